@@ -1,0 +1,20 @@
+# Flags shared by every target of the project.
+add_library(orvandel_common INTERFACE)
+target_compile_options(orvandel_common INTERFACE
+  -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wno-missing-field-initializers)
+if(ORVANDEL_WERROR)
+  target_compile_options(orvandel_common INTERFACE -Werror)
+endif()
+target_compile_definitions(orvandel_common INTERFACE QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
+
+if(ORVANDEL_ASAN AND ORVANDEL_TSAN)
+  message(FATAL_ERROR "ORVANDEL_ASAN and ORVANDEL_TSAN cannot be combined")
+endif()
+if(ORVANDEL_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ORVANDEL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs ctest in the current (private) network namespace. Called by test.sh through unshare.
+set -euo pipefail
+dir=$1
+config=$2
+ip link set lo up
+export QT_QPA_PLATFORM=offscreen
+export ORVANDEL_TEST_CONFIG="$config"
+case "$config" in
+  asan)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+    export LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ;;
+  tsan)
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ;;
+esac
+# Lab tests build namespaces of their own; two at a time keeps the 2-core machine responsive.
+ctest --test-dir "$dir" --output-on-failure --timeout 600 -j 2

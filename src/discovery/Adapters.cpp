@@ -1,0 +1,31 @@
+#include "discovery/Adapters.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cstring>
+
+namespace orv {
+
+std::set<std::string> ReadAdapterAddresses() {
+  std::set<std::string> result;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return result;
+  std::set<std::string> seen_interfaces;
+  for (ifaddrs* it = list; it; it = it->ifa_next) {
+    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || !it->ifa_name) continue;
+    if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
+    // Only the first address of each interface counts, as with one adapter's address list.
+    if (!seen_interfaces.insert(it->ifa_name).second) continue;
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
+    if (sin->sin_addr.s_addr == 0) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text)) result.insert(text);
+  }
+  freeifaddrs(list);
+  return result;
+}
+
+}  // namespace orv

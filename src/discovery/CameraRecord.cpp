@@ -1,0 +1,35 @@
+#include "discovery/CameraRecord.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace orv {
+
+CameraRecordPtr CreateCameraRecord() { return std::make_unique<CameraRecord>(); }
+
+size_t CopyTextInto(char* dest, size_t capacity, std::string_view src) {
+  if (capacity == 0) return 0;
+  size_t n = std::min(src.size(), capacity - 1);
+  if (n < src.size()) {
+    // Step back over continuation bytes so a multi-byte character is never split.
+    while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(dest, src.data(), n);
+  std::memset(dest + n, 0, capacity - n);
+  return n;
+}
+
+bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {
+  return std::memcmp(a.mac, b.mac, sizeof a.mac) == 0 && strcasecmp(a.ip_address, b.ip_address) == 0;
+}
+
+std::string FormatMac(const uint8_t mac[6]) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
+  return text;
+}
+
+}  // namespace orv

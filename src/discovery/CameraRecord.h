@@ -1,0 +1,63 @@
+#pragma once
+// One camera as every part of Orvandel sees it: made by discovery, completed by the
+// HTTP queries, shown as one list row and aimed at by every device command.
+//
+// Ownership: the discovery engine creates records; once delivered, the receiver of the
+// discovery (the main frame, or the CLI) owns them until the next discovery begins.
+// Rows, the configuration pane and queued jobs hold plain pointers.
+//
+// Threads: the engine fills a record before delivery. After delivery, worker threads write
+// only the firmware fields (full-info query, before it reports), `busy` (command jobs) and,
+// for a set-IP by datagram, `ip_mode` and `ip_address` (before the job reports).
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+inline constexpr int32_t ORIGIN_BROADCAST = 0;
+inline constexpr int32_t ORIGIN_UNICAST = 1;
+
+struct CameraRecord {
+  int32_t origin = ORIGIN_BROADCAST;
+  int32_t probe_attempts = 0;
+  int32_t full_info = 0;
+  char local_address[16] = {};
+  char name[64] = {};
+  char model[64] = {};
+  char ip_mode[64] = {};
+  char ip_address[64] = {};
+  uint16_t http_port = 0;  // host order; 0 = no port reported
+  char mac_text[64] = {};
+  char serial_number[64] = {};
+  char firmware_version[64] = {};
+  char firmware_date[64] = {};
+  uint32_t subnet_mask = 0;  // network byte order
+  uint32_t gateway = 0;      // network byte order
+  uint8_t mac[6] = {};
+  std::atomic<int32_t> busy{0};
+};
+
+using CameraRecordPtr = std::unique_ptr<CameraRecord>;
+
+// A new, zero-filled record.
+CameraRecordPtr CreateCameraRecord();
+
+// Truncating copy: at most N - 1 bytes, never cutting a UTF-8 character in two, then NUL.
+size_t CopyTextInto(char* dest, size_t capacity, std::string_view src);
+template <size_t N>
+size_t CopyText(char (&dest)[N], std::string_view src) {
+  return CopyTextInto(dest, N, src);
+}
+
+// Same camera: all six MAC bytes equal and the address texts equal ignoring case.
+bool IsSameCamera(const CameraRecord& a, const CameraRecord& b);
+
+// "%02X" then ":%02X" five times.
+std::string FormatMac(const uint8_t mac[6]);
+
+}  // namespace orv

@@ -1,0 +1,108 @@
+#include "discovery/Datagrams.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "discovery/Ipv4.h"
+#include "discovery/UdpSocket.h"
+
+namespace orv {
+namespace {
+
+uint16_t ReadBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t ReadBe32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+void WriteNetAddress(uint8_t* p, uint32_t net) { std::memcpy(p, &net, 4); }
+uint32_t ReadNetAddress(const uint8_t* p) {
+  uint32_t net;
+  std::memcpy(&net, p, 4);
+  return net;
+}
+
+// Copies a fixed-width, NUL-padded field byte for byte; the record's buffer is wider, so
+// a field that fills its whole width is still terminated.
+template <size_t N>
+void CopyField(char (&dest)[N], const uint8_t* src, size_t width) {
+  static_assert(N > 32);
+  std::memcpy(dest, src, width);
+  dest[width] = '\0';
+}
+
+}  // namespace
+
+std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest() {
+  return {0x42, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
+}
+
+CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* local_address) {
+  if (d.size() != kDiscoveryReplySize) return nullptr;
+  if (d[0] != 0 || d[1] != 0 || ReadBe16(&d[2]) != kTypeDiscoveryReply) return nullptr;
+  CameraRecordPtr rec = CreateCameraRecord();
+  rec->origin = ORIGIN_BROADCAST;
+  rec->http_port = ReadBe16(&d[16]);
+  std::memcpy(rec->mac, &d[18], 6);
+  CopyText(rec->mac_text, FormatMac(rec->mac));
+  const uint32_t flags = ReadBe32(&d[28]);
+  if (flags & kAddressingStatic)
+    CopyText(rec->ip_mode, "static");
+  else if (flags & kAddressingDhcp)
+    CopyText(rec->ip_mode, "dhcp");
+  else if (flags & kAddressingApipa)
+    CopyText(rec->ip_mode, "apipa");
+  CopyText(rec->ip_address, FormatDottedNet(ReadNetAddress(&d[32])));
+  rec->subnet_mask = ReadNetAddress(&d[36]);
+  rec->gateway = ReadNetAddress(&d[40]);
+  CopyField(rec->model, &d[44], 32);
+  CopyField(rec->serial_number, &d[76], 16);
+  CopyField(rec->name, &d[92], 16);
+  CopyText(rec->local_address, local_address ? local_address : "");
+  return rec;
+}
+
+std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], int32_t addressing_type,
+                                                          uint32_t address, uint32_t mask, uint32_t gateway) {
+  std::array<uint8_t, kSetIpRequestSize> d{};
+  const uint8_t header[8] = {0x42, 0x00, 0x00, 0x04, 0x00, 0x38, 0x00, 0x01};
+  std::memcpy(d.data(), header, sizeof header);
+  std::memcpy(&d[10], mac, 6);
+  WriteNetAddress(&d[28], address);
+  const uint32_t type = static_cast<uint32_t>(addressing_type);
+  d[32] = static_cast<uint8_t>(type >> 24);
+  d[33] = static_cast<uint8_t>(type >> 16);
+  d[34] = static_cast<uint8_t>(type >> 8);
+  d[35] = static_cast<uint8_t>(type);
+  WriteNetAddress(&d[44], mask);
+  WriteNetAddress(&d[60], gateway);
+  return d;
+}
+
+bool IsSetIpAcknowledgement(std::span<const uint8_t> d) {
+  return d.size() == kSetIpReplySize && d[0] == 0 && d[1] == 0 && ReadBe16(&d[2]) == kTypeSetIpReply;
+}
+
+bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], int32_t addressing_type, uint32_t address,
+                     uint32_t mask, uint32_t gateway) {
+  UdpSocket sock;
+  if (!sock.OpenBroadcast(local_address)) return false;
+  const auto request = BuildSetIpRequest(mac, addressing_type, address, mask, gateway);
+  if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
+  for (;;) {
+    if (sock.WaitReadable(1000, -1) != UdpSocket::Wait::kReadable) return false;
+    uint8_t buf[kSetIpReplySize];
+    const ssize_t peeked = sock.Peek(buf, sizeof buf);
+    if (peeked <= 0) return false;  // error (a longer datagram included) or empty
+    if (static_cast<size_t>(peeked) == kSetIpReplySize) {
+      if (sock.Receive(buf, sizeof buf) != static_cast<ssize_t>(kSetIpReplySize)) return false;
+      return IsSetIpAcknowledgement(buf);
+    }
+    sock.Receive(buf, sizeof buf);  // shorter datagram: read off and ignored
+  }
+}
+
+}  // namespace orv

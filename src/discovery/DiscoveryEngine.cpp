@@ -1,0 +1,232 @@
+#include "discovery/DiscoveryEngine.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "discovery/Adapters.h"
+#include "discovery/Datagrams.h"
+#include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
+
+namespace orv {
+
+DiscoveryEngine::DiscoveryEngine() = default;
+
+DiscoveryEngine::~DiscoveryEngine() {
+  // The sender thread uses the socket: stop it before the socket is closed.
+  StopDiscovery();
+  socket_.Close();
+}
+
+bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
+                                     int32_t retry_count, DiscoveryReceiver* receiver) {
+  StopDiscovery();
+  mode_ = mode;
+  range_start_ = range_start;
+  range_end_ = range_end;
+  full_info_ = full_info;
+  retry_count_ = retry_count;
+  receiver_ = receiver;
+  {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_ = DiscoveryStats{};
+  }
+
+  // HTTP work (unicast probes, firmware queries) runs on the engine's own pool.
+  if (full_info_ || mode_ != 0) pool_.StartPool();
+
+  {
+    std::lock_guard<std::mutex> lock(event_lock_);
+    stop_ = false;
+    queued_ = false;
+  }
+  stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stop_fd_ < 0) return false;
+  try {
+    dispatcher_ = std::thread(&DiscoveryEngine::DispatcherMain, this);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  try {
+    sender_running_ = true;
+    sender_ = std::thread(&DiscoveryEngine::SenderMain, this);
+  } catch (const std::system_error&) {
+    sender_running_ = false;
+    return false;
+  }
+  return true;
+}
+
+void DiscoveryEngine::StopDiscovery() {
+  pool_.StopPool();
+  {
+    std::lock_guard<std::mutex> lock(event_lock_);
+    stop_ = true;
+    event_cv_.notify_all();
+  }
+  if (stop_fd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(stop_fd_, &one, sizeof one);
+  }
+  if (sender_.joinable()) sender_.join();
+  if (dispatcher_.joinable()) dispatcher_.join();
+  if (stop_fd_ >= 0) ::close(stop_fd_);
+  stop_fd_ = -1;
+  std::deque<CameraRecordPtr> dropped;
+  {
+    std::lock_guard<std::mutex> lock(queue_lock_);
+    dropped.swap(pending_);
+  }
+  // `dropped` deletes the records still queued; they never reach the receiver.
+}
+
+bool DiscoveryEngine::IsDiscoveryBusy() {
+  if (sender_running_) return true;
+  {
+    std::lock_guard<std::mutex> lock(queue_lock_);
+    if (!pending_.empty()) return true;
+  }
+  return !pool_.IsPoolIdle();
+}
+
+DiscoveryStats DiscoveryEngine::Stats() {
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  return stats_;
+}
+
+bool DiscoveryEngine::StopRequested() {
+  std::lock_guard<std::mutex> lock(event_lock_);
+  return stop_;
+}
+
+void DiscoveryEngine::Enqueue(CameraRecordPtr record) {
+  {
+    std::lock_guard<std::mutex> lock(queue_lock_);
+    pending_.push_back(std::move(record));
+  }
+  std::lock_guard<std::mutex> lock(event_lock_);
+  queued_ = true;
+  event_cv_.notify_all();
+}
+
+void DiscoveryEngine::SenderMain() {
+  if (mode_ == 0)
+    RunBroadcastPasses();
+  else
+    RunUnicastEnumeration();
+  sender_running_ = false;
+}
+
+void DiscoveryEngine::RunBroadcastPasses() {
+  const auto request = BuildDiscoveryRequest();
+  for (int pass = 1; pass <= retry_count_; ++pass) {
+    if (receiver_) receiver_->PassStarted(pass);
+    adapters_ = ReadAdapterAddresses();
+    for (const std::string& address : adapters_) {
+      if (StopRequested()) return;
+      socket_.Close();
+      if (!socket_.OpenBroadcast(address.c_str(), kReceiveBufferBytes)) continue;
+      if (socket_.SendBroadcast(request.data(), request.size()) <= 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(stats_lock_);
+        ++stats_.requests_sent;
+        stats_.receive_buffer_bytes = socket_.ReceiveBufferSize();
+      }
+      ReceiveReplies(address);
+    }
+    if (StopRequested()) return;
+  }
+}
+
+void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
+  if (StopRequested()) return;
+  uint8_t buf[kDiscoveryReplySize];
+  for (;;) {
+    if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) return;
+    const ssize_t peeked = socket_.Peek(buf, sizeof buf);
+    if (peeked <= 0) return;  // error (a longer datagram included) or an empty datagram
+    if (static_cast<size_t>(peeked) == kDiscoveryReplySize) {
+      if (socket_.Receive(buf, sizeof buf) != static_cast<ssize_t>(kDiscoveryReplySize)) return;
+      CameraRecordPtr record = ParseDiscoveryReply(buf, local_address.c_str());
+      {
+        std::lock_guard<std::mutex> lock(stats_lock_);
+        ++(record ? stats_.replies_accepted : stats_.datagrams_ignored);
+      }
+      if (record) Enqueue(std::move(record));
+    } else {
+      socket_.Receive(buf, sizeof buf);  // shorter: read off and ignored
+      std::lock_guard<std::mutex> lock(stats_lock_);
+      ++stats_.datagrams_ignored;
+    }
+    if (StopRequested()) return;
+  }
+}
+
+void DiscoveryEngine::RunUnicastEnumeration() {
+  // Visits every address once and ends after range_end, even at 255.255.255.255.
+  if (range_start_ > range_end_) return;
+  uint32_t address = range_start_;
+  for (;;) {
+    CameraRecordPtr record = CreateCameraRecord();
+    record->origin = ORIGIN_UNICAST;
+    record->probe_attempts = retry_count_;
+    record->full_info = full_info_;
+    CopyText(record->ip_address, FormatDottedHost(address));
+    Enqueue(std::move(record));
+    if (address == range_end_) break;
+    ++address;
+  }
+}
+
+void DiscoveryEngine::DispatcherMain() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(event_lock_);
+      event_cv_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return stop_ || queued_; });
+      if (stop_) return;
+      if (!queued_) continue;
+    }
+    CameraRecordPtr record;
+    {
+      std::lock_guard<std::mutex> lock(queue_lock_);
+      if (!pending_.empty()) {
+        record = std::move(pending_.front());
+        pending_.pop_front();
+      } else {
+        // Cleared while the queue lock is held, so a record queued meanwhile (which sets
+        // the flag only after it has taken the queue lock) is never left without it.
+        std::lock_guard<std::mutex> ev(event_lock_);
+        queued_ = false;
+      }
+    }
+    if (record) Deliver(std::move(record));
+  }
+}
+
+bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
+  if (!receiver_ || !receiver_->IsNewCamera(*record)) return false;
+  if (record->origin == ORIGIN_UNICAST) {
+    auto job = std::make_unique<QueryJob>();
+    job->window = receiver_;
+    job->message = kMsgCamera;
+    job->camera = record.release();
+    job->owns_camera = true;
+    pool_.QueueJob(&RunUnicastProbe, std::move(job));
+    return true;
+  }
+  CameraRecord* raw = record.get();
+  if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
+  record.release();                                  // the receiver owns it now
+  if (full_info_) {
+    auto job = std::make_unique<QueryJob>();
+    job->window = receiver_;
+    job->message = kMsgCamera;
+    job->camera = raw;
+    pool_.QueueJob(&RunFullInfoQuery, std::move(job));
+  }
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+#pragma once
+// How the discovery engine and its jobs report to whoever receives the cameras: the main
+// frame of the app, or the command-line tool. The receiver owns its record list.
+//
+// "Synchronous" calls return only when the receiver has handled them on its own thread
+// (the UI thread for the app); "posted" calls only enqueue and return at once.
+
+#include "discovery/CameraRecord.h"
+
+namespace orv {
+
+class DiscoveryReceiver {
+ public:
+  virtual ~DiscoveryReceiver() = default;
+
+  // Dispatcher thread. False when the receiver cannot take cameras any more (its window is
+  // gone) or its record list already holds the same camera (IsSameCamera), read under
+  // the receiver's record lock.
+  virtual bool IsNewCamera(const CameraRecord& record) = 0;
+
+  // Synchronous. A new camera; true means the receiver took ownership of `record`
+  // (the caller releases it otherwise). Called by the dispatcher and by unicast probes.
+  virtual bool DeliverCamera(CameraRecord* record) = 0;
+
+  // Posted. The full-info query has written the firmware fields of a delivered record.
+  virtual void CameraUpdated(CameraRecord* record) = 0;
+
+  // Synchronous. Broadcast pass `pass` (from 1) begins.
+  virtual void PassStarted(int pass) = 0;
+};
+
+}  // namespace orv

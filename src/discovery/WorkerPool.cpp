@@ -1,0 +1,124 @@
+#include "discovery/WorkerPool.h"
+
+#include <vector>
+
+namespace orv {
+
+WorkerPool::~WorkerPool() { StopPool(); }
+
+bool WorkerPool::StartPool(int worker_count) {
+  StopPool();
+  std::lock_guard<std::mutex> life(lifecycle_lock_);
+  for (int i = 0; i < worker_count; ++i) {
+    auto worker = std::make_unique<Worker>();
+    Worker* raw = worker.get();
+    // The worker looks itself up under the worker lock before it waits; holding the lock
+    // while it is inserted means it can never find itself missing.
+    std::lock_guard<std::mutex> lock(worker_lock_);
+    try {
+      raw->thread = std::thread(&WorkerPool::WorkerMain, this, raw);
+    } catch (const std::system_error&) {
+      continue;  // a worker that cannot be created is skipped
+    }
+    workers_.emplace(raw->thread.get_id(), std::move(worker));
+  }
+  std::lock_guard<std::mutex> lock(worker_lock_);
+  return !workers_.empty();
+}
+
+void WorkerPool::StopPool() {
+  std::lock_guard<std::mutex> life(lifecycle_lock_);
+  std::map<std::thread::id, std::unique_ptr<Worker>> taken;
+  {
+    std::lock_guard<std::mutex> lock(worker_lock_);
+    taken.swap(workers_);
+  }
+  for (auto& [id, worker] : taken) {
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    worker->stop = true;
+    worker->cv.notify_one();
+  }
+  for (auto& [id, worker] : taken) {
+    if (worker->thread.joinable()) worker->thread.join();
+  }
+  DropJobs();
+}
+
+void WorkerPool::DropJobs() {
+  std::deque<Job> dropped;
+  {
+    std::lock_guard<std::mutex> lock(job_lock_);
+    dropped.swap(jobs_);
+  }
+  for (const Job& job : dropped) {
+    if (job.release) job.release(job.data);
+  }
+}
+
+void WorkerPool::QueueJob(JobFn fn, void* data, ReleaseFn release) {
+  {
+    std::lock_guard<std::mutex> lock(job_lock_);
+    jobs_.push_back(Job{fn, data, release});
+  }
+  std::lock_guard<std::mutex> lock(worker_lock_);
+  for (auto& [id, worker] : workers_) {
+    std::lock_guard<std::mutex> wl(worker->mutex);
+    if (!worker->wake) {
+      worker->wake = true;
+      worker->cv.notify_one();
+      return;
+    }
+  }
+  // Every worker is awake: one of them takes the job when it next looks at the list.
+}
+
+bool WorkerPool::IsPoolIdle() {
+  {
+    std::lock_guard<std::mutex> lock(job_lock_);
+    if (!jobs_.empty()) return false;
+  }
+  std::lock_guard<std::mutex> lock(worker_lock_);
+  for (auto& [id, worker] : workers_) {
+    std::lock_guard<std::mutex> wl(worker->mutex);
+    if (worker->wake) return false;
+  }
+  return true;
+}
+
+size_t WorkerPool::WorkerCount() {
+  std::lock_guard<std::mutex> lock(worker_lock_);
+  return workers_.size();
+}
+
+bool WorkerPool::TakeJob(Job* job) {
+  std::lock_guard<std::mutex> lock(job_lock_);
+  if (jobs_.empty()) return false;
+  *job = jobs_.front();
+  jobs_.pop_front();
+  return true;
+}
+
+void WorkerPool::WorkerMain(Worker* self) {
+  {
+    // Start-up look-up: wait until StartPool has put this worker into the table.
+    std::lock_guard<std::mutex> lock(worker_lock_);
+  }
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(self->mutex);
+      self->cv.wait(lock, [self] { return self->stop || self->wake; });
+      if (self->stop) return;
+    }
+    Job job{};
+    if (TakeJob(&job)) {
+      job.fn(job.data);  // outside every lock; the wake flag stays set
+      continue;
+    }
+    // The list was empty: clear the wake flag, unless a job arrived meanwhile.
+    std::lock_guard<std::mutex> lock(self->mutex);
+    std::lock_guard<std::mutex> jl(job_lock_);
+    if (jobs_.empty()) self->wake = false;
+  }
+}
+
+}  // namespace orv

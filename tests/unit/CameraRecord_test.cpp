@@ -1,0 +1,68 @@
+#include "discovery/CameraRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace orv {
+namespace {
+
+TEST(CameraRecord, NewRecordIsZeroFilled) {
+  CameraRecordPtr r = CreateCameraRecord();
+  EXPECT_EQ(r->origin, ORIGIN_BROADCAST);
+  EXPECT_STREQ(r->name, "");
+  EXPECT_STREQ(r->ip_address, "");
+  EXPECT_EQ(r->http_port, 0);
+  EXPECT_EQ(r->subnet_mask, 0u);
+  EXPECT_EQ(r->busy, 0);
+  for (uint8_t b : r->mac) EXPECT_EQ(b, 0);
+}
+
+struct CopyCase {
+  std::string input;
+  std::string expected_name;          // capacity 64
+  std::string expected_local_address; // capacity 16
+};
+
+class CopyTextTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyTextTest, TruncatesOnCharacterBoundary) {
+  CameraRecord r;
+  CopyText(r.name, GetParam().input);
+  CopyText(r.local_address, GetParam().input);
+  EXPECT_EQ(std::string(r.name), GetParam().expected_name);
+  EXPECT_EQ(std::string(r.local_address), GetParam().expected_local_address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyTextTest,
+    ::testing::Values(CopyCase{"cam", "cam", "cam"},
+                      CopyCase{"192.168.100.200", "192.168.100.200", "192.168.100.200"},
+                      CopyCase{"192.168.100.2001", "192.168.100.2001", "192.168.100.200"},
+                      CopyCase{std::string(70, 'x'), std::string(63, 'x'), std::string(15, 'x')},
+                      // 14 ASCII bytes then a 3-byte Hangul syllable: it does not fit in 15 bytes.
+                      CopyCase{"abcdefghijklmn\xEC\xB9\xB4", "abcdefghijklmn\xEC\xB9\xB4", "abcdefghijklmn"},
+                      // 12 ASCII bytes then the syllable: exactly 15 bytes, kept whole.
+                      CopyCase{"abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4"}));
+
+TEST(CameraRecord, SameCameraNeedsSameMacAndAddressIgnoringCase) {
+  CameraRecord a, b;
+  const uint8_t mac[6] = {0, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  std::memcpy(a.mac, mac, 6);
+  std::memcpy(b.mac, mac, 6);
+  CopyText(a.ip_address, "10.0.0.5");
+  CopyText(b.ip_address, "10.0.0.5");
+  EXPECT_TRUE(IsSameCamera(a, b));
+  CopyText(a.ip_address, "cam.LOCAL");
+  CopyText(b.ip_address, "CAM.local");
+  EXPECT_TRUE(IsSameCamera(a, b));
+  CopyText(b.ip_address, "10.0.0.6");
+  EXPECT_FALSE(IsSameCamera(a, b));
+  CopyText(b.ip_address, "cam.local");
+  b.mac[5] = 0x5F;
+  EXPECT_FALSE(IsSameCamera(a, b));
+}
+
+}  // namespace
+}  // namespace orv

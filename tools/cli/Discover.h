@@ -1,0 +1,36 @@
+#pragma once
+// A discovery run by the command-line tool, exactly as the app's discovery commands run it.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CameraOutput.h"
+#include "discovery/CameraRecord.h"
+
+namespace orv::cli {
+
+struct DiscoveryOptions {
+  bool full = false;
+  int retry = 1;                // passes in broadcast mode; attempts per address in unicast mode
+  bool unicast = false;
+  uint32_t range_start = 0;     // host order
+  uint32_t range_end = 0;
+  OutputFormat format = OutputFormat::kTable;
+};
+
+// Consumes the discovery options at args[i] (advancing i). Returns false with `error` set
+// when the option is one of them but malformed; `matched` tells whether it was one.
+bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options,
+                          bool& matched, std::string& error);
+
+// Runs the discovery to its end, reporting progress to `progress`. nullopt with `error` set
+// when it could not run.
+std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptions& options, std::ostream& progress,
+                                                            std::string& error);
+
+int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orv::cli
