@@ -4,16 +4,13 @@
 // in: start it under `unshare --net` (see README.md), never in the machine's own namespace.
 //
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
-#include <linux/audit.h>
-#include <linux/capability.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -37,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 // How the discovery socket's receive buffer is obtained.
 enum class BufferMode {
   kEngine,        // as the engine asks, with this process's rights (root: 8 MiB forced)
-  kUnprivileged,  // as a normal user gets it: capped at net.core.rmem_max
+  kUnprivileged,  // as a normal user gets it on a stock system: capped at rmem_max
   kSystemDefault  // no request at all: net.core.rmem_default
 };
 
@@ -99,37 +96,33 @@ std::pair<long, long> UdpCounters(const std::string& snmp) {
   return {in_datagrams, rcvbuf_errors};
 }
 
-// Called on the thread that will start the engine: its threads inherit what is set here.
-bool RestrictThread(BufferMode mode) {
-  if (mode == BufferMode::kUnprivileged) {
-    // Without CAP_NET_ADMIN the forced size is refused and SO_RCVBUF is capped at rmem_max.
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    data[CAP_NET_ADMIN / 32].effective &= ~(1u << (CAP_NET_ADMIN % 32));
-    return syscall(SYS_capset, &header, data) == 0;
+// The receive-buffer policy of this process, applied by the setsockopt below.
+BufferMode g_mode = BufferMode::kEngine;
+int g_user_cap = 212992;  // Debian's net.core.rmem_max
+
+}  // namespace
+
+// Stands in for the C library's setsockopt in this program (the engine is linked in
+// statically), so that a run can get the receive buffer an unprivileged process gets on a
+// stock system whatever this host's limits are: SO_RCVBUFFORCE refused, SO_RCVBUF capped at
+// rmem_max (the kernel then doubles it, as it does for any request).
+extern "C" int setsockopt(int fd, int level, int name, const void* value, socklen_t length) {
+  if (level == SOL_SOCKET && g_mode != BufferMode::kEngine && (name == SO_RCVBUF || name == SO_RCVBUFFORCE)) {
+    if (name == SO_RCVBUFFORCE || g_mode == BufferMode::kSystemDefault) {
+      errno = EPERM;
+      return -1;
+    }
+    int capped = std::min(*static_cast<const int*>(value), g_user_cap);
+    return static_cast<int>(syscall(SYS_setsockopt, fd, level, name, &capped, sizeof capped));
   }
-  if (mode == BufferMode::kSystemDefault) {
-    // setsockopt(SOL_SOCKET, SO_RCVBUF or SO_RCVBUFFORCE) fails: the socket keeps the default.
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setsockopt, 0, 5),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SOL_SOCKET, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SO_RCVBUF, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SO_RCVBUFFORCE, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
-    };
-    struct sock_fprog prog = {sizeof filter / sizeof filter[0], filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
-  }
-  return true;
+  return static_cast<int>(syscall(SYS_setsockopt, fd, level, name, value, length));
 }
 
+namespace {
+
 // One measurement; prints one result line. Runs in a child process.
-int RunOne(int cameras, int retry, BufferMode mode) {
+int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
+  g_user_cap = user_cap;
   orv::lab::NetLab lab;
   std::string error;
   // A /16 holds 5000 cameras; the camera namespace serves the whole subnet.
@@ -145,8 +138,8 @@ int RunOne(int cameras, int retry, BufferMode mode) {
   double to_last_ms = 0, total_ms = 0;
   long peak_threads = 0;
   bool started = false;
+  g_mode = mode;
   std::thread runner([&] {
-    if (!RestrictThread(mode)) return;
     orv::DiscoveryEngine engine;
     const auto start = Clock::now();
     if (!engine.StartDiscovery(0, 0, 0, 0, retry, &receiver)) return;
@@ -175,14 +168,14 @@ int RunOne(int cameras, int retry, BufferMode mode) {
   const long sent = static_cast<long>(cameras) * retry;
   std::printf("%7d %5d %-8s %9d %10.1f %9.1f %8zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
               stats.receive_buffer_bytes, to_last_ms, total_ms, receiver.delivered_.load(),
-              sent - static_cast<long>(stats.replies_accepted), sent - in_datagrams, rcvbuf_errors,
+              sent - static_cast<long>(stats.replies_accepted), sent - in_datagrams - rcvbuf_errors, rcvbuf_errors,
               StatusValue("VmHWM:"), peak_threads);
   return 0;
 }
 
 void PrintUsage() {
   std::cout << "usage: orvandel-bench-discovery [--counts 10,100,1000,5000] [--retry 1,2]\n"
-               "                                [--modes engine,user,default]\n"
+               "                                [--modes engine,user,default] [--user-cap BYTES]\n"
                "Run it as root inside `unshare --net` only.\n";
 }
 
@@ -191,6 +184,7 @@ void PrintUsage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<int> counts{10, 100, 1000, 5000}, retries{1, 2};
+  int user_cap = 212992;
   std::vector<BufferMode> modes{BufferMode::kEngine, BufferMode::kUnprivileged, BufferMode::kSystemDefault};
   auto list = [](const std::string& text) {
     std::vector<std::string> out;
@@ -206,7 +200,8 @@ int main(int argc, char** argv) {
       const BufferMode mode = m == "user" ? BufferMode::kUnprivileged
                               : m == "default" ? BufferMode::kSystemDefault
                                                : BufferMode::kEngine;
-      return RunOne(std::stoi(args[i + 1]), std::stoi(args[i + 2]), mode);
+      return RunOne(std::stoi(args[i + 1]), std::stoi(args[i + 2]), mode,
+                    i + 4 < args.size() ? std::stoi(args[i + 4]) : 212992);
     }
     if (i + 1 >= args.size()) {
       PrintUsage();
@@ -218,6 +213,8 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--retry") {
       retries.clear();
       for (const auto& r : list(args[++i])) retries.push_back(std::stoi(r));
+    } else if (args[i] == "--user-cap") {
+      user_cap = std::stoi(args[++i]);
     } else if (args[i] == "--modes") {
       modes.clear();
       for (const auto& m : list(args[++i]))
@@ -240,7 +237,9 @@ int main(int argc, char** argv) {
       for (BufferMode mode : modes) {
         std::string line;
         const int rc = orv::lab::RunProgram(
-            {"/proc/self/exe", "--one", std::to_string(count), std::to_string(retry), ModeName(mode)}, &line);
+            {"/proc/self/exe", "--one", std::to_string(count), std::to_string(retry), ModeName(mode),
+             std::to_string(user_cap)},
+            &line);
         std::fputs(line.c_str(), stdout);
         if (rc != 0) std::printf("%7d %5d %-8s failed (%d)\n", count, retry, ModeName(mode), rc);
         std::fflush(stdout);
