@@ -135,6 +135,7 @@ TEST(CliCommands, ConfirmationOnATerminal) {
 }
 
 struct UsageCase {
+  int index;
   const char* name;
   const char* command;
   std::vector<std::string> args;
@@ -147,10 +148,12 @@ class CliUsageTest : public ::testing::TestWithParam<UsageCase> {};
 // must see no request at all.
 TEST_P(CliUsageTest, RefusesWithStatus2) {
   const UsageCase& c = GetParam();
-  HttpTestServer camera([](const test::Request&) { return test::Ok("OK"); }, "127.0.10.11", 80);
+  // Cases run side by side as separate processes: each has an address of its own.
+  const std::string net = "127.0." + std::to_string(20 + c.index) + ".";
+  HttpTestServer camera([](const test::Request&) { return test::Ok("OK"); }, (net + "11").c_str(), 80);
   ASSERT_TRUE(camera.ok());
   std::vector<std::string> args = c.args;
-  args.insert(args.end(), {"--range", "127.0.10.10-127.0.10.12"});
+  args.insert(args.end(), {"--range", net + "10-" + net + "12"});
   const CliRun run = RunCommand(c.command, args);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -160,18 +163,18 @@ TEST_P(CliUsageTest, RefusesWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsageTest,
     ::testing::Values(
-        UsageCase{"NoSelect", "reboot", {"--yes"}, "needs --select"},
-        UsageCase{"NoTerminalNoYes", "reboot", {"--select", "all"}, "add --yes"},
-        UsageCase{"MissingFirmware", "firmware", {"/nonexistent/fw.bin", "--select", "all", "--yes"},
+        UsageCase{1, "NoSelect", "reboot", {"--yes"}, "needs --select"},
+        UsageCase{2, "NoTerminalNoYes", "reboot", {"--select", "all"}, "add --yes"},
+        UsageCase{3, "MissingFirmware", "firmware", {"/nonexistent/fw.bin", "--select", "all", "--yes"},
                   "Could not read firmware file"},
-        UsageCase{"EmptyFirmware", "firmware", {"/dev/null", "--select", "all", "--yes"},
+        UsageCase{4, "EmptyFirmware", "firmware", {"/dev/null", "--select", "all", "--yes"},
                   "Could not read firmware file"},
-        UsageCase{"DirectoryAsFirmware", "firmware", {"/", "--select", "all", "--yes"}, "Could not read firmware file"},
-        UsageCase{"StaticWithoutMask", "set-ip", {"--static", "10.0.0.1", "--select", "all", "--yes"},
+        UsageCase{5, "DirectoryAsFirmware", "firmware", {"/", "--select", "all", "--yes"}, "Could not read firmware file"},
+        UsageCase{6, "StaticWithoutMask", "set-ip", {"--static", "10.0.0.1", "--select", "all", "--yes"},
                   "needs --mask and --gateway"},
-        UsageCase{"TwoModes", "set-ip", {"--dhcp", "--apipa", "--select", "all", "--yes"}, "choose one"},
-        UsageCase{"BadAddress", "set-ip", {"--static", "10.0.0", "--select", "all", "--yes"}, "dotted IPv4"},
-        UsageCase{"HttpWithoutPath", "http", {"--select", "all", "--yes"}, "needs a PATH"}),
+        UsageCase{7, "TwoModes", "set-ip", {"--dhcp", "--apipa", "--select", "all", "--yes"}, "choose one"},
+        UsageCase{8, "BadAddress", "set-ip", {"--static", "10.0.0", "--select", "all", "--yes"}, "dotted IPv4"},
+        UsageCase{9, "HttpWithoutPath", "http", {"--select", "all", "--yes"}, "needs a PATH"}),
     [](const ::testing::TestParamInfo<UsageCase>& p) { return std::string(p.param.name); });
 
 TEST(CliCommands, UnknownAddressInSelection) {
