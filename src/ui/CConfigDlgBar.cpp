@@ -11,6 +11,7 @@
 
 #include "discovery/Ipv4.h"
 #include "ui/CIPAddressCtrlEx.h"
+#include "ui/DialogUnits.h"
 #include "ui/CommandTarget.h"
 #include "ui/ResourceIds.h"
 
@@ -127,12 +128,7 @@ void CConfigDlgBar::BuildControls() {
 }
 
 QRect CConfigDlgBar::Dlu(int x, int y, int w, int h) const {
-  // Dialog units: a quarter of the average character width, an eighth of the line height.
-  const QFontMetrics metrics(font());
-  const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const int cx = (metrics.horizontalAdvance(sample) / 26 + 1) / 2;
-  const int cy = metrics.height();
-  return QRect(x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8);
+  return orv::DialogUnitRect(QFontMetrics(font()), x, y, w, h);
 }
 
 void CConfigDlgBar::LayoutControls() {
