@@ -39,4 +39,5 @@ class CAdvDiscoveryDlg : public QDialog {
   QLineEdit* retry_edit_ = nullptr;
   QPushButton* discovery_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  bool started_ = false;
 };
