@@ -35,6 +35,9 @@ namespace {
 
 // Enabled-state re-evaluation, like the framework's idle-time update handlers.
 constexpr int kUpdateIntervalMs = 200;
+// While cameras pour in, the list and the status bar repaint at most this often: one
+// repaint per camera would cost far more than taking the camera.
+constexpr int kArrivalRepaintMs = 100;
 
 struct CommandInfo {
   int id;
@@ -113,6 +116,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   update_timer_->setInterval(kUpdateIntervalMs);
   connect(update_timer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
   update_timer_->start();
+  paint_throttle_ = new QTimer(this);
+  paint_throttle_->setSingleShot(true);
+  paint_throttle_->setInterval(kArrivalRepaintMs);
+  connect(paint_throttle_, &QTimer::timeout, this, [this] {
+    view_->setUpdatesEnabled(true);  // each schedules one full repaint
+    status_bar_->setUpdatesEnabled(true);
+  });
   UpdateCommandStates();
   resize(1180, 640);
 }
@@ -313,6 +323,7 @@ intptr_t CMainFrame::OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam) {
         records_.emplace_back(record);
       }
       if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
+      ThrottlePainting();
       if (view_) {
         CCameraListCtrl* list = view_->List();
         if ((!config_pane_ || !config_pane_->IsOutsideRange(*record)) && list) list->InsertCamera(record);
@@ -337,6 +348,13 @@ intptr_t CMainFrame::OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam) {
     default:
       return 1;
   }
+}
+
+void CMainFrame::ThrottlePainting() {
+  if (paint_throttle_->isActive()) return;
+  view_->setUpdatesEnabled(false);
+  status_bar_->setUpdatesEnabled(false);
+  paint_throttle_->start();
 }
 
 size_t CMainFrame::RecordCount() {

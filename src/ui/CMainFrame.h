@@ -132,6 +132,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   void CreateConfigPane();
   void DeleteRecords();
   void OnWebViewer();
+  void ThrottlePainting();
 
   COrvandelView* view_ = nullptr;
   QToolBar* toolbar_ = nullptr;
@@ -143,6 +144,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   CDiscoveryDlg* progress_dialog_ = nullptr;
   QPixmap banner_;
   QTimer* update_timer_ = nullptr;
+  QTimer* paint_throttle_ = nullptr;  // running while the list's painting is held back
   UiMessenger* messenger_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QToolBar*> user_toolbars_;
