@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "discovery/Ipv4.h"
 #include "ui/CIPAddressCtrlEx.h"
@@ -140,6 +141,10 @@ void CConfigDlgBar::LayoutControls() {
         qobject_cast<QLabel*>(placed.widget) == nullptr) {
       rect.setHeight(std::min(rect.height(), std::max(Dlu(0, 0, 0, placed.h).height(),
                                                       placed.widget->sizeHint().height())));
+    }
+    // Check boxes and radio buttons keep their whole caption in the host's font.
+    if (qobject_cast<QCheckBox*>(placed.widget) != nullptr || qobject_cast<QRadioButton*>(placed.widget) != nullptr) {
+      rect.setWidth(std::max(rect.width(), placed.widget->sizeHint().width()));
     }
     placed.widget->setGeometry(rect);
   }
