@@ -17,7 +17,12 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QMutex>
+#include <QSet>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -93,6 +98,91 @@ QDBusMessage FirewalldCall(const QString& path, const QString& interface, const 
   m.setArguments(args);
   return QDBusConnection::connectToBus(QDBusConnection::SystemBus, g_connection).call(m, QDBus::Block, 10000);
 }
+
+// The authorisation service of a desktop, on the private bus: answers as the machine's
+// policy would, and counts the checks that would have shown the user a password dialog.
+// A check that may interact and is answered "after authentication" counts as one prompt
+// that the user accepts; the grant is kept afterwards, as "auth_admin_keep" does.
+class FakeAuthority : public QDBusVirtualObject {
+ public:
+  enum class Answer { kYes, kAuthenticate };
+  void SetAnswer(const QString& action, Answer answer) {
+    QMutexLocker lock(&mutex_);
+    answers_[action] = answer;
+    kept_.clear();
+  }
+  int Prompts() {
+    QMutexLocker lock(&mutex_);
+    return prompts_;
+  }
+  // The daemon's D-Bus library needs the signature to send an empty dictionary.
+  QString introspect(const QString&) const override {
+    return QStringLiteral(
+        "<interface name=\"org.freedesktop.PolicyKit1.Authority\">"
+        "<method name=\"CheckAuthorization\">"
+        "<arg type=\"(sa{sv})\" name=\"subject\" direction=\"in\"/>"
+        "<arg type=\"s\" name=\"action_id\" direction=\"in\"/>"
+        "<arg type=\"a{ss}\" name=\"details\" direction=\"in\"/>"
+        "<arg type=\"u\" name=\"flags\" direction=\"in\"/>"
+        "<arg type=\"s\" name=\"cancellation_id\" direction=\"in\"/>"
+        "<arg type=\"(bba{ss})\" name=\"result\" direction=\"out\"/>"
+        "</method></interface>");
+  }
+  bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+    if (m.member() != QLatin1String("CheckAuthorization") || m.arguments().size() != 5) return false;
+    const QString action = m.arguments().at(1).toString();
+    const uint flags = m.arguments().at(3).toUInt();
+    bool allowed = false, challenge = false;
+    {
+      QMutexLocker lock(&mutex_);
+      const Answer answer = answers_.value(action, Answer::kYes);
+      allowed = answer == Answer::kYes || kept_.contains(action);
+      if (!allowed && (flags & 1)) {
+        ++prompts_;
+        kept_.insert(action);
+        allowed = true;
+      }
+      challenge = !allowed;
+    }
+    QDBusArgument result;
+    result.beginStructure();
+    result << allowed << challenge << QMap<QString, QString>();
+    result.endStructure();
+    c.send(m.createReply(QVariantList{QVariant::fromValue(result)}));
+    return true;
+  }
+
+ private:
+  QMutex mutex_;
+  QMap<QString, Answer> answers_;
+  QSet<QString> kept_;
+  int prompts_ = 0;
+};
+
+// Serves FakeAuthority from a thread of its own, so that it answers while the code under
+// test blocks in its calls.
+class FakePolkit {
+ public:
+  bool Start() {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    authority_.moveToThread(&thread_);
+    thread_.start();
+    QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SystemBus, kName);
+    return c.registerVirtualObject("/org/freedesktop/PolicyKit1/Authority", &authority_) &&
+           c.registerService("org.freedesktop.PolicyKit1");
+  }
+  ~FakePolkit() {
+    QDBusConnection::disconnectFromBus(kName);
+    thread_.quit();
+    thread_.wait();
+  }
+  FakeAuthority& authority() { return authority_; }
+
+ private:
+  static constexpr const char* kName = "fake-polkit";
+  FakeAuthority authority_;
+  QThread thread_;
+};
 
 class FirewallLab : public testing::Test {
  protected:
@@ -343,6 +433,38 @@ TEST_F(FirewallLab, HungFirewalldHoldsStartUpOnlyBriefly) {
   firewalld_.Signal(SIGCONT);
   EXPECT_LT(spent, 6000);
   EXPECT_FALSE(SavedHasRule("public"));
+}
+
+// On a desktop whose policy lets users read the running rules but asks for a password to
+// read or change the saved ones: no password is asked when the rule is there, and exactly
+// one when it is missing.
+TEST_F(FirewallLab, DesktopUserIsAskedOnceAndOnlyWhenTheRuleIsMissing) {
+  ASSERT_TRUE(StartFirewalld());
+  FakePolkit polkit;
+  ASSERT_TRUE(polkit.Start());
+  FakeAuthority& auth = polkit.authority();
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);
+
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1);
+  EXPECT_TRUE(RuntimeHasRule("public"));
+  EXPECT_TRUE(SavedHasRule("public"));
+
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);  // grant expired
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1) << "asked for a password although the rule was there";
+
+  // A server policy: even reading the running rules needs a password. Start-up cannot tell
+  // whether the rule is missing, so it asks nothing and changes nothing.
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kYes);  // the test's own change
+  const QDBusMessage r = FirewalldCall("/org/fedoraproject/FirewallD1", "org.fedoraproject.FirewallD1.zone",
+                                       "removeSourcePort", {"public", "4079", "udp"});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config.info", FakeAuthority::Answer::kAuthenticate);
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1);
+  EXPECT_FALSE(RuntimeHasRule("public"));
 }
 
 // The command-line tool reports the rule and puts it in place.
