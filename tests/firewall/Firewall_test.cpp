@@ -15,17 +15,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusVirtualObject>
-#include <QMutex>
-#include <QSet>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -46,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_dir;  // this process's scratch folder; the bus socket lives here
+std::string g_dir;   // this process's scratch folder; the bus socket lives here
 std::string g_skip;  // why the tests cannot run here
 
 const char kFirewalld[] = "/usr/sbin/firewalld";
@@ -213,7 +213,9 @@ class FirewallLab : public testing::Test {
     std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig>\n"
-                           "  <listen>unix:path=" << BusSocket() << "</listen>\n"
+                           "  <listen>unix:path="
+                        << BusSocket()
+                        << "</listen>\n"
                            "  <auth>EXTERNAL</auth>\n"
                            "  <policy context=\"default\">\n"
                            "    <allow user=\"*\"/><allow own=\"*\"/>\n"
@@ -241,9 +243,8 @@ class FirewallLab : public testing::Test {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000 && firewalld_.Running()) {
-      const QDBusMessage state =
-          FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties", "Get",
-                        {"org.fedoraproject.FirewallD1", "state"});
+      const QDBusMessage state = FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties",
+                                               "Get", {"org.fedoraproject.FirewallD1", "state"});
       if (state.type() == QDBusMessage::ReplyMessage &&
           state.arguments().value(0).value<QDBusVariant>().variant().toString() == "RUNNING")
         return true;

@@ -24,8 +24,8 @@ constexpr char kActionInfo[] = "org.fedoraproject.FirewallD1.info";
 constexpr char kActionConfigInfo[] = "org.fedoraproject.FirewallD1.config.info";
 constexpr char kActionConfig[] = "org.fedoraproject.FirewallD1.config";
 
-constexpr int kCallTimeoutMs = 2000;   // one call that does not involve the user
-constexpr int kBudgetMs = 5000;        // all such calls of one step together
+constexpr int kCallTimeoutMs = 2000;     // one call that does not involve the user
+constexpr int kBudgetMs = 5000;          // all such calls of one step together
 constexpr int kPromptTimeoutMs = 60000;  // a call that waits for the user's password
 
 bool IsError(const QDBusMessage& m, const char* what) {
@@ -43,9 +43,8 @@ bool FirewalldPolicy::IsRunning(const QDBusConnection& bus) {
   if (!bus.isConnected() || !bus.interface()) return false;
   // Only a running daemon counts: asking an activatable but stopped one would start it.
   if (!bus.interface()->isServiceRegistered(kService).value()) return false;
-  const QDBusMessage reply =
-      bus.call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "getDefaultZone"), QDBus::Block,
-               kCallTimeoutMs);
+  const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "getDefaultZone"),
+                                      QDBus::Block, kCallTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -78,7 +77,7 @@ std::optional<QStringList> FirewalldPolicy::Zones() {
   zones << def.arguments().at(0).toString();
 
   const QDBusMessage active = Call(QDBusMessage::createMethodCall(kService, kPath, kZoneInterface, "getActiveZones"),
-                                  kActionInfo, Need::kQuery);
+                                   kActionInfo, Need::kQuery);
   if (active.type() == QDBusMessage::ReplyMessage && !active.arguments().isEmpty()) {
     // a{sa{sas}}: zone -> {"interfaces": [...], "sources": [...]}
     const QDBusArgument arg = active.arguments().at(0).value<QDBusArgument>();
