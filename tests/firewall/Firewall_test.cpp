@@ -15,12 +15,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_dir;  // this process's scratch folder; the bus socket lives here
+std::string g_dir;   // this process's scratch folder; the bus socket lives here
 std::string g_skip;  // why the tests cannot run here
 
 const char kFirewalld[] = "/usr/sbin/firewalld";
@@ -94,6 +99,91 @@ QDBusMessage FirewalldCall(const QString& path, const QString& interface, const 
   return QDBusConnection::connectToBus(QDBusConnection::SystemBus, g_connection).call(m, QDBus::Block, 10000);
 }
 
+// The authorisation service of a desktop, on the private bus: answers as the machine's
+// policy would, and counts the checks that would have shown the user a password dialog.
+// A check that may interact and is answered "after authentication" counts as one prompt
+// that the user accepts; the grant is kept afterwards, as "auth_admin_keep" does.
+class FakeAuthority : public QDBusVirtualObject {
+ public:
+  enum class Answer { kYes, kAuthenticate };
+  void SetAnswer(const QString& action, Answer answer) {
+    QMutexLocker lock(&mutex_);
+    answers_[action] = answer;
+    kept_.clear();
+  }
+  int Prompts() {
+    QMutexLocker lock(&mutex_);
+    return prompts_;
+  }
+  // The daemon's D-Bus library needs the signature to send an empty dictionary.
+  QString introspect(const QString&) const override {
+    return QStringLiteral(
+        "<interface name=\"org.freedesktop.PolicyKit1.Authority\">"
+        "<method name=\"CheckAuthorization\">"
+        "<arg type=\"(sa{sv})\" name=\"subject\" direction=\"in\"/>"
+        "<arg type=\"s\" name=\"action_id\" direction=\"in\"/>"
+        "<arg type=\"a{ss}\" name=\"details\" direction=\"in\"/>"
+        "<arg type=\"u\" name=\"flags\" direction=\"in\"/>"
+        "<arg type=\"s\" name=\"cancellation_id\" direction=\"in\"/>"
+        "<arg type=\"(bba{ss})\" name=\"result\" direction=\"out\"/>"
+        "</method></interface>");
+  }
+  bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+    if (m.member() != QLatin1String("CheckAuthorization") || m.arguments().size() != 5) return false;
+    const QString action = m.arguments().at(1).toString();
+    const uint flags = m.arguments().at(3).toUInt();
+    bool allowed = false, challenge = false;
+    {
+      QMutexLocker lock(&mutex_);
+      const Answer answer = answers_.value(action, Answer::kYes);
+      allowed = answer == Answer::kYes || kept_.contains(action);
+      if (!allowed && (flags & 1)) {
+        ++prompts_;
+        kept_.insert(action);
+        allowed = true;
+      }
+      challenge = !allowed;
+    }
+    QDBusArgument result;
+    result.beginStructure();
+    result << allowed << challenge << QMap<QString, QString>();
+    result.endStructure();
+    c.send(m.createReply(QVariantList{QVariant::fromValue(result)}));
+    return true;
+  }
+
+ private:
+  QMutex mutex_;
+  QMap<QString, Answer> answers_;
+  QSet<QString> kept_;
+  int prompts_ = 0;
+};
+
+// Serves FakeAuthority from a thread of its own, so that it answers while the code under
+// test blocks in its calls.
+class FakePolkit {
+ public:
+  bool Start() {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    authority_.moveToThread(&thread_);
+    thread_.start();
+    QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SystemBus, kName);
+    return c.registerVirtualObject("/org/freedesktop/PolicyKit1/Authority", &authority_) &&
+           c.registerService("org.freedesktop.PolicyKit1");
+  }
+  ~FakePolkit() {
+    QDBusConnection::disconnectFromBus(kName);
+    thread_.quit();
+    thread_.wait();
+  }
+  FakeAuthority& authority() { return authority_; }
+
+ private:
+  static constexpr const char* kName = "fake-polkit";
+  FakeAuthority authority_;
+  QThread thread_;
+};
+
 class FirewallLab : public testing::Test {
  protected:
   void SetUp() override {
@@ -123,7 +213,9 @@ class FirewallLab : public testing::Test {
     std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig>\n"
-                           "  <listen>unix:path=" << BusSocket() << "</listen>\n"
+                           "  <listen>unix:path="
+                        << BusSocket()
+                        << "</listen>\n"
                            "  <auth>EXTERNAL</auth>\n"
                            "  <policy context=\"default\">\n"
                            "    <allow user=\"*\"/><allow own=\"*\"/>\n"
@@ -151,9 +243,8 @@ class FirewallLab : public testing::Test {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000 && firewalld_.Running()) {
-      const QDBusMessage state =
-          FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties", "Get",
-                        {"org.fedoraproject.FirewallD1", "state"});
+      const QDBusMessage state = FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties",
+                                               "Get", {"org.fedoraproject.FirewallD1", "state"});
       if (state.type() == QDBusMessage::ReplyMessage &&
           state.arguments().value(0).value<QDBusVariant>().variant().toString() == "RUNNING")
         return true;
@@ -343,6 +434,107 @@ TEST_F(FirewallLab, HungFirewalldHoldsStartUpOnlyBriefly) {
   firewalld_.Signal(SIGCONT);
   EXPECT_LT(spent, 6000);
   EXPECT_FALSE(SavedHasRule("public"));
+}
+
+// On a desktop whose policy lets users read the running rules but asks for a password to
+// read or change the saved ones: no password is asked when the rule is there, and exactly
+// one when it is missing.
+TEST_F(FirewallLab, DesktopUserIsAskedOnceAndOnlyWhenTheRuleIsMissing) {
+  ASSERT_TRUE(StartFirewalld());
+  FakePolkit polkit;
+  ASSERT_TRUE(polkit.Start());
+  FakeAuthority& auth = polkit.authority();
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);
+
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1);
+  EXPECT_TRUE(RuntimeHasRule("public"));
+  EXPECT_TRUE(SavedHasRule("public"));
+
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);  // grant expired
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1) << "asked for a password although the rule was there";
+
+  // A server policy: even reading the running rules needs a password. Start-up cannot tell
+  // whether the rule is missing, so it asks nothing and changes nothing.
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kYes);  // the test's own change
+  const QDBusMessage r = FirewalldCall("/org/fedoraproject/FirewallD1", "org.fedoraproject.FirewallD1.zone",
+                                       "removeSourcePort", {"public", "4079", "udp"});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config.info", FakeAuthority::Answer::kAuthenticate);
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1);
+  EXPECT_FALSE(RuntimeHasRule("public"));
+}
+
+// The command-line tool reports the rule and puts it in place.
+TEST_F(FirewallLab, CommandLineChecksAndAddsTheRule) {
+  ASSERT_TRUE(StartFirewalld());
+  std::string out;
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall", "--check"}, &out), 1) << out;
+  EXPECT_NE(out.find("udp source port 4079, zone public, running: missing"), std::string::npos) << out;
+  EXPECT_FALSE(RuntimeHasRule("public"));
+  out.clear();
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall"}, &out), 0) << out;
+  EXPECT_NE(out.find("zone public, saved: present (added)"), std::string::npos) << out;
+  EXPECT_TRUE(RuntimeHasRule("public") && SavedHasRule("public"));
+  out.clear();
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall", "--check"}, &out), 0) << out;
+  EXPECT_NE(out.find("rule: in place"), std::string::npos) << out;
+  firewalld_.Stop();
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall", "--check"}), 3);
+}
+
+// Without firewalld, an enabled ufw is used: its rule is read from its rules file and added
+// by running ufw with separate arguments. Where the rules cannot be read, start-up adds
+// nothing (it would have to ask for a password every time); an explicit command does.
+TEST(UfwFallback, AddsOnlyAMissingRuleAndNeverBlindlyAtStartUp) {
+  const std::string dir = g_dir + "/ufw";
+  fs::create_directories(dir);
+  const std::string calls = dir + "/calls";
+  const std::string program = dir + "/ufw";
+  std::ofstream(program) << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  std::ofstream(dir + "/ufw.conf") << "# comment\nENABLED=yes\nLOGLEVEL=low\n";
+  std::ofstream(dir + "/user.rules") << "*filter\n-A ufw-user-input -p tcp --dport 22 -j ACCEPT\nCOMMIT\n";
+  UfwLocations ufw;
+  ufw.conf = QString::fromStdString(dir + "/ufw.conf");
+  ufw.rules = QString::fromStdString(dir + "/user.rules");
+  ufw.program = QString::fromStdString(program);
+  CWinFirewallXpSp2::SetUfwLocationsForTesting(ufw);
+  const bool as_root = ::geteuid() == 0;  // otherwise ufw runs through pkexec: not here
+
+  CWinFirewallVista firewall;  // no firewalld on any bus here
+  ASSERT_TRUE(IsFirewallOsSupported());
+  ASSERT_TRUE(firewall.Initialize());
+  EXPECT_EQ(firewall.FirewallName(), "ufw");
+  EXPECT_FALSE(firewall.FindException(NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  if (as_root) {
+    EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+    EXPECT_EQ(ReadText(calls), "allow proto udp from any port 4079\n");
+  }
+  std::ofstream(dir + "/user.rules", std::ios::app) << "-A ufw-user-input -p udp --sport 4079 -j ACCEPT\n";
+  fs::remove(calls);
+  EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  EXPECT_FALSE(fs::exists(calls)) << "ufw ran for a rule that was there";
+
+  ufw.rules = QString::fromStdString(dir + "/unreadable.rules");
+  CWinFirewallXpSp2::SetUfwLocationsForTesting(ufw);
+  EXPECT_FALSE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  EXPECT_FALSE(fs::exists(calls)) << "start-up ran ufw without knowing the rule was missing";
+  if (as_root) {
+    firewall.SetInteractiveQueries(true);
+    EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+    EXPECT_TRUE(fs::exists(calls));
+  }
+  CWinFirewallXpSp2::SetUfwLocationsForTesting(UfwLocations{});
+}
+
+TEST(FirewallExceptionName, LastExtensionRemoved) {
+  EXPECT_EQ(FirewallExceptionName("/usr/bin/orvandel"), "orvandel");
+  EXPECT_EQ(FirewallExceptionName("/x/tool.beta.exe"), "tool.beta");
+  EXPECT_EQ(FirewallExceptionName("/x/.hidden"), ".hidden");
 }
 
 }  // namespace
