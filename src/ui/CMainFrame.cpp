@@ -24,10 +24,7 @@
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
 
-#if __has_include("app/version/CFileVersionInfo.h")
 #include "app/version/CFileVersionInfo.h"
-#define ORVANDEL_HAS_VERSION_INFO 1
-#endif
 
 namespace orv {
 
@@ -88,10 +85,8 @@ QPixmap RenderBanner(qreal dpr) {
 
 QString CMainFrame::FrameTitle() {
   QString title = QString::fromUtf8(ids::kAppName);
-#ifdef ORVANDEL_HAS_VERSION_INFO
   CFileVersionInfo info;
-  if (info.ReadFromModule()) title += QStringLiteral(" v") + QString::fromUtf8(info.GetFileVersion());
-#endif
+  if (info.ReadFromModule()) title += QStringLiteral(" v") + QString::fromStdWString(info.GetFileVersion());
   return title;
 }
 
