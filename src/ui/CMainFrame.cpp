@@ -155,6 +155,8 @@ void CMainFrame::CreateToolBar() {
       // The button of 32797 is replaced by the one that carries the retry-mode edit box.
       adv_button_ = new CAdvDiscoveryToolbarButton(actions_[ids::ID_DISCOVERY_ADVANCED], toolbar_);
       adv_button_->setObjectName(ids::ControlName(ids::ID_DISCOVERY_ADVANCED));
+      // Its own width only: an expanding item would push the rest of the toolbar aside.
+      adv_button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
       adv_action_ = toolbar_->addWidget(adv_button_);
       adv_action_->setData(ids::ID_DISCOVERY_ADVANCED);
       adv_action_->setText(ids::CommandText(ids::ID_DISCOVERY_ADVANCED));
