@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
@@ -66,8 +67,7 @@ const char kSettingsState[] = "MainFrame/state";
 const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
 const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
 
-// The settings of the framework's per-user key: no organisation level, application "Orvandel".
-QSettings LayoutSettings() { return QSettings(QString(), QString::fromUtf8(ids::kAppName)); }
+QSettings LayoutSettings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
 QPixmap RenderBanner(qreal dpr) {
   // Drawn at the screen's pixel density so the banner stays crisp on high-DPI screens.
@@ -82,6 +82,13 @@ QPixmap RenderBanner(qreal dpr) {
 }
 
 }  // namespace
+
+QString CMainFrame::LayoutSettingsPath() {
+  // The per-user settings of the application, with no organisation level in between
+  // (an empty organisation would otherwise become a folder of its own).
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+         QString::fromUtf8(ids::kAppName) + QStringLiteral(".conf");
+}
 
 QString CMainFrame::FrameTitle() {
   QString title = QString::fromUtf8(ids::kAppName);

@@ -44,7 +44,7 @@ class ShellStartupTest : public QObject {
     char* argv[] = {name, nullptr};
     QStandardPaths::setTestModeEnabled(true);
     TestApp app(argc, argv);
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
     QVERIFY(app.InitInstance());
     orv::CMainFrame* frame = app.MainFrame();
     QVERIFY(frame && frame->isVisible());
@@ -75,7 +75,7 @@ class ShellStartupTest : public QObject {
     QVERIFY(!frame->Engine().IsDiscoveryBusy());
     QCOMPARE(app.ExitInstance(0), 0);
     QVERIFY(app.MainFrame() == nullptr);
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 };
 
