@@ -159,9 +159,7 @@ void CCameraListCtrl::Sort(int column, bool ascending) {
   horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void CCameraListCtrl::OnHeaderClicked(int column) {
-  Sort(column, !(sort_column_ == column && sort_ascending_));
-}
+void CCameraListCtrl::OnHeaderClicked(int column) { Sort(column, !(sort_column_ == column && sort_ascending_)); }
 
 void CCameraListCtrl::OpenWebViewer(const QString& address) {
   const QUrl url(QStringLiteral("http://") + address, QUrl::TolerantMode);
@@ -181,9 +179,17 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
   const bool on_row = indexAt(viewport_pos).isValid();
   const bool empty = model_->rowCount() == 0;
   // 0 stands for a separator.
-  static constexpr int kEntries[] = {ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, ID_WEB_VIEWER, 0,
-                                     ID_EXPORT_TEXT,    ID_EXPORT_EXCEL,    0,
-                                     ID_REBOOT,         ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE};
+  static constexpr int kEntries[] = {ID_DISCOVERY_FULL,
+                                     ID_DISCOVERY_QUICK,
+                                     ID_DISCOVERY_ADVANCED,
+                                     ID_WEB_VIEWER,
+                                     0,
+                                     ID_EXPORT_TEXT,
+                                     ID_EXPORT_EXCEL,
+                                     0,
+                                     ID_REBOOT,
+                                     ID_FACTORY_DEFAULT,
+                                     ID_FIRMWARE_UPDATE};
   auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
   for (int id : kEntries) {
@@ -237,9 +243,11 @@ void CCameraListCtrl::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   const int x = columnViewportPosition(kResultColumn);
   if (x < 0 || x > area.right() || x + columnWidth(kResultColumn) < area.left()) return;
-  int first = rowAt(area.top());
+  // Viewport coordinates start at the first visible row: no row at the top of the area
+  // means the area lies below the last row.
+  const int first = rowAt(std::max(area.top(), 0));
+  if (first < 0) return;
   int last = rowAt(area.bottom());
-  if (first < 0) first = 0;
   if (last < 0) last = rows - 1;
   bool missing = false;
   for (int row = first; row <= last; ++row) {

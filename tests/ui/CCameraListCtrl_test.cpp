@@ -1,6 +1,8 @@
 // The camera list: rows by record identity, raw-value sorting, the context menu's three
 // cases, Ctrl+A, the result-cell progress bars and the web viewer seam.
 
+#include "ui/CCameraListCtrl.h"
+
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -8,7 +10,6 @@
 
 #include "FakeCommandTarget.h"
 #include "ui/CBCGPProgressCtrlEx.h"
-#include "ui/CCameraListCtrl.h"
 
 using orv::CameraRecord;
 using orv::CameraRecordPtr;
@@ -134,7 +135,7 @@ class CCameraListCtrlTest : public QObject {
     list.selectRow(0);  // a
     list.selectionModel()->select(list.model()->index(2, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);  // c
-    list.Sort(0, false);  // c, a, b
+    list.Sort(0, false);                                                                     // c, a, b
     const std::vector<CameraRecord*> expected = {c.get(), a.get()};
     QCOMPARE(list.SelectedRecords(), expected);
   }
@@ -146,13 +147,21 @@ class CCameraListCtrlTest : public QObject {
     using namespace orv::ids;
     QTest::newRow("empty list") << 0 << false
                                 << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, 0};
-    QTest::newRow("empty space") << 2 << false
-                                 << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0,
-                                               ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0};
-    QTest::newRow("on a row") << 2 << true
-                              << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED,
-                                            ID_WEB_VIEWER, 0, ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0,
-                                            ID_REBOOT, ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE};
+    QTest::newRow("empty space")
+        << 2 << false
+        << QList<int>{
+               ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0};
+    QTest::newRow("on a row") << 2 << true << QList<int>{ID_DISCOVERY_FULL,
+                                                         ID_DISCOVERY_QUICK,
+                                                         ID_DISCOVERY_ADVANCED,
+                                                         ID_WEB_VIEWER,
+                                                         0,
+                                                         ID_EXPORT_TEXT,
+                                                         ID_EXPORT_EXCEL,
+                                                         0,
+                                                         ID_REBOOT,
+                                                         ID_FACTORY_DEFAULT,
+                                                         ID_FIRMWARE_UPDATE};
   }
 
   void contextMenuCases() {
@@ -241,6 +250,11 @@ class CCameraListCtrlTest : public QObject {
     // The bar lies over the row's "Cmd Result" cell.
     const QRect cell = list.visualRect(list.model()->index(1, 9));
     QVERIFY(cell.contains(busy_bar->parentWidget()->geometry().center()));
+
+    // Sorting moves the bar with its row.
+    list.Sort(0, false);
+    QCOMPARE(list.RecordAt(0), busy.get());
+    QTRY_VERIFY(list.visualRect(list.model()->index(0, 9)).contains(busy_bar->parentWidget()->geometry().center()));
 
     // A command batch starts: results cleared, every bar stopped, hidden and at 0.
     busy_bar->SetPos(40);
