@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -70,7 +72,7 @@ class MainFrameTest : public QObject {
   void initTestCase() {
     // The layout goes to a throw-away settings location, never the user's.
     QStandardPaths::setTestModeEnabled(true);
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 
   void WindowLayout() {
@@ -94,6 +96,10 @@ class MainFrameTest : public QObject {
       // Crisp on high-DPI screens: the icon renders at twice its size.
       QCOMPARE(action->icon().pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
     }
+
+    std::unique_ptr<QMenu> menu(frame.createPopupMenu());
+    QVERIFY(menu->actions().contains(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)));
+    QCOMPARE(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)->text(), QString::fromUtf8("사용자 지정..."));
 
     QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 0   "));
     QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0   "));
@@ -315,6 +321,8 @@ class MainFrameTest : public QObject {
       dialog.RemoveSelected();
       frame.close();
     }
+    QVERIFY(QFile::exists(CMainFrame::LayoutSettingsPath()));
+    QVERIFY(CMainFrame::LayoutSettingsPath().endsWith(QStringLiteral("/Orvandel.conf")));
     CMainFrame again;
     again.RestoreLayout();
     again.show();
@@ -327,7 +335,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_FACTORY_DEFAULT), 0);
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_DISCOVERY_ADVANCED), 1);
     QVERIFY(again.AdvDiscoveryButton()->isVisibleTo(&again));
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 };
 
