@@ -14,7 +14,7 @@
 //   The receiver's synchronous calls come from those threads, so a receiver whose calls
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
-// - queue_lock_ guards pending_; event_lock_ guards the stop and queue flags.
+// - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
 //   No path holds both.
 
 #include <condition_variable>
@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
@@ -64,6 +65,9 @@ class DiscoveryEngine {
   void DispatcherMain();
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
+  void EnqueueBatch(std::vector<CameraRecordPtr>& records);  // empties `records`
+  // Records handed to the dispatcher at once while replies keep arriving.
+  static constexpr size_t kReceiveBatch = 64;
   bool StopRequested();
 
   int32_t mode_ = 0;
@@ -88,6 +92,7 @@ class DiscoveryEngine {
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;
+  bool delivering_ = false;  // the dispatcher holds a record it has not delivered yet
 
   WorkerPool pool_;
 

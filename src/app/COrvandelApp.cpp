@@ -1,0 +1,111 @@
+#include "app/COrvandelApp.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QIcon>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+
+#include "ui/CMainFrame.h"
+#include "ui/ResourceIds.h"
+
+namespace orv {
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+}
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+}  // namespace
+
+COrvandelApp::COrvandelApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // The framework's profile key: no company level, the application name (string 57344).
+  setOrganizationName(QString());
+  setApplicationName(QString::fromUtf8(ids::kAppName));
+  // The application's identity on the desktop is its desktop file name.
+  setDesktopFileName(QStringLiteral("orvandel"));
+}
+
+COrvandelApp::~COrvandelApp() {
+  frame_.reset();
+  RemoveTerminationHandlers();
+}
+
+bool COrvandelApp::RequestTcbPrivilege() { return false; }
+
+void COrvandelApp::AddFirewallException() {
+  // Left for the host-firewall step: the firewall library is not part of this build yet.
+}
+
+bool COrvandelApp::InitInstance() {
+  // One application style for every window, as the kit's visual manager gave one look.
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(style);
+  setWindowIcon(QIcon(QStringLiteral(":/orvandel.svg")));
+
+  RequestTcbPrivilege();
+  AddFirewallException();
+
+  frame_ = std::make_unique<CMainFrame>();
+  frame_->RestoreLayout();
+  InstallTerminationHandlers();
+
+  frame_->show();
+  frame_->update();
+
+  // The first quick discovery starts as soon as the event loop runs, without user action.
+  frame_->PostCommand(ids::ID_DISCOVERY_QUICK);
+  return true;
+}
+
+int COrvandelApp::ExitInstance(int exit_code) {
+  frame_.reset();
+  RemoveTerminationHandlers();
+  return exit_code;
+}
+
+void COrvandelApp::InstallTerminationHandlers() {
+  if (g_signal_pipe[0] >= 0) return;
+  if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    return;
+  }
+  signal_notifier_ = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, this);
+  connect(signal_notifier_, &QSocketNotifier::activated, this, &COrvandelApp::OnTerminationRequested);
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : kTerminationSignals) sigaction(sig, &action, nullptr);
+}
+
+void COrvandelApp::RemoveTerminationHandlers() {
+  if (g_signal_pipe[0] < 0) return;
+  for (int sig : kTerminationSignals) ::signal(sig, SIG_DFL);
+  delete signal_notifier_;
+  signal_notifier_ = nullptr;
+  ::close(g_signal_pipe[0]);
+  ::close(g_signal_pipe[1]);
+  g_signal_pipe[0] = g_signal_pipe[1] = -1;
+}
+
+void COrvandelApp::OnTerminationRequested() {
+  char buf[16];
+  while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+  }
+  // The window's close handling ends a running discovery first; the last window closed
+  // then ends the event loop.
+  if (frame_ && frame_->isVisible())
+    frame_->close();
+  else
+    quit();
+}
+
+}  // namespace orv

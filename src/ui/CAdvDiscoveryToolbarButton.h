@@ -1,0 +1,39 @@
+#pragma once
+// The toolbar item of command 32797: an edit box (CBCGPEditEx) with a drop-down button
+// whose popup is a fresh CAdvDiscoveryDlg. The frame puts it in the toolbar in place of
+// the command's own button (QToolBar::addWidget) and connects RetryDiscoveryRequested
+// queued. It follows the command action's text, tooltip and enabled state.
+// UI thread only; the popup is owned by this widget while open and deleted on close.
+
+#include <QPointer>
+#include <QWidget>
+
+class CAdvDiscoveryDlg;
+class CBCGPEditEx;
+class QAction;
+
+class CAdvDiscoveryToolbarButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CAdvDiscoveryToolbarButton(QAction* command_action, QWidget* parent = nullptr);
+  ~CAdvDiscoveryToolbarButton() override;
+
+  CBCGPEditEx* EditBox() const { return edit_; }
+  // Opens the popup below the edit box, as the drop-down button does (command 32797).
+  void OpenPopup();
+  CAdvDiscoveryDlg* Popup() const { return popup_; }  // the open popup, or null
+
+  QSize sizeHint() const override;
+
+ Q_SIGNALS:
+  void RetryDiscoveryRequested(int full_info, int retry_count);
+
+ private:
+  void SyncWithAction();
+
+  QPointer<QAction> action_;
+  CBCGPEditEx* edit_ = nullptr;
+  QAction* drop_down_ = nullptr;
+  QPointer<CAdvDiscoveryDlg> popup_;
+};

@@ -1,0 +1,302 @@
+#include "ui/CCameraListCtrl.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+
+#include "ui/CBCGPProgressCtrlEx.h"
+#include "ui/CameraListModel.h"
+#include "ui/CommandTarget.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+constexpr int kResultColumn = CameraListModel::kResultColumn;
+constexpr std::array<int, orv::kColumnCount> kColumnWidths = {100, 100, 130, 60, 70, 120, 80, 110, 150, 180};
+
+// The desktop's opener first; failing that the browser the user named in $BROWSER, started
+// directly with the URL as its only argument (no shell sees the camera's text).
+bool OpenWithDesktop(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return true;
+  const QString browsers = qEnvironmentVariable("BROWSER");
+  const QString first = browsers.section(QLatin1Char(':'), 0, 0).trimmed();
+  if (first.isEmpty()) return false;
+  return QProcess::startDetached(first, {url.toString()});
+}
+}  // namespace
+
+CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(new CameraListModel(this)) {
+  setObjectName(orv::ids::ControlName(orv::ids::IDC_CAMERA_LIST));
+  setModel(model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(true);
+  setWordWrap(false);
+  setSortingEnabled(false);  // the header click goes through our own comparison
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+  QHeaderView* header = horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(false);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QFont bold = header->font();
+  bold.setWeight(QFont::Bold);
+  header->setFont(bold);
+  for (int column = 0; column < orv::kColumnCount; ++column) {
+    setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
+  }
+  connect(header, &QHeaderView::sectionClicked, this, &CCameraListCtrl::OnHeaderClicked);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection&, const QItemSelection&) { Q_EMIT SelectionChanged(); });
+}
+
+CCameraListCtrl::~CCameraListCtrl() { DestroyBars(); }
+
+bool CCameraListCtrl::InsertCamera(orv::CameraRecord* record) { return model_->Append(record); }
+
+void CCameraListCtrl::UpdateCamera(const orv::CameraRecord* record) { model_->Refresh(record); }
+
+void CCameraListCtrl::DeleteAllRows() {
+  DestroyBars();
+  model_->RemoveAll();
+}
+
+int CCameraListCtrl::RowCount() const { return model_->rowCount(); }
+
+orv::CameraRecord* CCameraListCtrl::RecordAt(int row) const { return model_->RecordAt(row); }
+
+int CCameraListCtrl::RowOf(const orv::CameraRecord* record) const { return model_->RowOf(record); }
+
+QString CCameraListCtrl::CellText(int row, int column) const { return model_->CellText(row, column); }
+
+void CCameraListCtrl::SetResultText(const orv::CameraRecord* record, const QString& text) {
+  model_->SetResultText(model_->RowOf(record), text);
+}
+
+void CCameraListCtrl::ClearCommandResults() {
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    orv::CameraRecord* record = model_->RecordAt(row);
+    record->busy.store(0);
+    if (CBCGPProgressCtrlEx* bar = ProgressBarFor(record)) {
+      bar->KillTimer1();
+      bar->SetMarquee(false);
+      bar->SetPos(0);
+    }
+    model_->SetResultText(row, QString());
+  }
+  RefreshProgressBars();
+}
+
+void CCameraListCtrl::RefreshProgressBars() {
+  for (auto& [record, bar] : bars_) {
+    if (bar) bar->setVisible(record->busy.load() != 0);
+  }
+  const QRect cells = ResultCellsUnion();
+  if (!cells.isEmpty()) viewport()->update(cells);
+}
+
+QRect CCameraListCtrl::ResultCellsUnion() const {
+  if (model_->rowCount() == 0) return {};
+  const int x = columnViewportPosition(kResultColumn);
+  return QRect(x, 0, columnWidth(kResultColumn), viewport()->height()).intersected(viewport()->rect());
+}
+
+CBCGPProgressCtrlEx* CCameraListCtrl::ProgressBarFor(const orv::CameraRecord* record) const {
+  const auto it = bars_.find(record);
+  return it == bars_.end() ? nullptr : it->second.data();
+}
+
+void CCameraListCtrl::SelectAllRows() {
+  const int rows = model_->rowCount();
+  if (rows == 0) return;
+  selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, orv::kColumnCount - 1)),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+std::vector<orv::CameraRecord*> CCameraListCtrl::SelectedRecords() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  std::vector<orv::CameraRecord*> records;
+  records.reserve(rows.size());
+  for (int row : rows) {
+    if (orv::CameraRecord* record = model_->RecordAt(row)) records.push_back(record);
+  }
+  return records;
+}
+
+int CCameraListCtrl::SelectedCount() const { return static_cast<int>(selectionModel()->selectedRows().size()); }
+
+int CCameraListCtrl::CompareCameras(const orv::CameraRecord* a, const orv::CameraRecord* b, int column) const {
+  const int row_a = model_->RowOf(a);
+  const int row_b = model_->RowOf(b);
+  if (row_a < 0 || row_b < 0) return 0;
+  return model_->CompareRows(row_a, row_b, column);
+}
+
+void CCameraListCtrl::Sort(int column, bool ascending) {
+  if (column < 0 || column >= orv::kColumnCount) return;
+  model_->SortRows(column, ascending);
+  sort_column_ = column;
+  sort_ascending_ = ascending;
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CCameraListCtrl::OnHeaderClicked(int column) {
+  Sort(column, !(sort_column_ == column && sort_ascending_));
+}
+
+void CCameraListCtrl::OpenWebViewer(const QString& address) {
+  const QUrl url(QStringLiteral("http://") + address, QUrl::TolerantMode);
+  // A browser that cannot be started is not reported: the user simply sees no page.
+  if (opener_) {
+    opener_(url);
+  } else {
+    OpenWithDesktop(url);
+  }
+}
+
+void CCameraListCtrl::SetUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+
+std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_pos, QWidget* parent) const {
+  if (target_ == nullptr) return nullptr;
+  using namespace orv::ids;
+  const bool on_row = indexAt(viewport_pos).isValid();
+  const bool empty = model_->rowCount() == 0;
+  // 0 stands for a separator.
+  static constexpr int kEntries[] = {ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, ID_WEB_VIEWER, 0,
+                                     ID_EXPORT_TEXT,    ID_EXPORT_EXCEL,    0,
+                                     ID_REBOOT,         ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE};
+  auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
+  menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
+  for (int id : kEntries) {
+    if (id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    const bool row_command =
+        id == ID_FIRMWARE_UPDATE || id == ID_REBOOT || id == ID_FACTORY_DEFAULT || id == ID_WEB_VIEWER;
+    const bool export_command = id == ID_EXPORT_TEXT || id == ID_EXPORT_EXCEL;
+    if (!on_row && row_command) continue;
+    if (!on_row && empty && export_command) continue;
+    if (QAction* action = target_->CommandAction(id)) menu->addAction(action);
+  }
+  return menu;
+}
+
+void CCameraListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint viewport_pos = viewport()->mapFromGlobal(event->globalPos());
+  // Owned by the main window, so the commands land on the frame's own actions.
+  std::unique_ptr<QMenu> menu = BuildContextMenu(viewport_pos, window());
+  if (!menu) return;
+  QMenu* shown = menu.release();
+  shown->setAttribute(Qt::WA_DeleteOnClose);
+  shown->popup(event->globalPos());
+  event->accept();
+}
+
+void CCameraListCtrl::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  if (event->key() == Qt::Key_A && (mods & Qt::ControlModifier) && !(mods & (Qt::ShiftModifier | Qt::AltModifier))) {
+    SelectAllRows();
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void CCameraListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (!index.isValid()) return;
+  if (const orv::CameraRecord* record = model_->RecordAt(index.row())) {
+    OpenWebViewer(QString::fromUtf8(record->ip_address));
+  }
+}
+
+void CCameraListCtrl::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  const int rows = model_->rowCount();
+  if (rows == 0) return;
+  const QRect area = event->rect();
+  const int x = columnViewportPosition(kResultColumn);
+  if (x < 0 || x > area.right() || x + columnWidth(kResultColumn) < area.left()) return;
+  int first = rowAt(area.top());
+  int last = rowAt(area.bottom());
+  if (first < 0) first = 0;
+  if (last < 0) last = rows - 1;
+  bool missing = false;
+  for (int row = first; row <= last; ++row) {
+    const orv::CameraRecord* record = model_->RecordAt(row);
+    CBCGPProgressCtrlEx* bar = ProgressBarFor(record);
+    if (bar == nullptr) {
+      missing = true;
+    } else {
+      bar->setVisible(record->busy.load() != 0);
+    }
+  }
+  // Cell widgets are made after the paint, not inside it.
+  if (missing && !bars_pending_) {
+    bars_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      bars_pending_ = false;
+      const int top = rowAt(0);
+      if (top < 0) return;
+      int bottom = rowAt(viewport()->height() - 1);
+      if (bottom < 0) bottom = model_->rowCount() - 1;
+      EnsureBarsForRows(top, bottom);
+    });
+  }
+}
+
+void CCameraListCtrl::EnsureBarsForRows(int first_row, int last_row) {
+  for (int row = first_row; row <= last_row && row < model_->rowCount(); ++row) {
+    const orv::CameraRecord* record = model_->RecordAt(row);
+    CBCGPProgressCtrlEx* bar = ProgressBarFor(record);
+    if (bar == nullptr) bar = CreateBar(row);
+    if (bar != nullptr) bar->setVisible(record->busy.load() != 0);
+  }
+}
+
+CBCGPProgressCtrlEx* CCameraListCtrl::CreateBar(int row) {
+  const orv::CameraRecord* record = model_->RecordAt(row);
+  if (record == nullptr) return nullptr;
+  // The view shows and places its cell widgets itself; the bar inside the holder is what
+  // `busy` shows or hides. Clicks go through to the row.
+  auto* holder = new QWidget;
+  holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* layout = new QHBoxLayout(holder);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* bar = new CBCGPProgressCtrlEx(holder);
+  bar->setObjectName(QString::number(orv::ids::kProgressBarIdBase + row));
+  bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+  bar->SetRange32(0, 100);
+  bar->hide();
+  layout->addWidget(bar);
+  setIndexWidget(model_->index(row, kResultColumn), holder);
+  bars_[record] = bar;
+  return bar;
+}
+
+void CCameraListCtrl::DestroyBars() {
+  for (auto& [record, bar] : bars_) {
+    if (bar) delete bar->parentWidget();
+  }
+  bars_.clear();
+}

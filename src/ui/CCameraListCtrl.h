@@ -1,0 +1,95 @@
+#pragma once
+// The list of cameras: one row per CameraRecord, ten columns, multiple selection, header
+// click sorting by raw values, a progress bar in the "Cmd Result" cell of a row whose
+// camera is busy, the "Command" context menu, Ctrl+A and double click to the web page.
+//
+// Ownership: the list never owns a record (the main frame does); a row points to it. The
+// list owns the rows' progress bars: a bar is made the first time its row's result cell
+// is painted and destroyed with the row, so DeleteAllRows must run before the owner
+// deletes the records.
+//
+// Threads: UI thread only. Workers write `busy` and ask the UI thread (through the frame)
+// to start a bar's marquee; the list reads `busy` when it paints the result cells.
+
+#include <QPointer>
+#include <QTableView>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "discovery/CameraRecord.h"
+
+class CameraListModel;
+class CBCGPProgressCtrlEx;
+class CommandTarget;
+class QMenu;
+
+class CCameraListCtrl : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit CCameraListCtrl(QWidget* parent = nullptr);
+  ~CCameraListCtrl() override;
+
+  // The frame whose actions fill the context menu; may stay null (no menu then).
+  void SetCommandTarget(CommandTarget* target) { target_ = target; }
+
+  bool InsertCamera(orv::CameraRecord* record);
+  void UpdateCamera(const orv::CameraRecord* record);
+  void DeleteAllRows();
+  int RowCount() const;
+  orv::CameraRecord* RecordAt(int row) const;
+  int RowOf(const orv::CameraRecord* record) const;  // -1 when not listed
+  QString CellText(int row, int column) const;
+  void SetResultText(const orv::CameraRecord* record, const QString& text);
+
+  void ClearCommandResults();
+  void RefreshProgressBars();
+  CBCGPProgressCtrlEx* ProgressBarFor(const orv::CameraRecord* record) const;
+
+  void SelectAllRows();
+  std::vector<orv::CameraRecord*> SelectedRecords() const;  // in row order
+  int SelectedCount() const;
+
+  // Negative when a's row comes first ascending; 0 when equal or either is not listed.
+  int CompareCameras(const orv::CameraRecord* a, const orv::CameraRecord* b, int column) const;
+  void Sort(int column, bool ascending);
+  int SortColumn() const { return sort_column_; }
+  bool SortAscending() const { return sort_ascending_; }
+
+  // Opens "http://<address>" in the desktop's browser.
+  void OpenWebViewer(const QString& address);
+  using UrlOpener = std::function<bool(const QUrl&)>;
+  void SetUrlOpener(UrlOpener opener);  // null restores the desktop's opener
+
+  // The context menu for a point of the viewport, built from the target's actions.
+  std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewport_pos, QWidget* parent = nullptr) const;
+
+ Q_SIGNALS:
+  // Any change of the selected rows (the view updates "Selected" and the pane from it).
+  void SelectionChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void OnHeaderClicked(int column);
+  void EnsureBarsForRows(int first_row, int last_row);
+  CBCGPProgressCtrlEx* CreateBar(int row);
+  void DestroyBars();
+  QRect ResultCellsUnion() const;
+
+  CameraListModel* model_ = nullptr;
+  CommandTarget* target_ = nullptr;
+  UrlOpener opener_;
+  int sort_column_ = -1;
+  bool sort_ascending_ = true;
+  // A cell widget (a transparent holder with the bar) per record whose cell was painted.
+  std::unordered_map<const orv::CameraRecord*, QPointer<CBCGPProgressCtrlEx>> bars_;
+  bool bars_pending_ = false;
+};

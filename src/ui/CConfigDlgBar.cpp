@@ -1,0 +1,262 @@
+#include "ui/CConfigDlgBar.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimerEvent>
+
+#include "discovery/Ipv4.h"
+#include "ui/CIPAddressCtrlEx.h"
+#include "ui/DialogUnits.h"
+#include "ui/CommandTarget.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+constexpr int kIdleUpdateMs = 100;
+constexpr int kTemplateWidth = 192;   // dialog units
+constexpr int kTemplateHeight = 284;
+
+uint32_t ParseHost(const QString& text) {
+  const QByteArray narrow = text.toUtf8();
+  return orv::ParseDottedHost(std::string_view(narrow.constData(), static_cast<size_t>(narrow.size())));
+}
+
+QString FromNarrow(const char* text) { return QString::fromUtf8(text); }
+}  // namespace
+
+CConfigDlgBar::CConfigDlgBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(orv::ids::ControlName(orv::ids::IDD_CONFIG_BAR));
+  BuildControls();
+  LayoutControls();
+
+  from_->SetText(QStringLiteral("192.168.0.1"));
+  to_->SetText(QStringLiteral("192.168.0.255"));
+  // Linked only after the initial texts, so they stay as given.
+  CIPAddressCtrlEx::LinkRangeControls(from_, to_);
+
+  UpdateControlStates();
+  idle_timer_.start(kIdleUpdateMs, this);
+}
+
+CConfigDlgBar::~CConfigDlgBar() = default;
+
+void CConfigDlgBar::BuildControls() {
+  using namespace orv::ids;
+  auto place = [this](QWidget* widget, int x, int y, int w, int h) { placed_.push_back({widget, x, y, w, h}); };
+  auto label = [this, &place](const char* text, int x, int y, int w, int h) {
+    auto* static_text = new QLabel(QString::fromUtf8(text), this);
+    static_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    place(static_text, x, y, w, h);
+  };
+  auto address = [this, &place](int id, int x, int y) {
+    auto* control = new CIPAddressCtrlEx(this);
+    control->setObjectName(ControlName(id));
+    place(control, x, y, 100, 15);
+    return control;
+  };
+
+  // Group boxes first: later siblings are drawn above them.
+  auto* upper = new QGroupBox(this);
+  upper_group_ = upper;
+  place(upper, 7, 9, 178, 64);
+  auto* lower = new QGroupBox(QStringLiteral("IP Setting"), this);
+  lower_group_ = lower;
+  place(lower, 5, 80, 179, 197);
+  auto* modes = new QGroupBox(this);
+  mode_group_ = modes;
+  place(modes, 10, 148, 168, 90);
+
+  unicast_check_ = new QCheckBox(QStringLiteral("Unicast Discovery"), this);
+  unicast_check_->setObjectName(ControlName(IDC_UNICAST_CHECK));
+  unicast_check_->setAutoFillBackground(true);  // it sits on the group's frame line
+  place(unicast_check_, 17, 5, 70, 10);  // the frame line runs through its middle
+  label("From", 47, 32, 18, 8);
+  from_ = address(IDC_RANGE_FROM, 71, 28);
+  label("To", 55, 48, 10, 8);
+  to_ = address(IDC_RANGE_TO, 71, 45);
+
+  label("PC IP Address", 12, 96, 55, 8);
+  pc_ip_ = address(IDC_PC_IP_ADDRESS, 71, 92);
+  label("Serial No", 12, 114, 55, 8);
+  serial_ = new QLineEdit(this);
+  serial_->setObjectName(ControlName(IDC_SERIAL_NO));
+  place(serial_, 71, 112, 100, 14);
+  label("Mac Address", 12, 132, 55, 8);
+  mac_ = new QLineEdit(this);
+  mac_->setObjectName(ControlName(IDC_MAC_ADDRESS));
+  place(mac_, 71, 131, 100, 14);
+
+  auto radio = [this, &place](int id, const char* text, int x, int w) {
+    auto* button = new QRadioButton(QString::fromUtf8(text), this);
+    button->setObjectName(ControlName(id));
+    button->setAutoExclusive(false);  // the addressing mode decides which one is checked
+    place(button, x, 159, w, 10);
+    return button;
+  };
+  apipa_ = radio(IDC_MODE_APIPA, "APIPA", 29, 36);
+  dhcp_ = radio(IDC_MODE_DHCP, "DHCP", 78, 35);
+  static_ = radio(IDC_MODE_STATIC, "STATIC", 126, 41);
+  label("IP Address", 21, 181, 44, 8);
+  ip_ = address(IDC_IP_ADDRESS, 71, 177);
+  label("Subnet mask", 21, 200, 44, 8);
+  mask_ = address(IDC_SUBNET_MASK, 71, 196);
+  label("Gateway", 21, 219, 44, 8);
+  gateway_ = address(IDC_GATEWAY, 71, 215);
+
+  ip_update_ = new QPushButton(QString::fromUtf8(kTextIpUpdate), this);
+  ip_update_->setObjectName(ControlName(IDC_IP_UPDATE_BUTTON));
+  ip_update_->setAutoDefault(false);
+  place(ip_update_, 116, 242, 62, 26);
+
+  connect(unicast_check_, &QCheckBox::toggled, this, [this](bool on) {
+    unicast_ = on;
+    UpdateControlStates();
+  });
+  connect(apipa_, &QRadioButton::clicked, this, [this] { OnModeClicked(0); });
+  connect(dhcp_, &QRadioButton::clicked, this, [this] { OnModeClicked(1); });
+  connect(static_, &QRadioButton::clicked, this, [this] { OnModeClicked(2); });
+  connect(ip_update_, &QPushButton::clicked, this, &CConfigDlgBar::OnIpUpdateClicked);
+
+  // Tab order follows the template.
+  QWidget* order[] = {unicast_check_, from_, to_, pc_ip_, serial_, mac_, apipa_, dhcp_, static_,
+                      ip_, mask_, gateway_, ip_update_};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+QRect CConfigDlgBar::Dlu(int x, int y, int w, int h) const {
+  return orv::DialogUnitRect(QFontMetrics(font()), x, y, w, h);
+}
+
+void CConfigDlgBar::LayoutControls() {
+  for (const Placed& placed : placed_) {
+    QRect rect = Dlu(placed.x, placed.y, placed.w, placed.h);
+    // Texts of the host's font may be taller than the template's; keep them readable.
+    rect.setHeight(std::max(rect.height(), placed.widget->minimumSizeHint().height()));
+    if (qobject_cast<QGroupBox*>(placed.widget) == nullptr &&
+        qobject_cast<QLabel*>(placed.widget) == nullptr) {
+      rect.setHeight(std::min(rect.height(), std::max(Dlu(0, 0, 0, placed.h).height(),
+                                                      placed.widget->sizeHint().height())));
+    }
+    placed.widget->setGeometry(rect);
+  }
+  updateGeometry();
+}
+
+QSize CConfigDlgBar::sizeHint() const { return Dlu(0, 0, kTemplateWidth, kTemplateHeight).size(); }
+
+void CConfigDlgBar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) LayoutControls();
+}
+
+void CConfigDlgBar::SetCommandTarget(CommandTarget* target) {
+  target_ = target;
+  UpdateControlStates();
+}
+
+void CConfigDlgBar::SetIpUpdateImage(const QIcon& icon) {
+  ip_update_->setIcon(icon);
+  const int side = Dlu(0, 0, 0, 14).height();
+  ip_update_->setIconSize(QSize(side, side));
+}
+
+CConfigDlgBar::Range CConfigDlgBar::GetRange() const {
+  if (!unicast_) return {};
+  return {true, ParseHost(from_->Text()), ParseHost(to_->Text())};
+}
+
+bool CConfigDlgBar::IsOutsideRange(const orv::CameraRecord& record) const {
+  if (!unicast_) return false;
+  const uint32_t address = orv::ParseDottedHost(record.ip_address);
+  return address < ParseHost(from_->Text()) || address > ParseHost(to_->Text());
+}
+
+void CConfigDlgBar::ShowCamera(const orv::CameraRecord* record) {
+  if (record == shown_camera_) return;  // same camera: keep what the user typed
+  shown_camera_ = record;
+  camera_shown_ = record != nullptr;
+  if (record == nullptr) {
+    serial_->clear();
+    mac_->clear();
+    serial_->setEnabled(false);
+    mac_->setEnabled(false);
+    return;
+  }
+  pc_ip_->SetText(FromNarrow(record->local_address));
+  serial_->setText(FromNarrow(record->serial_number));
+  serial_->setCursorPosition(0);
+  mac_->setText(FromNarrow(record->mac_text));
+  mac_->setCursorPosition(0);
+  const QString mode = FromNarrow(record->ip_mode);
+  if (mode.compare(QLatin1String("APIPA"), Qt::CaseInsensitive) == 0) {
+    addressing_mode_ = 0;
+  } else if (mode.compare(QLatin1String("DHCP"), Qt::CaseInsensitive) == 0) {
+    addressing_mode_ = 1;
+  } else {
+    addressing_mode_ = 2;
+  }
+  ip_->SetText(FromNarrow(record->ip_address));
+  mask_->SetText(QString::fromStdString(orv::FormatDottedNet(record->subnet_mask)));
+  gateway_->SetText(QString::fromStdString(orv::FormatDottedNet(record->gateway)));
+  ExchangeToControls();
+  UpdateControlStates();
+}
+
+void CConfigDlgBar::ForgetShownCamera() {
+  // The values stay on screen and a camera still counts as shown; only the identity goes,
+  // so the next camera refills the group even if it reuses a deleted record's address.
+  shown_camera_ = nullptr;
+}
+
+QString CConfigDlgBar::IpText() const { return ip_->Text(); }
+QString CConfigDlgBar::MaskText() const { return mask_->Text(); }
+QString CConfigDlgBar::GatewayText() const { return gateway_->Text(); }
+
+void CConfigDlgBar::ExchangeToControls() {
+  const QSignalBlocker block(unicast_check_);
+  unicast_check_->setChecked(unicast_);
+}
+
+void CConfigDlgBar::OnModeClicked(int mode) {
+  addressing_mode_ = mode;
+  UpdateControlStates();
+}
+
+void CConfigDlgBar::OnIpUpdateClicked() {
+  unicast_ = unicast_check_->isChecked();
+  if (target_ != nullptr) target_->PostCommand(orv::ids::ID_IP_UPDATE);
+}
+
+void CConfigDlgBar::UpdateControlStates() {
+  unicast_ = unicast_check_->isChecked();
+  unicast_check_->setEnabled(true);
+  from_->setEnabled(unicast_);
+  to_->setEnabled(unicast_);
+
+  QRadioButton* radios[] = {apipa_, dhcp_, static_};
+  for (int mode = 0; mode < 3; ++mode) {
+    radios[mode]->setEnabled(camera_shown_);
+    radios[mode]->setChecked(addressing_mode_ == mode);
+  }
+  pc_ip_->setEnabled(false);
+  const bool editable = camera_shown_ && addressing_mode_ == 2;
+  ip_->setEnabled(editable);
+  mask_->setEnabled(editable);
+  gateway_->setEnabled(editable);
+  serial_->setEnabled(false);
+  mac_->setEnabled(false);
+  const bool pool_idle = target_ == nullptr || target_->IsCommandPoolIdle();
+  ip_update_->setEnabled(pool_idle && camera_shown_);
+}
+
+void CConfigDlgBar::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == idle_timer_.timerId()) {
+    UpdateControlStates();
+    return;
+  }
+  QWidget::timerEvent(event);
+}

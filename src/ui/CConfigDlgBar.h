@@ -1,0 +1,104 @@
+#pragma once
+// The "Configuration" pane (dialog 103), put in a QDockWidget by the main frame.
+// Upper group: the unicast discovery switch and its From..To range, which a discovery
+// scans instead of broadcasting and which also filters which new cameras are listed.
+// Lower group "IP Setting": the camera last selected in the list, the addressing mode to
+// give it and, in static mode, its new addresses; "IP Update" posts command 313.
+//
+// The pane never reads a record after showing it: the shown camera is kept only as an
+// identity to skip a refill for the same camera. The frame calls ForgetShownCamera()
+// when it deletes records, so a new record at a reused address still refills the pane.
+// Controls carry their ids as object names. UI thread only.
+
+#include <QBasicTimer>
+#include <QIcon>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "discovery/CameraRecord.h"
+
+class CIPAddressCtrlEx;
+class CommandTarget;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class CConfigDlgBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Range {
+    bool unicast = false;
+    uint32_t start = 0;  // host order
+    uint32_t end = 0;
+  };
+
+  explicit CConfigDlgBar(QWidget* parent = nullptr);
+  ~CConfigDlgBar() override;
+
+  void SetCommandTarget(CommandTarget* target);
+  void SetIpUpdateImage(const QIcon& icon);
+
+  Range GetRange() const;
+  bool IsOutsideRange(const orv::CameraRecord& record) const;
+
+  void ShowCamera(const orv::CameraRecord* record);
+  void ForgetShownCamera();
+
+  bool UnicastFlag() const { return unicast_; }
+  int AddressingMode() const { return addressing_mode_; }  // 0 APIPA, 1 DHCP, 2 STATIC
+  QString IpText() const;
+  QString MaskText() const;
+  QString GatewayText() const;
+  bool IsCameraShown() const { return camera_shown_; }
+
+  // Re-evaluates every control's enabled and checked state (also runs on a short idle
+  // timer, so states follow the command pool without notification).
+  void UpdateControlStates();
+
+  // Size of the dialog template in pixels of the pane's font.
+  QSize sizeHint() const override;
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void LayoutControls();
+  QRect Dlu(int x, int y, int w, int h) const;
+  void ExchangeToControls();
+  void OnModeClicked(int mode);
+  void OnIpUpdateClicked();
+
+  CommandTarget* target_ = nullptr;
+  bool unicast_ = false;
+  int addressing_mode_ = 0;
+  const void* shown_camera_ = nullptr;  // identity only, never dereferenced
+  bool camera_shown_ = false;
+  QBasicTimer idle_timer_;
+
+  QWidget* upper_group_ = nullptr;
+  QCheckBox* unicast_check_ = nullptr;
+  CIPAddressCtrlEx* from_ = nullptr;
+  CIPAddressCtrlEx* to_ = nullptr;
+  QWidget* lower_group_ = nullptr;
+  CIPAddressCtrlEx* pc_ip_ = nullptr;
+  QLineEdit* serial_ = nullptr;
+  QLineEdit* mac_ = nullptr;
+  QWidget* mode_group_ = nullptr;
+  QRadioButton* apipa_ = nullptr;
+  QRadioButton* dhcp_ = nullptr;
+  QRadioButton* static_ = nullptr;
+  CIPAddressCtrlEx* ip_ = nullptr;
+  CIPAddressCtrlEx* mask_ = nullptr;
+  CIPAddressCtrlEx* gateway_ = nullptr;
+  QPushButton* ip_update_ = nullptr;
+  struct Placed {
+    QWidget* widget;
+    int x, y, w, h;
+  };
+  std::vector<Placed> placed_;
+};

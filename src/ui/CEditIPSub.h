@@ -1,0 +1,49 @@
+#pragma once
+// One of the four numeric fields of a CIPAddressCtrlEx. A field can be linked to a field
+// of another address control:
+// - mirroring (max_span -1): every change of this field writes its text, or fixed_text
+//   when that is set, into the partner;
+// - bounding (max_span >= 0): when the user leaves this field, its value is kept between
+//   the partner's value and the partner's value + max_span (255 when it is above 255).
+// Changes made from code count as changes, as typing does. The partner is not owned and
+// is forgotten when it is destroyed. UI thread only.
+
+#include <QLineEdit>
+#include <QPointer>
+
+class CEditIPSub : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit CEditIPSub(QWidget* parent = nullptr);
+  ~CEditIPSub() override;
+
+  void SetPartner(CEditIPSub* partner) { partner_ = partner; }
+  CEditIPSub* Partner() const { return partner_; }
+  void SetFixedText(const QString& text) { fixed_text_ = text; }
+  const QString& FixedText() const { return fixed_text_; }
+  void SetMaxSpan(int span) { max_span_ = span; }
+  int MaxSpan() const { return max_span_; }
+
+  // Decimal digits read from the start; 0 for an empty or non-numeric text.
+  static int LeadingValue(const QString& text);
+
+  // The reaction to leaving the field (public so the owning control can apply it too).
+  void ApplyBoundingRule();
+
+ Q_SIGNALS:
+  void FieldFull();       // three digits typed: the control moves on to the next field
+  void NextFieldAsked();  // '.' typed
+  void PreviousFieldAsked();  // backspace in an empty field
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnTextChanged(const QString& text);
+
+  QPointer<CEditIPSub> partner_;
+  QString fixed_text_;
+  int max_span_ = -1;
+};

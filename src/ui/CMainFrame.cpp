@@ -1,0 +1,495 @@
+#include "ui/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSettings>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QToolBar>
+
+#include "ui/CAdvDiscoveryDlg.h"  // complete type for the button's QPointer accessor
+#include "ui/CAdvDiscoveryToolbarButton.h"
+#include "ui/CBCGPRibbonStatusBarEx.h"
+#include "ui/CCameraListCtrl.h"
+#include "ui/CConfigDlgBar.h"
+#include "ui/CDiscoveryDlg.h"
+#include "ui/COrvandelView.h"
+#include "ui/CToolbarCustomizeDlg.h"
+#include "ui/ResourceIds.h"
+#include "ui/UiMessenger.h"
+
+#if __has_include("app/version/CFileVersionInfo.h")
+#include "app/version/CFileVersionInfo.h"
+#define ORVANDEL_HAS_VERSION_INFO 1
+#endif
+
+namespace orv {
+
+namespace {
+
+// Enabled-state re-evaluation, like the framework's idle-time update handlers.
+constexpr int kUpdateIntervalMs = 200;
+// While cameras pour in, the list and the status bar repaint at most this often: one
+// repaint per camera would cost far more than taking the camera.
+constexpr int kArrivalRepaintMs = 100;
+
+struct CommandInfo {
+  int id;
+  const char* icon;  // resource path of the toolbar image, or null
+};
+
+// Toolbar 311 in order (0 = separator), then the commands that live elsewhere.
+constexpr CommandInfo kToolbarCommands[] = {
+    {ids::ID_DISCOVERY_QUICK, ":/icons/discovery-quick.svg"},
+    {ids::ID_DISCOVERY_FULL, ":/icons/discovery-full.svg"},
+    {ids::ID_DISCOVERY_ADVANCED, ":/icons/discovery-advanced.svg"},
+    {ids::ID_WEB_VIEWER, ":/icons/web-viewer.svg"},
+    {0, nullptr},
+    {ids::ID_EXPORT_TEXT, ":/icons/export-text.svg"},
+    {ids::ID_EXPORT_EXCEL, ":/icons/export-excel.svg"},
+    {0, nullptr},
+    {ids::ID_REBOOT, ":/icons/reboot.svg"},
+    {ids::ID_FACTORY_DEFAULT, ":/icons/factory-default.svg"},
+    {ids::ID_FIRMWARE_UPDATE, ":/icons/firmware-update.svg"},
+};
+constexpr CommandInfo kOtherCommands[] = {
+    {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
+    {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
+    {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"},
+};
+
+const char kSettingsGeometry[] = "MainFrame/geometry";
+const char kSettingsState[] = "MainFrame/state";
+const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
+const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
+
+// The settings of the framework's per-user key: no organisation level, application "Orvandel".
+QSettings LayoutSettings() { return QSettings(QString(), QString::fromUtf8(ids::kAppName)); }
+
+QPixmap RenderBanner(qreal dpr) {
+  // Drawn at the screen's pixel density so the banner stays crisp on high-DPI screens.
+  QPixmap pixmap(QSize(ids::kBannerWidth, ids::kBannerHeight) * dpr);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(QStringLiteral(":/banner.svg"));
+  QPainter painter(&pixmap);
+  if (renderer.isValid()) renderer.render(&painter);
+  painter.end();
+  pixmap.setDevicePixelRatio(dpr);
+  return pixmap;
+}
+
+}  // namespace
+
+QString CMainFrame::FrameTitle() {
+  QString title = QString::fromUtf8(ids::kAppName);
+#ifdef ORVANDEL_HAS_VERSION_INFO
+  CFileVersionInfo info;
+  if (info.ReadFromModule()) title += QStringLiteral(" v") + QString::fromStdWString(info.GetFileVersion());
+#endif
+  return title;
+}
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setWindowTitle(FrameTitle());
+  setWindowIcon(QIcon(QStringLiteral(":/orvandel.svg")));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  messenger_ = new UiMessenger(this);
+  banner_ = RenderBanner(devicePixelRatioF());
+
+  // Toolbars and the pane may dock on any side the kit allows; the pane itself left/right.
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  CreateActions();
+  CreateToolBar();
+  CreateStatusBar();
+  view_ = new COrvandelView(this);
+  setCentralWidget(view_);
+  CreateConfigPane();
+
+  update_timer_ = new QTimer(this);
+  update_timer_->setInterval(kUpdateIntervalMs);
+  connect(update_timer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+  update_timer_->start();
+  paint_throttle_ = new QTimer(this);
+  paint_throttle_->setSingleShot(true);
+  paint_throttle_->setInterval(kArrivalRepaintMs);
+  connect(paint_throttle_, &QTimer::timeout, this, [this] {
+    view_->setUpdatesEnabled(true);  // each schedules one full repaint
+    status_bar_->setUpdatesEnabled(true);
+  });
+  UpdateCommandStates();
+  resize(1180, 640);
+}
+
+CMainFrame::~CMainFrame() { Shutdown(); }
+
+void CMainFrame::CreateActions() {
+  auto make = [this](const CommandInfo& info) {
+    auto* action = new QAction(ids::CommandText(info.id), this);
+    action->setData(info.id);
+    action->setObjectName(ids::ControlName(info.id));
+    action->setToolTip(ids::CommandText(info.id));
+    if (info.icon) action->setIcon(QIcon(QString::fromUtf8(info.icon)));
+    connect(action, &QAction::triggered, this, [this, id = info.id] { OnCommand(id); });
+    actions_[info.id] = action;
+  };
+  for (const CommandInfo& info : kToolbarCommands)
+    if (info.id) make(info);
+  for (const CommandInfo& info : kOtherCommands) make(info);
+  actions_[ids::ID_HTTP_COMMAND]->setText(QStringLiteral("HTTP command"));
+  addAction(actions_[ids::ID_HTTP_COMMAND]);
+}
+
+void CMainFrame::CreateToolBar() {
+  toolbar_ = new QToolBar(QStringLiteral("Standard"), this);
+  toolbar_->setObjectName(ids::ControlName(ids::IDR_TOOLBAR));
+  toolbar_->setMovable(true);
+  toolbar_->setFloatable(true);
+  toolbar_->setIconSize(QSize(24, 24));
+  toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
+  for (const CommandInfo& info : kToolbarCommands) {
+    if (info.id == 0) {
+      toolbar_->addSeparator();
+    } else if (info.id == ids::ID_DISCOVERY_ADVANCED) {
+      // The button of 32797 is replaced by the one that carries the retry-mode edit box.
+      adv_button_ = new CAdvDiscoveryToolbarButton(actions_[ids::ID_DISCOVERY_ADVANCED], toolbar_);
+      adv_button_->setObjectName(ids::ControlName(ids::ID_DISCOVERY_ADVANCED));
+      adv_action_ = toolbar_->addWidget(adv_button_);
+      adv_action_->setData(ids::ID_DISCOVERY_ADVANCED);
+      adv_action_->setText(ids::CommandText(ids::ID_DISCOVERY_ADVANCED));
+      adv_action_->setIcon(actions_[ids::ID_DISCOVERY_ADVANCED]->icon());
+      connect(adv_button_, &CAdvDiscoveryToolbarButton::RetryDiscoveryRequested, this,
+              &CMainFrame::OnRetryDiscovery, Qt::QueuedConnection);
+    } else {
+      toolbar_->addAction(actions_[info.id]);
+    }
+  }
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+void CMainFrame::CreateStatusBar() {
+  status_bar_ = new CBCGPRibbonStatusBarEx(this);
+  setStatusBar(status_bar_);
+}
+
+void CMainFrame::CreateConfigPane() {
+  config_dock_ = new QDockWidget(QStringLiteral("Configuration"), this);
+  config_dock_->setObjectName(ids::ControlName(ids::IDD_CONFIG_BAR));
+  config_dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  config_pane_ = new CConfigDlgBar(config_dock_);
+  config_pane_->SetCommandTarget(this);
+  config_pane_->SetIpUpdateImage(QIcon(QStringLiteral(":/ip-update-image.svg")));
+  config_dock_->setWidget(config_pane_);
+  addDockWidget(Qt::RightDockWidgetArea, config_dock_);
+  config_dock_->show();
+}
+
+QAction* CMainFrame::CommandAction(int id) {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::IsCommandPoolIdle() { return command_pool_.IsPoolIdle(); }
+
+void CMainFrame::PostCommand(int id) {
+  QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnCommand(int id) {
+  if (shut_down_) return;
+  // Discovery must never free records that a command job still uses.
+  const bool discovery_command = id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK ||
+                                 id == ids::ID_DISCOVERY_ADVANCED;
+  if (discovery_command && !IsCommandPoolIdle()) return;
+  switch (id) {
+    case ids::ID_DISCOVERY_FULL:
+      RunDiscovery(1, 1);
+      break;
+    case ids::ID_DISCOVERY_QUICK:
+      RunDiscovery(0, 1);
+      break;
+    case ids::ID_DISCOVERY_ADVANCED:
+      if (adv_button_) adv_button_->OpenPopup();
+      break;
+    case ids::ID_WEB_VIEWER:
+      OnWebViewer();
+      break;
+    case ids::ID_TOOLBAR_CUSTOMIZE:
+      CustomizeToolbars();
+      break;
+    // The batch commands, the exports and the HTTP command dialog are bound to their
+    // features as those land; until then the commands exist and do nothing.
+    case ids::ID_REBOOT:
+    case ids::ID_FACTORY_DEFAULT:
+    case ids::ID_FIRMWARE_UPDATE:
+    case ids::ID_IP_UPDATE:
+    case ids::ID_EXPORT_TEXT:
+    case ids::ID_EXPORT_EXCEL:
+    case ids::ID_HTTP_COMMAND:
+    default:
+      break;
+  }
+}
+
+void CMainFrame::OnWebViewer() {
+  if (view_) view_->ShowSelectedWebPages();
+}
+
+void CMainFrame::UpdateCommandStates() {
+  const bool idle = IsCommandPoolIdle();
+  for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED}) {
+    if (QAction* action = CommandAction(id)) action->setEnabled(idle);
+  }
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  if (mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+    PostCommand(ids::ID_HTTP_COMMAND);
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+// ---- discovery ----------------------------------------------------------------------
+
+void CMainFrame::RunDiscovery(int full_info, int retry_count) {
+  if (shut_down_ || progress_dialog_) return;
+  if (view_) view_->ClearCameras();
+  DeleteRecords();
+  const QString title = full_info ? QStringLiteral("Discovery oru-camera") : QStringLiteral("Quick discovery oru-camera");
+  int32_t mode = 0;
+  uint32_t from = 0;
+  uint32_t to = 0;
+  if (config_pane_) {
+    const CConfigDlgBar::Range range = config_pane_->GetRange();
+    mode = range.unicast ? 1 : 0;
+    from = range.start;
+    to = range.end;
+  }
+  if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
+
+  CDiscoveryDlg dialog(title, &engine_, banner_, full_info, retry_count, this);
+  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, [this] { OnDiscoveryMessage(0, 3); },
+          Qt::QueuedConnection);
+  progress_dialog_ = &dialog;
+  dialog.exec();
+  progress_dialog_ = nullptr;
+  if (close_pending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnRetryDiscovery(int full_info, int retry_count) {
+  if (!IsCommandPoolIdle()) return;
+  RunDiscovery(full_info, retry_count);
+}
+
+bool CMainFrame::IsNewCamera(const CameraRecord& record) {
+  if (messenger_->IsCancelled()) return false;
+  std::lock_guard<std::mutex> lock(record_lock_);
+  for (const CameraRecordPtr& known : records_)
+    if (IsSameCamera(*known, record)) return false;
+  return true;
+}
+
+bool CMainFrame::DeliverCamera(CameraRecord* record) {
+  return messenger_->Send([this, record] { return OnDiscoveryMessage(reinterpret_cast<uintptr_t>(record), 0) != 0; });
+}
+
+void CMainFrame::CameraUpdated(CameraRecord* record) {
+  messenger_->Post([this, record] { OnDiscoveryMessage(reinterpret_cast<uintptr_t>(record), 1); });
+}
+
+void CMainFrame::PassStarted(int pass) {
+  messenger_->Send([this, pass] {
+    OnDiscoveryMessage(static_cast<uintptr_t>(pass), 2);
+    return true;
+  });
+}
+
+intptr_t CMainFrame::OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam) {
+  if (shut_down_) return 0;
+  switch (lparam) {
+    case 0: {
+      auto* record = reinterpret_cast<CameraRecord*>(wparam);
+      if (!record) return 0;
+      {
+        std::lock_guard<std::mutex> lock(record_lock_);
+        records_.emplace_back(record);
+      }
+      if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
+      ThrottlePainting();
+      if (view_) {
+        CCameraListCtrl* list = view_->List();
+        if ((!config_pane_ || !config_pane_->IsOutsideRange(*record)) && list) list->InsertCamera(record);
+        if (status_bar_ && list)
+          status_bar_->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : %1").arg(list->RowCount()));
+      }
+      return 1;
+    }
+    case 1:
+      // Only the row of that record is looked for; the pointer is never read otherwise.
+      if (view_ && view_->List()) view_->List()->UpdateCamera(reinterpret_cast<CameraRecord*>(wparam));
+      return 1;
+    case 2:
+      if (progress_dialog_)
+        progress_dialog_->SetSecondLine(
+            QStringLiteral("Retry ( %1 / %2 )").arg(static_cast<int>(wparam)).arg(progress_dialog_->RetryCount()));
+      return 1;
+    case 3:
+      engine_.StopDiscovery();
+      if (view_ && view_->List()) view_->List()->Sort(0, true);
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+void CMainFrame::ThrottlePainting() {
+  if (paint_throttle_->isActive()) return;
+  view_->setUpdatesEnabled(false);
+  status_bar_->setUpdatesEnabled(false);
+  paint_throttle_->start();
+}
+
+size_t CMainFrame::RecordCount() {
+  std::lock_guard<std::mutex> lock(record_lock_);
+  return records_.size();
+}
+
+std::vector<CameraRecord*> CMainFrame::Records() {
+  std::lock_guard<std::mutex> lock(record_lock_);
+  std::vector<CameraRecord*> out;
+  out.reserve(records_.size());
+  for (const CameraRecordPtr& record : records_) out.push_back(record.get());
+  return out;
+}
+
+void CMainFrame::DeleteRecords() {
+  // The pane may still show one of these; it must not take a new record at the same
+  // address for the same camera.
+  if (config_pane_) config_pane_->ForgetShownCamera();
+  std::vector<CameraRecordPtr> doomed;
+  {
+    std::lock_guard<std::mutex> lock(record_lock_);
+    doomed.swap(records_);
+  }
+  // Front to back, outside the lock.
+  for (CameraRecordPtr& record : doomed) record.reset();
+}
+
+// ---- shutdown -----------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (progress_dialog_) {
+    // A close request while the modal progress dialog runs (a quit request, a signal):
+    // end the dialog's loop first; RunDiscovery closes the window once it has returned.
+    close_pending_ = true;
+    progress_dialog_->done(QDialog::Rejected);
+    event->ignore();
+    return;
+  }
+  SaveLayout();
+  Shutdown();
+  event->accept();
+}
+
+void CMainFrame::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  if (update_timer_) update_timer_->stop();
+  // Release every engine or job thread blocked on the UI thread before joining them.
+  messenger_->CancelSends();
+  command_pool_.StopPool();
+  engine_.StopDiscovery();
+  if (view_) view_->ClearCameras();
+  DeleteRecords();
+}
+
+// ---- toolbars and layout ------------------------------------------------------------
+
+QMenu* CMainFrame::createPopupMenu() {
+  QMenu* menu = QMainWindow::createPopupMenu();
+  if (!menu) menu = new QMenu(this);
+  menu->addSeparator();
+  menu->addAction(CommandAction(ids::ID_TOOLBAR_CUSTOMIZE));
+  return menu;
+}
+
+QToolBar* CMainFrame::CreateUserToolBar(const QString& title, const QString& object_name) {
+  QString name = object_name;
+  for (int n = static_cast<int>(user_toolbars_.size()) + 1; name.isEmpty(); ++n) {
+    const QString candidate = QStringLiteral("UserToolBar%1").arg(n);
+    if (!findChild<QToolBar*>(candidate, Qt::FindDirectChildrenOnly)) name = candidate;
+  }
+  auto* bar = new QToolBar(title, this);
+  bar->setObjectName(name);
+  bar->setIconSize(toolbar_->iconSize());
+  // Every user toolbar carries its own way back into the customisation.
+  bar->addAction(CommandAction(ids::ID_TOOLBAR_CUSTOMIZE));
+  addToolBar(Qt::TopToolBarArea, bar);
+  user_toolbars_.push_back(bar);
+  return bar;
+}
+
+void CMainFrame::DeleteUserToolBar(QToolBar* bar) {
+  auto it = std::find(user_toolbars_.begin(), user_toolbars_.end(), bar);
+  if (it == user_toolbars_.end()) return;
+  user_toolbars_.erase(it);
+  removeToolBar(bar);
+  // The frame's actions are shared; only the toolbar (and its own separators) go.
+  for (QAction* action : bar->actions()) bar->removeAction(action);
+  bar->deleteLater();
+}
+
+QAction* CMainFrame::ToolBarAction(QToolBar* bar, int id) {
+  if (bar == toolbar_ && id == ids::ID_DISCOVERY_ADVANCED && adv_action_) return adv_action_;
+  return CommandAction(id);
+}
+
+void CMainFrame::CustomizeToolbars() {
+  CToolbarCustomizeDlg dialog(this);
+  dialog.exec();
+}
+
+void CMainFrame::SaveLayout() {
+  QSettings settings = LayoutSettings();
+  settings.setValue(kSettingsGeometry, saveGeometry());
+  QStringList names;
+  for (QToolBar* bar : user_toolbars_) names << bar->objectName() + QLatin1Char('\t') + bar->windowTitle();
+  settings.setValue(kSettingsUserToolBars, names);
+  settings.remove(QString::fromUtf8(kSettingsToolBarCommands).chopped(1));
+  auto save_commands = [&settings](QToolBar* bar) {
+    QStringList commands;
+    for (QAction* action : bar->actions()) commands << QString::number(action->isSeparator() ? 0 : action->data().toInt());
+    settings.setValue(QString::fromUtf8(kSettingsToolBarCommands) + bar->objectName(), commands);
+  };
+  save_commands(toolbar_);
+  for (QToolBar* bar : user_toolbars_) save_commands(bar);
+  settings.setValue(kSettingsState, saveState());
+}
+
+void CMainFrame::RestoreLayout() {
+  QSettings settings = LayoutSettings();
+  for (const QString& entry : settings.value(kSettingsUserToolBars).toStringList()) {
+    const QString name = entry.section(QLatin1Char('\t'), 0, 0);
+    const QString title = entry.section(QLatin1Char('\t'), 1);
+    if (!name.isEmpty()) CreateUserToolBar(title, name);
+  }
+  auto restore_commands = [&settings, this](QToolBar* bar) {
+    const QVariant value = settings.value(QString::fromUtf8(kSettingsToolBarCommands) + bar->objectName());
+    if (!value.isValid()) return;
+    CToolbarCustomizeDlg::SetToolBarCommands(this, bar, CToolbarCustomizeDlg::ParseCommands(value.toStringList()));
+  };
+  restore_commands(toolbar_);
+  for (QToolBar* bar : user_toolbars_) restore_commands(bar);
+  restoreGeometry(settings.value(kSettingsGeometry).toByteArray());
+  restoreState(settings.value(kSettingsState).toByteArray());
+}
+
+}  // namespace orv

@@ -1,0 +1,162 @@
+#pragma once
+// The main window. Owns, for the whole run: the discovery engine, the record list (which
+// owns every CameraRecord) and its lock, the command pool for device commands, the batch
+// kind of the command batch under way, the toolbar, the status bar and the configuration
+// pane. Turns the discovery commands into engine runs with the modal progress dialog and
+// feeds the list with what the engine reports.
+//
+// Threads:
+// - Everything but the DiscoveryReceiver calls runs on the UI thread.
+// - IsNewCamera runs on the engine's dispatcher thread and reads the record list under
+//   record_lock_; the UI thread takes the same lock to append and to delete records.
+// - DeliverCamera and PassStarted are synchronous sends through messenger_ (they block the
+//   engine's thread until the UI thread has handled them); CameraUpdated is a post.
+// - Shutdown (on close, at the latest in the destructor) cancels the messenger's sends
+//   first, so no engine thread stays blocked on the UI thread, then stops the command pool
+//   and the engine (both join their threads), clears the view and deletes the records.
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "discovery/CameraRecord.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/DiscoveryReceiver.h"
+#include "discovery/WorkerPool.h"
+#include "ui/CommandTarget.h"
+
+class QAction;
+class QToolBar;
+class QDockWidget;
+class QTimer;
+class CAdvDiscoveryToolbarButton;
+class CBCGPRibbonStatusBarEx;
+class CConfigDlgBar;
+class CDiscoveryDlg;
+
+namespace orv {
+
+class COrvandelView;
+class UiMessenger;
+
+// The kind of the command batch under way (read and reset by the view's result handling).
+enum BatchKind : int {
+  BATCH_NONE = -1,
+  BATCH_FIRMWARE_UPDATE = 0,
+  BATCH_REBOOT = 1,
+  BATCH_FACTORY_RESET = 2,
+  BATCH_IP_UPDATE = 3,
+  BATCH_HTTP_COMMAND = 4,
+};
+
+class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryReceiver {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // "Orvandel v<file version>" when the executable's version block reads, else "Orvandel".
+  static QString FrameTitle();
+
+  // CommandTarget
+  QAction* CommandAction(int id) override;
+  bool IsCommandPoolIdle() override;
+  void PostCommand(int id) override;
+
+  // DiscoveryReceiver (engine threads)
+  bool IsNewCamera(const CameraRecord& record) override;
+  bool DeliverCamera(CameraRecord* record) override;
+  void CameraUpdated(CameraRecord* record) override;
+  void PassStarted(int pass) override;
+
+  // The command table: one place that maps command ids to handlers.
+  void OnCommand(int id);
+  // Message 1124: lparam 0 a new camera (wparam the record; 1 = the frame took it),
+  // 1 a record's firmware fields written, 2 a broadcast pass begins (wparam the pass),
+  // 3 the discovery is over.
+  intptr_t OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam);
+  // Message 1127, posted by the advanced discovery popup.
+  void OnRetryDiscovery(int full_info, int retry_count);
+  void RunDiscovery(int full_info, int retry_count);
+
+  // Stops everything that runs (idempotent): cancel sends, StopPool, StopDiscovery,
+  // ClearCameras, delete the records.
+  void Shutdown();
+
+  COrvandelView* View() const { return view_; }
+  CBCGPRibbonStatusBarEx* StatusBar() const { return status_bar_; }
+  CConfigDlgBar* ConfigPane() const { return config_pane_; }
+  QDockWidget* ConfigDock() const { return config_dock_; }
+  QToolBar* MainToolBar() const { return toolbar_; }
+  CAdvDiscoveryToolbarButton* AdvDiscoveryButton() const { return adv_button_; }
+  CDiscoveryDlg* ProgressDialog() const { return progress_dialog_; }
+  const QPixmap& BannerImage() const { return banner_; }
+  DiscoveryEngine& Engine() { return engine_; }
+  WorkerPool& CommandPool() { return command_pool_; }
+  UiMessenger* Messenger() const { return messenger_; }
+  size_t RecordCount();
+  std::vector<CameraRecord*> Records();
+
+  int batch_kind = BATCH_NONE;
+
+  // Re-evaluates the enabled state of the commands (also run by a short idle timer).
+  void UpdateCommandStates();
+  // Opens the toolbar customisation dialog (command 126).
+  void CustomizeToolbars();
+  // A new user toolbar with its customise button; restored ones pass their object name.
+  QToolBar* CreateUserToolBar(const QString& title, const QString& object_name = {});
+  void DeleteUserToolBar(QToolBar* bar);
+  const std::vector<QToolBar*>& UserToolBars() const { return user_toolbars_; }
+  // The action that stands for a command on a toolbar (the retry-mode widget on the main one).
+  QAction* ToolBarAction(QToolBar* bar, int id);
+
+  // Window layout between runs (QSettings, application "Orvandel").
+  void SaveLayout();
+  void RestoreLayout();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QMenu* createPopupMenu() override;
+
+ private:
+  void CreateActions();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void CreateConfigPane();
+  void DeleteRecords();
+  void OnWebViewer();
+  void ThrottlePainting();
+
+  COrvandelView* view_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  CAdvDiscoveryToolbarButton* adv_button_ = nullptr;
+  QAction* adv_action_ = nullptr;  // the toolbar's widget action for adv_button_
+  CBCGPRibbonStatusBarEx* status_bar_ = nullptr;
+  CConfigDlgBar* config_pane_ = nullptr;
+  QDockWidget* config_dock_ = nullptr;
+  CDiscoveryDlg* progress_dialog_ = nullptr;
+  QPixmap banner_;
+  QTimer* update_timer_ = nullptr;
+  QTimer* paint_throttle_ = nullptr;  // running while the list's painting is held back
+  UiMessenger* messenger_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::vector<QToolBar*> user_toolbars_;
+
+  bool shut_down_ = false;
+  bool close_pending_ = false;
+
+  std::mutex record_lock_;
+  std::vector<CameraRecordPtr> records_;  // arrival order; owns the records
+
+  WorkerPool command_pool_;
+  DiscoveryEngine engine_;  // declared last: destroyed (and stopped) first
+};
+
+}  // namespace orv

@@ -1,0 +1,193 @@
+#include "ui/CameraListModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "discovery/Ipv4.h"
+
+namespace {
+constexpr int kIpColumn = 0;
+constexpr int kPortColumn = 4;
+
+int ThreeWay(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+uint32_t PortValue(const QString& text) {
+  if (text == QLatin1String("-")) return 0;
+  bool ok = false;
+  const uint value = text.toUInt(&ok);
+  return ok ? value : 0;
+}
+}  // namespace
+
+CameraListModel::CameraListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+CameraListModel::~CameraListModel() = default;
+
+int CameraListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CameraListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : orv::kColumnCount;
+}
+
+QVariant CameraListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= orv::kColumnCount) return {};
+  const Row& row = rows_[static_cast<size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return row.cells[static_cast<size_t>(index.column())];
+    case Qt::TextAlignmentRole:
+      return index.column() == kPortColumn ? QVariant(int(Qt::AlignCenter))
+                                           : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    case kRecordRole:
+      return QVariant::fromValue(reinterpret_cast<quintptr>(row.record));
+    default:
+      return {};
+  }
+}
+
+QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= orv::kColumnCount) return {};
+  if (role == Qt::DisplayRole) {
+    const auto header = orv::kColumnHeaders[static_cast<size_t>(section)];
+    return QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()));
+  }
+  if (role == Qt::TextAlignmentRole) {
+    return section == kPortColumn ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  return {};
+}
+
+void CameraListModel::FillCells(Row& row) const {
+  const auto texts = orv::CameraCellTexts(*row.record);
+  for (int column = 0; column < kResultColumn; ++column) {
+    const std::string& text = texts[static_cast<size_t>(column)];
+    row.cells[static_cast<size_t>(column)] =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+}
+
+bool CameraListModel::Append(orv::CameraRecord* record) {
+  if (record == nullptr || row_of_.count(record) != 0) return false;
+  Row row;
+  row.record = record;
+  FillCells(row);
+  const int index = rowCount();
+  beginInsertRows(QModelIndex(), index, index);
+  rows_.push_back(std::move(row));
+  row_of_[record] = index;
+  endInsertRows();
+  return true;
+}
+
+bool CameraListModel::Refresh(const orv::CameraRecord* record) {
+  const int row = RowOf(record);
+  if (row < 0) return false;
+  FillCells(rows_[static_cast<size_t>(row)]);
+  Q_EMIT dataChanged(index(row, 0), index(row, kResultColumn - 1));
+  return true;
+}
+
+void CameraListModel::RemoveAll() {
+  beginResetModel();
+  rows_.clear();
+  row_of_.clear();
+  endResetModel();
+}
+
+int CameraListModel::RowOf(const orv::CameraRecord* record) const {
+  const auto it = row_of_.find(record);
+  return it == row_of_.end() ? -1 : it->second;
+}
+
+orv::CameraRecord* CameraListModel::RecordAt(int row) const {
+  if (row < 0 || row >= rowCount()) return nullptr;
+  return rows_[static_cast<size_t>(row)].record;
+}
+
+QString CameraListModel::CellText(int row, int column) const {
+  if (row < 0 || row >= rowCount() || column < 0 || column >= orv::kColumnCount) return {};
+  return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+}
+
+bool CameraListModel::SetResultText(int row, const QString& text) {
+  if (row < 0 || row >= rowCount()) return false;
+  QString& cell = rows_[static_cast<size_t>(row)].cells[kResultColumn];
+  if (cell == text) return true;
+  cell = text;
+  const QModelIndex changed = index(row, kResultColumn);
+  Q_EMIT dataChanged(changed, changed);
+  return true;
+}
+
+int CameraListModel::CompareTexts(const QString& a, const QString& b, int column) {
+  if (column == kIpColumn) {
+    const QByteArray narrow_a = a.toUtf8();
+    const QByteArray narrow_b = b.toUtf8();
+    return ThreeWay(orv::ParseDottedHost(std::string_view(narrow_a.constData(), size_t(narrow_a.size()))),
+                    orv::ParseDottedHost(std::string_view(narrow_b.constData(), size_t(narrow_b.size()))));
+  }
+  if (column == kPortColumn) return ThreeWay(PortValue(a), PortValue(b));
+  const int order = QString::compare(a, b, Qt::CaseSensitive);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int CameraListModel::CompareRows(int row_a, int row_b, int column) const {
+  return CompareTexts(CellText(row_a, column), CellText(row_b, column), column);
+}
+
+void CameraListModel::SortRows(int column, bool ascending) {
+  if (column < 0 || column >= orv::kColumnCount || rows_.size() < 2) return;
+  Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  // The column's raw keys once per row, not once per comparison.
+  if (column == kIpColumn || column == kPortColumn) {
+    std::vector<uint32_t> keys(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const QString& cell = rows_[i].cells[static_cast<size_t>(column)];
+      if (column == kPortColumn) {
+        keys[i] = PortValue(cell);
+      } else {
+        const QByteArray narrow = cell.toUtf8();
+        keys[i] = orv::ParseDottedHost(std::string_view(narrow.constData(), size_t(narrow.size())));
+      }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(a)] > keys[size_t(b)];
+    });
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const int c = CompareRows(a, b, column);
+      return ascending ? c < 0 : c > 0;
+    });
+  }
+
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<int> new_row_of_old(rows_.size());
+  for (size_t new_row = 0; new_row < order.size(); ++new_row) {
+    new_row_of_old[size_t(order[new_row])] = static_cast<int>(new_row);
+    sorted.push_back(std::move(rows_[size_t(order[new_row])]));
+  }
+  rows_ = std::move(sorted);
+  Reindex();
+
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& old_index : before) {
+    after.append(index(new_row_of_old[size_t(old_index.row())], old_index.column()));
+  }
+  changePersistentIndexList(before, after);
+  Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CameraListModel::Reindex() {
+  row_of_.clear();
+  row_of_.reserve(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) row_of_[rows_[i].record] = static_cast<int>(i);
+}

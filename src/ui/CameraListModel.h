@@ -1,0 +1,58 @@
+#pragma once
+// The rows of the camera list: one per CameraRecord, in display order, each with the
+// record's cell texts (kept as shown, so sorting compares what the user sees) and the
+// result text of the last device command. The record pointer is the row's identity; the
+// model never owns a record. UI thread only.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+#include "export/CameraColumns.h"
+
+class CameraListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kResultColumn = orv::kColumnCount - 1;
+  static constexpr int kRecordRole = Qt::UserRole + 1;  // the row's record, as quintptr
+
+  explicit CameraListModel(QObject* parent = nullptr);
+  ~CameraListModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  bool Append(orv::CameraRecord* record);
+  bool Refresh(const orv::CameraRecord* record);  // rewrites columns 0..8; false when absent
+  void RemoveAll();
+
+  int RowOf(const orv::CameraRecord* record) const;  // -1 when absent
+  orv::CameraRecord* RecordAt(int row) const;         // null outside the rows
+  QString CellText(int row, int column) const;
+  bool SetResultText(int row, const QString& text);
+
+  // Three-way comparison of two rows by one column, by raw value: column 0 as an
+  // unsigned host-order address (unparsable = 255.255.255.255), column 4 numerically with
+  // "-" as 0, every other column by code units, case-sensitive.
+  int CompareRows(int row_a, int row_b, int column) const;
+  static int CompareTexts(const QString& a, const QString& b, int column);
+
+  // Stable reordering by one column; persistent indexes (selection, cell widgets) follow.
+  void SortRows(int column, bool ascending);
+
+ private:
+  struct Row {
+    orv::CameraRecord* record = nullptr;
+    std::array<QString, orv::kColumnCount> cells;
+  };
+  void FillCells(Row& row) const;
+  void Reindex();
+
+  std::vector<Row> rows_;
+  std::unordered_map<const orv::CameraRecord*, int> row_of_;
+};

@@ -1,0 +1,335 @@
+// The main window on the offscreen platform: its layout, the engine's messages through
+// the frame's receiver, the discovery flow with a real engine, closing while a discovery
+// runs, command enabling, the status panes, the web viewer and the saved layout.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+#include "ShellTestRecords.h"
+#include "discovery/Ipv4.h"
+#include "ui/CAdvDiscoveryDlg.h"
+#include "ui/CAdvDiscoveryToolbarButton.h"
+#include "ui/CBCGPRibbonStatusBarEx.h"
+#include "ui/CCameraListCtrl.h"
+#include "ui/CConfigDlgBar.h"
+#include "ui/CDiscoveryDlg.h"
+#include "ui/CIPAddressCtrlEx.h"
+#include "ui/CMainFrame.h"
+#include "ui/COrvandelView.h"
+#include "ui/CToolbarCustomizeDlg.h"
+#include "ui/ResourceIds.h"
+#include "ui/UiMessenger.h"
+
+using orv::CMainFrame;
+using shelltest::DeliveringThread;
+using shelltest::MakeRecord;
+namespace ids = orv::ids;
+
+namespace {
+
+QString PaneText(CMainFrame& frame, int id) { return frame.StatusBar()->PaneText(id); }
+
+std::vector<orv::CameraRecordPtr> Records(const std::vector<std::string>& ips, int first_serial = 1) {
+  std::vector<orv::CameraRecordPtr> out;
+  for (const std::string& ip : ips) out.push_back(MakeRecord(ip, first_serial++));
+  return out;
+}
+
+void SetUnicastRange(CMainFrame& frame, const QString& from, const QString& to) {
+  auto* check = frame.ConfigPane()->findChild<QCheckBox*>(ids::ControlName(ids::IDC_UNICAST_CHECK));
+  QVERIFY(check);
+  if (!check->isChecked()) check->click();
+  auto* from_ctrl = frame.ConfigPane()->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_RANGE_FROM));
+  auto* to_ctrl = frame.ConfigPane()->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_RANGE_TO));
+  QVERIFY(from_ctrl && to_ctrl);
+  from_ctrl->SetText(from);
+  to_ctrl->SetText(to);
+  QVERIFY(frame.ConfigPane()->GetRange().unicast);
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() {
+    // The layout goes to a throw-away settings location, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+  }
+
+  void WindowLayout() {
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(frame.windowTitle() == QStringLiteral("Orvandel") ||
+            frame.windowTitle().startsWith(QStringLiteral("Orvandel v")));
+    QVERIFY(frame.menuWidget() == nullptr);  // no menu bar
+
+    // Toolbar 311 in order; the retry-mode button stands where 32797 would.
+    const std::vector<int> expected = {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED,
+                                       ids::ID_WEB_VIEWER, 0, ids::ID_EXPORT_TEXT, ids::ID_EXPORT_EXCEL, 0,
+                                       ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE};
+    QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(frame.MainToolBar()), expected);
+    QVERIFY(frame.MainToolBar()->widgetForAction(frame.ToolBarAction(frame.MainToolBar(), ids::ID_DISCOVERY_ADVANCED)) ==
+            frame.AdvDiscoveryButton());
+    for (QAction* action : frame.MainToolBar()->actions()) {
+      if (action->isSeparator()) continue;
+      QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+      QCOMPARE(action->toolTip(), ids::CommandText(action->data().toInt()));
+      // Crisp on high-DPI screens: the icon renders at twice its size.
+      QCOMPARE(action->icon().pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
+    }
+
+    QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 0   "));
+    QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0   "));
+
+    QCOMPARE(frame.ConfigDock()->windowTitle(), QStringLiteral("Configuration"));
+    QCOMPARE(frame.dockWidgetArea(frame.ConfigDock()), Qt::RightDockWidgetArea);
+    QCOMPARE(frame.ConfigDock()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    QVERIFY(frame.ConfigDock()->isVisible());
+    QCOMPARE(frame.BannerImage().deviceIndependentSize().toSize(), QSize(ids::kBannerWidth, ids::kBannerHeight));
+  }
+
+  void CamerasFromEngineThreadsFillTheList() {
+    CMainFrame frame;
+    frame.show();
+    std::vector<std::string> ips = {"192.168.1.10", "10.0.0.5", "192.168.1.9", "192.168.1.1", "172.16.0.1"};
+    auto records = Records(ips);
+    records.push_back(MakeRecord("10.0.0.5", 2));  // same MAC and address: a duplicate
+    DeliveringThread sender(&frame, std::move(records));
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    QCOMPARE(sender.Delivered(), 5);
+    QCOMPARE(sender.Refused(), 1);
+    QCOMPARE(frame.RecordCount(), size_t{5});
+    CCameraListCtrl* list = frame.View()->List();
+    QCOMPARE(list->RowCount(), 5);
+    QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 5"));
+    QCOMPARE(list->CellText(0, 0), QStringLiteral("192.168.1.10"));  // arrival order until the end
+
+    // A firmware query reports (posted): the row is rewritten, its result cell kept.
+    orv::CameraRecord* first = list->RecordAt(0);
+    orv::CopyText(first->firmware_version, "2.4.1");
+    list->SetResultText(first, QStringLiteral("Success"));
+    frame.CameraUpdated(first);
+    QTRY_COMPARE(list->CellText(0, 7), QStringLiteral("2.4.1"));
+    QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
+
+    // The discovery is over: sorted by address, as unsigned numbers.
+    QCOMPARE(frame.OnDiscoveryMessage(0, 3), intptr_t{1});
+    QStringList sorted;
+    for (int row = 0; row < list->RowCount(); ++row) sorted << list->CellText(row, 0);
+    QCOMPARE(sorted, QStringList({"10.0.0.5", "172.16.0.1", "192.168.1.1", "192.168.1.9", "192.168.1.10"}));
+  }
+
+  void CameraOutsideTheRangeIsKeptWithoutRow() {
+    CMainFrame frame;
+    frame.show();
+    SetUnicastRange(frame, QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.255"));
+    DeliveringThread sender(&frame, Records({"192.168.1.20", "192.168.2.20", "192.168.1.21"}));
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    QCOMPARE(frame.RecordCount(), size_t{3});
+    QCOMPARE(frame.View()->List()->RowCount(), 2);
+    QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 2"));
+  }
+
+  void SelectionFeedsPanesAndPane() {
+    CMainFrame frame;
+    frame.show();
+    DeliveringThread sender(&frame, Records({"10.1.0.1", "10.1.0.2", "10.1.0.3"}));
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    CCameraListCtrl* list = frame.View()->List();
+    list->SelectAllRows();
+    QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 3"));
+    QVERIFY(frame.ConfigPane()->IsCameraShown());
+    list->clearSelection();
+    QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0"));
+    QVERIFY(frame.ConfigPane()->IsCameraShown());  // the pane keeps the last camera
+
+    // Web viewer: one launch per selected camera, in row order, no box.
+    QStringList opened;
+    list->SetUrlOpener([&opened](const QUrl& url) {
+      opened << url.toString();
+      return true;
+    });
+    list->selectRow(0);
+    list->selectionModel()->select(list->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
+    QCOMPARE(opened, QStringList({"http://10.1.0.1", "http://10.1.0.3"}));
+
+    frame.View()->ClearCameras();
+    QCOMPARE(list->RowCount(), 0);
+    QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 0"));
+    QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0"));
+  }
+
+  void DiscoveryCommandsDisabledWhileCommandJobsRun() {
+    CMainFrame frame;
+    frame.show();
+    const int discovery[] = {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED};
+    for (int id : discovery) QTRY_VERIFY(frame.CommandAction(id)->isEnabled());
+
+    static std::atomic<bool> release{false};
+    release = false;
+    QVERIFY(frame.CommandPool().StartPool(2));
+    frame.CommandPool().QueueJob(
+        [](void*) {
+          while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          return 0;
+        },
+        nullptr);
+    for (int id : discovery) QTRY_VERIFY(!frame.CommandAction(id)->isEnabled());
+    QTRY_VERIFY(!frame.AdvDiscoveryButton()->isEnabled());
+    QVERIFY(frame.CommandAction(ids::ID_WEB_VIEWER)->isEnabled());
+    // A posted discovery command is refused too while the job runs.
+    frame.PostCommand(ids::ID_DISCOVERY_QUICK);
+    QTest::qWait(50);
+    QVERIFY(frame.ProgressDialog() == nullptr);
+    release = true;
+    for (int id : discovery) QTRY_VERIFY(frame.CommandAction(id)->isEnabled());
+    frame.CommandPool().StopPool();
+  }
+
+  void DiscoveryWithRealEngineEndsOnItsOwn() {
+    // Broadcast inside the test's network namespace: no adapter but loopback, so every pass
+    // ends at once and the progress dialog closes itself at its next tick.
+    CMainFrame frame;
+    frame.show();
+    QString title;
+    QString second_line;
+    QString banner;
+    QTimer::singleShot(0, &frame, [&] {
+      if (CDiscoveryDlg* dialog = frame.ProgressDialog()) {
+        title = dialog->windowTitle();
+        banner = dialog->BannerText();
+      }
+    });
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, &frame, [&] {
+      if (CDiscoveryDlg* dialog = frame.ProgressDialog()) second_line = dialog->SecondLine();
+    });
+    probe.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    frame.RunDiscovery(1, 3);
+    probe.stop();
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(title, QStringLiteral("Discovery oru-camera"));
+    QCOMPARE(banner, QStringLiteral("Request firmware version info to ''"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Retry \\( [1-3] / 3 \\)$")).match(second_line).hasMatch(),
+             qPrintable(second_line));
+    QVERIFY(frame.ProgressDialog() == nullptr);
+    QTRY_VERIFY(!frame.Engine().IsDiscoveryBusy());
+    QCOMPARE(frame.View()->List()->RowCount(), 0);
+  }
+
+  void CloseWhileDiscoveryRunsEndsCleanly() {
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    // A unicast scan keeps the engine busy; a thread delivering like the dispatcher keeps
+    // sends waiting on the UI thread when the close request comes.
+    SetUnicastRange(*frame, QStringLiteral("127.1.0.1"), QStringLiteral("127.1.255.254"));
+    std::vector<orv::CameraRecordPtr> flood;
+    for (int i = 0; i < 20000; ++i) flood.push_back(MakeRecord(shelltest::SiteAddress(i), 100000 + i));
+    DeliveringThread sender(frame.get(), std::move(flood), /*stop_on_refusal=*/true);
+    bool busy_at_close = false;
+    bool dialog_at_close = false;
+    QTimer::singleShot(20, frame.get(), [&] {
+      busy_at_close = frame->Engine().IsDiscoveryBusy();
+      dialog_at_close = frame->ProgressDialog() != nullptr;
+      frame->close();  // what a quit request or a termination signal does
+    });
+    QElapsedTimer clock;
+    clock.start();
+    frame->RunDiscovery(0, 1);
+    QVERIFY(dialog_at_close);
+    QVERIFY(busy_at_close);
+    QTRY_VERIFY(frame->isHidden());
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(!frame->Engine().IsDiscoveryBusy());
+    QCOMPARE(frame->RecordCount(), size_t{0});
+    QCOMPARE(frame->Messenger()->PendingSends(), size_t{0});
+    QVERIFY(sender.Refused() >= 1);  // the sender was released, not left waiting
+    frame.reset();
+  }
+
+  void DestroyingTheFrameReleasesABlockedSender() {
+    auto frame = std::make_unique<CMainFrame>();
+    std::vector<orv::CameraRecordPtr> records;
+    for (int i = 0; i < 50; ++i) records.push_back(MakeRecord(shelltest::SiteAddress(i), i));
+    DeliveringThread sender(frame.get(), std::move(records), /*stop_on_refusal=*/true);
+    // The UI thread never runs its loop here: the sender is blocked in its first send.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frame->Messenger()->PendingSends() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    QCOMPARE(frame->Messenger()->PendingSends(), size_t{1});
+    frame.reset();
+    sender.Join();
+    QCOMPARE(sender.Delivered(), 0);
+    QVERIFY(sender.Done());
+  }
+
+  void LayoutAndUserToolbarsKeptBetweenRuns() {
+    {
+      CMainFrame frame;
+      frame.show();
+      frame.addDockWidget(Qt::LeftDockWidgetArea, frame.ConfigDock());
+      orv::CToolbarCustomizeDlg dialog(&frame);
+      dialog.NewToolBar(QStringLiteral("Mine"));
+      QCOMPARE(frame.UserToolBars().size(), size_t{1});
+      QToolBar* mine = frame.UserToolBars().front();
+      QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(mine), std::vector<int>{ids::ID_TOOLBAR_CUSTOMIZE});
+      QCOMPARE(mine->actions().front()->text(), QString::fromUtf8(ids::kToolbarCustomizeText));
+      // Add "Reboot" after the customise button, then drop "Factory default" from the main bar.
+      for (int row = 0; row < dialog.Available()->count(); ++row)
+        if (dialog.Available()->item(row)->data(Qt::UserRole).toInt() == ids::ID_REBOOT)
+          dialog.Available()->setCurrentRow(row);
+      dialog.Current()->setCurrentRow(0);
+      dialog.AddSelected();
+      dialog.AddSelected();  // a second copy is refused
+      QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(mine),
+               (std::vector<int>{ids::ID_TOOLBAR_CUSTOMIZE, ids::ID_REBOOT}));
+      dialog.ToolBarChoice()->setCurrentIndex(0);
+      dialog.Current()->setCurrentRow(9);
+      QCOMPARE(dialog.Current()->currentItem()->data(Qt::UserRole).toInt(), ids::ID_FACTORY_DEFAULT);
+      dialog.RemoveSelected();
+      frame.close();
+    }
+    CMainFrame again;
+    again.RestoreLayout();
+    again.show();
+    QCOMPARE(again.dockWidgetArea(again.ConfigDock()), Qt::LeftDockWidgetArea);
+    QCOMPARE(again.UserToolBars().size(), size_t{1});
+    QCOMPARE(again.UserToolBars().front()->windowTitle(), QStringLiteral("Mine"));
+    QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(again.UserToolBars().front()),
+             (std::vector<int>{ids::ID_TOOLBAR_CUSTOMIZE, ids::ID_REBOOT}));
+    const std::vector<int> main_bar = orv::CToolbarCustomizeDlg::ToolBarCommands(again.MainToolBar());
+    QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_FACTORY_DEFAULT), 0);
+    QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_DISCOVERY_ADVANCED), 1);
+    QVERIFY(again.AdvDiscoveryButton()->isVisibleTo(&again));
+    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+  }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrame_test.moc"
