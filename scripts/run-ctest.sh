@@ -4,6 +4,16 @@ set -euo pipefail
 dir=$1
 config=$2
 ip link set lo up
+# Lab tests name their camera namespaces after this prefix. Named namespaces live under
+# /run/netns, outside this private namespace: whatever a crashed test left is removed here.
+export ORVANDEL_LAB_PREFIX="orvt$$"
+remove_lab_leftovers() {
+  local ns
+  for ns in $(ip netns list 2>/dev/null | awk '{print $1}'); do
+    case "$ns" in "$ORVANDEL_LAB_PREFIX"-*) ip netns del "$ns" 2>/dev/null || true ;; esac
+  done
+}
+trap remove_lab_leftovers EXIT
 export QT_QPA_PLATFORM=offscreen
 export ORVANDEL_TEST_CONFIG="$config"
 case "$config" in

@@ -1,8 +1,12 @@
-// Placeholder until the HTTP client lands: every probe fails, every firmware query reports
-// "Not Available". Replaced by the real queries.
 #include "http/DeviceQueries.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
+#include <memory>
+
+#include "discovery/Ipv4.h"
+#include "http/HttpClient.h"
 
 namespace orv {
 
@@ -13,16 +17,113 @@ std::string CameraBaseUrl(const CameraRecord& camera) {
   return url;
 }
 
+bool CgiKeyValue(std::string_view line, std::string_view key, std::string_view& value) {
+  if (line.substr(0, key.size()) != key) return false;
+  value = line.substr(key.size());
+  return true;
+}
+
+std::string XmlElementText(std::string_view body, std::string_view open, std::string_view close, bool* found) {
+  const size_t a = body.find(open);
+  const size_t b = body.find(close);
+  if (found) *found = a != std::string_view::npos && b != std::string_view::npos;
+  if (a == std::string_view::npos || b == std::string_view::npos) return {};
+  const size_t start = a + open.size();
+  if (b <= start) return {};
+  return std::string(body.substr(start, b - start));
+}
+
+namespace {
+
+void ParseMacInto(std::string_view text, uint8_t mac[6]) {
+  const std::string copy(text);
+  unsigned v[6] = {};
+  const int got = std::sscanf(copy.c_str(), "%02X:%02X:%02X:%02X:%02X:%02X", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+  for (int i = 0; i < got && i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
+}
+
+}  // namespace
+
+bool QueryCgiDeviceInfo(CHttpClient& client) {
+  CameraRecord& camera = *client.camera;
+  if (!client.Perform(CameraBaseUrl(camera) + kCgiDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
+                      kQueryReceiveLimitMs, camera.probe_attempts))
+    return false;
+  char local[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &client.LocalEndpoint().sin_addr, local, sizeof local);
+  CopyText(camera.local_address, local);
+  const std::string body = client.GetBodyText();
+  ForEachCgiLine(body, [&](std::string_view line) {
+    std::string_view value;
+    if (CgiKeyValue(line, "deviceName=", value)) CopyText(camera.name, value);
+    if (CgiKeyValue(line, "model=", value)) CopyText(camera.model, value);
+    if (CgiKeyValue(line, "serialNumber=", value)) CopyText(camera.serial_number, value);
+    if (CgiKeyValue(line, "macAddress=", value)) {
+      CopyText(camera.mac_text, value);
+      ParseMacInto(value, camera.mac);
+    }
+    if (camera.full_info && CgiKeyValue(line, "firmwareVersion=", value)) CopyText(camera.firmware_version, value);
+    if (camera.full_info && CgiKeyValue(line, "firmwareReleasedDate=", value)) CopyText(camera.firmware_date, value);
+  });
+  return camera.name[0] && camera.model[0] && camera.serial_number[0] && camera.mac_text[0];
+}
+
+bool QueryCgiIpAddress(CHttpClient& client) {
+  CameraRecord& camera = *client.camera;
+  if (!client.Perform(CameraBaseUrl(camera) + kCgiIpAddressPath, REQUEST_GET, kQueryConnectLimitMs,
+                      kQueryReceiveLimitMs, camera.probe_attempts))
+    return false;
+  const std::string body = client.GetBodyText();
+  ForEachCgiLine(body, [&](std::string_view line) {
+    std::string_view value;
+    if (CgiKeyValue(line, "addressingType=", value)) {
+      if (value == "static") CopyText(camera.ip_mode, "static");
+      else if (value == "dynamic") CopyText(camera.ip_mode, "dhcp");
+      else if (value == "apipa") CopyText(camera.ip_mode, "apipa");
+    }
+    if (CgiKeyValue(line, "subnetMask=", value)) camera.subnet_mask = ParseDottedNet(value);
+    if (CgiKeyValue(line, "DefaultGateway=", value)) camera.gateway = ParseDottedNet(value);
+  });
+  return true;
+}
+
+void QueryPsiaDeviceInfo(CHttpClient& client) {
+  CameraRecord& camera = *client.camera;
+  std::string version = "Not Available";
+  std::string date;
+  if (client.Perform(CameraBaseUrl(camera) + kPsiaDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
+                     kQueryReceiveLimitMs, 3)) {
+    const std::string body = client.GetBodyText();
+    version = XmlElementText(body, "<firmwareVersion>", "</firmwareVersion>");
+    date = XmlElementText(body, "<firmwareReleasedDate>", "</firmwareReleasedDate>");
+  }
+  CopyText(camera.firmware_version, version);
+  CopyText(camera.firmware_date, date);
+  if (client.notify_window) client.notify_window->CameraUpdated(&camera);
+}
+
 int RunUnicastProbe(QueryJob* job) {
-  delete job;
+  std::unique_ptr<QueryJob> owned(job);
+  auto client = std::make_unique<CHttpClient>();
+  client->notify_window = job->window;
+  client->notify_message = job->message;
+  client->camera = job->camera;
+  if (QueryCgiDeviceInfo(*client) && QueryCgiIpAddress(*client) && job->window) {
+    // A receiver that takes the record owns it from here; otherwise the job deletes it.
+    if (job->window->DeliverCamera(job->camera)) job->owns_camera = false;
+  }
+  client->Close();
   return 0;
 }
 
 int RunFullInfoQuery(QueryJob* job) {
-  CopyText(job->camera->firmware_version, "Not Available");
-  CopyText(job->camera->firmware_date, "");
-  if (job->window) job->window->CameraUpdated(job->camera);
-  delete job;
+  std::unique_ptr<QueryJob> owned(job);
+  auto client = std::make_unique<CHttpClient>();
+  client->notify_window = job->window;
+  client->notify_message = job->message;
+  client->camera = job->camera;
+  QueryPsiaDeviceInfo(*client);
+  client->Close();
   return 0;
 }
 

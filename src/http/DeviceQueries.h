@@ -33,8 +33,38 @@ struct QueryJob {
   }
 };
 
+inline constexpr const char* kCgiDeviceInfoPath = "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets";
+inline constexpr const char* kCgiIpAddressPath = "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=gets";
+inline constexpr const char* kPsiaDeviceInfoPath = "/PSIA/System/deviceInfo";
+inline constexpr int kQueryConnectLimitMs = 1000;
+inline constexpr int kQueryReceiveLimitMs = 1000;
+
 // "http://" + address, plus ":port" unless the port is 0 or 80.
 std::string CameraBaseUrl(const CameraRecord& camera);
+
+// Every line of a CGI answer that begins with `key` (which
+// includes the "="), case as written: `fn(value)` for each, value untrimmed.
+template <typename Fn>
+void ForEachCgiLine(std::string_view body, Fn&& fn) {
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t stop = body.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos) stop = body.size();
+    if (stop > pos) fn(body.substr(pos, stop - pos));
+    pos = stop + 1;
+  }
+}
+// True when `line` holds `key`; `value` is then the rest of the line.
+bool CgiKeyValue(std::string_view line, std::string_view key, std::string_view& value);
+
+// The text between the first `open` and the first `close` tag; empty when either is
+// missing or the closing tag comes first.
+std::string XmlElementText(std::string_view body, std::string_view open, std::string_view close, bool* found = nullptr);
+
+// The queries: each runs one exchange on `client` about `client.camera`.
+bool QueryCgiDeviceInfo(CHttpClient& client);
+bool QueryCgiIpAddress(CHttpClient& client);
+void QueryPsiaDeviceInfo(CHttpClient& client);
 
 int RunUnicastProbe(QueryJob* job);
 int RunFullInfoQuery(QueryJob* job);

@@ -1,14 +1,21 @@
 // orvandel-cli: camera discovery and device commands from a terminal or a script.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "DeviceCommand.h"
 #include "Discover.h"
 
 namespace {
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO] [--tsv|--json]\n";
+  out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO] [--tsv|--json]\n"
+         "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n"
+         "COMMAND: reboot | reset | firmware FILE | http PATH\n"
+         "         | set-ip --static ADDR --mask MASK --gateway GW | set-ip --dhcp | set-ip --apipa\n"
+         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
 }
 
 }  // namespace
@@ -22,6 +29,8 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "discover") return orv::cli::DiscoverMain(args, std::cout, std::cerr);
+  if (orv::cli::IsDeviceCommand(command))
+    return orv::cli::DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
   std::cerr << "orvandel-cli: unknown command: " << command << "\n";
   PrintUsage(std::cerr);
   return 2;

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# A camera lab for trying Orvandel by hand, in network namespaces of its own: nothing it
+# sends can reach this machine's network.
+#
+#   scripts/lab.sh up NAME [camsim options]   PC namespace NAME-pc and camera namespace
+#                                             NAME-cams joined by a veth (192.168.0.0/24, the PC
+#                                             at 192.168.0.100), with 20 simulated cameras
+#   scripts/lab.sh exec NAME COMMAND [ARG...] runs COMMAND in the PC namespace (as the user who
+#                                             called sudo, with the display variables kept)
+#   scripts/lab.sh down NAME                  stops the simulator and removes everything
+#
+# Extra camsim options go to the simulator, e.g. --all "delay=200 jitter=300".
+# The cameras' web servers want the user admin and the password admin unless
+# ORVANDEL_USER / ORVANDEL_PASSWORD say otherwise. Needs root: re-runs itself with sudo.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,ORVANDEL_USER,ORVANDEL_PASSWORD,ORVANDEL_CAMSIM \
+    -- "$0" "$@"
+fi
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+usage() { sed -n '5,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -ge 2 ] || usage
+action=$1
+name=$2
+shift 2
+case "$name" in *[!A-Za-z0-9_-]*|"") echo "lab.sh: NAME takes letters, digits, - and _" >&2; exit 2 ;; esac
+pc_ns="$name-pc"
+cam_ns="$name-cams"
+state="/run/orvandel-lab/$name"
+camsim=${ORVANDEL_CAMSIM:-$repo/build/tools/camsim/orvandel-camsim}
+
+write_cameras() {
+  # name model serial mac mode ip port fw fwdate
+  cat <<'CAMERAS'
+name=Lobby model=OV-2100%20Dome serial=SN00000101 mac=00:1A:2B:00:00:01 mode=static ip=192.168.0.11 port=80
+name=정문%20카메라 model=OV-3300%20Bullet serial=SN00000102 mac=00:1A:2B:00:00:02 mode=static ip=192.168.0.12 port=8080
+name=Parking%20North model=OV-5200%20PTZ serial=SN00000103 mac=00:1A:2B:00:00:03 mode=dhcp ip=192.168.0.13 port=80
+name=Parking%20South model=OV-5200%20PTZ serial=SN00000104 mac=00:1A:2B:00:00:04 mode=dhcp ip=192.168.0.14 port=0
+name=Loading%20Dock model=OV-1080%20Box serial=SN00000105 mac=00:1A:2B:00:00:05 mode=apipa ip=192.168.0.15 port=80
+name=후문 model=OV-2100%20Dome serial=SN00000106 mac=00:1A:2B:00:00:06 mode=static ip=192.168.0.16 port=8080 fw=3.1.9 fwdate=2023-06-30
+name=Server%20Room model=OV-1080%20Box serial=SN00000107 mac=00:1A:2B:00:00:07 mode=static ip=192.168.0.17 port=80
+name=Stairs%20B1 model=OV-2100%20Dome serial=SN00000108 mac=00:1A:2B:00:00:08 mode=dhcp ip=192.168.0.18 port=80
+name=Stairs%201F model=OV-2100%20Dome serial=SN00000109 mac=00:1A:2B:00:00:09 mode=static ip=192.168.0.19 port=80
+name=Elevator%20Hall model=OV-3300%20Bullet serial=SN00000110 mac=00:1A:2B:00:00:0A mode=static ip=192.168.0.20 port=8080
+name=Garden model=OV-5200%20PTZ serial=SN00000111 mac=00:1A:2B:00:00:0B mode=apipa ip=192.168.0.21 port=0
+name=Gate%20West model=OV-3300%20Bullet serial=SN00000112 mac=00:1A:2B:00:00:0C mode=static ip=192.168.0.22 port=80
+name=Gate%20East model=OV-3300%20Bullet serial=SN00000113 mac=00:1A:2B:00:00:0D mode=static ip=192.168.0.23 port=80 http=slow
+name=Reception model=OV-2100%20Dome serial=SN00000114 mac=00:1A:2B:00:00:0E mode=dhcp ip=192.168.0.24 port=80
+name=Warehouse%201 model=OV-1080%20Box serial=SN00000115 mac=00:1A:2B:00:00:0F mode=static ip=192.168.0.25 port=80
+name=Warehouse%202 model=OV-1080%20Box serial=SN00000116 mac=00:1A:2B:00:00:10 mode=static ip=192.168.0.26 port=80 status=500
+name=Roof model=OV-5200%20PTZ serial=SN00000117 mac=00:1A:2B:00:00:11 mode=static ip=192.168.0.27 port=8080
+name=Corridor%203F model=OV-2100%20Dome serial=SN00000118 mac=00:1A:2B:00:00:12 mode=dhcp ip=192.168.0.28 port=80
+name=Canteen model=OV-3300%20Bullet serial=SN00000119 mac=00:1A:2B:00:00:13 mode=static ip=192.168.0.29 port=80 fw=3.0.4 fwdate=2022-11-02
+name=Old%20Annex model=OV-1080%20Box serial=SN00000120 mac=00:1A:2B:00:00:14 mode=static ip=192.168.0.30 port=80 http=refuse
+CAMERAS
+}
+
+down() {
+  if [ -f "$state/camsim.pid" ]; then
+    pid=$(cat "$state/camsim.pid")
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  fi
+  ip netns del "$cam_ns" 2>/dev/null || true
+  ip netns del "$pc_ns" 2>/dev/null || true
+  rm -rf "$state"
+}
+
+up() {
+  [ -x "$camsim" ] || { echo "lab.sh: no simulator at $camsim (build first, or set ORVANDEL_CAMSIM)" >&2; exit 1; }
+  if ip netns list | awk '{print $1}' | grep -qx -e "$pc_ns" -e "$cam_ns"; then
+    echo "lab.sh: lab $name exists already (lab.sh down $name)" >&2
+    exit 1
+  fi
+  mkdir -p "$state"
+  trap 'down' ERR
+  ip netns add "$pc_ns"
+  ip netns add "$cam_ns"
+  # Both ends are made inside the lab's namespaces, never in this machine's own.
+  ip -n "$pc_ns" link add lab0 type veth peer name cams0 netns "$cam_ns"
+  ip -n "$pc_ns" link set lo up
+  ip -n "$pc_ns" addr add 192.168.0.100/24 dev lab0
+  ip -n "$pc_ns" link set lab0 up
+  ip -n "$cam_ns" link set lo up
+  ip -n "$cam_ns" addr add 192.168.0.2/24 dev cams0
+  ip -n "$cam_ns" link set cams0 up
+  # Every address of the subnet but the PC's belongs to the camera namespace, so cameras can
+  # sit at (and move to) any address without one interface address each.
+  ip -n "$cam_ns" route add local 192.168.0.0/24 dev lo table local
+  ip -n "$cam_ns" route add 192.168.0.100/32 dev cams0 table local
+  write_cameras > "$state/cameras.txt"
+  ip netns exec "$cam_ns" setsid "$camsim" --file "$state/cameras.txt" --log "$state/camsim.log" "$@" \
+    > "$state/camsim.out" 2>&1 < /dev/null &
+  echo $! > "$state/camsim.pid"
+  for _ in $(seq 100); do
+    grep -q '^ready' "$state/camsim.out" 2>/dev/null && break
+    kill -0 "$(cat "$state/camsim.pid")" 2>/dev/null || { cat "$state/camsim.out" >&2; down; exit 1; }
+    sleep 0.1
+  done
+  grep -q '^ready' "$state/camsim.out" || { echo "lab.sh: the simulator did not start" >&2; down; exit 1; }
+  trap - ERR
+  echo "lab $name is up: PC 192.168.0.100 in $pc_ns, 20 cameras in $cam_ns (log: $state/camsim.log)"
+  echo "run: scripts/lab.sh exec $name build/tools/cli/orvandel-cli discover"
+}
+
+run_in_pc() {
+  [ $# -ge 1 ] || usage
+  ip netns list | awk '{print $1}' | grep -qx "$pc_ns" || { echo "lab.sh: no lab $name (lab.sh up $name)" >&2; exit 1; }
+  if [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+    exec ip netns exec "$pc_ns" sudo -u "$SUDO_USER" \
+      --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,ORVANDEL_USER,ORVANDEL_PASSWORD -- "$@"
+  fi
+  exec ip netns exec "$pc_ns" "$@"
+}
+
+case "$action" in
+  up) up "$@" ;;
+  exec) run_in_pc "$@" ;;
+  down) down ;;
+  *) usage ;;
+esac

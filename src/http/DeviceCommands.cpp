@@ -1,0 +1,194 @@
+#include "http/DeviceCommands.h"
+
+#include <cstring>
+#include <memory>
+
+#include "discovery/Datagrams.h"
+#include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
+#include "http/HttpClient.h"
+
+namespace orv {
+namespace {
+
+constexpr int kCommandRepeatCount = 3;
+
+void Report(const CommandJob* job, int result) {
+  if (job->window && job->message) job->window->CommandFinished(job->camera, result);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Every line end becomes CR LF.
+std::string NormaliseLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // its LF follows
+    if (text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool PsiaStatusOk(bool performed, std::string_view body) {
+  if (!performed) return false;
+  bool found = false;
+  const std::string code = XmlElementText(body, "<statusCode>", "</statusCode>", &found);
+  return found && code == "1";
+}
+
+bool CgiAnswerOk(bool performed, std::string_view body) {
+  return performed && body.find("OK") != std::string_view::npos;
+}
+
+std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command) {
+  std::string url = CameraBaseUrl(camera);
+  if (command.empty() || command.front() != '/') url += '/';
+  url.append(command);
+  return url;
+}
+
+std::string SetIpCgiUrl(const CameraRecord& camera, int32_t addressing_code, uint32_t address, uint32_t mask,
+                        uint32_t gateway) {
+  const char* type = (addressing_code & 1)   ? "static"
+                     : (addressing_code & 2) ? "dynamic"
+                     : (addressing_code & 4) ? "apipa"
+                                             : "";
+  std::string url = CameraBaseUrl(camera) + "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets";
+  url += "&addressingType=";
+  url += type;
+  url += "&ipAddress=" + FormatDottedNet(address);
+  url += "&subnetMask=" + FormatDottedNet(mask);
+  url += "&DefaultGateway=" + FormatDottedNet(gateway);
+  return url;
+}
+
+bool HasControlCharacter(std::string_view path) {
+  for (char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  return false;
+}
+
+void UpdateFirmware(CommandJob* job) {
+  CHttpClient client;
+  client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
+  const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
+                                        0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
+  const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
+  client.Close();
+  Report(job, result);
+}
+
+void RebootCamera(CommandJob* job) {
+  CHttpClient client;
+  const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/reboot", REQUEST_PUT, 0,
+                                        kCommandReceiveLimitMs, kCommandRepeatCount);
+  const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
+  client.Close();
+  Report(job, result);
+}
+
+void ResetCamera(CommandJob* job) {
+  CHttpClient client;
+  const bool performed =
+      client.Perform(CameraBaseUrl(*job->camera) + "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec",
+                     REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
+  const int result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
+  client.Close();
+  Report(job, result);
+}
+
+void SetCameraAddress(CommandJob* job) {
+  CameraRecord& camera = *job->camera;
+  int result = 0;
+  if (camera.origin == ORIGIN_UNICAST) {
+    CHttpClient client;
+    const bool performed = client.Perform(
+        SetIpCgiUrl(camera, job->addressing_code, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
+        kCommandReceiveLimitMs, kCommandRepeatCount);
+    result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
+    client.Close();
+  } else {
+    if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing_code, job->new_address, job->new_mask,
+                        job->new_gateway)) {
+      if (job->addressing_code == 4) {
+        CopyText(camera.ip_mode, "apipa");
+      } else if (job->addressing_code == 2) {
+        CopyText(camera.ip_mode, "dhcp");
+      } else {
+        CopyText(camera.ip_mode, "static");
+        CopyText(camera.ip_address, FormatDottedNet(job->new_address));
+      }
+      result = 1;
+    }
+  }
+  Report(job, result);
+}
+
+void SendHttpCommand(CommandJob* job) {
+  const CameraRecord& camera = *job->camera;
+  const std::string_view command = job->data ? static_cast<const char*>(job->data) : "";
+  std::string log = camera.ip_address;
+  int result = 0;
+  if (HasControlCharacter(command)) {
+    // A CR or LF in the path would end the request line and let the text write headers or
+    // a second request of its own: such a command is never sent.
+    log += " : Not sent: the command holds a control character\r\n";
+  } else {
+    CHttpClient client;
+    if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
+                       kCommandRepeatCount)) {
+      log += " : Connected\r\n";
+      result = static_cast<int>(std::strtol(client.GetStatusText().c_str(), nullptr, 10));
+      const std::string body = NormaliseLineEnds(client.GetBodyText());
+      log += client.GetHeaderText();
+      log += body;
+      if (EqualsIgnoringCase(body, "FAIL\r\n") || EqualsIgnoringCase(body, "FAIL")) result = 1;
+    } else {
+      log += " : Not Available\r\n";
+    }
+    client.Close();
+  }
+  log += "===============================\r\n\r\n";
+  if (job->log_window) job->log_window->CommandLog(std::move(log));
+  Report(job, result);
+}
+
+int RunCommandJob(CommandJob* job) {
+  std::unique_ptr<CommandJob> owned(job);
+  job->camera->busy = 1;
+  if (job->window) job->window->CommandStarted(job->camera);
+  if (job->addressing_code != 1) {
+    job->new_address = 0;
+    job->new_mask = 0;
+    job->new_gateway = 0;
+  }
+  switch (job->kind) {
+    case CMD_FIRMWARE_UPDATE: UpdateFirmware(job); break;
+    case CMD_REBOOT: RebootCamera(job); break;
+    case CMD_FACTORY_RESET: ResetCamera(job); break;
+    case CMD_SET_IP: SetCameraAddress(job); break;
+    case CMD_HTTP_COMMAND: SendHttpCommand(job); break;
+    default: break;
+  }
+  return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,487 @@
+#include "http/HttpClient.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "http/DeviceCredentials.h"
+
+namespace orv {
+namespace {
+
+// Leading decimal digits after optional blanks and sign; 0 when there are none (wtol).
+long long LeadingNumber(std::string_view text) {
+  std::string copy(text);
+  return std::strtoll(copy.c_str(), nullptr, 10);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool ContainsIgnoringCase(std::string_view haystack, std::string_view needle) {
+  if (needle.size() > haystack.size()) return false;
+  for (size_t i = 0; i + needle.size() <= haystack.size(); ++i)
+    if (EqualsIgnoringCase(haystack.substr(i, needle.size()), needle)) return true;
+  return false;
+}
+
+// Response bytes become text up to their first zero byte.
+std::string TextOf(std::string_view bytes) {
+  const size_t zero = bytes.find('\0');
+  return std::string(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
+}
+
+}  // namespace
+
+CHttpClient::CHttpClient() = default;
+
+CHttpClient::~CHttpClient() { Close(); }
+
+bool CHttpClient::SplitUrl(std::string_view url, UrlParts& parts) {
+  parts = UrlParts{};
+  if (url.size() > kMaxUrlLength) return false;
+  const size_t n = url.size();
+  const size_t colon = url.find(':');
+  size_t start = 0;
+  if (colon != std::string_view::npos && colon + 1 < n && url[colon + 1] == '/') {
+    parts.scheme = std::string(url.substr(0, colon));
+    start = colon + 3;
+  } else {
+    parts.scheme = "http";
+  }
+  if (start > n) start = n;
+  size_t slash = url.find('/', start);
+  if (slash == std::string_view::npos) slash = n;
+  parts.authority = std::string(url.substr(start, slash - start));
+  const size_t port_colon = parts.authority.find(':');
+  if (port_colon != std::string::npos) {
+    parts.host = parts.authority.substr(0, port_colon);
+    const std::string port_text = parts.authority.substr(port_colon + 1);
+    // wtol: leading digits only; no sign or blanks in an authority that parses as a port.
+    long long port = 0;
+    for (char c : port_text) {
+      if (c < '0' || c > '9') break;
+      port = port * 10 + (c - '0');
+      if (port > 0x7fffffff) break;
+    }
+    parts.port = static_cast<int>(port > 0x7fffffff ? 0 : port);
+  } else {
+    parts.host = parts.authority;
+    parts.port = parts.scheme == "https" ? 443 : 80;
+  }
+  parts.path = std::string(url.substr(slash));
+  return true;
+}
+
+std::string CHttpClient::EncodeBase64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8) |
+                       static_cast<uint8_t>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  const size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += "==";
+  } else if (rest == 2) {
+    const uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::string CHttpClient::BuildRequestText(std::string_view method, std::string_view path,
+                                          std::string_view authority, std::string_view user,
+                                          std::string_view password, int32_t body_length) {
+  std::string account;
+  account.append(user).append(":").append(password);
+  std::string text;
+  text.append(method).append(" ").append(path).append(" HTTP/1.1\r\n");
+  text += "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: ";
+  text.append(authority).append("\r\nConnection: Keep-Alive\r\n");
+  text += "Authorization: Basic " + EncodeBase64(account) + "\r\n";
+  if (body_length != 0) text += "Content-Length: " + std::to_string(body_length) + "\r\n";
+  text += "Cache-Control: no-cache\r\n\r\n";
+  return text;
+}
+
+void CHttpClient::Close() {
+  if (sock_ >= 0) ::close(sock_);
+  sock_ = -1;
+}
+
+bool CHttpClient::Connect(const std::string& host, int port, int limit_ms) {
+  local_endpoint_ = sockaddr_in{};
+  Close();
+  pending_.clear();
+  sock_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (sock_ < 0) {
+    last_error_ = errno;
+    return false;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    last_error_ = errno != 0 ? errno : EHOSTUNREACH;
+    if (found) ::freeaddrinfo(found);
+    return false;  // the socket stays open until the next Connect or Close
+  }
+  sockaddr_in peer{};
+  std::memcpy(&peer, found->ai_addr, sizeof peer);
+  ::freeaddrinfo(found);
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  const auto* address = reinterpret_cast<const sockaddr*>(&peer);
+
+  auto do_connect = [&]() -> int {
+    return connect_fn_ ? connect_fn_(sock_, address, sizeof peer) : ::connect(sock_, address, sizeof peer);
+  };
+  auto fail = [&](int error) {
+    last_error_ = error;
+    Close();
+    return false;
+  };
+
+  if (port <= 0 || port > 65535) return fail(EADDRNOTAVAIL);
+  if (limit_ms <= 0) {
+    if (do_connect() != 0) return fail(errno);
+  } else {
+    const int flags = ::fcntl(sock_, F_GETFL);
+    if (flags < 0 || ::fcntl(sock_, F_SETFL, flags | O_NONBLOCK) < 0) return fail(errno);
+    if (do_connect() != 0) {
+      if (errno != EINPROGRESS) return fail(errno);
+      const Wait w = WaitFor(POLLOUT, limit_ms);
+      if (w != Wait::kReady) return fail(w == Wait::kTimeout ? ETIMEDOUT : errno);
+      // Linux reports a refused connection writable: the pending error decides.
+      int error = 0;
+      socklen_t len = sizeof error;
+      if (::getsockopt(sock_, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return fail(errno);
+      if (error != 0) return fail(error);
+    }
+    if (::fcntl(sock_, F_SETFL, flags) < 0) return fail(errno);
+  }
+  socklen_t len = sizeof local_endpoint_;
+  if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&local_endpoint_), &len) != 0) local_endpoint_ = sockaddr_in{};
+  return true;
+}
+
+bool CHttpClient::ConnectRepeated(const std::string& host, int port, int limit_ms, int repeat_count) {
+  for (int repeats = 0;; ++repeats) {
+    if (Connect(host, port, limit_ms)) return true;
+    if (last_error_ != ENOBUFS || repeats > repeat_count) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRepeatDelayMs));
+  }
+}
+
+CHttpClient::Wait CHttpClient::WaitFor(short events, int limit_ms) {
+  pollfd p{sock_, events, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  for (;;) {
+    int timeout = -1;
+    if (limit_ms > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      timeout = left > 0 ? static_cast<int>(left) : 0;
+    }
+    const int rc = ::poll(&p, 1, timeout);
+    if (rc > 0) return Wait::kReady;  // errors and hang-ups show up in the read or send that follows
+    if (rc == 0) {
+      errno = ETIMEDOUT;
+      return Wait::kTimeout;
+    }
+    if (errno != EINTR) return Wait::kError;
+  }
+}
+
+long long CHttpClient::SendAll(const void* data, size_t length) {
+  if (sock_ < 0) return -1;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t sent = 0;
+  while (sent < length) {
+    const ssize_t rc = ::send(sock_, bytes + sent, length - sent, MSG_NOSIGNAL);
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (WaitFor(POLLOUT, 0) == Wait::kReady) continue;
+      }
+      last_error_ = errno;
+      return -1;
+    }
+    if (rc == 0) return 0;
+    sent += static_cast<size_t>(rc);
+  }
+  return static_cast<long long>(length);
+}
+
+bool CHttpClient::SendRequest(const std::string& authority, const std::string& method, const std::string& path) {
+  const DeviceCredentials credentials = GetDeviceCredentials();
+  const std::string text =
+      BuildRequestText(method, path, authority, credentials.user, credentials.password, body_length_);
+  if (SendAll(text.data(), text.size()) <= 0) return false;
+  if (!body_) return true;
+  if (body_length_ <= 0) return false;
+  const size_t total = static_cast<size_t>(body_length_);
+  for (size_t offset = 0; offset < total; offset += kPutPiece) {
+    const size_t piece = std::min(kPutPiece, total - offset);
+    if (SendAll(body_ + offset, piece) < 1) return false;
+    // The cameras' firmware receivers are slow to drain: pace the image as they expect.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+long long CHttpClient::ReadSome(size_t max) {
+  const size_t old = pending_.size();
+  pending_.resize(old + max);
+  for (;;) {
+    const ssize_t rc = ::recv(sock_, pending_.data() + old, max, 0);
+    if (rc < 0 && errno == EINTR) continue;
+    pending_.resize(old + (rc > 0 ? static_cast<size_t>(rc) : 0));
+    if (rc < 0) last_error_ = errno;
+    return rc;
+  }
+}
+
+bool CHttpClient::Fill(size_t n, int limit_ms) {
+  while (pending_.size() < n) {
+    const Wait w = WaitFor(POLLIN, limit_ms);
+    if (w != Wait::kReady) {
+      last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
+      return false;
+    }
+    const size_t want = std::min<size_t>(n - pending_.size(), 64 * 1024);
+    const long long rc = ReadSome(std::max(want, kReadPiece));
+    if (rc < 0) return false;
+    if (rc == 0) {
+      last_error_ = ECONNRESET;
+      return false;
+    }
+  }
+  return true;
+}
+
+long long CHttpClient::ReadExact(void* buffer, size_t n, int limit_ms) {
+  if (sock_ < 0) return -1;
+  if (!Fill(n, limit_ms)) return -1;
+  std::memcpy(buffer, pending_.data(), n);
+  pending_.erase(0, n);
+  return static_cast<long long>(n);
+}
+
+bool CHttpClient::ReadLine(std::string& line, int limit_ms) {
+  // Chunk-size and trailer lines are short; a peer that sends an endless line is broken.
+  static constexpr size_t kMaxLine = 1024;
+  for (;;) {
+    const size_t lf = pending_.find('\n');
+    if (lf != std::string::npos) {
+      line = pending_.substr(0, lf);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      pending_.erase(0, lf + 1);
+      return true;
+    }
+    if (pending_.size() > kMaxLine) return false;
+    if (!Fill(pending_.size() + 1, limit_ms)) return false;
+  }
+}
+
+bool CHttpClient::ReadChunked(std::string& body, int limit_ms) {
+  for (;;) {
+    std::string line;
+    if (!ReadLine(line, limit_ms)) return false;
+    const size_t semicolon = line.find(';');
+    const std::string size_text = line.substr(0, semicolon);
+    size_t size = 0;
+    bool digits = false;
+    for (char c : size_text) {
+      int v;
+      if (c >= '0' && c <= '9') v = c - '0';
+      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+      else if (c == ' ' || c == '\t') continue;
+      else return false;
+      if (size > (kMaxBodyBytes >> 4)) return false;
+      size = size * 16 + static_cast<size_t>(v);
+      digits = true;
+    }
+    if (!digits) return false;
+    if (size == 0) break;
+    if (body.size() + size > kMaxBodyBytes) return false;
+    if (!Fill(size + 2, limit_ms)) return false;
+    if (pending_.compare(size, 2, "\r\n") != 0) return false;
+    body.append(pending_, 0, size);
+    pending_.erase(0, size + 2);
+  }
+  // Trailer fields, up to the empty line.
+  for (int i = 0; i < 64; ++i) {
+    std::string line;
+    if (!ReadLine(line, limit_ms)) return false;
+    if (line.empty()) return true;
+  }
+  return false;
+}
+
+bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
+  body = std::move(pending_);
+  pending_.clear();
+  for (;;) {
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) return true;
+    if (body.size() > kMaxBodyBytes) return false;
+    const Wait w = WaitFor(POLLIN, limit_ms);
+    if (w != Wait::kReady) {
+      // The end of the data is only known by the peer's silence here.
+      last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
+      return true;
+    }
+    const long long rc = ReadSome(kReadPiece);
+    if (rc == 0) {
+      body += pending_;
+      pending_.clear();
+      return true;
+    }
+    if (rc < 0) {
+      body.clear();
+      pending_.clear();
+      return true;  // reported with an empty body, as an answer whose end was lost
+    }
+    body += pending_;
+    pending_.clear();
+  }
+}
+
+long long CHttpClient::ReadResponse(int limit_ms) {
+  if (sock_ < 0) return -1;
+  pending_.clear();
+  // Header block: it must end within the first 1024 bytes of the response.
+  size_t end = std::string::npos;
+  for (;;) {
+    const size_t zero = pending_.find('\0');
+    const std::string_view text = std::string_view(pending_).substr(0, zero);
+    end = text.find("\r\n\r\n");
+    if (end != std::string_view::npos && end + 4 <= kHeaderWindow) break;
+    if (zero != std::string::npos || pending_.size() >= kHeaderWindow) {
+      last_error_ = EPROTO;
+      return -1;
+    }
+    const Wait w = WaitFor(POLLIN, limit_ms);
+    if (w != Wait::kReady) {
+      last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
+      return -1;
+    }
+    const long long rc = ReadSome(kHeaderWindow - pending_.size());
+    if (rc < 0) return -1;
+    if (rc == 0) {
+      last_error_ = ECONNRESET;
+      return -1;
+    }
+  }
+  header_text_ = pending_.substr(0, end + 4);
+  pending_.erase(0, end + 4);
+
+  long long announced = 0;
+  bool has_length = false;
+  bool chunked = false;
+  size_t pos = 0;
+  while (pos < header_text_.size()) {
+    size_t stop = header_text_.find_first_of("\r\n", pos);
+    if (stop == std::string::npos) stop = header_text_.size();
+    const std::string_view line = std::string_view(header_text_).substr(pos, stop - pos);
+    pos = stop + 1;
+    const size_t a = line.find_first_not_of(' ');
+    if (a == std::string_view::npos) continue;
+    const size_t a_end = std::min(line.find(' ', a), line.size());
+    const size_t b = line.find_first_not_of(' ', a_end);
+    if (b == std::string_view::npos) continue;
+    const size_t b_end = std::min(line.find(' ', b), line.size());
+    const std::string_view first = line.substr(a, a_end - a);
+    const std::string_view second = line.substr(b, b_end - b);
+    if (first.substr(0, 5) == "HTTP/") {
+      status_text_ = std::string(second);
+    } else if (EqualsIgnoringCase(first, "Content-Length:")) {
+      announced = LeadingNumber(second);
+      has_length = true;
+    } else if (EqualsIgnoringCase(first, "Transfer-Encoding:")) {
+      chunked = ContainsIgnoringCase(line.substr(b), "chunked");
+    }
+  }
+
+  std::string body;
+  if (chunked) {
+    if (!ReadChunked(body, limit_ms)) {
+      if (last_error_ == 0) last_error_ = EPROTO;
+      return -1;
+    }
+  } else if (has_length && announced >= 0) {
+    if (static_cast<unsigned long long>(announced) > kMaxBodyBytes) {
+      last_error_ = EFBIG;
+      return -1;
+    }
+    body.resize(static_cast<size_t>(announced));
+    if (announced > 0 && ReadExact(body.data(), body.size(), limit_ms) < 0) return -1;
+  } else {
+    if (!ReadUntilEnd(body, limit_ms)) {
+      last_error_ = EFBIG;
+      return -1;
+    }
+  }
+  body_text_ = TextOf(body);
+  return static_cast<long long>(body.size());
+}
+
+bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int connect_limit_ms,
+                          int receive_limit_ms, int repeat_count) {
+  request_kind_ = request_kind;
+  UrlParts parts;
+  if (!SplitUrl(url, parts)) return false;
+  if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return false;
+  bool sent = false;
+  if (request_kind == REQUEST_GET)
+    sent = SendRequest(parts.authority, "GET", parts.path);
+  else if (request_kind == REQUEST_PUT)
+    sent = SendRequest(parts.authority, "PUT", parts.path);
+  bool ok = false;
+  if (sent) {
+    header_text_.clear();
+    body_text_.clear();
+    const long long read = ReadResponse(receive_limit_ms);
+    ok = read >= 0 && LeadingNumber(status_text_) == 200;
+    if (read < 0) {
+      header_text_.clear();
+      body_text_.clear();
+    }
+  }
+  Close();
+  return ok;
+}
+
+}  // namespace orv

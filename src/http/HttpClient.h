@@ -1,0 +1,130 @@
+#pragma once
+// A small HTTP/1.1 client over one plain TCP connection per exchange: the cameras' web
+// servers speak nothing more. One object per device job, created, used (one or two
+// exchanges, one after the other) and destroyed on that job's worker thread; never shared,
+// so it holds no lock.
+//
+// Response reading: the header block must end within its first 1024 bytes. The body is
+// read by its Content-Length until complete, or chunk by chunk, or, with neither, until
+// the peer closes, the data ends with CR LF or the receive limit runs out. A body cut short
+// or larger than kMaxBodyBytes fails the exchange. The receive limit applies to each wait.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "discovery/CameraRecord.h"
+#include "discovery/DiscoveryReceiver.h"
+
+namespace orv {
+
+inline constexpr int32_t REQUEST_GET = 1;
+inline constexpr int32_t REQUEST_PUT = 2;
+
+struct UrlParts {
+  std::string scheme;
+  std::string authority;
+  std::string host;
+  int port = 0;
+  std::string path;
+};
+
+class CHttpClient {
+ public:
+  // Window in which the end of the header block must be found.
+  static constexpr size_t kHeaderWindow = 1024;
+  // Largest body taken; a larger one fails the exchange (firmware answers are small, but a
+  // free command may read a page or a file).
+  static constexpr size_t kMaxBodyBytes = 16u * 1024 * 1024;
+  static constexpr size_t kPutPiece = 4096;
+  static constexpr size_t kReadPiece = 2048;
+  static constexpr int kRepeatDelayMs = 500;
+  static constexpr size_t kMaxUrlLength = 1023;
+
+  using ConnectFunction = std::function<int(int fd, const sockaddr* address, socklen_t length)>;
+
+  CHttpClient();
+  ~CHttpClient();
+  CHttpClient(const CHttpClient&) = delete;
+  CHttpClient& operator=(const CHttpClient&) = delete;
+
+  // Scheme, authority, host, port and path of `url` (false when it is longer than 1023
+  // characters). Without "scheme:/" the scheme is "http"; the default port is 443 for
+  // "https" and 80 otherwise; a port text that is no number gives 0.
+  static bool SplitUrl(std::string_view url, UrlParts& parts);
+  static std::string EncodeBase64(std::string_view bytes);
+  // The request text, byte for byte, as SendRequest sends it.
+  static std::string BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
+                                      std::string_view user, std::string_view password, int32_t body_length);
+
+  // `limit_ms` 0: a blocking connection with the system's own time-out.
+  bool Connect(const std::string& host, int port, int limit_ms);
+  // Connect, repeated after 500 ms while it fails with ENOBUFS, at most `repeat_count`
+  // repeats (so repeat_count + 2 attempts in all).
+  bool ConnectRepeated(const std::string& host, int port, int limit_ms, int repeat_count);
+  // Bytes sent (== length), 0 when a send accepted nothing, -1 on error or without socket.
+  long long SendAll(const void* data, size_t length);
+  void Close();
+
+  // One exchange; true when the response's status is 200 and the response was read whole.
+  bool Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
+               int repeat_count);
+  bool SendRequest(const std::string& authority, const std::string& method, const std::string& path);
+  // -1 when no complete response could be taken; otherwise the body length.
+  long long ReadResponse(int limit_ms);
+  // Exactly `n` bytes of the open exchange into `buffer`, waiting up to `limit_ms` for each
+  // piece: `n`, or -1 when the peer closed, an error came or a wait ran out first.
+  long long ReadExact(void* buffer, size_t n, int limit_ms);
+
+  // The raw body of a PUT; not owned. Length 0 means no body and no Content-Length line.
+  void SetBody(const uint8_t* body, int32_t body_length) {
+    body_ = body;
+    body_length_ = body_length;
+  }
+
+  std::string GetStatusText() const { return status_text_; }
+  std::string GetHeaderText() const { return header_text_; }
+  std::string GetBodyText() const { return body_text_; }
+  int32_t LastError() const { return last_error_; }
+  int32_t RequestKind() const { return request_kind_; }
+  const sockaddr_in& LocalEndpoint() const { return local_endpoint_; }
+  bool IsOpen() const { return sock_ >= 0; }
+
+  // Test seam: replaces ::connect (to provoke errors the kernel will not produce on demand).
+  void SetConnectFunction(ConnectFunction fn) { connect_fn_ = std::move(fn); }
+
+  // Who a device query reports to, and about which camera.
+  DiscoveryReceiver* notify_window = nullptr;
+  uint32_t notify_message = 0;
+  CameraRecord* camera = nullptr;
+
+ private:
+  enum class Wait { kReady, kTimeout, kError };
+  Wait WaitFor(short events, int limit_ms);
+  // Reads what is waiting into `pending_` (at most `max` bytes). >0 bytes read, 0 peer
+  // closed, -1 error (last_error_ set).
+  long long ReadSome(size_t max);
+  // Makes `pending_` hold at least `n` bytes, waiting up to the limit for each piece.
+  bool Fill(size_t n, int limit_ms);
+  bool ReadLine(std::string& line, int limit_ms);
+  bool ReadChunked(std::string& body, int limit_ms);
+  bool ReadUntilEnd(std::string& body, int limit_ms);
+
+  int32_t request_kind_ = 0;
+  int sock_ = -1;
+  std::string status_text_;
+  std::string header_text_;
+  std::string body_text_;
+  int32_t last_error_ = 0;
+  const uint8_t* body_ = nullptr;
+  int32_t body_length_ = 0;
+  sockaddr_in local_endpoint_{};
+  ConnectFunction connect_fn_;
+  std::string pending_;  // bytes received but not yet taken
+};
+
+}  // namespace orv

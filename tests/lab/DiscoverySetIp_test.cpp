@@ -1,0 +1,93 @@
+// The set-IP datagram exchange against the simulator, and what a later discovery then sees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "LabCameras.h"
+#include "NetLab.h"
+#include "TestReceiver.h"
+#include "discovery/Datagrams.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/Ipv4.h"
+
+namespace orv::lab {
+namespace {
+
+struct SetIpCase {
+  const char* label;
+  const char* camera_fields;  // the camera's set-IP behaviour
+  int32_t type;
+  bool acknowledged;
+  // What the next discovery shows.
+  const char* address;
+  const char* ip_mode;
+  const char* mask;
+  const char* gateway;
+  int min_ms, max_ms;  // how long the exchange takes
+};
+
+class SetIpLab : public ::testing::TestWithParam<SetIpCase> {};
+
+TEST_P(SetIpLab, ExchangeAndResultingReply) {
+  const SetIpCase& k = GetParam();
+  NetLab lab;
+  std::string error;
+  NetLab::Network* net = lab.AddNetwork(SubnetAddress(4, 1), SubnetAddress(4, 2), 24, &error);
+  ASSERT_NE(net, nullptr) << error;
+  auto cameras = MakeCameras(4, 2);
+  cameras[0].flags = 1;
+  cameras[0].extra = k.camera_fields;
+  const std::string file = lab.TempPath("cameras.txt");
+  ASSERT_TRUE(WriteCameraFile(file, cameras));
+  ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file}, &error)) << error;
+
+  const bool dhcp_or_apipa = k.type != 1;
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = SetIpByDatagram(net->pc_address.c_str(), cameras[0].mac, k.type,
+                                  dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.77"),
+                                  dhcp_or_apipa ? 0 : ParseDottedNet("255.255.0.0"),
+                                  dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.1"));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(ok, k.acknowledged);
+  EXPECT_GE(took.count(), k.min_ms);
+  EXPECT_LE(took.count(), k.max_ms);
+
+  // The request as the camera saw it: aimed at its MAC, the reserved bytes zero.
+  ASSERT_TRUE(WaitForLogLines(net->log_path, "setip ", 1, 2000));
+  const std::string line = LogLines(net->log_path, "setip ")[0];
+  EXPECT_EQ(LogField(line, "mac"), cameras[0].MacText());
+  EXPECT_EQ(LogField(line, "type"), std::to_string(k.type));
+  EXPECT_EQ(LogField(line, "ip"), dhcp_or_apipa ? "0.0.0.0" : "10.4.0.77");
+  EXPECT_EQ(LogField(line, "zero"), "yes");
+
+  TestReceiver receiver;
+  DiscoveryEngine engine;
+  ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
+  ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
+  const auto records = receiver.Records();
+  ASSERT_EQ(records.size(), 2u);
+  const CameraRecord* moved = FindByIp(records, k.address);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(0, std::memcmp(moved->mac, cameras[0].mac, 6));
+  EXPECT_STREQ(moved->ip_mode, k.ip_mode);
+  EXPECT_EQ(moved->subnet_mask, ParseDottedNet(k.mask));
+  EXPECT_EQ(moved->gateway, ParseDottedNet(k.gateway));
+  EXPECT_NE(FindByIp(records, cameras[1].ip), nullptr);  // the other camera is untouched
+}
+
+// cameras[0] of MakeCameras(4, ...) sits at 10.61.4.10/24 with gateway 10.61.4.1.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SetIpLab,
+    ::testing::Values(
+        SetIpCase{"StaticMoves", "", 1, true, "10.4.0.77", "static", "255.255.0.0", "10.4.0.1", 0, 900},
+        SetIpCase{"DhcpKeepsAddress", "", 2, true, "10.61.4.10", "dhcp", "255.255.255.0", "10.61.4.1", 0, 900},
+        SetIpCase{"ApipaKeepsAddress", "", 4, true, "10.61.4.10", "apipa", "255.255.255.0", "10.61.4.1", 0, 900},
+        SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", 1, false, "10.61.4.10", "static", "255.255.255.0",
+                  "10.61.4.1", 0, 900},
+        SetIpCase{"SilenceFailsAfterASecond", "setip=silent", 1, false, "10.61.4.10", "static", "255.255.255.0",
+                  "10.61.4.1", 950, 3000}),
+    [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
+
+}  // namespace
+}  // namespace orv::lab

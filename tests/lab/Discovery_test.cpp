@@ -1,0 +1,167 @@
+// The discovery engine against simulated cameras on veth networks of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "LabCameras.h"
+#include "NetLab.h"
+#include "TestReceiver.h"
+#include "discovery/Adapters.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/Ipv4.h"
+
+namespace orv::lab {
+namespace {
+
+class DiscoveryLab : public ::testing::Test {
+ protected:
+  // A camera network N (PC 10.61.N.1/24) whose simulator serves `cameras`.
+  NetLab::Network* StartNetwork(int n, const std::vector<LabCamera>& cameras) {
+    std::string error;
+    NetLab::Network* net = lab_.AddNetwork(SubnetAddress(n, 1), SubnetAddress(n, 2), 24, &error);
+    EXPECT_NE(net, nullptr) << error;
+    if (!net) return nullptr;
+    const std::string file = lab_.TempPath("cameras" + std::to_string(n) + ".txt");
+    EXPECT_TRUE(WriteCameraFile(file, cameras));
+    EXPECT_TRUE(lab_.StartCamsim(*net, {"--file", file}, &error)) << error;
+    return net;
+  }
+
+  NetLab lab_;
+  TestReceiver receiver_;
+  DiscoveryEngine engine_;
+};
+
+// Fields of a record made from the simulator's reply for `c`, reached through `local`.
+void ExpectRecordOf(const CameraRecord* r, const LabCamera& c, const std::string& local) {
+  ASSERT_NE(r, nullptr) << "not found: " << c.ip;
+  EXPECT_EQ(r->origin, ORIGIN_BROADCAST);
+  EXPECT_STREQ(r->local_address, local.c_str());
+  EXPECT_EQ(std::string(r->name), c.name.substr(0, 16));
+  EXPECT_EQ(std::string(r->model), c.model.substr(0, 32));
+  EXPECT_EQ(std::string(r->serial_number), c.serial.substr(0, 16));
+  EXPECT_EQ(std::string(r->ip_mode), c.IpModeText());
+  EXPECT_EQ(r->http_port, c.port);
+  EXPECT_EQ(std::string(r->mac_text), c.MacText());
+  EXPECT_EQ(0, std::memcmp(r->mac, c.mac, 6));
+  EXPECT_EQ(r->subnet_mask, ParseDottedNet(c.mask));
+  EXPECT_EQ(r->gateway, ParseDottedNet(c.gateway));
+  EXPECT_STREQ(r->firmware_version, "");
+  EXPECT_STREQ(r->firmware_date, "");
+}
+
+TEST_F(DiscoveryLab, TwoHundredCamerasAllFoundWithExactFields) {
+  const auto cameras = MakeCameras(1, 200);
+  ASSERT_TRUE(StartNetwork(1, cameras));
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+  const auto records = receiver_.Records();
+  EXPECT_EQ(records.size(), cameras.size());
+  for (const LabCamera& c : cameras) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(1, 1));
+  EXPECT_EQ(receiver_.Passes(), std::vector<int>{1});
+}
+
+TEST_F(DiscoveryLab, RepeatedReplyListedOnceSameMacElsewhereListedTwice) {
+  auto cameras = MakeCameras(1, 3);
+  cameras[0].extra = "dup=3";
+  std::copy(cameras[1].mac, cameras[1].mac + 6, cameras[2].mac);  // one MAC, two addresses
+  ASSERT_TRUE(StartNetwork(1, cameras));
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+  const auto records = receiver_.Records();
+  ASSERT_EQ(records.size(), 3u);
+  for (const LabCamera& c : cameras) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(1, 1));
+  EXPECT_EQ(engine_.Stats().replies_accepted, 6u);  // 4 copies of the first, one each of the others
+}
+
+TEST_F(DiscoveryLab, RetryThreeOnTwoAdaptersSendsThreeRequestsEachAndListsEveryCameraOnce) {
+  const auto first = MakeCameras(1, 5);
+  const auto second = MakeCameras(2, 4, 50);
+  NetLab::Network* a = StartNetwork(1, first);
+  NetLab::Network* b = StartNetwork(2, second);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(ReadAdapterAddresses(), (std::set<std::string>{SubnetAddress(1, 1), SubnetAddress(2, 1)}));
+
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 3, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+  EXPECT_EQ(receiver_.Passes(), (std::vector<int>{1, 2, 3}));
+  for (NetLab::Network* net : {a, b}) {
+    const auto requests = LogLines(net->log_path, "discovery ");
+    EXPECT_EQ(requests.size(), 3u) << net->ns;
+    for (const std::string& line : requests)
+      EXPECT_EQ(LogField(line, "from").substr(0, net->pc_address.size() + 1), net->pc_address + ":");
+    // Nothing but well-formed requests reached the cameras.
+    EXPECT_TRUE(LogLines(net->log_path, "datagram ").empty());
+  }
+  const auto records = receiver_.Records();
+  EXPECT_EQ(records.size(), first.size() + second.size());
+  for (const LabCamera& c : first) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(1, 1));
+  for (const LabCamera& c : second) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(2, 1));
+}
+
+TEST_F(DiscoveryLab, NoAdapterEndsWithoutCameraAfterThePasses) {
+  std::string error;
+  ASSERT_TRUE(EnterPrivateNetwork(&error)) << error;
+  ASSERT_TRUE(ReadAdapterAddresses().empty());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 2, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));  // no reply wait
+  EXPECT_EQ(receiver_.Passes(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(receiver_.Records().empty());
+  EXPECT_EQ(engine_.Stats().requests_sent, 0u);
+}
+
+TEST_F(DiscoveryLab, StopDropsQueuedRecordsWithoutDeliveringThem) {
+  ASSERT_TRUE(StartNetwork(1, MakeCameras(1, 20)));
+  receiver_.HoldFirstDelivery();
+  // Many passes: the sender thread only ends because it is stopped.
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 99, &receiver_));
+  ASSERT_TRUE(receiver_.WaitUntilHeld(10000));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine_.Stats().replies_accepted < 20 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(engine_.Stats().replies_accepted, 20u);
+
+  std::thread stopper([this] { engine_.StopDiscovery(); });
+  // The sender thread ends once the stop is asked; only then is the dispatcher let go, so
+  // it can only find the stop and never take another queued record.
+  const std::string sender_task = "/proc/self/task/" + std::to_string(receiver_.SenderThreadId());
+  while (std::filesystem::exists(sender_task) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(std::filesystem::exists(sender_task));
+  receiver_.Release();
+  stopper.join();
+
+  EXPECT_EQ(receiver_.Records().size(), 1u);
+  EXPECT_EQ(receiver_.IsNewCalls(), 1);
+  EXPECT_FALSE(engine_.IsDiscoveryBusy());  // the queue was emptied
+}
+
+TEST_F(DiscoveryLab, ShortDatagramIsSkippedLongDatagramEndsTheAdaptersPass) {
+  auto cameras = MakeCameras(1, 8);
+  cameras[1].extra = "delay=300 extra=107";  // read off and ignored; its own reply still counts
+  cameras[2].extra = "delay=600";
+  cameras[3].extra = "header=type";
+  cameras[4].extra = "header=mark";
+  cameras[5].extra = "reply=silent";
+  cameras[6].extra = "delay=900 extra=109";  // ends the pass: its reply and later ones are not read
+  cameras[7].extra = "delay=1200";
+  ASSERT_TRUE(StartNetwork(1, cameras));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+  // The pass ended at the long datagram, not after a second of silence.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
+  const auto records = receiver_.Records();
+  std::set<std::string> found;
+  for (const CameraRecord* r : records) found.insert(r->ip_address);
+  EXPECT_EQ(found, (std::set<std::string>{cameras[0].ip, cameras[1].ip, cameras[2].ip}));
+  EXPECT_EQ(records.size(), 3u);
+  EXPECT_EQ(engine_.Stats().datagrams_ignored, 3u);  // the short one and the two wrong headers
+}
+
+}  // namespace
+}  // namespace orv::lab

@@ -1,0 +1,88 @@
+#pragma once
+// Camera networks for the lab tests, built around the test process (the "PC").
+//
+// EnterPrivateNetwork() moves the calling process (call it from the main thread before any
+// other thread starts) into a network namespace of its own, with only lo up, so that test
+// programs running side by side never see each other's adapters. NetLab then adds camera
+// networks: for each, a named namespace holding the simulator, joined to the PC by a veth
+// pair. The camera namespace serves every address of the network's subnet locally (a local
+// route), so a camera may sit at, or move to, any address of the subnet without `ip addr`.
+//
+// Everything is removed in the destructor, also when a test fails: the simulators are
+// stopped, the veth pairs and the namespaces deleted. Names are unique per run
+// (ORVANDEL_LAB_PREFIX), per process (the pid) and per network (a counter).
+//
+// One thread: a NetLab is used by the thread that made it.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::lab {
+
+// Runs a program with `argv` (no shell); its exit status, or -1 when it could not run.
+// With `output` the program's stdout is captured; otherwise it is discarded.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// unshare(CLONE_NEWNET) and lo up, once per process. False with `error` set.
+bool EnterPrivateNetwork(std::string* error);
+
+// Addresses of the form "10.61.N.H".
+std::string SubnetAddress(int network, int host);
+
+class NetLab {
+ public:
+  struct Network {
+    std::string ns;          // the camera namespace
+    std::string pc_if;       // the PC end of the veth, in the test's namespace
+    std::string pc_address;  // the PC adapter's address
+    std::string cam_address; // the camera namespace's own address on the link
+    std::string log_path;    // the simulator's request log
+    pid_t camsim = -1;
+  };
+
+  NetLab();
+  ~NetLab();
+  NetLab(const NetLab&) = delete;
+  NetLab& operator=(const NetLab&) = delete;
+
+  // A camera network with the PC at `pc_address`/`prefix` and the camera namespace at
+  // `cam_address`. nullptr with `error` set. Enters the private network first.
+  Network* AddNetwork(const std::string& pc_address, const std::string& cam_address, int prefix,
+                      std::string* error);
+  // Starts the simulator in the network's namespace with `args` (plus its log) and waits
+  // for its ready line.
+  bool StartCamsim(Network& net, const std::vector<std::string>& args, std::string* error,
+                   int ready_timeout_ms = 30000);
+  void StopCamsim(Network& net);
+  // Runs `argv` inside the camera namespace (ip netns exec).
+  int RunInCameraNamespace(const Network& net, const std::vector<std::string>& argv);
+
+  // A file in the lab's own temporary folder (removed with the lab).
+  std::string TempPath(const std::string& name) const;
+
+ private:
+  std::string Unique(char role);
+  void Remove(Network& net);
+
+  std::string prefix_;
+  std::string temp_dir_;
+  int counter_ = 0;
+  std::vector<std::unique_ptr<Network>> networks_;
+};
+
+// The simulator's log.
+std::string ReadFileText(const std::string& path);
+// Lines of the log that begin with `prefix`.
+std::vector<std::string> LogLines(const std::string& log_path, std::string_view prefix);
+// Polls the log until it holds at least `count` lines beginning with `prefix`.
+bool WaitForLogLines(const std::string& log_path, std::string_view prefix, size_t count, int timeout_ms);
+// The value of "key=" in a log line (up to the next space; the head runs to the end).
+std::string LogField(const std::string& line, const std::string& key);
+// FNV-1a 64 of `bytes` as 16 hex digits, as the simulator logs request bodies.
+std::string Fnv1a64Hex(std::string_view bytes);
+
+}  // namespace orv::lab

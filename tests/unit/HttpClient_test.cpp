@@ -1,0 +1,296 @@
+#include "http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "HttpTestServer.h"
+#include "http/DeviceCredentials.h"
+
+namespace orv {
+namespace {
+
+using test::Answer;
+using test::HttpTestServer;
+using test::Segment;
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// Restores the process-wide setting a test changed.
+struct CredentialsGuard {
+  DeviceCredentials saved = GetDeviceCredentials();
+  ~CredentialsGuard() { SetDeviceCredentials(saved); }
+};
+
+struct UrlCase {
+  const char* url;
+  const char* scheme;
+  const char* authority;
+  const char* host;
+  int port;
+  const char* path;
+};
+
+class SplitUrlTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(SplitUrlTest, Splits) {
+  const UrlCase& c = GetParam();
+  UrlParts p;
+  ASSERT_TRUE(CHttpClient::SplitUrl(c.url, p));
+  EXPECT_EQ(p.scheme, c.scheme);
+  EXPECT_EQ(p.authority, c.authority);
+  EXPECT_EQ(p.host, c.host);
+  EXPECT_EQ(p.port, c.port);
+  EXPECT_EQ(p.path, c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, SplitUrlTest,
+    ::testing::Values(
+        UrlCase{"http://10.0.0.5/PSIA/System/reboot", "http", "10.0.0.5", "10.0.0.5", 80, "/PSIA/System/reboot"},
+        UrlCase{"http://10.0.0.5:8080/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets", "http",
+                "10.0.0.5:8080", "10.0.0.5", 8080, "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"},
+        UrlCase{"https://10.0.0.5/x", "https", "10.0.0.5", "10.0.0.5", 443, "/x"},
+        UrlCase{"HTTPS://10.0.0.5/x", "HTTPS", "10.0.0.5", "10.0.0.5", 80, "/x"},
+        UrlCase{"10.0.0.5:8080/x", "http", "10.0.0.5:8080", "10.0.0.5", 8080, "/x"},
+        UrlCase{"http://10.0.0.5", "http", "10.0.0.5", "10.0.0.5", 80, ""},
+        UrlCase{"http://10.0.0.5:abc/x", "http", "10.0.0.5:abc", "10.0.0.5", 0, "/x"}));
+
+TEST(SplitUrl, RefusesUrlsLongerThan1023Characters) {
+  UrlParts p;
+  EXPECT_TRUE(CHttpClient::SplitUrl("http://h/" + std::string(1014, 'a'), p));
+  EXPECT_FALSE(CHttpClient::SplitUrl("http://h/" + std::string(1015, 'a'), p));
+}
+
+TEST(EncodeBase64, Table) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {":", "Og=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"camadm:orv4pw", "Y2FtYWRtOm9ydjRwdw=="},
+      {std::string("\xff\x00\xfe", 3), "/wD+"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(CHttpClient::EncodeBase64(in), out) << in;
+}
+
+TEST(DeviceCredentials, DefaultsAreSixCharactersAndSettable) {
+  CredentialsGuard guard;
+  const DeviceCredentials d = DefaultDeviceCredentials();
+  EXPECT_EQ(d.user.size(), 6u);
+  EXPECT_EQ(d.password.size(), 6u);
+  SetDeviceCredentials({"u1", "p1"});
+  EXPECT_EQ(GetDeviceCredentials().user, "u1");
+  EXPECT_EQ(GetDeviceCredentials().password, "p1");
+}
+
+// The request as it reaches the peer, byte for byte.
+TEST(HttpExchange, GetRequestTextExactly) {
+  CredentialsGuard guard;
+  SetDeviceCredentials({"", ""});
+  HttpTestServer server([](const test::Request&) { return test::Ok("OK"); });
+  ASSERT_TRUE(server.ok());
+  CHttpClient client;
+  const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+  ASSERT_TRUE(client.Perform("http://" + authority + "/a?b=c&d", REQUEST_GET, 1000, 1000, 0));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].head,
+            "GET /a?b=c&d HTTP/1.1\r\nAccept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\n"
+            "Host: " + authority +
+                "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Og==\r\nCache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(server.requests()[0].body, "");
+}
+
+TEST(HttpExchange, PutRequestWithAndWithoutBody) {
+  CredentialsGuard guard;
+  SetDeviceCredentials({"camadm", "orv4pw"});
+  HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
+  ASSERT_TRUE(server.ok());
+  const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+  std::string image(100000, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7);
+
+  CHttpClient with_body;
+  with_body.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
+  ASSERT_TRUE(with_body.Perform("http://" + authority + "/PSIA/System/updateFirmware", REQUEST_PUT, 0, 1000, 3));
+  CHttpClient without_body;
+  ASSERT_TRUE(without_body.Perform("http://" + authority + "/PSIA/System/reboot", REQUEST_PUT, 0, 1000, 3));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string common = "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: " +
+                             authority + "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Y2FtYWRtOm9ydjRwdw==\r\n";
+  EXPECT_EQ(requests[0].head, "PUT /PSIA/System/updateFirmware HTTP/1.1\r\n" + common +
+                                  "Content-Length: 100000\r\nCache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(requests[0].body, image);
+  EXPECT_EQ(requests[1].head, "PUT /PSIA/System/reboot HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
+}
+
+TEST(HttpExchange, UnknownRequestKindSendsNothingAndFails) {
+  HttpTestServer server([](const test::Request&) { return test::Ok("OK"); });
+  ASSERT_TRUE(server.ok());
+  CHttpClient client;
+  EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(server.port()) + "/", 3, 1000, 1000, 0));
+  EXPECT_FALSE(client.IsOpen());
+  EXPECT_TRUE(server.requests().empty());
+}
+
+struct ResponseCase {
+  const char* name;
+  std::vector<Segment> segments;
+  bool close;
+  int receive_limit_ms;
+  bool performed;
+  const char* status;
+  std::string body;
+};
+
+void PrintTo(const ResponseCase& c, std::ostream* os) { *os << c.name; }
+
+class ResponseTest : public ::testing::TestWithParam<ResponseCase> {};
+
+TEST_P(ResponseTest, Reads) {
+  const ResponseCase& c = GetParam();
+  HttpTestServer server([&](const test::Request&) { return Answer{c.segments, c.close}; });
+  ASSERT_TRUE(server.ok());
+  CHttpClient client;
+  const auto start = Clock::now();
+  EXPECT_EQ(client.Perform("http://127.0.0.1:" + std::to_string(server.port()) + "/x", REQUEST_GET, 1000,
+                           c.receive_limit_ms, 0),
+            c.performed);
+  EXPECT_EQ(client.GetStatusText(), c.status);
+  EXPECT_EQ(client.GetBodyText(), c.body);
+  EXPECT_FALSE(client.IsOpen());
+  // A held-open connection may cost one receive limit, never more.
+  EXPECT_LT(MsSince(start), c.receive_limit_ms + 1500);
+}
+
+const std::string kBig(100000, 'b');
+const std::string kHead200 = "HTTP/1.1 200 OK\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResponseTest,
+    ::testing::Values(
+        ResponseCase{"OneSegment", {{kHead200 + "Content-Length: 2\r\n\r\nOK"}}, true, 1000, true, "200", "OK"},
+        ResponseCase{"Status401", {{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno"}}, true, 1000,
+                     false, "401", "no"},
+        ResponseCase{"NoLengthTwoLinesWaiting", {{kHead200 + "\r\na=1\r\nb=2\r\n"}}, false, 5000, true, "200",
+                     "a=1\r\nb=2\r\n"},
+        ResponseCase{"NoLengthBodyLate", {{kHead200 + "\r\n"}, {"a=1\r\n", 150}}, false, 5000, true, "200",
+                     "a=1\r\n"},
+        ResponseCase{"NoLengthUntilClose", {{kHead200 + "\r\nabc"}, {"def", 100}}, true, 5000, true, "200",
+                     "abcdef"},
+        ResponseCase{"NoLengthUntilLimit", {{kHead200 + "\r\nabc"}}, false, 300, true, "200", "abc"},
+        ResponseCase{"LengthInLowerCase", {{kHead200 + "content-length: 2\r\n\r\nOKXX"}}, false, 1000, true, "200",
+                     "OK"},
+        ResponseCase{"LengthWithoutSpaceIgnored", {{kHead200 + "Content-Length:2\r\n\r\nOKXX"}}, true, 1000, true,
+                     "200", "OKXX"},
+        ResponseCase{"LengthBodyInLaterSegments",
+                     {{kHead200 + "Content-Length: 6\r\n\r\n"}, {"OK", 150}, {"done", 150}},
+                     false, 1000, true, "200", "OKdone"},
+        ResponseCase{"HeaderInTwoSegments", {{"HTTP/1.1 200 OK\r\nContent-Le"}, {"ngth: 2\r\n\r\nOK", 100}}, false,
+                     1000, true, "200", "OK"},
+        ResponseCase{"BodyLongerThan32767", {{kHead200 + "Content-Length: 100000\r\n\r\n" + kBig}}, true, 1000, true,
+                     "200", kBig},
+        ResponseCase{"CutShortByPeer", {{kHead200 + "Content-Length: 10\r\n\r\nOK"}}, true, 1000, false, "200", ""},
+        ResponseCase{"CutShortByLimit", {{kHead200 + "Content-Length: 10\r\n\r\nOK"}}, false, 300, false, "200", ""},
+        ResponseCase{"OverTheCap", {{kHead200 + "Content-Length: 16777217\r\n\r\nOK"}}, true, 1000, false, "200",
+                     ""},
+        ResponseCase{"Chunked",
+                     {{kHead200 + "Transfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n"},
+                      {"5;x=y\r\npedia\r\n", 100},
+                      {"0\r\n\r\n", 100}},
+                     false, 1000, true, "200", "Wikipedia"},
+        ResponseCase{"ChunkedCutShort", {{kHead200 + "Transfer-Encoding: chunked\r\n\r\n9\r\nWiki"}}, true, 1000,
+                     false, "200", ""},
+        ResponseCase{"ChunkedBadSize", {{kHead200 + "Transfer-Encoding: chunked\r\n\r\nzz\r\nWiki"}}, true, 1000,
+                     false, "200", ""},
+        ResponseCase{"ZeroLengthHeldOpen", {{kHead200 + "Content-Length: 0\r\n\r\n"}}, false, 5000, true, "200", ""},
+        ResponseCase{"BodyTextEndsAtZeroByte", {{kHead200 + "Content-Length: 5\r\n\r\nab" + std::string(1, '\0') + "cd"}},
+                     true, 1000, true, "200", "ab"},
+        ResponseCase{"HeaderBlockTooLong", {{kHead200 + "X: " + std::string(1100, 'x') + "\r\n\r\n"}}, true, 1000,
+                     false, "", ""},
+        ResponseCase{"PeerClosesInHeader", {{"HTTP/1.1 200 OK\r\nConte"}}, true, 1000, false, "", ""},
+        ResponseCase{"Silence", {}, false, 300, false, "", ""}),
+    [](const ::testing::TestParamInfo<ResponseCase>& p) { return std::string(p.param.name); });
+
+TEST(HttpConnect, RefusedFailsAtOnce) {
+  // A port nobody listens on: find one by binding and closing.
+  uint16_t port;
+  {
+    HttpTestServer probe([](const test::Request&) { return test::Ok(""); });
+    port = probe.port();
+  }
+  for (int limit : {1000, 0}) {
+    CHttpClient client;
+    const auto start = Clock::now();
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, limit));
+    EXPECT_LT(MsSince(start), 200) << limit;
+    EXPECT_EQ(client.LastError(), ECONNREFUSED);
+    EXPECT_FALSE(client.IsOpen());
+  }
+}
+
+TEST(HttpConnect, SilentHostFailsWithinTheLimit) {
+  // A listener that never accepts, with its queue full: the kernel drops further SYNs, so
+  // the next connection gets no answer at all.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  CHttpClient first, second;
+  ASSERT_TRUE(first.Connect("127.0.0.1", port, 1000));
+  EXPECT_EQ(ntohl(first.LocalEndpoint().sin_addr.s_addr), INADDR_LOOPBACK);
+  EXPECT_NE(first.LocalEndpoint().sin_port, 0);
+  const auto start = Clock::now();
+  EXPECT_FALSE(second.Connect("127.0.0.1", port, 500));
+  const auto elapsed = MsSince(start);
+  EXPECT_GE(elapsed, 450);
+  EXPECT_LT(elapsed, 1500);
+  EXPECT_EQ(second.LastError(), ETIMEDOUT);
+  EXPECT_EQ(second.LocalEndpoint().sin_port, 0);
+  ::close(listener);
+}
+
+// The kernel does not run out of buffers on demand: the connect call is replaced.
+TEST(HttpConnect, RepeatsOnlyOnNoBufferSpace) {
+  HttpTestServer server([](const test::Request&) { return test::Ok("OK"); });
+  ASSERT_TRUE(server.ok());
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  struct Case {
+    int error;
+    int failures;  // before the real connect is let through
+    bool performed;
+    int attempts;
+  };
+  for (const Case c : {Case{ENOBUFS, 1000, false, 5}, Case{ENOBUFS, 2, true, 3}, Case{ECONNREFUSED, 1000, false, 1}}) {
+    CHttpClient client;
+    int attempts = 0;
+    client.SetConnectFunction([&](int fd, const sockaddr* address, socklen_t length) {
+      if (++attempts > c.failures) return ::connect(fd, address, length);
+      errno = c.error;
+      return -1;
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(client.Perform(url, REQUEST_GET, 1000, 1000, 3), c.performed);
+    EXPECT_EQ(attempts, c.attempts);
+    EXPECT_GE(MsSince(start), (c.attempts - 1) * CHttpClient::kRepeatDelayMs - 20);
+    if (!c.performed) {
+      EXPECT_EQ(client.LastError(), c.error);
+    }
+  }
+}
+
+TEST(HttpExchange, SendAllWithoutSocketFails) {
+  CHttpClient client;
+  EXPECT_EQ(client.SendAll("x", 1), -1);
+  EXPECT_EQ(client.ReadResponse(10), -1);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,261 @@
+#include "http/DeviceCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "HttpTestServer.h"
+#include "discovery/Ipv4.h"
+
+namespace orv {
+namespace {
+
+using test::Answer;
+using test::HttpTestServer;
+
+// Records what the jobs post, in order.
+class Recorder : public CommandReceiver, public CommandLogReceiver {
+ public:
+  void CommandStarted(CameraRecord* camera) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    events.push_back("started " + std::string(camera->ip_address) + " busy=" + std::to_string(camera->busy.load()));
+  }
+  void CommandFinished(CameraRecord*, int result) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    events.push_back("result " + std::to_string(result));
+  }
+  void CommandLog(std::string log) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    events.push_back("log");
+    logs.push_back(std::move(log));
+  }
+  std::vector<std::string> events;
+  std::vector<std::string> logs;
+
+ private:
+  std::mutex lock_;
+};
+
+CameraRecordPtr Camera(uint16_t port, int32_t origin = ORIGIN_UNICAST) {
+  CameraRecordPtr r = CreateCameraRecord();
+  r->origin = origin;
+  CopyText(r->ip_address, "127.0.0.1");
+  r->http_port = port;
+  return r;
+}
+
+CommandJob* Job(int32_t kind, CameraRecord* camera, Recorder* recorder) {
+  auto* job = new CommandJob;
+  job->window = recorder;
+  job->message = kMsgCommandResult;
+  job->kind = kind;
+  job->camera = camera;
+  return job;
+}
+
+TEST(CommandRules, PsiaStatusCode) {
+  const std::pair<std::string, bool> cases[] = {
+      {"<ResponseStatus><statusCode>1</statusCode></ResponseStatus>", true},
+      {"<statusCode>4</statusCode>", false},
+      {"<statusCode> 1</statusCode>", false},
+      {"<statusCode>1", false},
+      {"</statusCode><statusCode>1</statusCode>", false},
+      {"", false}};
+  for (const auto& [body, ok] : cases) {
+    EXPECT_EQ(PsiaStatusOk(true, body), ok) << body;
+    EXPECT_FALSE(PsiaStatusOk(false, body)) << body;
+  }
+  EXPECT_TRUE(CgiAnswerOk(true, "result=OK\r\n"));
+  EXPECT_FALSE(CgiAnswerOk(true, "ok"));
+  EXPECT_FALSE(CgiAnswerOk(false, "OK"));
+}
+
+TEST(CommandRules, Urls) {
+  CameraRecord r;
+  CopyText(r.ip_address, "10.0.0.5");
+  EXPECT_EQ(SetIpCgiUrl(r, 1, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"), ParseDottedNet("10.0.0.1")),
+            "http://10.0.0.5/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets&addressingType=static"
+            "&ipAddress=10.0.0.9&subnetMask=255.255.255.0&DefaultGateway=10.0.0.1");
+  EXPECT_EQ(HttpCommandUrl(r, "/cgi-bin/x"), "http://10.0.0.5/cgi-bin/x");
+  EXPECT_EQ(HttpCommandUrl(r, "cgi-bin/x"), "http://10.0.0.5/cgi-bin/x");
+  r.http_port = 8080;
+  EXPECT_EQ(HttpCommandUrl(r, ""), "http://10.0.0.5:8080/");
+}
+
+struct KindCase {
+  const char* name;
+  int32_t kind;
+  int32_t addressing_code;
+  Answer answer;
+  const char* method;
+  std::string path;
+  int result;
+};
+
+class CommandKindTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(CommandKindTest, SendsAndJudges) {
+  const KindCase& c = GetParam();
+  HttpTestServer server([&](const test::Request&) { return c.answer; });
+  ASSERT_TRUE(server.ok());
+  CameraRecordPtr camera = Camera(server.port());
+  Recorder recorder;
+  const std::string image(10000, 'F');
+  CommandJob* job = Job(c.kind, camera.get(), &recorder);
+  job->addressing_code = c.addressing_code;
+  job->new_address = ParseDottedNet("127.0.0.9");
+  job->new_mask = ParseDottedNet("255.0.0.0");
+  job->new_gateway = ParseDottedNet("127.0.0.1");
+  if (c.kind == CMD_FIRMWARE_UPDATE) {
+    job->data = image.data();
+    job->data_length = static_cast<int32_t>(image.size());
+  }
+  EXPECT_EQ(RunCommandJob(job), 0);
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"started 127.0.0.1 busy=1", "result " + std::to_string(c.result)}));
+  EXPECT_EQ(camera->busy.load(), 1);  // cleared by whoever handles the result
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find(' ')), c.method);
+  EXPECT_EQ(requests[0].Path(), c.path);
+  EXPECT_EQ(requests[0].body, c.kind == CMD_FIRMWARE_UPDATE ? image : "");
+}
+
+const std::string kSetIpBase = "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets";
+const std::string kReset = "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandKindTest,
+    ::testing::Values(
+        KindCase{"FirmwareOk", CMD_FIRMWARE_UPDATE, 0, test::Ok("<statusCode>1</statusCode>"), "PUT",
+                 "/PSIA/System/updateFirmware", 1},
+        KindCase{"FirmwareStatus4", CMD_FIRMWARE_UPDATE, 0, test::Ok("<statusCode>4</statusCode>"), "PUT",
+                 "/PSIA/System/updateFirmware", 0},
+        KindCase{"RebootOk", CMD_REBOOT, 0, test::Ok("<statusCode>1</statusCode>"), "PUT", "/PSIA/System/reboot", 1},
+        KindCase{"Reboot401", CMD_REBOOT, 0, test::Status(401, "<statusCode>1</statusCode>"), "PUT",
+                 "/PSIA/System/reboot", 0},
+        KindCase{"ResetOk", CMD_FACTORY_RESET, 0, test::Ok("OK"), "GET", kReset, 1},
+        KindCase{"ResetLowerOk", CMD_FACTORY_RESET, 0, test::Ok("ok"), "GET", kReset, 0},
+        // The answer's body arrives after its header block: the result must not depend on it.
+        KindCase{"ResetSplitAnswer", CMD_FACTORY_RESET, 0,
+                 Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"}, {"OK", 200}}, false}, "GET", kReset, 1},
+        KindCase{"SetIpStatic", CMD_SET_IP, 1, test::Ok("OK"), "GET",
+                 kSetIpBase + "&addressingType=static&ipAddress=127.0.0.9&subnetMask=255.0.0.0&DefaultGateway=127.0.0.1",
+                 1},
+        KindCase{"SetIpDhcp", CMD_SET_IP, 2, test::Ok("OK"), "GET",
+                 kSetIpBase + "&addressingType=dynamic&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0",
+                 1},
+        KindCase{"SetIpApipaFails", CMD_SET_IP, 4, test::Ok("ERROR"), "GET",
+                 kSetIpBase + "&addressingType=apipa&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0", 0}),
+    [](const ::testing::TestParamInfo<KindCase>& p) { return std::string(p.param.name); });
+
+struct FreeCase {
+  const char* name;
+  std::string command;
+  Answer answer;
+  std::string path;
+  int result;
+  std::string log_after_address;
+};
+
+class FreeCommandTest : public ::testing::TestWithParam<FreeCase> {};
+
+TEST_P(FreeCommandTest, LogsAndJudges) {
+  const FreeCase& c = GetParam();
+  HttpTestServer server([&](const test::Request&) { return c.answer; });
+  ASSERT_TRUE(server.ok());
+  CameraRecordPtr camera = Camera(server.port());
+  Recorder recorder;
+  CommandJob* job = Job(CMD_HTTP_COMMAND, camera.get(), &recorder);
+  job->data = c.command.c_str();
+  job->data_length = static_cast<int32_t>(c.command.size());
+  job->log_window = &recorder;
+  RunCommandJob(job);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 127.0.0.1 busy=1", "log",
+                                                       "result " + std::to_string(c.result)}));
+  ASSERT_EQ(recorder.logs.size(), 1u);
+  EXPECT_EQ(recorder.logs[0], "127.0.0.1" + c.log_after_address + "===============================\r\n\r\n");
+  const auto requests = server.requests();
+  if (c.path.empty()) {
+    EXPECT_TRUE(requests.empty());
+  } else {
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Path(), c.path);
+  }
+}
+
+const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Length: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeCommandTest,
+    ::testing::Values(
+        FreeCase{"WithSlash", "/cgi-bin/x?a=b", test::Plain(kHead + "7\r\n\r\na\nb\r\nc\n"), "/cgi-bin/x?a=b", 200,
+                 " : Connected\r\n" + kHead + "7\r\n\r\na\r\nb\r\nc\r\n"},
+        FreeCase{"WithoutSlash", "cgi-bin/x", test::Plain(kHead + "0\r\n\r\n"), "/cgi-bin/x", 200,
+                 " : Connected\r\n" + kHead + "0\r\n\r\n"},
+        FreeCase{"FailBody", "/x", test::Plain(kHead + "4\r\n\r\nfail"), "/x", 1,
+                 " : Connected\r\n" + kHead + "4\r\n\r\nfail"},
+        FreeCase{"FailBodyWithLineEnd", "/x", test::Plain(kHead + "6\r\n\r\nFaIl\r\n"), "/x", 1,
+                 " : Connected\r\n" + kHead + "6\r\n\r\nFaIl\r\n"},
+        FreeCase{"Status404", "/x", test::Status(404, "nope"), "/x", 0, " : Not Available\r\n"},
+        FreeCase{"ForgedHeader", "/x HTTP/1.1\r\nHost: evil\r\n\r\nGET /y", test::Ok("OK"), "", 0,
+                 " : Not sent: the command holds a control character\r\n"},
+        FreeCase{"TabInPath", std::string("/x\ty"), test::Ok("OK"), "", 0,
+                 " : Not sent: the command holds a control character\r\n"}),
+    [](const ::testing::TestParamInfo<FreeCase>& p) { return std::string(p.param.name); });
+
+TEST(FreeCommand, CameraThatDoesNotAnswer) {
+  CameraRecordPtr camera = Camera(1);  // nothing listens on port 1
+  Recorder recorder;
+  const std::string command = "/x";
+  CommandJob* job = Job(CMD_HTTP_COMMAND, camera.get(), &recorder);
+  job->data = command.c_str();
+  job->log_window = &recorder;
+  RunCommandJob(job);
+  EXPECT_EQ(recorder.logs, std::vector<std::string>{"127.0.0.1 : Not Available\r\n===============================\r\n\r\n"});
+  EXPECT_EQ(recorder.events.back(), "result 0");
+}
+
+TEST(CommandJob, WithoutWindowPerformsAndReportsNothing) {
+  HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
+  ASSERT_TRUE(server.ok());
+  CameraRecordPtr camera = Camera(server.port());
+  Recorder recorder;
+  CommandJob* job = Job(CMD_REBOOT, camera.get(), &recorder);
+  job->window = nullptr;
+  RunCommandJob(job);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(recorder.events.empty());
+  EXPECT_EQ(camera->busy.load(), 1);
+}
+
+TEST(CommandJob, MessageZeroReportsNoResult) {
+  HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
+  ASSERT_TRUE(server.ok());
+  CameraRecordPtr camera = Camera(server.port());
+  Recorder recorder;
+  CommandJob* job = Job(CMD_REBOOT, camera.get(), &recorder);
+  job->message = 0;
+  RunCommandJob(job);
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"started 127.0.0.1 busy=1"});
+}
+
+TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
+  // A camera found by broadcast: the datagram exchange from loopback gets no acknowledgement.
+  CameraRecordPtr camera = Camera(80, ORIGIN_BROADCAST);
+  CopyText(camera->local_address, "127.0.0.1");
+  CopyText(camera->ip_mode, "dhcp");
+  Recorder recorder;
+  CommandJob* job = Job(CMD_SET_IP, camera.get(), &recorder);
+  job->addressing_code = 1;
+  job->new_address = ParseDottedNet("127.0.0.9");
+  RunCommandJob(job);
+  EXPECT_EQ(recorder.events.back(), "result 0");
+  EXPECT_STREQ(camera->ip_address, "127.0.0.1");
+  EXPECT_STREQ(camera->ip_mode, "dhcp");
+}
+
+}  // namespace
+}  // namespace orv

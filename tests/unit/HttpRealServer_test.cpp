@@ -1,0 +1,181 @@
+// The client against a web server we did not write: Debian's lighttpd serving the camera
+// resources through the small scripts in tests/lab/www, with Basic authorization. Its CGI
+// answers come chunked on a kept-alive connection.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "RecordingReceiver.h"
+#include "http/DeviceCommands.h"
+#include "http/DeviceCredentials.h"
+#include "http/DeviceQueries.h"
+#include "http/HttpClient.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kLighttpd = "/usr/sbin/lighttpd";
+
+class RealServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kLighttpd)) GTEST_SKIP() << "lighttpd is not installed";
+    saved_ = GetDeviceCredentials();
+    SetDeviceCredentials({"stock1", "s3cret"});
+    dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const fs::path www = fs::path(__FILE__).parent_path().parent_path() / "lab" / "www";
+    port_ = FreePort();
+    std::ofstream(dir_ / "users") << "stock1:s3cret\n";
+    std::ofstream(dir_ / "lighttpd.conf")
+        << "server.document-root = \"" << www.string() << "\"\n"
+        << "server.bind = \"127.0.0.1\"\nserver.port = " << port_ << "\n"
+        << "server.errorlog = \"" << (dir_ / "error.log").string() << "\"\n"
+        << "server.stream-response-body = 1\n"
+        << "server.modules = (\"mod_auth\", \"mod_authn_file\", \"mod_cgi\")\n"
+        << "cgi.assign = (\".cgi\" => \"/bin/sh\", \"/deviceInfo\" => \"/bin/sh\", \"/reboot\" => \"/bin/sh\", "
+           "\"/updateFirmware\" => \"/bin/sh\")\n"
+        << "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"" << (dir_ / "users").string() << "\"\n"
+        << "auth.require = (\"/\" => (\"method\" => \"basic\", \"realm\" => \"camera\", \"require\" => "
+           "\"valid-user\"))\n";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string conf = (dir_ / "lighttpd.conf").string();
+      ::execl(kLighttpd, kLighttpd, "-D", "-f", conf.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool up = false;
+    while (!up && std::chrono::steady_clock::now() < deadline) {
+      CHttpClient probe;
+      up = probe.Connect("127.0.0.1", port_, 200);
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(up) << "lighttpd did not start; see " << (dir_ / "error.log");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+    SetDeviceCredentials(saved_);
+  }
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+  }
+  CameraRecordPtr Camera() {
+    CameraRecordPtr r = CreateCameraRecord();
+    r->origin = ORIGIN_UNICAST;
+    r->probe_attempts = 1;
+    r->full_info = 1;
+    CopyText(r->ip_address, "127.0.0.1");
+    r->http_port = static_cast<uint16_t>(port_);
+    return r;
+  }
+
+  DeviceCredentials saved_;
+  fs::path dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+class Results : public CommandReceiver {
+ public:
+  void CommandStarted(CameraRecord*) override {}
+  void CommandFinished(CameraRecord*, int r) override { results.push_back(r); }
+  std::vector<int> results;
+};
+
+TEST_F(RealServerTest, QueriesAndCommands) {
+  test::RecordingReceiver receiver;
+  auto probe = new QueryJob;
+  probe->window = &receiver;
+  probe->camera = Camera().release();
+  probe->owns_camera = true;
+  RunUnicastProbe(probe);
+  ASSERT_EQ(receiver.DeliveredCount(), 1u);
+  CameraRecord& cam = *receiver.Delivered(0);
+  EXPECT_STREQ(cam.name, "Stock Server");
+  EXPECT_STREQ(cam.mac_text, "02:11:22:33:44:55");
+  EXPECT_STREQ(cam.firmware_version, "1.4.69");
+  EXPECT_STREQ(cam.ip_mode, "static");
+  {
+    CHttpClient client;
+    ASSERT_TRUE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/httpapi/system.cgi?svc=slowInfo&action=gets",
+                               REQUEST_GET, 1000, 1000, 0));
+    EXPECT_NE(client.GetHeaderText().find("Transfer-Encoding: chunked"), std::string::npos) << client.GetHeaderText();
+    EXPECT_EQ(client.GetBodyText(), "part=1\r\npart=2\r\n");
+  }
+
+  CopyText(cam.firmware_version, "");
+  auto info = new QueryJob;
+  info->window = &receiver;
+  info->camera = &cam;
+  RunFullInfoQuery(info);
+  EXPECT_STREQ(cam.firmware_version, "1.4.69");
+  EXPECT_STREQ(cam.firmware_date, "2023-01-01");
+
+  Results results;
+  const std::string image(300000, 'Z');
+  const std::string command = "cgi-bin/httpapi/system.cgi?svc=unknown";
+  for (int32_t kind : {CMD_FIRMWARE_UPDATE, CMD_REBOOT, CMD_FACTORY_RESET, CMD_SET_IP, CMD_HTTP_COMMAND}) {
+    auto job = new CommandJob;
+    job->window = &results;
+    job->message = kMsgCommandResult;
+    job->kind = kind;
+    job->camera = &cam;
+    job->addressing_code = 2;
+    if (kind == CMD_FIRMWARE_UPDATE) {
+      job->data = image.data();
+      job->data_length = static_cast<int32_t>(image.size());
+    } else if (kind == CMD_HTTP_COMMAND) {
+      job->data = command.c_str();
+    }
+    RunCommandJob(job);
+  }
+  EXPECT_EQ(results.results, (std::vector<int>{1, 1, 1, 1, 1}));  // the free command's answer is FAIL
+
+  CHttpClient client;
+  client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
+  ASSERT_TRUE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/updateFirmware", REQUEST_PUT,
+                             1000, 5000, 0));
+  EXPECT_NE(client.GetBodyText().find("<received>300000</received>"), std::string::npos) << client.GetBodyText();
+}
+
+TEST_F(RealServerTest, WrongPasswordIsRefused) {
+  SetDeviceCredentials({"stock1", "wrong!"});
+  test::RecordingReceiver receiver;
+  auto probe = new QueryJob;
+  probe->window = &receiver;
+  probe->camera = Camera().release();
+  probe->owns_camera = true;
+  RunUnicastProbe(probe);
+  EXPECT_EQ(receiver.DeliveredCount(), 0u);
+  CHttpClient client;
+  // The server may hold a refusal back for a while (it slows password guessing).
+  EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/deviceInfo", REQUEST_GET,
+                              1000, 10000, 0));
+  EXPECT_EQ(client.GetStatusText(), "401");
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,62 @@
+#pragma once
+// A discovery receiver for tests: keeps every delivered record, counts the records offered
+// and the updates posted. `accept` false makes it refuse deliveries.
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "discovery/DiscoveryReceiver.h"
+
+namespace orv::test {
+
+class RecordingReceiver : public DiscoveryReceiver {
+ public:
+  bool IsNewCamera(const CameraRecord&) override {
+    ++offered;
+    return true;
+  }
+  bool DeliverCamera(CameraRecord* record) override {
+    if (!accept) return false;
+    std::lock_guard<std::mutex> lock(lock_);
+    delivered_.emplace_back(record);
+    return true;
+  }
+  void CameraUpdated(CameraRecord* record) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    updated_.push_back(record);
+  }
+  void PassStarted(int) override { ++passes; }
+
+  std::vector<std::string> DeliveredAddresses() {
+    std::lock_guard<std::mutex> lock(lock_);
+    std::vector<std::string> out;
+    for (const auto& r : delivered_) out.emplace_back(r->ip_address);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  CameraRecord* Delivered(size_t i) {
+    std::lock_guard<std::mutex> lock(lock_);
+    return i < delivered_.size() ? delivered_[i].get() : nullptr;
+  }
+  size_t DeliveredCount() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return delivered_.size();
+  }
+  std::vector<CameraRecord*> Updated() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return updated_;
+  }
+
+  std::atomic<bool> accept{true};
+  std::atomic<int> offered{0};
+  std::atomic<int> passes{0};
+
+ private:
+  std::mutex lock_;
+  std::vector<CameraRecordPtr> delivered_;
+  std::vector<CameraRecord*> updated_;
+};
+
+}  // namespace orv::test

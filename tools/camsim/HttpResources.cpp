@@ -1,0 +1,189 @@
+#include "HttpResources.h"
+
+#include <map>
+
+namespace camsim {
+namespace {
+
+std::string Xml(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> QueryParams(const std::string& query) {
+  std::map<std::string, std::string> params;
+  size_t start = 0;
+  while (start <= query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string pair = query.substr(start, end - start);
+    const size_t eq = pair.find('=');
+    if (!pair.empty()) params[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
+    start = end + 1;
+  }
+  return params;
+}
+
+HttpAnswer Text(int status, std::string body) {
+  HttpAnswer a;
+  a.status = status;
+  a.body = std::move(body);
+  return a;
+}
+
+HttpAnswer XmlStatus(int code, const std::string& text) {
+  HttpAnswer a;
+  a.content_type = "application/xml";
+  a.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ResponseStatus version=\"1.0\">\r\n<statusCode>" +
+           std::to_string(code) + "</statusCode>\r\n<statusString>" + text +
+           "</statusString>\r\n</ResponseStatus>\r\n";
+  return a;
+}
+
+const char* AddressingType(uint32_t flags) {
+  if (flags & 1) return "static";
+  if (flags & 2) return "dynamic";
+  if (flags & 4) return "apipa";
+  return "";
+}
+
+HttpAnswer SetAddress(SimCamera& c, const std::map<std::string, std::string>& p) {
+  auto get = [&](const char* key) {
+    auto it = p.find(key);
+    return it == p.end() ? std::string() : it->second;
+  };
+  const std::string type = get("addressingType");
+  if (type == "static") {
+    uint32_t address = 0, mask = 0, gateway = 0;
+    if (!ParseAddress(get("ipAddress"), address) || !ParseAddress(get("subnetMask"), mask) ||
+        !ParseAddress(get("DefaultGateway"), gateway) || address == 0)
+      return Text(200, "FAIL");
+    c.flags = 1;
+    c.address = address;
+    c.mask = mask;
+    c.gateway = gateway;
+  } else if (type == "dynamic" || type == "apipa") {
+    // No DHCP server here: the camera keeps its address, so it stays reachable.
+    c.flags = type == "dynamic" ? 2 : 4;
+  } else {
+    return Text(200, "FAIL");
+  }
+  HttpAnswer a = Text(200, "OK");
+  a.settings_changed = true;
+  return a;
+}
+
+}  // namespace
+
+std::string ReasonPhrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+HttpAnswer Unauthorized() { return Text(401, "Unauthorized\r\n"); }
+
+HttpAnswer AnswerRequest(SimCamera& c, const SimCamera& original, const std::string& method,
+                         const std::string& target) {
+  const size_t q = target.find('?');
+  const std::string path = target.substr(0, q);
+  const auto params = QueryParams(q == std::string::npos ? "" : target.substr(q + 1));
+  auto param = [&](const char* key) {
+    auto it = params.find(key);
+    return it == params.end() ? std::string() : it->second;
+  };
+
+  if (path == "/cgi-bin/httpapi/system.cgi") {
+    if (method != "GET") return Text(405, "Method Not Allowed\r\n");
+    const std::string svc = param("svc"), action = param("action");
+    if (svc == "deviceInfo" && action == "gets")
+      return Text(200, "deviceName=" + c.name + "\r\nmodel=" + c.model + "\r\nserialNumber=" + c.serial +
+                           "\r\nmacAddress=" + MacText(c.mac) + "\r\nfirmwareVersion=" + c.firmware +
+                           "\r\nfirmwareReleasedDate=" + c.firmware_date + "\r\n");
+    if (svc == "ipaddress" && action == "gets")
+      return Text(200, std::string("addressingType=") + AddressingType(c.flags) + "\r\nipAddress=" +
+                           AddressText(c.address) + "\r\nsubnetMask=" + AddressText(c.mask) +
+                           "\r\nDefaultGateway=" + AddressText(c.gateway) + "\r\n");
+    if (svc == "ipaddress" && action == "sets") return SetAddress(c, params);
+    if (svc == "factoryReset" && action == "exec") {
+      const bool moved = c.address != original.address || c.flags != original.flags ||
+                         c.mask != original.mask || c.gateway != original.gateway;
+      c.flags = original.flags;
+      c.address = original.address;
+      c.mask = original.mask;
+      c.gateway = original.gateway;
+      HttpAnswer a = Text(200, "OK");
+      a.settings_changed = moved;
+      return a;
+    }
+    return Text(404, "Not Found\r\n");
+  }
+  if (path == "/PSIA/System/deviceInfo") {
+    if (method != "GET") return Text(405, "Method Not Allowed\r\n");
+    HttpAnswer a;
+    a.content_type = "application/xml";
+    a.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DeviceInfo version=\"1.0\">\r\n<deviceName>" +
+             Xml(c.name) + "</deviceName>\r\n<model>" + Xml(c.model) + "</model>\r\n<serialNumber>" +
+             Xml(c.serial) + "</serialNumber>\r\n<macAddress>" + MacText(c.mac) +
+             "</macAddress>\r\n<firmwareVersion>" + Xml(c.firmware) +
+             "</firmwareVersion>\r\n<firmwareReleasedDate>" + Xml(c.firmware_date) +
+             "</firmwareReleasedDate>\r\n</DeviceInfo>\r\n";
+    return a;
+  }
+  if (path == "/PSIA/System/reboot" || path == "/PSIA/System/updateFirmware") {
+    if (method != "PUT") return Text(405, "Method Not Allowed\r\n");
+    return XmlStatus(1, "OK");
+  }
+  return Text(404, "Not Found\r\n");
+}
+
+bool DecodeBase64(const std::string& text, std::string& out) {
+  out.clear();
+  if (text.size() % 4 != 0) return false;
+  auto value = [](char ch) -> int {
+    if (ch >= 'A' && ch <= 'Z') return ch - 'A';
+    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
+    if (ch >= '0' && ch <= '9') return ch - '0' + 52;
+    if (ch == '+') return 62;
+    if (ch == '/') return 63;
+    return -1;
+  };
+  for (size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char ch = text[i + static_cast<size_t>(k)];
+      if (ch == '=' && i + 4 == text.size() && k >= 2) {
+        v[k] = 0;
+        ++pad;
+      } else {
+        if (pad) return false;
+        v[k] = value(ch);
+        if (v[k] < 0) return false;
+      }
+    }
+    const uint32_t n = (static_cast<uint32_t>(v[0]) << 18) | (static_cast<uint32_t>(v[1]) << 12) |
+                       (static_cast<uint32_t>(v[2]) << 6) | static_cast<uint32_t>(v[3]);
+    out += static_cast<char>(n >> 16);
+    if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
+    if (pad < 1) out += static_cast<char>(n & 0xFF);
+  }
+  return true;
+}
+
+}  // namespace camsim

@@ -1,0 +1,27 @@
+#pragma once
+// The resources of a simulated camera's web server: what a request does to the camera and
+// what it answers. No sockets here; the simulator's loop carries the bytes.
+
+#include <string>
+
+#include "SimCamera.h"
+
+namespace camsim {
+
+struct HttpAnswer {
+  int status = 200;
+  std::string content_type = "text/plain";
+  std::string body;
+  bool settings_changed = false;  // address, mask, gateway or flags changed
+};
+
+// `original` is the camera as configured at start (a factory reset returns to it).
+HttpAnswer AnswerRequest(SimCamera& camera, const SimCamera& original, const std::string& method,
+                         const std::string& target);
+HttpAnswer Unauthorized();
+std::string ReasonPhrase(int status);
+
+// Standard Base64 decoding; false on a malformed text.
+bool DecodeBase64(const std::string& text, std::string& out);
+
+}  // namespace camsim

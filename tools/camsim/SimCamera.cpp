@@ -1,0 +1,251 @@
+#include "SimCamera.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+namespace camsim {
+namespace {
+
+std::string PercentDecode(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string PercentEncode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c <= ' ' || c == '%' || c == '=' || c == 0x7F) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool ParseInt(const std::string& text, long min, long max, long& value) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::stol(text);
+  return value >= min && value <= max;
+}
+
+}  // namespace
+
+std::string MacText(const uint8_t mac[6]) {
+  char buf[18];
+  std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  return buf;
+}
+
+bool ParseMac(const std::string& text, uint8_t mac[6]) {
+  unsigned v[6];
+  char tail;
+  if (text.size() != 17 ||
+      std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
+    return false;
+  for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
+  return true;
+}
+
+bool ParseAddress(const std::string& text, uint32_t& host) {
+  in_addr a{};
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  host = ntohl(a.s_addr);
+  return true;
+}
+
+std::string AddressText(uint32_t host) {
+  in_addr a{};
+  a.s_addr = htonl(host);
+  char buf[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, buf, sizeof buf);
+  return buf;
+}
+
+bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error) {
+  std::istringstream in(line);
+  std::string token;
+  while (in >> token) {
+    if (token[0] == '#') break;
+    const size_t eq = token.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "not key=value: " + token;
+      return false;
+    }
+    const std::string key = token.substr(0, eq);
+    const std::string value = PercentDecode(token.substr(eq + 1));
+    long n = 0;
+    bool ok = true;
+    if (key == "name") {
+      c.name = value;
+    } else if (key == "model") {
+      c.model = value;
+    } else if (key == "serial") {
+      c.serial = value;
+    } else if (key == "mac") {
+      ok = ParseMac(value, c.mac);
+    } else if (key == "mode") {
+      if (value == "static") c.flags = 1;
+      else if (value == "dhcp") c.flags = 2;
+      else if (value == "apipa") c.flags = 4;
+      else if (value == "none") c.flags = 0;
+      else ok = false;
+    } else if (key == "flags") {
+      ok = ParseInt(value, 0, 0xFFFFFFFFL, n);
+      c.flags = static_cast<uint32_t>(n);
+    } else if (key == "ip") {
+      ok = ParseAddress(value, c.address);
+    } else if (key == "mask") {
+      ok = ParseAddress(value, c.mask);
+    } else if (key == "gw") {
+      ok = ParseAddress(value, c.gateway);
+    } else if (key == "port") {
+      ok = ParseInt(value, 0, 65535, n);
+      c.port = static_cast<uint16_t>(n);
+    } else if (key == "fw") {
+      c.firmware = value;
+    } else if (key == "fwdate") {
+      c.firmware_date = value;
+    } else if (key == "user") {
+      c.user = value;
+      c.has_credentials = true;
+    } else if (key == "password") {
+      c.password = value;
+      c.has_credentials = true;
+    } else if (key == "delay") {
+      ok = ParseInt(value, 0, 600000, n);
+      c.delay_ms = static_cast<int>(n);
+    } else if (key == "jitter") {
+      ok = ParseInt(value, 0, 600000, n);
+      c.jitter_ms = static_cast<int>(n);
+    } else if (key == "dup") {
+      ok = ParseInt(value, 0, 100, n);
+      c.duplicates = static_cast<int>(n);
+    } else if (key == "extra") {
+      c.extra_sizes.clear();
+      std::istringstream sizes(value);
+      std::string size;
+      while (ok && std::getline(sizes, size, ',')) {
+        ok = ParseInt(size, 0, 1400, n);
+        c.extra_sizes.push_back(static_cast<int>(n));
+      }
+    } else if (key == "header") {
+      if (value == "ok") c.header = HeaderFault::kNone;
+      else if (value == "mark") c.header = HeaderFault::kMark;
+      else if (value == "type") c.header = HeaderFault::kType;
+      else ok = false;
+    } else if (key == "reply") {
+      if (value == "on") c.reply_silent = false;
+      else if (value == "silent") c.reply_silent = true;
+      else ok = false;
+    } else if (key == "setip") {
+      if (value == "ack") c.setip = SetIpMode::kAck;
+      else if (value == "wrongtype") c.setip = SetIpMode::kWrongType;
+      else if (value == "silent") c.setip = SetIpMode::kSilent;
+      else ok = false;
+    } else if (key == "http") {
+      static const std::pair<const char*, HttpMode> modes[] = {
+          {"normal", HttpMode::kNormal},     {"slow", HttpMode::kSlow},   {"silent", HttpMode::kSilent},
+          {"split", HttpMode::kSplit},       {"nolength", HttpMode::kNoLength},
+          {"chunked", HttpMode::kChunked},   {"fail", HttpMode::kFail},   {"cut", HttpMode::kCut},
+          {"refuse", HttpMode::kRefuse}};
+      ok = false;
+      for (const auto& [text, mode] : modes)
+        if (value == text) {
+          c.http = mode;
+          ok = true;
+        }
+    } else if (key == "status") {
+      ok = ParseInt(value, 100, 999, n);
+      c.http_status = static_cast<int>(n);
+    } else if (key == "http_delay") {
+      ok = ParseInt(value, 0, 600000, n);
+      c.http_delay_ms = static_cast<int>(n);
+    } else {
+      error = "unknown key: " + key;
+      return false;
+    }
+    if (!ok) {
+      error = "bad value for " + key + ": " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FormatCameraLine(const SimCamera& c) {
+  std::ostringstream out;
+  out << "name=" << PercentEncode(c.name) << " model=" << PercentEncode(c.model)
+      << " serial=" << PercentEncode(c.serial) << " mac=" << MacText(c.mac) << " flags=" << c.flags
+      << " ip=" << AddressText(c.address) << " mask=" << AddressText(c.mask) << " gw=" << AddressText(c.gateway)
+      << " port=" << c.port << " fw=" << PercentEncode(c.firmware) << " fwdate=" << PercentEncode(c.firmware_date);
+  if (c.has_credentials) out << " user=" << PercentEncode(c.user);
+  return out.str();
+}
+
+std::vector<SimCamera> GenerateCameras(int count, uint32_t base, uint32_t mask, uint32_t gateway) {
+  static const char* const kModels[] = {"OV-2100 Dome", "OV-3300 Bullet", "OV-5200 PTZ", "OV-1080 Box"};
+  std::vector<SimCamera> cameras;
+  cameras.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    SimCamera c;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "CAM-%05d", i + 1);
+    c.name = buf;
+    c.model = kModels[i % 4];
+    std::snprintf(buf, sizeof buf, "SN%08d", 10000000 + i);
+    c.serial = buf;
+    const uint8_t mac[6] = {0x02, 0x4F, 0x52, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                            static_cast<uint8_t>(i)};
+    std::copy(mac, mac + 6, c.mac);
+    c.address = base + static_cast<uint32_t>(i);
+    c.mask = mask;
+    c.gateway = gateway;
+    cameras.push_back(std::move(c));
+  }
+  return cameras;
+}
+
+std::string CameraKeysHelp() {
+  return R"(Camera keys (one camera per line of a description file, or the text of --camera):
+  name=TEXT model=TEXT serial=TEXT     identity (UTF-8; %XX escapes, e.g. %20 for a space)
+  mac=00:1A:2B:3C:4D:5E                MAC address
+  mode=static|dhcp|apipa|none          addressing flags 1, 2, 4 or 0 (or flags=N for any word)
+  ip=A.B.C.D mask=A.B.C.D gw=A.B.C.D   IP settings
+  port=N                               HTTP port put in replies (0: reported as 0, served on 80)
+  fw=TEXT fwdate=TEXT                  firmware version and release date
+  user=TEXT password=TEXT              this camera's credentials (else the global ones)
+ Discovery misbehaviour:
+  delay=MS jitter=MS                   reply after MS (+ up to jitter) milliseconds
+  dup=N                                send every reply N extra times
+  extra=SIZE[,SIZE...]                 foreign datagrams of these sizes sent just before the reply
+  header=ok|mark|type                  wrong mark (0x42) or wrong type (4) in the reply header
+  reply=on|silent                      silent: never answer discovery
+  setip=ack|wrongtype|silent           answer to a set-IP request aimed at this camera
+ Web server misbehaviour:
+  http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse
+       slow: pause before answering; silent: accept, never answer; split: header block and
+       body in two segments with a pause; nolength: no Content-Length, body then close;
+       chunked: Transfer-Encoding chunked; fail: every body is FAIL; cut: half the announced
+       body then close; refuse: nothing listens for this camera (connections are refused)
+  status=N                             answer every request with status N
+  http_delay=MS                        the pause of slow (2000) and split (200)
+)";
+}
+
+}  // namespace camsim

@@ -1,0 +1,627 @@
+#include "Simulator.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <set>
+
+#include "HttpResources.h"
+#include "Wire.h"
+
+namespace camsim {
+namespace {
+
+constexpr uint64_t kTagSignal = 1, kTagUdp = 2, kTagListener = 3, kTagConnection = 4;
+constexpr size_t kMaxHead = 16384;
+
+uint64_t Tag(uint64_t type, uint64_t value) { return (type << 56) | value; }
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t EndpointKey(uint32_t address, uint16_t port) { return (uint64_t{address} << 16) | port; }
+
+std::string Endpoint(const sockaddr_in& a) {
+  return AddressText(ntohl(a.sin_addr.s_addr)) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+std::string Hex(const uint8_t* p, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 15];
+  }
+  return out;
+}
+
+// Printable on one log line: CR, LF, backslash and other controls escaped.
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (unsigned char ch : s) {
+    if (ch == '\r') out += "\\r";
+    else if (ch == '\n') out += "\\n";
+    else if (ch == '\\') out += "\\\\";
+    else if (ch < 0x20 || ch == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+      out += buf;
+    } else out += static_cast<char>(ch);
+  }
+  return out;
+}
+
+bool StartsWithNoCase(const std::string& line, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
+}
+
+
+}  // namespace
+
+Simulator::Simulator(SimulatorOptions options)
+    : options_(std::move(options)), original_(options_.cameras), random_(options_.seed) {}
+
+Simulator::~Simulator() {
+  for (auto& [id, c] : connections_) ::close(c->fd);
+  for (const Listener& l : listeners_) ::close(l.fd);
+  for (auto& [key, fd] : address_listener_fd_) ::close(fd);
+  if (udp_fd_ >= 0) ::close(udp_fd_);
+  if (signal_fd_ >= 0) ::close(signal_fd_);
+  if (epoll_fd_ >= 0) ::close(epoll_fd_);
+  if (log_) std::fclose(log_);
+}
+
+void Simulator::Log(const std::string& line) {
+  if (!log_) return;
+  std::fputs(line.c_str(), log_);
+  std::fputc('\n', log_);
+  std::fflush(log_);  // tests read the log while the simulator runs
+}
+
+std::string Simulator::ReadyLine() const {
+  std::set<uint16_t> ports;
+  for (const SimCamera& c : options_.cameras) ports.insert(c.ListenPort());
+  std::string text = "ready cameras=" + std::to_string(options_.cameras.size()) +
+                     " udp=" + std::to_string(options_.udp_port) + " http=";
+  bool first = true;
+  for (uint16_t p : ports) {
+    text += (first ? "" : ",") + std::to_string(p);
+    first = false;
+  }
+  return text;
+}
+
+bool Simulator::Open(std::string& error) {
+  if (!options_.log_path.empty()) {
+    log_ = std::fopen(options_.log_path.c_str(), "a");
+    if (!log_) {
+      error = "cannot open the log " + options_.log_path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_fd_ < 0) {
+    error = std::string("epoll: ") + std::strerror(errno);
+    return false;
+  }
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  signal_fd_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = Tag(kTagSignal, 0);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, signal_fd_, &ev);
+
+  udp_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  setsockopt(udp_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(udp_fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  // Thousands of replies leave in one burst; the queue below covers what does not fit.
+  int buffer = 4 * 1024 * 1024;
+  setsockopt(udp_fd_, SOL_SOCKET, SO_SNDBUFFORCE, &buffer, sizeof buffer);
+  setsockopt(udp_fd_, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(options_.udp_port);
+  if (::bind(udp_fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    error = "cannot bind UDP port " + std::to_string(options_.udp_port) + ": " + std::strerror(errno);
+    return false;
+  }
+  ev.data.u64 = Tag(kTagUdp, 0);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, udp_fd_, &ev);
+  return OpenListeners(error);
+}
+
+int Simulator::OpenListener(uint32_t address, uint16_t port, std::string& error) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  // A camera's address may be served through a local route rather than an interface address.
+  setsockopt(fd, IPPROTO_IP, IP_FREEBIND, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  local.sin_addr.s_addr = htonl(address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(fd, 4096) != 0) {
+    error = "cannot listen on " + AddressText(address) + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  Listener l{fd, port};
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = Tag(kTagListener, static_cast<uint64_t>(fd));
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
+  listeners_.push_back(l);
+  return fd;
+}
+
+bool Simulator::OpenListeners(std::string& error) {
+  std::set<uint16_t> ports;
+  for (const SimCamera& c : options_.cameras) {
+    ports.insert(c.ListenPort());
+    if (c.http == HttpMode::kRefuse) per_address_port_[c.ListenPort()] = true;
+  }
+  for (size_t i = 0; i < options_.cameras.size(); ++i) {
+    const SimCamera& c = options_.cameras[i];
+    if (c.http == HttpMode::kRefuse) continue;
+    by_endpoint_.emplace(EndpointKey(c.address, c.ListenPort()), i);
+  }
+  for (uint16_t port : ports) {
+    if (!per_address_port_[port]) {
+      if (OpenListener(INADDR_ANY, port, error) < 0) return false;
+      continue;
+    }
+    for (const auto& [key, index] : by_endpoint_) {
+      if ((key & 0xFFFF) != port) continue;
+      const int fd = OpenListener(static_cast<uint32_t>(key >> 16), port, error);
+      if (fd < 0) return false;
+      address_listener_fd_[key] = fd;
+    }
+  }
+  return true;
+}
+
+void Simulator::Schedule(int64_t delay_ms, std::function<void()> fn) {
+  timers_.push(Timer{NowMs() + delay_ms, timer_seq_++, std::move(fn)});
+}
+
+void Simulator::RunDueTimers() {
+  const int64_t now = NowMs();
+  while (!timers_.empty() && timers_.top().when <= now) {
+    std::function<void()> fn = timers_.top().fn;
+    timers_.pop();
+    fn();
+  }
+}
+
+int Simulator::NextTimeout() const {
+  if (timers_.empty()) return -1;
+  const int64_t wait = timers_.top().when - NowMs();
+  return wait < 0 ? 0 : static_cast<int>(std::min<int64_t>(wait, 60000));
+}
+
+int Simulator::Run() {
+  std::vector<epoll_event> events(256);
+  while (!stopping_) {
+    const int n = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), NextTimeout());
+    if (n < 0 && errno != EINTR) return 1;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t tag = events[static_cast<size_t>(i)].data.u64;
+      const uint64_t type = tag >> 56, value = tag & ((uint64_t{1} << 56) - 1);
+      const uint32_t what = events[static_cast<size_t>(i)].events;
+      if (type == kTagSignal) {
+        stopping_ = true;
+      } else if (type == kTagUdp) {
+        if (what & EPOLLIN) OnUdpReadable();
+        if (what & EPOLLOUT) FlushUdp();
+      } else if (type == kTagListener) {
+        for (const Listener& l : listeners_)
+          if (static_cast<uint64_t>(l.fd) == value) {
+            Accept(l);
+            break;
+          }
+      } else if (type == kTagConnection) {
+        OnConnectionEvent(value, what);
+      }
+    }
+    RunDueTimers();
+  }
+  Log("stop");
+  return 0;
+}
+
+// ---- datagrams -------------------------------------------------------------------------
+
+void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size) {
+  udp_out_.push_back(Datagram{to, std::vector<uint8_t>(data, data + size)});
+  if (!udp_waiting_out_) FlushUdp();
+}
+
+void Simulator::FlushUdp() {
+  while (!udp_out_.empty()) {
+    const Datagram& d = udp_out_.front();
+    const ssize_t n = ::sendto(udp_fd_, d.bytes.data(), d.bytes.size(), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) break;
+    udp_out_.pop_front();  // sent, or an error that a retry would not mend
+  }
+  const bool want_out = !udp_out_.empty();
+  if (want_out != udp_waiting_out_) {
+    epoll_event ev{};
+    ev.events = EPOLLIN | (want_out ? EPOLLOUT : 0u);
+    ev.data.u64 = Tag(kTagUdp, 0);
+    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, udp_fd_, &ev);
+    udp_waiting_out_ = want_out;
+  }
+}
+
+void Simulator::OnUdpReadable() {
+  uint8_t buf[2048];
+  for (int budget = 0; budget < 1024; ++budget) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(udp_fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return;
+    const std::span<const uint8_t> d(buf, static_cast<size_t>(n));
+    if (IsDiscoveryRequest(d)) {
+      Log("discovery from=" + Endpoint(from));
+      AnswerDiscovery(from);
+    } else if (static_cast<size_t>(n) == kSetIpSize && buf[0] == 0x42 && buf[3] == 4) {
+      HandleSetIp(from, buf, static_cast<size_t>(n));
+    } else {
+      Log("datagram from=" + Endpoint(from) + " size=" + std::to_string(n) +
+          " hex=" + Hex(buf, std::min<size_t>(static_cast<size_t>(n), 128)));
+    }
+  }
+}
+
+void Simulator::AnswerDiscovery(const sockaddr_in& from) {
+  for (size_t i = 0; i < options_.cameras.size(); ++i) {
+    const SimCamera& c = options_.cameras[i];
+    if (c.reply_silent) continue;
+    int64_t delay = c.delay_ms;
+    if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
+    if (delay == 0)
+      SendReplies(i, from);
+    else
+      Schedule(delay, [this, i, from] { SendReplies(i, from); });
+  }
+}
+
+void Simulator::SendReplies(size_t index, sockaddr_in to) {
+  const SimCamera& c = options_.cameras[index];
+  for (int size : c.extra_sizes) {
+    // Something else on the port: a datagram of a foreign size, its bytes not a reply.
+    std::vector<uint8_t> foreign(static_cast<size_t>(size), 0x5A);
+    SendDatagram(to, foreign.data(), foreign.size());
+  }
+  const auto reply = BuildReply(c);  // built when sent: it shows the camera's current settings
+  for (int k = 0; k <= c.duplicates; ++k) SendDatagram(to, reply.data(), reply.size());
+}
+
+void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size) {
+  const auto request = ParseSetIpRequest(std::span<const uint8_t>(data, size));
+  if (!request) {
+    Log("datagram from=" + Endpoint(from) + " size=" + std::to_string(size) + " hex=" + Hex(data, size));
+    return;
+  }
+  std::string line = "setip from=" + Endpoint(from) + " mac=" + MacText(request->mac) +
+                     " type=" + std::to_string(request->type) + " ip=" + AddressText(request->address) +
+                     " mask=" + AddressText(request->mask) + " gw=" + AddressText(request->gateway) +
+                     " zero=" + (std::all_of(data + 8, data + 10, [](uint8_t b) { return b == 0; }) &&
+                                         std::all_of(data + 16, data + 28, [](uint8_t b) { return b == 0; }) &&
+                                         std::all_of(data + 36, data + 44, [](uint8_t b) { return b == 0; }) &&
+                                         std::all_of(data + 48, data + 60, [](uint8_t b) { return b == 0; })
+                                     ? "yes"
+                                     : "no");
+  bool matched = false;
+  for (size_t i = 0; i < options_.cameras.size(); ++i) {
+    SimCamera& c = options_.cameras[i];
+    if (std::memcmp(c.mac, request->mac, 6) != 0) continue;
+    matched = true;
+    if (c.setip == SetIpMode::kSilent) {
+      line += " answer=silent";
+      continue;
+    }
+    if (c.setip == SetIpMode::kWrongType) {
+      line += " answer=wrongtype";
+      SendDatagram(from, BuildSetIpAck(true).data(), 8);
+      continue;
+    }
+    const uint32_t old_address = c.address;
+    if (request->type == 1) {
+      c.flags = 1;
+      c.address = request->address;
+      c.mask = request->mask;
+      c.gateway = request->gateway;
+    } else if (request->type == 2 || request->type == 4) {
+      c.flags = request->type;  // no DHCP server here: the address stays
+    } else {
+      line += " answer=bad-type";
+      continue;
+    }
+    line += " answer=ack";
+    SettingsChanged(i, old_address);
+    SendDatagram(from, BuildSetIpAck(false).data(), 8);
+  }
+  if (!matched) line += " answer=no-camera";
+  Log(line);
+}
+
+void Simulator::SettingsChanged(size_t index, uint32_t old_address) {
+  const SimCamera& c = options_.cameras[index];
+  if (old_address == c.address || c.http == HttpMode::kRefuse) return;
+  const uint16_t port = c.ListenPort();
+  auto it = by_endpoint_.find(EndpointKey(old_address, port));
+  if (it != by_endpoint_.end() && it->second == index) by_endpoint_.erase(it);
+  by_endpoint_[EndpointKey(c.address, port)] = index;
+  if (per_address_port_[port]) {
+    auto old_fd = address_listener_fd_.find(EndpointKey(old_address, port));
+    if (old_fd != address_listener_fd_.end()) {
+      ::close(old_fd->second);  // also leaves the epoll set
+      std::erase_if(listeners_, [&](const Listener& l) { return l.fd == old_fd->second; });
+      address_listener_fd_.erase(old_fd);
+    }
+    std::string error;
+    const int fd = OpenListener(c.address, port, error);
+    if (fd >= 0)
+      address_listener_fd_[EndpointKey(c.address, port)] = fd;
+    else
+      Log("error " + error);
+  }
+  Log("moved mac=" + MacText(c.mac) + " from=" + AddressText(old_address) + " to=" + AddressText(c.address));
+}
+
+// ---- web servers -----------------------------------------------------------------------
+
+void Simulator::Accept(const Listener& listener) {
+  for (int budget = 0; budget < 256; ++budget) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    sockaddr_in local{};
+    len = sizeof local;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
+    auto it = by_endpoint_.find(EndpointKey(ntohl(local.sin_addr.s_addr), listener.port));
+    if (it == by_endpoint_.end()) {
+      // No camera at this address: reset, as a host without that server would.
+      linger off{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+      ::close(fd);
+      continue;
+    }
+    auto c = std::make_unique<Connection>();
+    c->fd = fd;
+    c->id = next_connection_id_++;
+    c->camera = static_cast<int>(it->second);
+    c->local = Endpoint(local);
+    c->peer = Endpoint(peer);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.u64 = Tag(kTagConnection, c->id);
+    epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
+    connections_.emplace(c->id, std::move(c));
+  }
+}
+
+void Simulator::OnConnectionEvent(uint64_t id, uint32_t events) {
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  Connection& c = *it->second;
+  if (events & EPOLLOUT) FlushConnection(c);
+  if (!connections_.count(id)) return;
+  if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) ReadRequest(c);
+}
+
+void Simulator::ReadRequest(Connection& c) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+      // The client is gone (or closed its side while we still wait to answer).
+      if (c.phase == Phase::kReading && (c.head_done || !c.head.empty()))
+        Log("http-abort camera=" + c.local + " from=" + c.peer + " body=" + std::to_string(c.body_read) + " of " +
+            std::to_string(c.content_length));
+      CloseConnection(c.id);
+      return;
+    }
+    if (c.phase != Phase::kReading) continue;  // anything after the request is dropped
+    size_t used = 0;
+    if (!c.head_done) {
+      const size_t before = c.head.size();
+      c.head.append(buf, static_cast<size_t>(n));
+      const size_t end = c.head.find("\r\n\r\n");
+      if (end == std::string::npos) {
+        if (c.head.size() > kMaxHead) {
+          c.phase = Phase::kAnswering;
+          QueueOutput(c.id, "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n\r\n", true);
+          return;
+        }
+        continue;
+      }
+      c.head.resize(end + 4);
+      used = c.head.size() - before;
+      c.head_done = true;
+      size_t pos = c.head.find("\r\n") + 2;
+      while (pos < c.head.size()) {
+        const size_t eol = c.head.find("\r\n", pos);
+        const std::string line = c.head.substr(pos, eol - pos);
+        if (StartsWithNoCase(line, "Content-Length:")) c.content_length = std::strtoul(line.c_str() + 15, nullptr, 10);
+        pos = eol + 2;
+      }
+    }
+    const size_t body_bytes = static_cast<size_t>(n) - used;
+    for (size_t i = used; i < static_cast<size_t>(n); ++i) {
+      c.checksum ^= static_cast<uint8_t>(buf[i]);
+      c.checksum *= 1099511628211ULL;
+    }
+    c.body_read += body_bytes;
+    if (c.body_read >= c.content_length) {
+      c.phase = Phase::kAnswering;
+      CompleteRequest(c);
+      if (!connections_.count(c.id)) return;
+    }
+  }
+}
+
+std::string Simulator::Credentials(const SimCamera& camera) const {
+  if (camera.has_credentials) return camera.user + ":" + camera.password;
+  return options_.user + ":" + options_.password;
+}
+
+void Simulator::CompleteRequest(Connection& c) {
+  SimCamera& camera = options_.cameras[static_cast<size_t>(c.camera)];
+  const size_t line_end = c.head.find("\r\n");
+  const std::string request_line = c.head.substr(0, line_end);
+  const size_t s1 = request_line.find(' ');
+  const size_t s2 = request_line.find(' ', s1 == std::string::npos ? 0 : s1 + 1);
+  const std::string method = request_line.substr(0, s1);
+  const std::string target =
+      s1 == std::string::npos ? "" : request_line.substr(s1 + 1, s2 == std::string::npos ? s2 : s2 - s1 - 1);
+
+  // The head as logged: the credentials never reach the log.
+  std::string logged_head;
+  std::string auth = "none";
+  size_t pos = 0;
+  while (pos < c.head.size()) {
+    size_t eol = c.head.find("\r\n", pos);
+    if (eol == std::string::npos) eol = c.head.size();
+    std::string line = c.head.substr(pos, eol - pos);
+    if (StartsWithNoCase(line, "Authorization:")) {
+      const std::string value = line.substr(14);
+      const size_t start = value.find_first_not_of(' ');
+      std::string decoded;
+      auth = "bad";
+      if (start != std::string::npos && value.compare(start, 6, "Basic ") == 0 &&
+          DecodeBase64(value.substr(start + 6), decoded) && decoded == Credentials(camera))
+        auth = "ok";
+      line = "Authorization: (" + auth + ")";
+    }
+    logged_head += line + "\r\n";
+    pos = eol + 2;
+  }
+  char sum[17];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(c.checksum));
+  Log("http camera=" + c.local + " from=" + c.peer + " method=" + method + " target=" + target + " auth=" + auth +
+      " body=" + std::to_string(c.body_read) + " fnv=" + sum + " head=" + Escape(logged_head));
+
+  if (camera.http == HttpMode::kSilent) {
+    c.phase = Phase::kSilent;
+    return;
+  }
+  const uint32_t old_address = camera.address;
+  HttpAnswer answer;
+  if (camera.http_status != 200) {
+    answer.status = camera.http_status;
+    answer.body = ReasonPhrase(camera.http_status) + "\r\n";
+  } else if (auth != "ok") {
+    answer = Unauthorized();
+  } else {
+    answer = AnswerRequest(camera, original_[static_cast<size_t>(c.camera)], method, target);
+  }
+  if (camera.http == HttpMode::kFail && answer.status == 200) answer.body = "FAIL";
+
+  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) +
+                     "\r\nServer: camsim\r\nContent-Type: " + answer.content_type + "\r\n";
+  if (answer.status == 401) head += "WWW-Authenticate: Basic realm=\"camera\"\r\n";
+  std::string body = answer.body;
+  if (camera.http == HttpMode::kChunked) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zX", body.size());
+    head += "Transfer-Encoding: chunked\r\n";
+    body = std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
+  } else if (camera.http != HttpMode::kNoLength) {
+    head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  }
+  head += "Connection: close\r\n\r\n";
+  if (camera.http == HttpMode::kCut) body.resize(body.size() / 2);
+
+  const uint64_t id = c.id;
+  switch (camera.http) {
+    case HttpMode::kSlow:
+      Schedule(camera.http_delay_ms < 0 ? 2000 : camera.http_delay_ms,
+               [this, id, all = head + body] { QueueOutput(id, all, true); });
+      break;
+    case HttpMode::kSplit:
+      QueueOutput(id, head, false);
+      Schedule(camera.http_delay_ms < 0 ? 200 : camera.http_delay_ms, [this, id, body] { QueueOutput(id, body, true); });
+      break;
+    default:
+      QueueOutput(id, head + body, true);  // one write: head and body arrive together
+  }
+  if (answer.settings_changed) SettingsChanged(static_cast<size_t>(c.camera), old_address);
+}
+
+void Simulator::QueueOutput(uint64_t id, std::string bytes, bool finish) {
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  Connection& c = *it->second;
+  c.out.append(bytes);
+  c.finish_after_write = finish;
+  FlushConnection(c);
+}
+
+void Simulator::FlushConnection(Connection& c) {
+  while (c.out_offset < c.out.size()) {
+    const ssize_t n = ::send(c.fd, c.out.data() + c.out_offset, c.out.size() - c.out_offset, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      epoll_event ev{};
+      ev.events = EPOLLIN | EPOLLRDHUP | EPOLLOUT;
+      ev.data.u64 = Tag(kTagConnection, c.id);
+      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, c.fd, &ev);
+      return;
+    }
+    if (n <= 0) {
+      CloseConnection(c.id);
+      return;
+    }
+    c.out_offset += static_cast<size_t>(n);
+  }
+  c.out.clear();
+  c.out_offset = 0;
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP;
+  ev.data.u64 = Tag(kTagConnection, c.id);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, c.fd, &ev);
+  if (c.finish_after_write) Finish(c);
+}
+
+void Simulator::Finish(Connection& c) {
+  // Half-close and let the client read everything; the socket goes when it closes its side
+  // (or after a while), so no unread request byte turns our close into a reset.
+  ::shutdown(c.fd, SHUT_WR);
+  c.phase = Phase::kDraining;
+  c.finish_after_write = false;
+  const uint64_t id = c.id;
+  Schedule(10000, [this, id] { CloseConnection(id); });
+}
+
+void Simulator::CloseConnection(uint64_t id) {
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  ::close(it->second->fd);
+  connections_.erase(it);
+}
+
+}  // namespace camsim

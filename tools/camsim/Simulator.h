@@ -1,0 +1,129 @@
+#pragma once
+// The simulator's one event loop: the port-4079 datagram socket, one web server per camera
+// (listeners shared per port, the camera chosen by the connection's local address), timers
+// for delayed answers, and SIGTERM/SIGINT through a signalfd. One thread for any number of
+// cameras; every socket is non-blocking.
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <queue>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "SimCamera.h"
+
+namespace camsim {
+
+struct SimulatorOptions {
+  std::vector<SimCamera> cameras;
+  std::string log_path;  // empty: no log
+  std::string user;      // default credentials of cameras without their own
+  std::string password;
+  uint16_t udp_port = 4079;
+  unsigned seed = 1;
+};
+
+class Simulator {
+ public:
+  explicit Simulator(SimulatorOptions options);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Binds every socket. False with `error` set.
+  bool Open(std::string& error);
+  // Serves until SIGTERM or SIGINT. Returns the exit code.
+  int Run();
+  // Text of the ready line: the sockets are bound.
+  std::string ReadyLine() const;
+
+ private:
+  struct Timer {
+    int64_t when;
+    uint64_t seq;
+    std::function<void()> fn;
+    bool operator>(const Timer& o) const { return when != o.when ? when > o.when : seq > o.seq; }
+  };
+  struct Datagram {
+    sockaddr_in to;
+    std::vector<uint8_t> bytes;
+  };
+  struct Listener {
+    int fd;
+    uint16_t port;
+  };
+  enum class Phase { kReading, kAnswering, kDraining, kSilent };
+  struct Connection {
+    int fd = -1;
+    uint64_t id = 0;
+    int camera = -1;
+    std::string local;  // address:port the client reached
+    std::string peer;
+    Phase phase = Phase::kReading;
+    std::string head;
+    bool head_done = false;
+    size_t content_length = 0;
+    size_t body_read = 0;
+    uint64_t checksum = 1469598103934665603ULL;
+    std::string out;
+    size_t out_offset = 0;
+    bool finish_after_write = false;
+  };
+
+  void Schedule(int64_t delay_ms, std::function<void()> fn);
+  void RunDueTimers();
+  int NextTimeout() const;
+
+  void OnUdpReadable();
+  void FlushUdp();
+  void SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size);
+  void AnswerDiscovery(const sockaddr_in& from);
+  void SendReplies(size_t camera, sockaddr_in to);
+  void HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size);
+
+  bool OpenListeners(std::string& error);
+  int OpenListener(uint32_t address, uint16_t port, std::string& error);
+  void Accept(const Listener& listener);
+  void OnConnectionEvent(uint64_t id, uint32_t events);
+  void ReadRequest(Connection& c);
+  void CompleteRequest(Connection& c);
+  void QueueOutput(uint64_t id, std::string bytes, bool finish);
+  void FlushConnection(Connection& c);
+  void Finish(Connection& c);
+  void CloseConnection(uint64_t id);
+  void SettingsChanged(size_t camera, uint32_t old_address);
+  std::string Credentials(const SimCamera& camera) const;
+
+  void Log(const std::string& line);
+
+  SimulatorOptions options_;
+  std::vector<SimCamera> original_;
+  FILE* log_ = nullptr;
+  int epoll_fd_ = -1;
+  int signal_fd_ = -1;
+  int udp_fd_ = -1;
+  bool udp_waiting_out_ = false;
+  std::deque<Datagram> udp_out_;
+  std::vector<Listener> listeners_;
+  // Ports whose cameras have listeners of their own address (a refusing camera shares the
+  // port, so no wildcard listener may accept for it).
+  std::map<uint16_t, bool> per_address_port_;
+  std::map<uint64_t, int> address_listener_fd_;  // (address, port) -> fd, per-address ports only
+  std::unordered_map<uint64_t, size_t> by_endpoint_;  // (address, port) -> camera
+  std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+  uint64_t next_connection_id_ = 1;
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
+  uint64_t timer_seq_ = 0;
+  std::mt19937 random_;
+  bool stopping_ = false;
+};
+
+}  // namespace camsim
