@@ -7,13 +7,19 @@
 
 #include "DeviceCommand.h"
 #include "Discover.h"
+#ifdef ORVANDEL_HAVE_FIREWALL
+#include "FirewallCommand.h"
+#endif
 
 namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO] [--tsv|--json]\n"
-         "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n"
-         "COMMAND: reboot | reset | firmware FILE | http PATH\n"
+         "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n";
+#ifdef ORVANDEL_HAVE_FIREWALL
+  out << "       orvandel-cli firewall [--check]\n";
+#endif
+  out << "COMMAND: reboot | reset | firmware FILE | http PATH\n"
          "         | set-ip --static ADDR --mask MASK --gateway GW | set-ip --dhcp | set-ip --apipa\n"
          "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
 }
@@ -31,6 +37,9 @@ int main(int argc, char** argv) {
   if (command == "discover") return orv::cli::DiscoverMain(args, std::cout, std::cerr);
   if (orv::cli::IsDeviceCommand(command))
     return orv::cli::DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
+#ifdef ORVANDEL_HAVE_FIREWALL
+  if (command == "firewall") return orv::cli::FirewallMain(args, std::cout, std::cerr);
+#endif
   std::cerr << "orvandel-cli: unknown command: " << command << "\n";
   PrintUsage(std::cerr);
   return 2;

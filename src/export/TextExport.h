@@ -1,0 +1,16 @@
+#pragma once
+// The text export file: the list's headers and rows as tab-separated UTF-8 text with CR LF
+// line ends and an empty last line (see TsvWriter.h). The save dialog and the boxes around
+// it belong to the windows.
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// Writes the file at the full `path`, creating it or replacing its content. False when the
+// file cannot be opened or the writing fails; nothing is created when it cannot be opened.
+bool WriteTextExportFile(const std::string& path, const std::vector<std::string>& headers,
+                         const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace orv

@@ -1,0 +1,382 @@
+// The firewall step against a real firewalld. Each test starts its own dbus-daemon (a
+// private system bus on a socket of the test's temporary folder) and its own firewalld
+// with a copy of the system's firewalld configuration; both run inside the test's network
+// namespace and a mount namespace whose /run is private, so the machine's ruleset, bus and
+// files are never touched. The rule's presence is checked independently of the code under
+// test: in nftables for the running configuration, in the zone files for the saved one.
+//
+// The private bus runs as root and has no authorisation service, so firewalld checks the
+// caller's user id and never prompts; the prompting path is for desktop users.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CWinFirewallVista.h"
+#include "FirewallException.h"
+#include "LabCameras.h"
+#include "NetLab.h"
+#include "TestReceiver.h"
+#include "discovery/DiscoveryEngine.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_dir;  // this process's scratch folder; the bus socket lives here
+std::string g_skip;  // why the tests cannot run here
+
+const char kFirewalld[] = "/usr/sbin/firewalld";
+const char kDbusDaemon[] = "/usr/bin/dbus-daemon";
+
+std::string BusSocket() { return g_dir + "/bus"; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A process of the test, ended by its id.
+class Child {
+ public:
+  ~Child() { Stop(); }
+  bool Start(const QString& program, const QStringList& args, const QString& log) {
+    process_.setProgram(program);
+    process_.setArguments(args);
+    process_.setStandardOutputFile(log);
+    process_.setStandardErrorFile(log);
+    process_.start();
+    return process_.waitForStarted(5000);
+  }
+  void Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(process_.processId()), SIGCONT);  // in case a test froze it
+    process_.terminate();
+    if (!process_.waitForFinished(15000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  void Signal(int sig) { ::kill(pid_t(process_.processId()), sig); }
+  bool Running() const { return process_.state() == QProcess::Running; }
+
+ private:
+  QProcess process_;
+};
+
+// The test's own connection to the private bus of the current test (each test has a new bus).
+QString g_connection;
+
+QDBusMessage FirewalldCall(const QString& path, const QString& interface, const QString& method,
+                           const QVariantList& args = {}) {
+  QDBusMessage m = QDBusMessage::createMethodCall("org.fedoraproject.FirewallD1", path, interface, method);
+  m.setArguments(args);
+  return QDBusConnection::connectToBus(QDBusConnection::SystemBus, g_connection).call(m, QDBus::Block, 10000);
+}
+
+class FirewallLab : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_skip.empty()) GTEST_SKIP() << g_skip;
+    static int run = 0;
+    config_ = g_dir + "/etc-" + std::to_string(++run);
+    g_connection = QStringLiteral("firewall-test-%1").arg(run);
+    fs::copy("/etc/firewalld", config_, fs::copy_options::recursive);
+    // Firewalld leaves the interfaces of no zone to the default zone; make that "public"
+    // whatever the machine's own setting says.
+    std::string conf = ReadText(config_ + "/firewalld.conf");
+    std::ofstream(config_ + "/firewalld.conf") << "DefaultZone=public\n" << conf;
+    UfwLocations nowhere;
+    nowhere.conf = QString::fromStdString(g_dir + "/no-ufw.conf");
+    CWinFirewallXpSp2::SetUfwLocationsForTesting(nowhere);
+    ASSERT_TRUE(StartBus());
+  }
+
+  void TearDown() override {
+    firewalld_.Stop();
+    bus_.Stop();
+    QDBusConnection::disconnectFromBus(g_connection);
+  }
+
+  bool StartBus() {
+    const std::string conf = g_dir + "/bus.conf";
+    std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig>\n"
+                           "  <listen>unix:path=" << BusSocket() << "</listen>\n"
+                           "  <auth>EXTERNAL</auth>\n"
+                           "  <policy context=\"default\">\n"
+                           "    <allow user=\"*\"/><allow own=\"*\"/>\n"
+                           "    <allow send_destination=\"*\"/><allow receive_sender=\"*\"/>\n"
+                           "  </policy>\n"
+                           "</busconfig>\n";
+    fs::remove(BusSocket());
+    if (!bus_.Start(kDbusDaemon, {"--nofork", "--config-file=" + QString::fromStdString(conf)},
+                    QString::fromStdString(g_dir + "/dbus.log")))
+      return false;
+    QElapsedTimer t;
+    t.start();
+    while (!fs::exists(BusSocket()) && t.elapsed() < 10000) QThread::msleep(20);
+    return fs::exists(BusSocket());
+  }
+
+  bool StartFirewalld() {
+    log_ = config_ + ".log";
+    if (!firewalld_.Start(kFirewalld,
+                          {"--nofork", "--nopid", "--system-config", QString::fromStdString(config_),
+                           "--default-config", "/usr/lib/firewalld", "--log-target", "console"},
+                          QString::fromStdString(log_)))
+      return false;
+    // Up in about a second; allow for a loaded machine.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && firewalld_.Running()) {
+      const QDBusMessage state =
+          FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties", "Get",
+                        {"org.fedoraproject.FirewallD1", "state"});
+      if (state.type() == QDBusMessage::ReplyMessage &&
+          state.arguments().value(0).value<QDBusVariant>().variant().toString() == "RUNNING")
+        return true;
+      QThread::msleep(100);
+    }
+    return false;
+  }
+
+  // A camera network behind a veth link, its simulator serving `count` cameras.
+  bool StartCameras(int count) {
+    std::string error;
+    net_ = lab_.AddNetwork(lab::SubnetAddress(1, 1), lab::SubnetAddress(1, 2), 24, &error);
+    if (!net_) return ADD_FAILURE() << error, false;
+    // Broadcasts leave a namespace only with a route.
+    lab::RunProgram({"ip", "route", "add", "default", "dev", net_->pc_if});
+    cameras_ = lab::MakeCameras(1, count);
+    const std::string file = lab_.TempPath("cameras.txt");
+    if (!lab::WriteCameraFile(file, cameras_)) return false;
+    if (!lab_.StartCamsim(*net_, {"--file", file}, &error)) return ADD_FAILURE() << error, false;
+    return true;
+  }
+
+  // A quick discovery, as the program's first one: how many cameras answer through the
+  // firewall.
+  size_t QuickDiscovery() {
+    DiscoveryEngine engine;
+    lab::TestReceiver receiver;
+    if (!engine.StartDiscovery(0, 0, 0, 0, 1, &receiver)) return ADD_FAILURE() << "discovery did not start", 0;
+    EXPECT_TRUE(lab::WaitDiscoveryDone(engine, 30000));
+    const size_t found = receiver.Records().size();
+    engine.StopDiscovery();
+    return found;
+  }
+
+  // Independent of the code under test: the running rule in nftables, the saved one in the
+  // zone's file.
+  bool RuntimeHasRule(const std::string& zone) {
+    std::string out;
+    lab::RunProgram({"nft", "list", "chain", "inet", "firewalld", "filter_IN_" + zone + "_allow"}, &out);
+    return out.find("udp sport 4079 accept") != std::string::npos;
+  }
+  bool SavedHasRule(const std::string& zone) {
+    return ReadText(config_ + "/zones/" + zone + ".xml").find("<source-port port=\"4079\" protocol=\"udp\"/>") !=
+           std::string::npos;
+  }
+  int RefusedAdds() {
+    const std::string log = ReadText(log_);
+    int n = 0;
+    for (size_t at = log.find("ALREADY_ENABLED"); at != std::string::npos; at = log.find("ALREADY_ENABLED", at + 1))
+      ++n;
+    return n;
+  }
+
+  std::string config_;
+  std::string log_;
+  Child bus_;
+  Child firewalld_;
+  lab::NetLab lab_;
+  lab::NetLab::Network* net_ = nullptr;
+  std::vector<lab::LabCamera> cameras_;
+};
+
+TEST_F(FirewallLab, FirstStartAddsTheRuleAndOnlyThenAreCamerasFound) {
+  ASSERT_TRUE(StartFirewalld());
+  ASSERT_TRUE(StartCameras(5));
+  EXPECT_EQ(QuickDiscovery(), 0u) << "the firewall let unmatched replies in: the test proves nothing";
+  ASSERT_TRUE(IsFirewallOsSupported());
+
+  AddFirewallException();
+
+  EXPECT_TRUE(RuntimeHasRule("public"));
+  EXPECT_TRUE(SavedHasRule("public"));
+  EXPECT_EQ(QuickDiscovery(), cameras_.size());
+  EXPECT_EQ(RefusedAdds(), 0);
+}
+
+TEST_F(FirewallLab, SecondStartFindsTheRuleAndAddsNothing) {
+  ASSERT_TRUE(StartFirewalld());
+  AddFirewallException();
+  ASSERT_TRUE(RuntimeHasRule("public") && SavedHasRule("public"));
+
+  CWinFirewallVista firewall;
+  ASSERT_TRUE(firewall.Initialize());
+  EXPECT_EQ(firewall.FirewallName(), "firewalld");
+  EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  ASSERT_EQ(firewall.LastSurvey().size(), 2u);  // public, running and saved
+  for (const RuleSpot& spot : firewall.LastSurvey()) {
+    EXPECT_EQ(spot.state, RuleSpot::State::kPresent) << spot.zone.toStdString() << spot.permanent;
+    EXPECT_FALSE(spot.added) << spot.zone.toStdString() << spot.permanent;
+  }
+  AddFirewallException();
+  EXPECT_EQ(RefusedAdds(), 0) << "an add was sent for a rule that was there";
+}
+
+// The rule removed by hand from the running configuration, or from the saved one and the
+// firewall reloaded (which drops the running one too): the next start puts it back.
+TEST_F(FirewallLab, RemovedRulesAreRepaired) {
+  ASSERT_TRUE(StartFirewalld());
+  AddFirewallException();
+  ASSERT_TRUE(RuntimeHasRule("public") && SavedHasRule("public"));
+
+  QDBusMessage r = FirewalldCall("/org/fedoraproject/FirewallD1", "org.fedoraproject.FirewallD1.zone",
+                                 "removeSourcePort", {"public", "4079", "udp"});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  ASSERT_FALSE(RuntimeHasRule("public"));
+  {
+    CWinFirewallVista firewall;
+    ASSERT_TRUE(firewall.Initialize());
+    EXPECT_TRUE(firewall.FindException(NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+    int added = 0;
+    for (const RuleSpot& spot : firewall.LastSurvey()) added += spot.added ? 1 : 0;
+    EXPECT_EQ(added, 1);
+  }
+  EXPECT_TRUE(RuntimeHasRule("public"));
+
+  r = FirewalldCall("/org/fedoraproject/FirewallD1/config", "org.fedoraproject.FirewallD1.config", "getZoneByName",
+                    {"public"});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage);
+  const QString zone_path = r.arguments().value(0).value<QDBusObjectPath>().path();
+  r = FirewalldCall(zone_path, "org.fedoraproject.FirewallD1.config.zone", "removeSourcePort", {"4079", "udp"});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  r = FirewalldCall("/org/fedoraproject/FirewallD1", "org.fedoraproject.FirewallD1", "reload");
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  ASSERT_FALSE(SavedHasRule("public"));
+  ASSERT_FALSE(RuntimeHasRule("public"));
+
+  AddFirewallException();
+  EXPECT_TRUE(RuntimeHasRule("public"));
+  EXPECT_TRUE(SavedHasRule("public"));
+  EXPECT_EQ(RefusedAdds(), 0);
+}
+
+TEST_F(FirewallLab, AnInterfaceBoundToAnotherZoneStillGetsItsReplies) {
+  ASSERT_TRUE(StartFirewalld());
+  ASSERT_TRUE(StartCameras(3));
+  const QDBusMessage r = FirewalldCall("/org/fedoraproject/FirewallD1", "org.fedoraproject.FirewallD1.zone",
+                                       "changeZoneOfInterface", {"work", QString::fromStdString(net_->pc_if)});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  EXPECT_EQ(QuickDiscovery(), 0u);
+
+  AddFirewallException();
+
+  EXPECT_TRUE(RuntimeHasRule("work"));
+  EXPECT_TRUE(SavedHasRule("work"));
+  EXPECT_TRUE(RuntimeHasRule("public"));
+  EXPECT_EQ(QuickDiscovery(), cameras_.size());
+}
+
+// No firewall to talk to: nothing is done, quickly, and start-up goes on.
+TEST_F(FirewallLab, AbsentOrStoppedFirewalldFailsQuickly) {
+  QElapsedTimer t;
+  t.start();
+  {
+    CWinFirewallVista firewall;  // bus up, no firewalld on it
+    EXPECT_FALSE(IsFirewallOsSupported());
+    EXPECT_FALSE(firewall.Initialize());
+    AddFirewallException();
+  }
+  EXPECT_LT(t.elapsed(), 2000);
+
+  ASSERT_TRUE(StartFirewalld());
+  firewalld_.Stop();
+  t.restart();
+  {
+    CWinFirewallVista firewall;
+    EXPECT_FALSE(firewall.Initialize());
+    EXPECT_FALSE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  }
+  bus_.Stop();  // no system bus at all
+  {
+    CWinFirewallVista firewall;
+    EXPECT_FALSE(firewall.Initialize());
+    AddFirewallException();
+  }
+  EXPECT_LT(t.elapsed(), 2000);
+}
+
+// A firewalld that owns its name but does not answer holds start-up only for the bounded
+// time-outs.
+TEST_F(FirewallLab, HungFirewalldHoldsStartUpOnlyBriefly) {
+  ASSERT_TRUE(StartFirewalld());
+  firewalld_.Signal(SIGSTOP);
+  QElapsedTimer t;
+  t.start();
+  AddFirewallException();
+  const qint64 spent = t.elapsed();
+  firewalld_.Signal(SIGCONT);
+  EXPECT_LT(spent, 6000);
+  EXPECT_FALSE(SavedHasRule("public"));
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Namespaces before any thread exists: a network namespace of our own (the lab's), and a
+  // mount namespace whose /run is private, where firewalld keeps its temporary files and
+  // `ip netns` its namespaces.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  std::string error;
+  if (::geteuid() != 0) {
+    orv::g_skip = "needs root for network namespaces and firewalld";
+  } else if (!std::filesystem::exists(orv::kFirewalld) || !std::filesystem::exists(orv::kDbusDaemon)) {
+    orv::g_skip = "firewalld or dbus-daemon is not installed";
+  } else if (!orv::lab::EnterPrivateNetwork(&error)) {
+    orv::g_skip = error;
+  } else if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") != 0) {
+    std::fprintf(stderr, "cannot make a private /run: %s\n", std::strerror(errno));
+    return 1;
+  }
+  char dir[] = "/tmp/orvandel-firewall-XXXXXX";
+  if (!::mkdtemp(dir)) return 1;
+  orv::g_dir = dir;
+  // Set once, before the first bus connection: the D-Bus library reads it only once.
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + orv::BusSocket()).c_str(), 1);
+  int rc = 0;
+  {
+    QCoreApplication app(argc, argv);
+    rc = RUN_ALL_TESTS();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(orv::g_dir, ignored);
+  return rc;
+}

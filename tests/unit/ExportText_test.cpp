@@ -1,0 +1,69 @@
+#include "export/TextExport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "export/CameraColumns.h"
+
+namespace orv {
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ExportTextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/orvandel-export-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    ::unlink(Path().c_str());
+    ::rmdir(dir_.c_str());
+  }
+  std::string Path() const { return dir_ + "/cameras.txt"; }
+  std::vector<std::string> Headers() const { return {kColumnHeaders.begin(), kColumnHeaders.end()}; }
+
+  std::string dir_;
+};
+
+TEST_F(ExportTextTest, OneRowGivesHeaderRowAndEmptyLine) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"192.168.0.10", "\uAC00\uB098 caf\u00E9", "XNB-6000", "DHCP", "-", "00:16:6C:01:02:03", "S1", "1.10",
+       "2014-01-02", ""}};
+  ASSERT_TRUE(WriteTextExportFile(Path(), Headers(), rows));
+  const std::string expected =
+      "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd Result\r\n"
+      "192.168.0.10\t\xEA\xB0\x80\xEB\x82\x98 caf\xC3\xA9\tXNB-6000\tDHCP\t-\t00:16:6C:01:02:03\tS1\t1.10\t"
+      "2014-01-02\t\r\n"
+      "\r\n";
+  EXPECT_EQ(ReadBytes(Path()), expected);
+}
+
+TEST_F(ExportTextTest, ReplacesAnExistingFileAndKeepsRowOrder) {
+  {
+    std::ofstream old(Path(), std::ios::binary);
+    old << std::string(1000, 'x');
+  }
+  ASSERT_TRUE(WriteTextExportFile(Path(), {"IP", "Model"}, {{"10.0.0.2", "B"}, {"10.0.0.1", "A"}, {"", ""}}));
+  EXPECT_EQ(ReadBytes(Path()), "IP\tModel\r\n10.0.0.2\tB\r\n10.0.0.1\tA\r\n\t\r\n\r\n");
+}
+
+TEST_F(ExportTextTest, UnopenablePathFailsAndCreatesNothing) {
+  const std::string missing_folder = dir_ + "/no-such-folder/cameras.txt";
+  EXPECT_FALSE(WriteTextExportFile(missing_folder, {"IP"}, {{"10.0.0.1"}}));
+  struct stat st {};
+  EXPECT_NE(::stat(missing_folder.c_str(), &st), 0);
+  EXPECT_FALSE(WriteTextExportFile(dir_, {"IP"}, {{"10.0.0.1"}}));  // a folder
+}
+
+}  // namespace
+}  // namespace orv
