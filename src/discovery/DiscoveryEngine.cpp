@@ -86,7 +86,9 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
   if (sender_running_) return true;
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
-    if (!pending_.empty()) return true;
+    // A record the dispatcher has taken but not yet delivered still counts: the last
+    // camera must not be lost, nor its receiver stopped while delivering it.
+    if (!pending_.empty() || delivering_) return true;
   }
   return !pool_.IsPoolIdle();
 }
@@ -194,6 +196,7 @@ void DiscoveryEngine::DispatcherMain() {
       if (!pending_.empty()) {
         record = std::move(pending_.front());
         pending_.pop_front();
+        delivering_ = true;
       } else {
         // Cleared while the queue lock is held, so a record queued meanwhile (which sets
         // the flag only after it has taken the queue lock) is never left without it.
@@ -201,7 +204,11 @@ void DiscoveryEngine::DispatcherMain() {
         queued_ = false;
       }
     }
-    if (record) Deliver(std::move(record));
+    if (record) {
+      Deliver(std::move(record));
+      std::lock_guard<std::mutex> lock(queue_lock_);
+      delivering_ = false;
+    }
   }
 }
 

@@ -14,7 +14,7 @@
 //   The receiver's synchronous calls come from those threads, so a receiver whose calls
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
-// - queue_lock_ guards pending_; event_lock_ guards the stop and queue flags.
+// - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
 //   No path holds both.
 
 #include <condition_variable>
@@ -88,6 +88,7 @@ class DiscoveryEngine {
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;
+  bool delivering_ = false;  // the dispatcher holds a record it has not delivered yet
 
   WorkerPool pool_;
 

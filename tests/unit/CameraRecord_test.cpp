@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 14 ASCII bytes then a 3-byte Hangul syllable: it does not fit in 15 bytes.
                       CopyCase{"abcdefghijklmn\xEC\xB9\xB4", "abcdefghijklmn\xEC\xB9\xB4", "abcdefghijklmn"},
                       // 12 ASCII bytes then the syllable: exactly 15 bytes, kept whole.
-                      CopyCase{"abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4"}));
+                      CopyCase{"abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4"}),
+    [](const auto& c) { return "case" + std::to_string(c.index); });
 
 TEST(CameraRecord, SameCameraNeedsSameMacAndAddressIgnoringCase) {
   CameraRecord a, b;

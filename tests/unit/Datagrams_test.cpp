@@ -74,7 +74,8 @@ TEST_P(ReplyFlags, AddressingMode) {
 INSTANTIATE_TEST_SUITE_P(Flags, ReplyFlags,
                          ::testing::Values(FlagCase{1, "static"}, FlagCase{3, "static"}, FlagCase{2, "dhcp"},
                                            FlagCase{6, "dhcp"}, FlagCase{4, "apipa"}, FlagCase{0, ""},
-                                           FlagCase{0x10000000, ""}));
+                                           FlagCase{0x10000000, ""}),
+                         [](const auto& c) { return "flags_" + std::to_string(c.param.flags); });
 
 TEST(Datagrams, NameFillingAllSixteenBytes) {
   auto r = ParseDiscoveryReply(Reply(1, 0, "ABCDEFGHIJKLMNOP"), "10.0.0.1");

@@ -1,0 +1,105 @@
+// The engine without cameras: its threads, busy test and stop, driven through unicast
+// enumeration (which needs no network: records are made for a range of addresses).
+#include "discovery/DiscoveryEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "discovery/Ipv4.h"
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Blocks in IsNewCamera until released, and counts what it was shown.
+class GateReceiver : public DiscoveryReceiver {
+ public:
+  bool IsNewCamera(const CameraRecord&) override {
+    std::unique_lock<std::mutex> lock(m_);
+    ++seen_;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return open_; });
+    return false;  // reject: the record is deleted by the engine
+  }
+  bool DeliverCamera(CameraRecord*) override { return false; }
+  void CameraUpdated(CameraRecord*) override {}
+  void PassStarted(int) override { ++passes_; }
+
+  void Open() {
+    std::lock_guard<std::mutex> lock(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  bool WaitSeen(int n) {
+    std::unique_lock<std::mutex> lock(m_);
+    return cv_.wait_for(lock, 10s, [&] { return seen_ >= n; });
+  }
+  int Seen() {
+    std::lock_guard<std::mutex> lock(m_);
+    return seen_;
+  }
+  std::atomic<int> passes_{0};
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int seen_ = 0;
+  bool open_ = false;
+};
+
+bool WaitIdle(DiscoveryEngine& engine) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (engine.IsDiscoveryBusy()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST(DiscoveryEngine, StaysBusyWhileTheLastRecordIsBeingDelivered) {
+  GateReceiver receiver;
+  DiscoveryEngine engine;
+  const uint32_t a = ParseDottedHost("10.99.0.1");
+  ASSERT_TRUE(engine.StartDiscovery(1, a, a, 0, 1, &receiver));
+  ASSERT_TRUE(receiver.WaitSeen(1));
+  // The sender has ended and the queue is empty, but the record is still in the dispatcher.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(engine.IsDiscoveryBusy());
+    std::this_thread::sleep_for(5ms);
+  }
+  receiver.Open();
+  EXPECT_TRUE(WaitIdle(engine));
+  engine.StopDiscovery();
+  EXPECT_EQ(receiver.passes_, 0);  // unicast mode sends no pass message
+}
+
+TEST(DiscoveryEngine, StopDeletesRecordsStillQueued) {
+  GateReceiver receiver;
+  DiscoveryEngine engine;
+  // 1000 records; the dispatcher is held at the first one.
+  ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("10.99.0.0"), ParseDottedHost("10.99.3.231"), 0, 1, &receiver));
+  ASSERT_TRUE(receiver.WaitSeen(1));
+  std::thread opener([&] {
+    std::this_thread::sleep_for(100ms);
+    receiver.Open();
+  });
+  engine.StopDiscovery();  // waits for the dispatcher, then deletes the queue (ASan would see a leak)
+  opener.join();
+  EXPECT_EQ(receiver.Seen(), 1);
+  EXPECT_FALSE(engine.IsDiscoveryBusy());
+}
+
+TEST(DiscoveryEngine, StopWhenNothingRunsIsHarmless) {
+  DiscoveryEngine engine;
+  engine.StopDiscovery();
+  engine.StopDiscovery();
+  EXPECT_FALSE(engine.IsDiscoveryBusy());
+}
+
+}  // namespace
+}  // namespace orv
