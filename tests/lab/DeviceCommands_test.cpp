@@ -1,0 +1,242 @@
+// Device commands against simulated cameras found by a quick discovery, and the
+// command-line tool's device commands as a separate process.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "LabCameras.h"
+#include "NetLab.h"
+#include "TestReceiver.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/Ipv4.h"
+#include "discovery/WorkerPool.h"
+#include "http/DeviceCommands.h"
+#include "http/DeviceCredentials.h"
+
+namespace orv::lab {
+namespace {
+
+struct Mode {
+  const char* extra;
+  bool answers;  // answers a command whole within its 30 s limit
+};
+
+const Mode kModes[] = {
+    {"", true},
+    {"http=split http_delay=400", true},
+    {"http=nolength", true},
+    {"http=chunked", true},
+    {"http=slow http_delay=1500", true},
+    {"http=cut", false},
+    {"http=refuse", false},
+    {"status=404", false},
+    {"user=other password=notours", false},
+    {"http=fail", false},  // every body FAIL
+};
+constexpr size_t kFailMode = 9;
+
+class Results : public CommandReceiver, public CommandLogReceiver {
+ public:
+  void CommandStarted(CameraRecord*) override {}
+  void CommandFinished(CameraRecord* camera, int result) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    results_[camera->ip_address] = result;
+    cv_.notify_all();
+  }
+  void CommandLog(std::string log) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    logs_[log.substr(0, log.find(' '))] = std::move(log);
+  }
+  std::map<std::string, int> Wait(size_t count) {
+    std::unique_lock<std::mutex> lock(lock_);
+    cv_.wait_for(lock, std::chrono::seconds(60), [&] { return results_.size() >= count; });
+    return results_;
+  }
+  std::map<std::string, std::string> Logs() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return logs_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::map<std::string, int> results_;
+  std::map<std::string, std::string> logs_;
+};
+
+class CommandLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ORVANDEL_USER", "camadm", 1);
+    ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
+    SetDeviceCredentials({"camadm", "orv4pw"});
+    cameras_ = MakeCameras(8, static_cast<int>(std::size(kModes)), 20);
+    for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i].extra = kModes[i].extra;
+    std::string error;
+    net_ = lab_.AddNetwork(SubnetAddress(8, 1), SubnetAddress(8, 2), 24, &error);
+    ASSERT_NE(net_, nullptr) << error;
+    const std::string file = lab_.TempPath("cameras.txt");
+    ASSERT_TRUE(WriteCameraFile(file, cameras_));
+    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
+    DiscoveryEngine engine;
+    ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
+    ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
+    engine.StopDiscovery();
+    ASSERT_EQ(receiver_.Records().size(), cameras_.size());
+  }
+
+  CameraRecord* Record(size_t i) {
+    return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip));
+  }
+
+  // Runs one job of `kind` per camera on a started pool, as a batch does.
+  std::map<std::string, int> RunBatch(int32_t kind, Results& results, const void* data = nullptr,
+                                      int32_t length = 0) {
+    WorkerPool pool;
+    EXPECT_TRUE(pool.StartPool());
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+      auto job = std::make_unique<CommandJob>();
+      job->window = &results;
+      job->message = kMsgCommandResult;
+      job->kind = kind;
+      job->camera = Record(i);
+      job->data = data;
+      job->data_length = length;
+      if (kind == CMD_HTTP_COMMAND) job->log_window = &results;
+      pool.QueueJob(&RunCommandJob, std::move(job));
+    }
+    auto out = results.Wait(cameras_.size());
+    pool.StopPool();
+    return out;
+  }
+
+  NetLab lab_;
+  NetLab::Network* net_ = nullptr;
+  std::vector<LabCamera> cameras_;
+  TestReceiver receiver_;
+};
+
+struct KindCase {
+  int32_t kind;
+  const char* method;
+  const char* target;
+};
+
+class CommandKindLab : public CommandLab, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
+  const KindCase& k = GetParam();
+  std::string image;
+  if (k.kind == CMD_FIRMWARE_UPDATE) {
+    image.resize(3 * 1024 * 1024 + 17);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 131) >> 3);
+  }
+  const std::string command = "cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets";
+  Results results;
+  const auto got = RunBatch(k.kind, results, k.kind == CMD_HTTP_COMMAND ? command.c_str() : image.data(),
+                            static_cast<int32_t>(image.size()));
+  for (size_t i = 0; i < cameras_.size(); ++i) {
+    int expected = kModes[i].answers ? 1 : 0;
+    if (k.kind == CMD_HTTP_COMMAND) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
+    EXPECT_EQ(got.at(cameras_[i].ip), expected) << kModes[i].extra;
+  }
+  // What reached the cameras: the right request, with our account, and the whole image.
+  const auto lines = LogLines(net_->log_path, "http ");
+  size_t seen = 0;
+  for (const std::string& line : lines) {
+    if (LogField(line, "target") != k.target) continue;
+    ++seen;
+    EXPECT_EQ(LogField(line, "method"), k.method);
+    if (LogField(line, "auth") != "ok") continue;
+    EXPECT_EQ(LogField(line, "body"), std::to_string(image.size()));
+    if (!image.empty()) {
+      EXPECT_EQ(LogField(line, "fnv"), Fnv1a64Hex(image));
+    }
+  }
+  EXPECT_EQ(seen, cameras_.size() - 1);  // all but the camera that refuses connections
+  if (k.kind == CMD_HTTP_COMMAND) {
+    const auto logs = results.Logs();
+    const std::string& first = logs.at(cameras_[0].ip);
+    EXPECT_EQ(first.rfind(cameras_[0].ip + " : Connected\r\nHTTP/1.1 200 ", 0), 0u) << first;
+    EXPECT_NE(first.find("\r\n\r\ndeviceName=" + cameras_[0].name + "\r\n"), std::string::npos) << first;
+    EXPECT_EQ(logs.at(cameras_[6].ip), cameras_[6].ip + " : Not Available\r\n===============================\r\n\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CommandKindLab,
+    ::testing::Values(KindCase{CMD_FIRMWARE_UPDATE, "PUT", "/PSIA/System/updateFirmware"},
+                      KindCase{CMD_REBOOT, "PUT", "/PSIA/System/reboot"},
+                      KindCase{CMD_FACTORY_RESET, "GET", "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec"},
+                      KindCase{CMD_HTTP_COMMAND, "GET", "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"}),
+    [](const ::testing::TestParamInfo<KindCase>& p) { return std::to_string(p.param.kind); });
+
+TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
+  CameraRecord* camera = Record(0);
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->origin, ORIGIN_BROADCAST);
+  Results results;
+  auto job = new CommandJob;
+  job->window = &results;
+  job->message = kMsgCommandResult;
+  job->kind = CMD_SET_IP;
+  job->camera = camera;
+  job->addressing_code = 1;
+  job->new_address = ParseDottedNet(SubnetAddress(8, 200));
+  job->new_mask = ParseDottedNet("255.255.255.0");
+  job->new_gateway = ParseDottedNet(SubnetAddress(8, 1));
+  RunCommandJob(job);
+  EXPECT_EQ(results.Wait(1).at(SubnetAddress(8, 200)), 1);
+  EXPECT_STREQ(camera->ip_address, SubnetAddress(8, 200).c_str());
+  EXPECT_STREQ(camera->ip_mode, "static");
+  // The camera's web server followed it: a command at the new address succeeds.
+  auto reboot = new CommandJob;
+  reboot->window = &results;
+  reboot->message = kMsgCommandResult;
+  reboot->kind = CMD_REBOOT;
+  reboot->camera = camera;
+  Results second;
+  reboot->window = &second;
+  RunCommandJob(reboot);
+  EXPECT_EQ(second.Wait(1).at(SubnetAddress(8, 200)), 1);
+}
+
+TEST_F(CommandLab, CliRebootsTheSelectionAndReportsEachCamera) {
+  const std::string first = cameras_[0].ip, refused = cameras_[6].ip;
+  std::string out;
+  const int status =
+      RunProgram({ORVANDEL_CLI_PATH, "reboot", "--select", first + "," + refused, "--yes"}, &out);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, first + "\tSuccess\n" + refused + "\tFail\n");
+  // Unicast discovery over the cameras' addresses, then the free command on all of them.
+  const std::string range = SubnetAddress(8, 20) + "-" + SubnetAddress(8, 23);
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "http", "/PSIA/System/deviceInfo", "--range", range, "--select", "all",
+                        "--yes"},
+                       &out),
+            0)
+      << out;
+  // Cameras 0 to 3 answer fully; of them only those on port 80 are found by unicast.
+  std::string lines;
+  for (int i = 0; i < 4; ++i)
+    if (cameras_[i].port == 80 || cameras_[i].port == 0) lines += cameras_[i].ip + "\tHTTP Status OK (200)\n";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(out.find("<firmwareVersion>" + cameras_[0].firmware + "</firmwareVersion>"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - lines.size()), lines);
+}
+
+TEST_F(CommandLab, CliWithTheWrongPasswordFails) {
+  ::setenv("ORVANDEL_PASSWORD", "wrong", 1);
+  std::string out;
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--select", cameras_[0].ip, "--yes"}, &out), 1);
+  EXPECT_EQ(out, cameras_[0].ip + "\tFail\n");
+  const auto lines = LogLines(net_->log_path, "http ");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(LogField(lines[0], "auth"), "bad");
+}
+
+}  // namespace
+}  // namespace orv::lab
