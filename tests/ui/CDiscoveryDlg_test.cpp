@@ -1,0 +1,107 @@
+// The discovery progress dialog: no way for the user to close it, the banner texts and
+// layout, and its ending on its own once a real engine has no work left.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "discovery/DiscoveryEngine.h"
+#include "ui/CBCGPProgressCtrlEx.h"
+#include "ui/CDiscoveryDlg.h"
+#include "ui/ResourceIds.h"
+
+namespace {
+QPixmap RedBanner() {
+  QPixmap banner(orv::ids::kBannerWidth, orv::ids::kBannerHeight);
+  banner.fill(Qt::red);
+  return banner;
+}
+}  // namespace
+
+class CDiscoveryDlgTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void bannerText_data() {
+    QTest::addColumn<int>("full_info");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("quick") << 0 << "Found ''" << "Found '10.0.0.7'";
+    QTest::newRow("full") << 1 << "Request firmware version info to ''"
+                          << "Request firmware version info to '10.0.0.7'";
+  }
+
+  void bannerText() {
+    QFETCH(int, full_info);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    CDiscoveryDlg dialog(QStringLiteral("Quick discovery oru-camera"), nullptr, RedBanner(), full_info, 1);
+    QCOMPARE(dialog.BannerText(), before);
+    dialog.SetCurrentCameraText(QStringLiteral("10.0.0.7"));
+    QCOMPARE(dialog.BannerText(), after);
+  }
+
+  void layoutLeavesTheBannerStrip() {
+    CDiscoveryDlg dialog(QStringLiteral("Discovery oru-camera"), nullptr, RedBanner(), 1, 3);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Discovery oru-camera"));
+    QCOMPARE(dialog.BannerHeight(), 40);
+    auto* message = dialog.findChild<QLabel*>(QStringLiteral("17117"));
+    auto* bar = dialog.findChild<CBCGPProgressCtrlEx*>(QStringLiteral("17118"));
+    auto* percent = dialog.findChild<QLabel*>(QStringLiteral("17119"));
+    QVERIFY(message && bar && percent);
+    QVERIFY(message->text().isEmpty());
+    QVERIFY(message->y() >= 40);
+    QVERIFY(bar->IsMarquee());
+    QCOMPARE(bar->GetStep(), 2);
+    QVERIFY(percent->isHidden());
+    QCOMPARE(bar->geometry().right(), percent->geometry().right());
+    QVERIFY(dialog.width() >= orv::ids::kBannerWidth);
+    dialog.SetSecondLine(QStringLiteral("Retry ( 2 / 3 )"));
+    QCOMPARE(dialog.SecondLine(), QStringLiteral("Retry ( 2 / 3 )"));
+    // The dialog ends just below the second line: the line and the button are gone.
+    QVERIFY(dialog.height() < dialog.findChild<QWidget*>(QStringLiteral("2"))->geometry().bottom());
+
+    const QImage shot = dialog.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(orv::ids::kBannerWidth - 5, 3)), QColor(Qt::red));
+  }
+
+  void userCannotCloseIt() {
+    CDiscoveryDlg dialog(QStringLiteral("Quick discovery oru-camera"), nullptr, QPixmap(), 0, 1);
+    QCOMPARE(dialog.BannerHeight(), 0);
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+    QVERIFY(dialog.windowFlags() & Qt::CustomizeWindowHint);
+    dialog.show();  // no event loop runs before the checks, so the poll timer cannot end it
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("2"));
+    QVERIFY(cancel && !cancel->isVisible() && !cancel->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    dialog.reject();
+    QVERIFY(dialog.isVisible());
+  }
+
+  void endsWhenTheEngineIsIdle() {
+    // A unicast run over an empty range: the engine's threads start and end without
+    // sending anything anywhere.
+    orv::DiscoveryEngine engine;
+    QVERIFY(engine.StartDiscovery(1, 2, 1, 0, 1, nullptr));
+    CDiscoveryDlg dialog(QStringLiteral("Quick discovery oru-camera"), &engine, RedBanner(), 0, 1);
+    QSignalSpy over(&dialog, &CDiscoveryDlg::DiscoveryOver);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QTRY_COMPARE(over.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!engine.IsDiscoveryBusy());
+    QTest::qWait(250);  // the poll timer is dead: no second report
+    QCOMPARE(over.count(), 1);
+    engine.StopDiscovery();
+  }
+};
+
+QTEST_MAIN(CDiscoveryDlgTest)
+#include "CDiscoveryDlg_test.moc"
