@@ -183,7 +183,8 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
   // 0 stands for a separator.
   static constexpr int kEntries[] = {ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, ID_WEB_VIEWER, 0,
                                      ID_EXPORT_TEXT,    ID_EXPORT_EXCEL,    0,
-                                     ID_REBOOT,         ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE};
+                                     ID_REBOOT,         ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE, 0,
+                                     ID_DEVICE_CREDENTIALS};
   auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
   for (int id : kEntries) {

@@ -21,6 +21,7 @@ inline constexpr int ID_FIRMWARE_UPDATE = 32777;
 inline constexpr int ID_IP_UPDATE = 313;
 inline constexpr int ID_HTTP_COMMAND = 32800;
 inline constexpr int ID_TOOLBAR_CUSTOMIZE = 126;
+inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
 
 // Dialogs.
 inline constexpr int IDD_CONFIG_BAR = 103;
@@ -115,6 +116,7 @@ inline constexpr char kTextReboot[] = "Reboot";
 inline constexpr char kTextFactoryDefault[] = "Factory default";
 inline constexpr char kTextFirmwareUpdate[] = "Firmware update";
 inline constexpr char kTextIpUpdate[] = "IP Update";
+inline constexpr char kTextDeviceCredentials[] = "Device credentials";
 inline constexpr char kContextMenuTitle[] = "Command";
 
 // The text of a command id, empty for an id without one.
@@ -132,6 +134,7 @@ inline QString CommandText(int id) {
     case ID_FIRMWARE_UPDATE: text = kTextFirmwareUpdate; break;
     case ID_IP_UPDATE: text = kTextIpUpdate; break;
     case ID_TOOLBAR_CUSTOMIZE: text = kToolbarCustomizeText; break;
+    case ID_DEVICE_CREDENTIALS: text = kTextDeviceCredentials; break;
     default: break;
   }
   return QString::fromUtf8(text);
