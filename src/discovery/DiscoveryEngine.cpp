@@ -3,7 +3,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
@@ -113,6 +115,16 @@ void DiscoveryEngine::Enqueue(CameraRecordPtr record) {
   event_cv_.notify_all();
 }
 
+void DiscoveryEngine::EnqueueBatch(std::vector<CameraRecordPtr>& records) {
+  {
+    std::lock_guard<std::mutex> lock(queue_lock_);
+    for (CameraRecordPtr& record : records) pending_.push_back(std::move(record));
+  }
+  std::lock_guard<std::mutex> lock(event_lock_);
+  queued_ = true;
+  event_cv_.notify_all();
+}
+
 void DiscoveryEngine::SenderMain() {
   if (mode_ == 0)
     RunBroadcastPasses();
@@ -145,25 +157,42 @@ void DiscoveryEngine::RunBroadcastPasses() {
 void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
   if (StopRequested()) return;
   uint8_t buf[kDiscoveryReplySize];
+  // Replies of a large site arrive in one burst, and what the socket buffer cannot hold is
+  // lost. So while datagrams are waiting they are read back to back, and the records made
+  // from them are queued in batches (one lock, one wake-up of the dispatcher) instead of
+  // one by one; the wait for readability happens only when the socket is empty, which
+  // keeps the one second of silence that ends the adapter's pass.
+  std::vector<CameraRecordPtr> batch;
+  uint64_t accepted = 0, ignored = 0;
+  auto flush = [&] {
+    if (!batch.empty()) EnqueueBatch(batch);
+    batch.clear();
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_.replies_accepted += accepted;
+    stats_.datagrams_ignored += ignored;
+    accepted = ignored = 0;
+  };
   for (;;) {
-    if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) return;
-    const ssize_t peeked = socket_.Peek(buf, sizeof buf);
-    if (peeked <= 0) return;  // error (a longer datagram included) or an empty datagram
+    ssize_t peeked = socket_.Peek(buf, sizeof buf);
+    if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      flush();
+      if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) return;
+      peeked = socket_.Peek(buf, sizeof buf);
+    }
+    if (peeked <= 0) break;  // error (a longer datagram included) or an empty datagram
     if (static_cast<size_t>(peeked) == kDiscoveryReplySize) {
-      if (socket_.Receive(buf, sizeof buf) != static_cast<ssize_t>(kDiscoveryReplySize)) return;
+      if (socket_.Receive(buf, sizeof buf) != static_cast<ssize_t>(kDiscoveryReplySize)) break;
       CameraRecordPtr record = ParseDiscoveryReply(buf, local_address.c_str());
-      {
-        std::lock_guard<std::mutex> lock(stats_lock_);
-        ++(record ? stats_.replies_accepted : stats_.datagrams_ignored);
-      }
-      if (record) Enqueue(std::move(record));
+      ++(record ? accepted : ignored);
+      if (record) batch.push_back(std::move(record));
+      if (batch.size() >= kReceiveBatch) flush();
     } else {
       socket_.Receive(buf, sizeof buf);  // shorter: read off and ignored
-      std::lock_guard<std::mutex> lock(stats_lock_);
-      ++stats_.datagrams_ignored;
+      ++ignored;
     }
-    if (StopRequested()) return;
+    if (StopRequested()) break;
   }
+  flush();
 }
 
 void DiscoveryEngine::RunUnicastEnumeration() {

@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
@@ -64,6 +65,9 @@ class DiscoveryEngine {
   void DispatcherMain();
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
+  void EnqueueBatch(std::vector<CameraRecordPtr>& records);  // empties `records`
+  // Records handed to the dispatcher at once while replies keep arriving.
+  static constexpr size_t kReceiveBatch = 64;
   bool StopRequested();
 
   int32_t mode_ = 0;

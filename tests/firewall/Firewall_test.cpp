@@ -345,6 +345,75 @@ TEST_F(FirewallLab, HungFirewalldHoldsStartUpOnlyBriefly) {
   EXPECT_FALSE(SavedHasRule("public"));
 }
 
+// The command-line tool reports the rule and puts it in place.
+TEST_F(FirewallLab, CommandLineChecksAndAddsTheRule) {
+  ASSERT_TRUE(StartFirewalld());
+  std::string out;
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall", "--check"}, &out), 1) << out;
+  EXPECT_NE(out.find("udp source port 4079, zone public, running: missing"), std::string::npos) << out;
+  EXPECT_FALSE(RuntimeHasRule("public"));
+  out.clear();
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall"}, &out), 0) << out;
+  EXPECT_NE(out.find("zone public, saved: present (added)"), std::string::npos) << out;
+  EXPECT_TRUE(RuntimeHasRule("public") && SavedHasRule("public"));
+  out.clear();
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall", "--check"}, &out), 0) << out;
+  EXPECT_NE(out.find("rule: in place"), std::string::npos) << out;
+  firewalld_.Stop();
+  EXPECT_EQ(lab::RunProgram({ORVANDEL_CLI_PATH, "firewall", "--check"}), 3);
+}
+
+// Without firewalld, an enabled ufw is used: its rule is read from its rules file and added
+// by running ufw with separate arguments. Where the rules cannot be read, start-up adds
+// nothing (it would have to ask for a password every time); an explicit command does.
+TEST(UfwFallback, AddsOnlyAMissingRuleAndNeverBlindlyAtStartUp) {
+  const std::string dir = g_dir + "/ufw";
+  fs::create_directories(dir);
+  const std::string calls = dir + "/calls";
+  const std::string program = dir + "/ufw";
+  std::ofstream(program) << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  std::ofstream(dir + "/ufw.conf") << "# comment\nENABLED=yes\nLOGLEVEL=low\n";
+  std::ofstream(dir + "/user.rules") << "*filter\n-A ufw-user-input -p tcp --dport 22 -j ACCEPT\nCOMMIT\n";
+  UfwLocations ufw;
+  ufw.conf = QString::fromStdString(dir + "/ufw.conf");
+  ufw.rules = QString::fromStdString(dir + "/user.rules");
+  ufw.program = QString::fromStdString(program);
+  CWinFirewallXpSp2::SetUfwLocationsForTesting(ufw);
+  const bool as_root = ::geteuid() == 0;  // otherwise ufw runs through pkexec: not here
+
+  CWinFirewallVista firewall;  // no firewalld on any bus here
+  ASSERT_TRUE(IsFirewallOsSupported());
+  ASSERT_TRUE(firewall.Initialize());
+  EXPECT_EQ(firewall.FirewallName(), "ufw");
+  EXPECT_FALSE(firewall.FindException(NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  if (as_root) {
+    EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+    EXPECT_EQ(ReadText(calls), "allow proto udp from any port 4079\n");
+  }
+  std::ofstream(dir + "/user.rules", std::ios::app) << "-A ufw-user-input -p udp --sport 4079 -j ACCEPT\n";
+  fs::remove(calls);
+  EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  EXPECT_FALSE(fs::exists(calls)) << "ufw ran for a rule that was there";
+
+  ufw.rules = QString::fromStdString(dir + "/unreadable.rules");
+  CWinFirewallXpSp2::SetUfwLocationsForTesting(ufw);
+  EXPECT_FALSE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+  EXPECT_FALSE(fs::exists(calls)) << "start-up ran ufw without knowing the rule was missing";
+  if (as_root) {
+    firewall.SetInteractiveQueries(true);
+    EXPECT_TRUE(firewall.AddException("orvandel", NET_FW_IP_PROTOCOL_UDP, kCameraReplySourcePort, QString()));
+    EXPECT_TRUE(fs::exists(calls));
+  }
+  CWinFirewallXpSp2::SetUfwLocationsForTesting(UfwLocations{});
+}
+
+TEST(FirewallExceptionName, LastExtensionRemoved) {
+  EXPECT_EQ(FirewallExceptionName("/usr/bin/orvandel"), "orvandel");
+  EXPECT_EQ(FirewallExceptionName("/x/tool.beta.exe"), "tool.beta");
+  EXPECT_EQ(FirewallExceptionName("/x/.hidden"), ".hidden");
+}
+
 }  // namespace
 }  // namespace orv
 

@@ -557,6 +557,8 @@ void Simulator::CompleteRequest(Connection& c) {
   head += "Connection: close\r\n\r\n";
   if (camera.http == HttpMode::kCut) body.resize(body.size() / 2);
 
+  // The camera moves before it answers: a client that reconnects at once finds it there.
+  if (answer.settings_changed) SettingsChanged(static_cast<size_t>(c.camera), old_address);
   const uint64_t id = c.id;
   switch (camera.http) {
     case HttpMode::kSlow:
@@ -570,7 +572,6 @@ void Simulator::CompleteRequest(Connection& c) {
     default:
       QueueOutput(id, head + body, true);  // one write: head and body arrive together
   }
-  if (answer.settings_changed) SettingsChanged(static_cast<size_t>(c.camera), old_address);
 }
 
 void Simulator::QueueOutput(uint64_t id, std::string bytes, bool finish) {
