@@ -17,8 +17,7 @@ QLabel* MakePane(QWidget* parent, int id, const char* text, const char* label) {
 
 CBCGPRibbonStatusBarEx::CBCGPRibbonStatusBarEx(QWidget* parent) : QStatusBar(parent) {
   total_ = MakePane(this, orv::ids::ID_PANE_TOTAL, orv::ids::kPaneTotalInitial, orv::ids::kPaneTotalLabel);
-  selected_ = MakePane(this, orv::ids::ID_PANE_SELECTED, orv::ids::kPaneSelectedInitial,
-                       orv::ids::kPaneSelectedLabel);
+  selected_ = MakePane(this, orv::ids::ID_PANE_SELECTED, orv::ids::kPaneSelectedInitial, orv::ids::kPaneSelectedLabel);
   addPermanentWidget(total_);
   addPermanentWidget(selected_);
 }

@@ -159,9 +159,7 @@ void CCameraListCtrl::Sort(int column, bool ascending) {
   horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void CCameraListCtrl::OnHeaderClicked(int column) {
-  Sort(column, !(sort_column_ == column && sort_ascending_));
-}
+void CCameraListCtrl::OnHeaderClicked(int column) { Sort(column, !(sort_column_ == column && sort_ascending_)); }
 
 void CCameraListCtrl::OpenWebViewer(const QString& address) {
   const QUrl url(QStringLiteral("http://") + address, QUrl::TolerantMode);
@@ -181,9 +179,18 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
   const bool on_row = indexAt(viewport_pos).isValid();
   const bool empty = model_->rowCount() == 0;
   // 0 stands for a separator.
-  static constexpr int kEntries[] = {ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, ID_WEB_VIEWER, 0,
-                                     ID_EXPORT_TEXT,    ID_EXPORT_EXCEL,    0,
-                                     ID_REBOOT,         ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE, 0,
+  static constexpr int kEntries[] = {ID_DISCOVERY_FULL,
+                                     ID_DISCOVERY_QUICK,
+                                     ID_DISCOVERY_ADVANCED,
+                                     ID_WEB_VIEWER,
+                                     0,
+                                     ID_EXPORT_TEXT,
+                                     ID_EXPORT_EXCEL,
+                                     0,
+                                     ID_REBOOT,
+                                     ID_FACTORY_DEFAULT,
+                                     ID_FIRMWARE_UPDATE,
+                                     0,
                                      ID_DEVICE_CREDENTIALS};
   auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));

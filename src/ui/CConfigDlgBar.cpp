@@ -8,16 +8,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "discovery/Ipv4.h"
 #include "ui/CIPAddressCtrlEx.h"
-#include "ui/DialogUnits.h"
 #include "ui/CommandTarget.h"
+#include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
 namespace {
 constexpr int kIdleUpdateMs = 100;
-constexpr int kTemplateWidth = 192;   // dialog units
+constexpr int kTemplateWidth = 192;  // dialog units
 constexpr int kTemplateHeight = 284;
 
 uint32_t ParseHost(const QString& text) {
@@ -73,7 +74,7 @@ void CConfigDlgBar::BuildControls() {
   unicast_check_ = new QCheckBox(QStringLiteral("Unicast Discovery"), this);
   unicast_check_->setObjectName(ControlName(IDC_UNICAST_CHECK));
   unicast_check_->setAutoFillBackground(true);  // it sits on the group's frame line
-  place(unicast_check_, 17, 5, 70, 10);  // the frame line runs through its middle
+  place(unicast_check_, 17, 5, 70, 10);         // the frame line runs through its middle
   label("From", 47, 32, 18, 8);
   from_ = address(IDC_RANGE_FROM, 71, 28);
   label("To", 55, 48, 10, 8);
@@ -122,8 +123,8 @@ void CConfigDlgBar::BuildControls() {
   connect(ip_update_, &QPushButton::clicked, this, &CConfigDlgBar::OnIpUpdateClicked);
 
   // Tab order follows the template.
-  QWidget* order[] = {unicast_check_, from_, to_, pc_ip_, serial_, mac_, apipa_, dhcp_, static_,
-                      ip_, mask_, gateway_, ip_update_};
+  QWidget* order[] = {unicast_check_, from_,   to_, pc_ip_, serial_,  mac_,      apipa_,
+                      dhcp_,          static_, ip_, mask_,  gateway_, ip_update_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -136,10 +137,13 @@ void CConfigDlgBar::LayoutControls() {
     QRect rect = Dlu(placed.x, placed.y, placed.w, placed.h);
     // Texts of the host's font may be taller than the template's; keep them readable.
     rect.setHeight(std::max(rect.height(), placed.widget->minimumSizeHint().height()));
-    if (qobject_cast<QGroupBox*>(placed.widget) == nullptr &&
-        qobject_cast<QLabel*>(placed.widget) == nullptr) {
-      rect.setHeight(std::min(rect.height(), std::max(Dlu(0, 0, 0, placed.h).height(),
-                                                      placed.widget->sizeHint().height())));
+    if (qobject_cast<QGroupBox*>(placed.widget) == nullptr && qobject_cast<QLabel*>(placed.widget) == nullptr) {
+      rect.setHeight(
+          std::min(rect.height(), std::max(Dlu(0, 0, 0, placed.h).height(), placed.widget->sizeHint().height())));
+    }
+    // Check boxes and radio buttons keep their whole caption in the host's font.
+    if (qobject_cast<QCheckBox*>(placed.widget) != nullptr || qobject_cast<QRadioButton*>(placed.widget) != nullptr) {
+      rect.setWidth(std::max(rect.width(), placed.widget->sizeHint().width()));
     }
     placed.widget->setGeometry(rect);
   }

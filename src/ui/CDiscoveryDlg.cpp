@@ -21,8 +21,8 @@ constexpr int kCancelBottom = 92;
 constexpr int kBannerInset = 10;
 }  // namespace
 
-CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine, const QPixmap& banner,
-                             int full_info, int retry_count, QWidget* parent)
+CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine, const QPixmap& banner, int full_info,
+                             int retry_count, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       engine_(engine),
       banner_(banner),

@@ -20,8 +20,8 @@ class CDiscoveryDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine, const QPixmap& banner,
-                int full_info, int retry_count, QWidget* parent = nullptr);
+  CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine, const QPixmap& banner, int full_info,
+                int retry_count, QWidget* parent = nullptr);
   ~CDiscoveryDlg() override;
 
   int RetryCount() const { return retry_count_; }

@@ -32,8 +32,8 @@ class CEditIPSub : public QLineEdit {
   void ApplyBoundingRule();
 
  Q_SIGNALS:
-  void FieldFull();       // three digits typed: the control moves on to the next field
-  void NextFieldAsked();  // '.' typed
+  void FieldFull();           // three digits typed: the control moves on to the next field
+  void NextFieldAsked();      // '.' typed
   void PreviousFieldAsked();  // backspace in an empty field
 
  protected:

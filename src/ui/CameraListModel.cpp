@@ -27,9 +27,7 @@ int CameraListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CameraListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : orv::kColumnCount;
-}
+int CameraListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : orv::kColumnCount; }
 
 QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= orv::kColumnCount) return {};
@@ -64,8 +62,7 @@ void CameraListModel::FillCells(Row& row) const {
   const auto texts = orv::CameraCellTexts(*row.record);
   for (int column = 0; column < kResultColumn; ++column) {
     const std::string& text = texts[static_cast<size_t>(column)];
-    row.cells[static_cast<size_t>(column)] =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    row.cells[static_cast<size_t>(column)] = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   }
 }
 

@@ -32,7 +32,7 @@ class CameraListModel : public QAbstractTableModel {
   void RemoveAll();
 
   int RowOf(const orv::CameraRecord* record) const;  // -1 when absent
-  orv::CameraRecord* RecordAt(int row) const;         // null outside the rows
+  orv::CameraRecord* RecordAt(int row) const;        // null outside the rows
   QString CellText(int row, int column) const;
   bool SetResultText(int row, const QString& text);
 

@@ -9,6 +9,6 @@ class CommandTarget {
  public:
   virtual ~CommandTarget() = default;
   virtual QAction* CommandAction(int id) = 0;  // the frame's action for a command id (text, icon, enabled state)
-  virtual bool IsCommandPoolIdle() = 0;         // IsPoolIdle of the frame's command pool
-  virtual void PostCommand(int id) = 0;         // queued, like a posted WM_COMMAND
+  virtual bool IsCommandPoolIdle() = 0;        // IsPoolIdle of the frame's command pool
+  virtual void PostCommand(int id) = 0;        // queued, like a posted WM_COMMAND
 };

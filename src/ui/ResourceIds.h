@@ -44,8 +44,7 @@ inline constexpr int IDS_OLE_INIT_FAILED = 100;
 inline constexpr int IDS_SOCKETS_INIT_FAILED = 104;
 inline constexpr char kAppName[] = "Orvandel";
 inline constexpr char kToolbarCustomizeText[] = "사용자 지정...";
-inline constexpr char kOleInitFailedText[] =
-    "OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.";
+inline constexpr char kOleInitFailedText[] = "OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.";
 inline constexpr char kSocketsInitFailedText[] = "Windows 소켓을 초기화하지 못했습니다.";
 
 // Status bar panes.
@@ -61,7 +60,7 @@ inline constexpr int IDC_CAMERA_LIST = 100;
 inline constexpr int kProgressBarIdBase = 4096;  // + the row's index when the bar is made
 
 // Window messages between the threads and the windows (carried by the messenger).
-inline constexpr int WM_CAMERA_NOTIFY = 1124;     // lParam 0 new camera, 1 firmware, 2 pass, 3 over
+inline constexpr int WM_CAMERA_NOTIFY = 1124;  // lParam 0 new camera, 1 firmware, 2 pass, 3 over
 inline constexpr int WM_COMMAND_RESULT = 1126;
 inline constexpr int WM_RETRY_DISCOVERY = 1127;
 
@@ -123,19 +122,44 @@ inline constexpr char kContextMenuTitle[] = "Command";
 inline QString CommandText(int id) {
   const char* text = "";
   switch (id) {
-    case ID_DISCOVERY_FULL: text = kTextDiscoveryFull; break;
-    case ID_DISCOVERY_QUICK: text = kTextDiscoveryQuick; break;
-    case ID_DISCOVERY_ADVANCED: text = kTextDiscoveryAdvanced; break;
-    case ID_WEB_VIEWER: text = kTextWebViewer; break;
-    case ID_EXPORT_TEXT: text = kTextExportText; break;
-    case ID_EXPORT_EXCEL: text = kTextExportExcel; break;
-    case ID_REBOOT: text = kTextReboot; break;
-    case ID_FACTORY_DEFAULT: text = kTextFactoryDefault; break;
-    case ID_FIRMWARE_UPDATE: text = kTextFirmwareUpdate; break;
-    case ID_IP_UPDATE: text = kTextIpUpdate; break;
-    case ID_TOOLBAR_CUSTOMIZE: text = kToolbarCustomizeText; break;
-    case ID_DEVICE_CREDENTIALS: text = kTextDeviceCredentials; break;
-    default: break;
+    case ID_DISCOVERY_FULL:
+      text = kTextDiscoveryFull;
+      break;
+    case ID_DISCOVERY_QUICK:
+      text = kTextDiscoveryQuick;
+      break;
+    case ID_DISCOVERY_ADVANCED:
+      text = kTextDiscoveryAdvanced;
+      break;
+    case ID_WEB_VIEWER:
+      text = kTextWebViewer;
+      break;
+    case ID_EXPORT_TEXT:
+      text = kTextExportText;
+      break;
+    case ID_EXPORT_EXCEL:
+      text = kTextExportExcel;
+      break;
+    case ID_REBOOT:
+      text = kTextReboot;
+      break;
+    case ID_FACTORY_DEFAULT:
+      text = kTextFactoryDefault;
+      break;
+    case ID_FIRMWARE_UPDATE:
+      text = kTextFirmwareUpdate;
+      break;
+    case ID_IP_UPDATE:
+      text = kTextIpUpdate;
+      break;
+    case ID_TOOLBAR_CUSTOMIZE:
+      text = kToolbarCustomizeText;
+      break;
+    case ID_DEVICE_CREDENTIALS:
+      text = kTextDeviceCredentials;
+      break;
+    default:
+      break;
   }
   return QString::fromUtf8(text);
 }

@@ -1,6 +1,8 @@
 // The advanced discovery popup and its toolbar item: the retry count rules, Enter
 // anywhere starts, Cancel asks for nothing, and each opening gives a fresh dialog.
 
+#include "ui/CAdvDiscoveryDlg.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/CAdvDiscoveryDlg.h"
 #include "ui/CAdvDiscoveryToolbarButton.h"
 #include "ui/CBCGPEditEx.h"
 #include "ui/ResourceIds.h"
@@ -23,12 +24,18 @@ class CAdvDiscoveryDlgTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
-    QTest::newRow("cleared") << "5" << false << "\b" << "1" << 1;
-    QTest::newRow("zero") << "5" << false << "\b0" << "1" << 1;
-    QTest::newRow("leading zero then 7") << "7" << true << "0" << "07" << 7;
-    QTest::newRow("two characters at most") << "9" << false << "\b123" << "12" << 12;
-    QTest::newRow("digits only") << "4" << false << "x-" << "4" << 4;
-    QTest::newRow("ninety-nine") << "9" << false << "9" << "99" << 99;
+    QTest::newRow("cleared") << "5" << false << "\b"
+                             << "1" << 1;
+    QTest::newRow("zero") << "5" << false << "\b0"
+                          << "1" << 1;
+    QTest::newRow("leading zero then 7") << "7" << true << "0"
+                                         << "07" << 7;
+    QTest::newRow("two characters at most") << "9" << false << "\b123"
+                                            << "12" << 12;
+    QTest::newRow("digits only") << "4" << false << "x-"
+                                 << "4" << 4;
+    QTest::newRow("ninety-nine") << "9" << false << "9"
+                                 << "99" << 99;
   }
 
   void retryCountEdit() {

@@ -1,11 +1,12 @@
 // The control extensions: the progress bar's timer 1, its stepping and marquee, and the
 // status bar's two panes.
 
+#include "ui/CBCGPProgressCtrlEx.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 
-#include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/ResourceIds.h"
 

@@ -1,6 +1,8 @@
 // The camera list: rows by record identity, raw-value sorting, the context menu's three
 // cases, Ctrl+A, the result-cell progress bars and the web viewer seam.
 
+#include "ui/CCameraListCtrl.h"
+
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -8,7 +10,6 @@
 
 #include "FakeCommandTarget.h"
 #include "ui/CBCGPProgressCtrlEx.h"
-#include "ui/CCameraListCtrl.h"
 
 using orv::CameraRecord;
 using orv::CameraRecordPtr;
@@ -134,7 +135,7 @@ class CCameraListCtrlTest : public QObject {
     list.selectRow(0);  // a
     list.selectionModel()->select(list.model()->index(2, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);  // c
-    list.Sort(0, false);  // c, a, b
+    list.Sort(0, false);                                                                     // c, a, b
     const std::vector<CameraRecord*> expected = {c.get(), a.get()};
     QCOMPARE(list.SelectedRecords(), expected);
   }
@@ -145,6 +146,7 @@ class CCameraListCtrlTest : public QObject {
     QTest::addColumn<QList<int>>("expected");
     using namespace orv::ids;
     QTest::newRow("empty list") << 0 << false
+<<<<<<< HEAD
                                 << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, 0, 0,
                                               ID_DEVICE_CREDENTIALS};
     QTest::newRow("empty space") << 2 << false
@@ -155,6 +157,24 @@ class CCameraListCtrlTest : public QObject {
                                             ID_WEB_VIEWER, 0, ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0,
                                             ID_REBOOT, ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE, 0,
                                             ID_DEVICE_CREDENTIALS};
+=======
+                                << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, 0};
+    QTest::newRow("empty space")
+        << 2 << false
+        << QList<int>{
+               ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0};
+    QTest::newRow("on a row") << 2 << true << QList<int>{ID_DISCOVERY_FULL,
+                                                         ID_DISCOVERY_QUICK,
+                                                         ID_DISCOVERY_ADVANCED,
+                                                         ID_WEB_VIEWER,
+                                                         0,
+                                                         ID_EXPORT_TEXT,
+                                                         ID_EXPORT_EXCEL,
+                                                         0,
+                                                         ID_REBOOT,
+                                                         ID_FACTORY_DEFAULT,
+                                                         ID_FIRMWARE_UPDATE};
+>>>>>>> ui-widgets
   }
 
   void contextMenuCases() {

@@ -1,6 +1,8 @@
 // The configuration pane: its state at start, the enabling rules, the unicast range and
 // filter, how a camera is shown (and when it is not refilled), and "IP Update".
 
+#include "ui/CConfigDlgBar.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,7 +11,6 @@
 
 #include "FakeCommandTarget.h"
 #include "discovery/Ipv4.h"
-#include "ui/CConfigDlgBar.h"
 #include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
 
@@ -33,9 +34,7 @@ CameraRecordPtr MakeCamera(const char* ip, const char* mode, const char* serial 
   return record;
 }
 
-void Tick(CConfigDlgBar& pane, bool on) {
-  Control<QCheckBox>(pane, orv::ids::IDC_UNICAST_CHECK)->setChecked(on);
-}
+void Tick(CConfigDlgBar& pane, bool on) { Control<QCheckBox>(pane, orv::ids::IDC_UNICAST_CHECK)->setChecked(on); }
 }  // namespace
 
 class CConfigDlgBarTest : public QObject {
@@ -49,9 +48,9 @@ class CConfigDlgBarTest : public QObject {
     QCOMPARE(Control<CIPAddressCtrlEx>(pane, IDC_RANGE_TO)->Text(), QStringLiteral("192.168.0.255"));
     QVERIFY(Control<QCheckBox>(pane, IDC_UNICAST_CHECK)->isEnabled());
     QVERIFY(!Control<QCheckBox>(pane, IDC_UNICAST_CHECK)->isChecked());
-    for (int id : {IDC_RANGE_FROM, IDC_RANGE_TO, IDC_PC_IP_ADDRESS, IDC_SERIAL_NO, IDC_MAC_ADDRESS, IDC_MODE_APIPA,
-                   IDC_MODE_DHCP, IDC_MODE_STATIC, IDC_IP_ADDRESS, IDC_SUBNET_MASK, IDC_GATEWAY,
-                   IDC_IP_UPDATE_BUTTON}) {
+    for (int id :
+         {IDC_RANGE_FROM, IDC_RANGE_TO, IDC_PC_IP_ADDRESS, IDC_SERIAL_NO, IDC_MAC_ADDRESS, IDC_MODE_APIPA,
+          IDC_MODE_DHCP, IDC_MODE_STATIC, IDC_IP_ADDRESS, IDC_SUBNET_MASK, IDC_GATEWAY, IDC_IP_UPDATE_BUTTON}) {
       QWidget* control = Control<QWidget>(pane, id);
       QVERIFY2(control != nullptr, qPrintable(QString::number(id)));
       QVERIFY2(!control->isEnabled(), qPrintable(QString::number(id)));
@@ -88,13 +87,27 @@ class CConfigDlgBarTest : public QObject {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("camera");
     QTest::addColumn<bool>("outside");
-    QTest::newRow("off lets all in") << false << "192.168.0.1" << "192.168.0.255" << "192.168.1.7" << false;
-    QTest::newRow("other subnet") << true << "192.168.0.1" << "192.168.0.255" << "192.168.1.7" << true;
-    QTest::newRow("inside") << true << "192.168.0.1" << "192.168.0.255" << "192.168.0.200" << false;
-    QTest::newRow("unsigned compare") << true << "10.0.0.1" << "200.0.0.1" << "192.168.0.5" << false;
-    QTest::newRow("below From") << true << "10.0.0.5" << "10.0.0.9" << "10.0.0.4" << true;
-    QTest::newRow("equals To") << true << "10.0.0.5" << "10.0.0.9" << "10.0.0.9" << false;
-    QTest::newRow("unparsable camera") << true << "10.0.0.5" << "10.0.0.9" << "cam.local" << true;
+    QTest::newRow("off lets all in") << false << "192.168.0.1"
+                                     << "192.168.0.255"
+                                     << "192.168.1.7" << false;
+    QTest::newRow("other subnet") << true << "192.168.0.1"
+                                  << "192.168.0.255"
+                                  << "192.168.1.7" << true;
+    QTest::newRow("inside") << true << "192.168.0.1"
+                            << "192.168.0.255"
+                            << "192.168.0.200" << false;
+    QTest::newRow("unsigned compare") << true << "10.0.0.1"
+                                      << "200.0.0.1"
+                                      << "192.168.0.5" << false;
+    QTest::newRow("below From") << true << "10.0.0.5"
+                                << "10.0.0.9"
+                                << "10.0.0.4" << true;
+    QTest::newRow("equals To") << true << "10.0.0.5"
+                               << "10.0.0.9"
+                               << "10.0.0.9" << false;
+    QTest::newRow("unparsable camera") << true << "10.0.0.5"
+                                       << "10.0.0.9"
+                                       << "cam.local" << true;
   }
 
   void rangeFilter() {

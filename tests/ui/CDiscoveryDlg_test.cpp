@@ -1,6 +1,8 @@
 // The discovery progress dialog: no way for the user to close it, the banner texts and
 // layout, and its ending on its own once a real engine has no work left.
 
+#include "ui/CDiscoveryDlg.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,7 +10,6 @@
 
 #include "discovery/DiscoveryEngine.h"
 #include "ui/CBCGPProgressCtrlEx.h"
-#include "ui/CDiscoveryDlg.h"
 #include "ui/ResourceIds.h"
 
 namespace {
@@ -27,7 +28,8 @@ class CDiscoveryDlgTest : public QObject {
     QTest::addColumn<int>("full_info");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("quick") << 0 << "Found ''" << "Found '10.0.0.7'";
+    QTest::newRow("quick") << 0 << "Found ''"
+                           << "Found '10.0.0.7'";
     QTest::newRow("full") << 1 << "Request firmware version info to ''"
                           << "Request firmware version info to '10.0.0.7'";
   }

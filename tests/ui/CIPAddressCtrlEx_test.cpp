@@ -1,10 +1,11 @@
 // The linked From/To address controls: mirroring while typing, the fixed "255", and the
 // span rule applied when the user leaves To's third field.
 
+#include "ui/CIPAddressCtrlEx.h"
+
 #include <QTest>
 
 #include "ui/CEditIPSub.h"
-#include "ui/CIPAddressCtrlEx.h"
 
 namespace {
 struct LinkedPair {
@@ -56,10 +57,14 @@ class CIPAddressCtrlExTest : public QObject {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected_to");
-    QTest::newRow("first field mirrors") << 0 << "10" << "10.168.0.99";
-    QTest::newRow("second field mirrors") << 1 << "7" << "192.7.0.99";
-    QTest::newRow("third field mirrors") << 2 << "40" << "192.168.40.99";
-    QTest::newRow("fourth field fixes 255") << 3 << "7" << "192.168.0.255";
+    QTest::newRow("first field mirrors") << 0 << "10"
+                                         << "10.168.0.99";
+    QTest::newRow("second field mirrors") << 1 << "7"
+                                          << "192.7.0.99";
+    QTest::newRow("third field mirrors") << 2 << "40"
+                                         << "192.168.40.99";
+    QTest::newRow("fourth field fixes 255") << 3 << "7"
+                                            << "192.168.0.255";
   }
 
   void typingInFromDrivesTo() {
@@ -77,12 +82,24 @@ class CIPAddressCtrlExTest : public QObject {
     QTest::addColumn<QString>("from_third");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("above the span") << "0" << "25" << "10";
-    QTest::newRow("inside the span") << "0" << "5" << "5";
-    QTest::newRow("below From") << "20" << "3" << "20";
-    QTest::newRow("top of the octet") << "250" << "255" << "255";
-    QTest::newRow("above 255") << "250" << "300" << "255";
-    QTest::newRow("emptied") << "20" << "" << "20";
+    QTest::newRow("above the span") << "0"
+                                    << "25"
+                                    << "10";
+    QTest::newRow("inside the span") << "0"
+                                     << "5"
+                                     << "5";
+    QTest::newRow("below From") << "20"
+                                << "3"
+                                << "20";
+    QTest::newRow("top of the octet") << "250"
+                                      << "255"
+                                      << "255";
+    QTest::newRow("above 255") << "250"
+                               << "300"
+                               << "255";
+    QTest::newRow("emptied") << "20"
+                             << ""
+                             << "20";
   }
 
   void leavingToThirdFieldKeepsTheSpan() {
