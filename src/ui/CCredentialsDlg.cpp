@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QVBoxLayout>
-
 #include <cstdlib>
 
 #include "http/DeviceCredentials.h"
@@ -61,10 +60,10 @@ CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent) : QDia
   layout->addLayout(form);
 
   if (EnvironmentOverrides()) {
-    auto* note = new QLabel(
-        QStringLiteral("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
-                       "instead of the stored ones."),
-        this);
+    auto* note =
+        new QLabel(QStringLiteral("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
+                                  "instead of the stored ones."),
+                   this);
     note->setWordWrap(true);
     layout->addWidget(note);
   }

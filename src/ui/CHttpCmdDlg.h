@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-
 #include <string>
 #include <vector>
 

@@ -98,7 +98,7 @@ QString CMainFrame::FrameTitle() {
   QString title = QString::fromUtf8(ids::kAppName);
 #ifdef ORVANDEL_HAS_VERSION_INFO
   CFileVersionInfo info;
-  if (info.ReadFromModule()) title += QStringLiteral(" v") + QString::fromUtf8(info.GetFileVersion());
+  if (info.ReadFromModule()) title += QStringLiteral(" v") + QString::fromStdWString(info.GetFileVersion());
 #endif
   return title;
 }

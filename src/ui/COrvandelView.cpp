@@ -1,14 +1,13 @@
 #include "ui/COrvandelView.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -151,9 +150,15 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
   JobFill fill;
   fill.set_ip = true;
   switch (mode) {
-    case 0: fill.addressing_code = 4; break;
-    case 1: fill.addressing_code = 2; break;
-    default: fill.addressing_code = 1; break;
+    case 0:
+      fill.addressing_code = 4;
+      break;
+    case 1:
+      fill.addressing_code = 2;
+      break;
+    default:
+      fill.addressing_code = 1;
+      break;
   }
   fill.address_host = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
   fill.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
@@ -272,12 +277,18 @@ QString COrvandelView::StatusText(intptr_t result) {
 
 QString COrvandelView::BatchCaption(int kind) {
   switch (kind) {
-    case BATCH_FIRMWARE_UPDATE: return QStringLiteral("Firmware Update");
-    case BATCH_REBOOT: return QStringLiteral("Reboot");
-    case BATCH_FACTORY_RESET: return QStringLiteral("Factory default(Reset)");
-    case BATCH_IP_UPDATE: return QStringLiteral("Update IP");
-    case BATCH_HTTP_COMMAND: return QStringLiteral("HTTP Command");
-    default: return {};
+    case BATCH_FIRMWARE_UPDATE:
+      return QStringLiteral("Firmware Update");
+    case BATCH_REBOOT:
+      return QStringLiteral("Reboot");
+    case BATCH_FACTORY_RESET:
+      return QStringLiteral("Factory default(Reset)");
+    case BATCH_IP_UPDATE:
+      return QStringLiteral("Update IP");
+    case BATCH_HTTP_COMMAND:
+      return QStringLiteral("HTTP Command");
+    default:
+      return {};
   }
 }
 
@@ -301,8 +312,8 @@ intptr_t COrvandelView::OnCommandResult(CameraRecord* record, intptr_t result) {
   }
   const int kind = frame_->batch_kind;
   if (list_ && record && list_->RowOf(record) >= 0) {
-    const QString text = kind == BATCH_HTTP_COMMAND ? StatusText(result)
-                                                    : (result ? QStringLiteral("Success") : QStringLiteral("Fail"));
+    const QString text =
+        kind == BATCH_HTTP_COMMAND ? StatusText(result) : (result ? QStringLiteral("Success") : QStringLiteral("Fail"));
     list_->SetResultText(record, text);
     if (kind == BATCH_IP_UPDATE && result) list_->UpdateCamera(record);
     list_->RefreshProgressBars();

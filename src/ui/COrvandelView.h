@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "ui/FileDialog.h"
 
 #include <QFileDialog>
-
 #include <deque>
 
 namespace orv {

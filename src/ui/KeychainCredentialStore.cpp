@@ -1,9 +1,9 @@
 #include "ui/KeychainCredentialStore.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QEventLoop>
 #include <QTimer>
-
-#include <qt6keychain/keychain.h>
 
 namespace orv {
 

@@ -1,7 +1,6 @@
 #include "ui/MessageBox.h"
 
 #include <QMessageBox>
-
 #include <deque>
 
 namespace orv {
@@ -32,10 +31,17 @@ bool MessageBox::Show(QWidget* owner, const QString& text, const QString& captio
   }
   QMessageBox::Icon qicon = QMessageBox::NoIcon;
   switch (icon) {
-    case kInformation: qicon = QMessageBox::Information; break;
-    case kWarning: qicon = QMessageBox::Warning; break;
-    case kError: qicon = QMessageBox::Critical; break;
-    default: break;
+    case kInformation:
+      qicon = QMessageBox::Information;
+      break;
+    case kWarning:
+      qicon = QMessageBox::Warning;
+      break;
+    case kError:
+      qicon = QMessageBox::Critical;
+      break;
+    default:
+      break;
   }
   const QMessageBox::StandardButtons standard =
       buttons == kOkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::StandardButtons(QMessageBox::Ok);

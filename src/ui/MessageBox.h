@@ -6,7 +6,6 @@
 // the next queued answer (OK when the queue is empty). UI thread only.
 
 #include <QString>
-
 #include <vector>
 
 class QWidget;

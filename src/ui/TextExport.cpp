@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QUrl>
-
 #include <string>
 #include <vector>
 

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdlib>
 
 #include "LabCameras.h"
@@ -63,8 +62,7 @@ class BatchCommandsTest : public QObject {
     frame->show();
     frame->RunDiscovery(0, 1);
     CCameraListCtrl* list = frame->View()->List();
-    if (!QTest::qWaitFor([&] { return list->RowCount() == 3 && frame->Engine().IsDiscoveryBusy() == false; },
-                         10000))
+    if (!QTest::qWaitFor([&] { return list->RowCount() == 3 && frame->Engine().IsDiscoveryBusy() == false; }, 10000))
       return nullptr;
     list->SelectAllRows();
     MessageBox::ClearShown();
@@ -93,7 +91,7 @@ class BatchCommandsTest : public QObject {
     cameras_ = lab::MakeCameras(kNet, 3, 20);
     for (auto& camera : cameras_) camera.port = 80;
     cameras_[1].extra = "http=slow http_delay=1500";  // long enough to watch a running batch
-    cameras_[2].extra = "http=refuse";                 // the failing camera
+    cameras_[2].extra = "http=refuse";                // the failing camera
     std::string error;
     net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
     QVERIFY2(net_, error.c_str());
@@ -116,9 +114,12 @@ class BatchCommandsTest : public QObject {
     QTest::addColumn<QString>("summary_caption");
     QTest::addColumn<QString>("target");
     QTest::newRow("reboot") << ids::ID_REBOOT << "Reboot selected cameras?\n[Total 3]"
-                            << "Reboot" << "Reboot" << "/PSIA/System/reboot";
+                            << "Reboot"
+                            << "Reboot"
+                            << "/PSIA/System/reboot";
     QTest::newRow("factory default") << ids::ID_FACTORY_DEFAULT << "Reset selected cameras?\n[Total 3]"
-                                     << "Factory default(Reset)" << "Factory default(Reset)"
+                                     << "Factory default(Reset)"
+                                     << "Factory default(Reset)"
                                      << "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec";
   }
 
@@ -206,10 +207,12 @@ class BatchCommandsTest : public QObject {
     frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
     QCOMPARE(orv::FileDialog::Filters(), QStringList{QStringLiteral("firmware files (*.dat *.bin)")});
     QCOMPARE(MessageBox::Shown().size(), size_t{2});
-    QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Update Firmware Will Take a few minutes.\nContinue?\n[Total 3]"));
+    QCOMPARE(MessageBox::Shown()[0].text,
+             QStringLiteral("Update Firmware Will Take a few minutes.\nContinue?\n[Total 3]"));
     QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update Firmware"));
-    QCOMPARE(MessageBox::Shown()[1].text,
-             QStringLiteral("Selected 'camera-fw.bin' file\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
+    QCOMPARE(
+        MessageBox::Shown()[1].text,
+        QStringLiteral("Selected 'camera-fw.bin' file\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
     QCOMPARE(frame->View()->FirmwareLength(), uint32_t(image.size()));
     QVERIFY(WaitSummary(*frame, 3));
     QCOMPARE(MessageBox::Shown()[2].text, QString::fromUtf8(kFirmwareNotice));

@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
-
 #include <cstdlib>
 #include <map>
 

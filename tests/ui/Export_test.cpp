@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdlib>
 
 #include "discovery/CameraRecord.h"
@@ -94,9 +93,15 @@ class ExportTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected =
         "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd Result\r\n"
-        "10.0.0.10\tCaf\xC3\xA9\tA-100\t" + list_->CellText(0, 3).toUtf8() + "\t-\t00:1A:2B:3C:4D:0A\tSN10\t1.10\t2014-01-02\t\r\n"
-        "10.0.0.2\t\xEC\xA0\x95\xEB\xAC\xB8\tB-200\t" + list_->CellText(1, 3).toUtf8() + "\t80\t00:1A:2B:3C:4D:02\tSN2\t1.10\t2014-01-02\t\r\n"
-        "10.0.0.1\tcam\tC-300\t" + list_->CellText(2, 3).toUtf8() + "\t8080\t00:1A:2B:3C:4D:01\tSN1\t1.10\t2014-01-02\t\r\n"
+        "10.0.0.10\tCaf\xC3\xA9\tA-100\t" +
+        list_->CellText(0, 3).toUtf8() +
+        "\t-\t00:1A:2B:3C:4D:0A\tSN10\t1.10\t2014-01-02\t\r\n"
+        "10.0.0.2\t\xEC\xA0\x95\xEB\xAC\xB8\tB-200\t" +
+        list_->CellText(1, 3).toUtf8() +
+        "\t80\t00:1A:2B:3C:4D:02\tSN2\t1.10\t2014-01-02\t\r\n"
+        "10.0.0.1\tcam\tC-300\t" +
+        list_->CellText(2, 3).toUtf8() +
+        "\t8080\t00:1A:2B:3C:4D:01\tSN1\t1.10\t2014-01-02\t\r\n"
         "\r\n";
     QCOMPARE(file.readAll(), expected);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
@@ -172,8 +177,9 @@ class ExportTest : public QObject {
       QVERIFY(styles.contains("formatCode=\"@\""));
       QVERIFY(!sheet.contains("t=\"n\""));
       // Strings in the list's order: headers, then Café, 정문, cam, lobby.
-      const QList<QByteArray> in_order = {"<t>IP</t>", "<t>Cmd Result</t>", "<t>Caf\xC3\xA9</t>",
-                                          "<t>\xEC\xA0\x95\xEB\xAC\xB8</t>", "<t>cam</t>", "<t>lobby</t>"};
+      const QList<QByteArray> in_order = {"<t>IP</t>",          "<t>Cmd Result</t>",
+                                          "<t>Caf\xC3\xA9</t>", "<t>\xEC\xA0\x95\xEB\xAC\xB8</t>",
+                                          "<t>cam</t>",         "<t>lobby</t>"};
       qsizetype at = 0;
       for (const QByteArray& text : in_order) {
         const qsizetype found = strings.indexOf(text, at);

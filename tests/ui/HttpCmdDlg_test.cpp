@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <cstdlib>
 
 #include "LabCameras.h"
@@ -115,14 +114,17 @@ class HttpCmdDlgTest : public QObject {
   void refusedTexts_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "Enter Parameter Value";
+    QTest::newRow("empty") << ""
+                           << "Enter Parameter Value";
     QTest::newRow("CR LF") << "/PSIA/System/deviceInfo HTTP/1.1\r\nX-Forged: 1"
                            << "The path contains a control character (such as a line break or a tab). "
                               "Remove it and send again.";
-    QTest::newRow("LF") << "/a\nb" << "The path contains a control character (such as a line break or a tab). "
-                                      "Remove it and send again.";
-    QTest::newRow("tab") << "/a\tb" << "The path contains a control character (such as a line break or a tab). "
-                                       "Remove it and send again.";
+    QTest::newRow("LF") << "/a\nb"
+                        << "The path contains a control character (such as a line break or a tab). "
+                           "Remove it and send again.";
+    QTest::newRow("tab") << "/a\tb"
+                         << "The path contains a control character (such as a line break or a tab). "
+                            "Remove it and send again.";
   }
 
   void refusedTexts() {
