@@ -295,7 +295,7 @@ class BatchCommandsTest : public QObject {
   void ipUpdateCheckOfThePane() {
     auto frame = FoundFrame();
     QVERIFY(frame);
-    orv::CConfigDlgBar* pane = frame->ConfigPane();
+    CConfigDlgBar* pane = frame->ConfigPane();
     QTRY_VERIFY(pane->IsCameraShown());
     pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_STATIC))->click();
     pane->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_SUBNET_MASK))->SetText(QStringLiteral("0.0.0.0"));
