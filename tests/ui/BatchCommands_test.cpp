@@ -102,6 +102,7 @@ class BatchCommandsTest : public QObject {
   void init() {
     // Every test meets the cameras at their first addresses and with an empty log.
     lab_.StopCamsim(*net_);
+    QFile::remove(QString::fromStdString(net_->log_path));
     std::string error;
     QVERIFY2(lab_.StartCamsim(*net_, {"--file", camera_file_}, &error), error.c_str());
     MessageBox::ClearShown();
@@ -132,6 +133,9 @@ class BatchCommandsTest : public QObject {
     auto frame = FoundFrame();
     QVERIFY(frame);
     CCameraListCtrl* list = frame->View()->List();
+    // The result cells in view, so that their bars exist when the jobs start.
+    list->scrollTo(list->model()->index(1, 9));
+    QTRY_VERIFY(list->ProgressBarFor(list->RecordAt(1)));
     frame->OnCommand(command);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
     QCOMPARE(MessageBox::Shown()[0].text, confirmation);
