@@ -162,8 +162,13 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(summary.icon, int(MessageBox::kInformation));
     QCOMPARE(ResultColumn(list), (QStringList{"Success", "Success", "Fail"}));
     // The README's picture of a finished batch, when asked for.
-    if (const char* dir = std::getenv("ORVANDEL_SCREENSHOT_DIR"); dir && command == ids::ID_REBOOT)
+    if (const char* dir = std::getenv("ORVANDEL_SCREENSHOT_DIR"); dir && command == ids::ID_REBOOT) {
+      frame->resize(1560, 420);
+      frame->UpdateCommandStates();
+      list->scrollTo(list->model()->index(0, 0));
+      QCoreApplication::processEvents();
       QVERIFY(frame->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/batch-results.png")));
+    }
     QVERIFY(!list->ProgressBarFor(slow)->isVisible());
     QVERIFY(!list->ProgressBarFor(slow)->IsTimer1Running());
     QCOMPARE(slow->busy.load(), 0);
