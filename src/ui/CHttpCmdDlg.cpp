@@ -141,7 +141,10 @@ void CHttpCmdDlg::RefreshFromData() {
   output_edit_->setPlainText(output_text);
 }
 
-bool CHttpCmdDlg::CanClose() const { return !frame_ || frame_->IsCommandPoolIdle(); }
+bool CHttpCmdDlg::CanClose() const {
+  // Once the frame has shut down, its pool is stopped and no result will come any more.
+  return !frame_ || frame_->IsShutDown() || frame_->IsCommandPoolIdle();
+}
 
 void CHttpCmdDlg::done(int result) {
   // Esc, Enter, Close and the close box alike: refused while any job is queued or running.

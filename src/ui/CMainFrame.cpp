@@ -463,6 +463,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   SaveLayout();
   Shutdown();
+  // A quit request while the HTTP command dialog runs: its jobs are stopped now, so it may go.
+  if (http_dialog_) http_dialog_->done(QDialog::Rejected);
   event->accept();
 }
 

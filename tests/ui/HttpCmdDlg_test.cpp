@@ -2,8 +2,10 @@
 // selection, Send and its refusals, the logs of every camera shown after the summary, the
 // closing rule while jobs run, and a second Send after the first has completed.
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -71,6 +73,7 @@ class HttpCmdDlgTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);  // the frame saves its layout when it closes
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
     orv::SetDeviceCredentials({"camadm", "orv4pw"});
@@ -205,6 +208,29 @@ class HttpCmdDlgTest : public QObject {
       if (lab::LogField(line, "target") == "/" + first_path.toStdString()) ++device_info;
     QCOMPARE(device_info, size_t{2});
     QCOMPARE(MessageBox::Shown().size(), size_t{3});
+  }
+
+  void quitWhileJobsRunEndsTheDialog() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    frame->View()->List()->SelectAllRows();
+    bool sent = false;
+    QTimer::singleShot(0, frame.get(), [&] {
+      CHttpCmdDlg* dialog = frame->HttpCommandDialog();
+      QVERIFY(dialog);
+      dialog->PathEdit()->setText(QStringLiteral("/PSIA/System/deviceInfo"));
+      dialog->SendButton()->click();
+      QVERIFY(!frame->IsCommandPoolIdle());
+      sent = true;
+      frame->close();  // a quit request, as from the desktop or a signal
+    });
+    QElapsedTimer timer;
+    timer.start();
+    frame->OnCommand(ids::ID_HTTP_COMMAND);  // returns once the dialog has gone
+    QVERIFY(sent);
+    QVERIFY(frame->IsShutDown());
+    QVERIFY(frame->HttpCommandDialog() == nullptr);
+    QVERIFY(timer.elapsed() < 10000);
   }
 };
 
