@@ -9,6 +9,9 @@
 #include <QStyleFactory>
 
 #include "ui/CMainFrame.h"
+#ifdef ORVANDEL_HAVE_FIREWALL
+#include "FirewallException.h"
+#endif
 #include "ui/ResourceIds.h"
 
 namespace orv {
@@ -42,7 +45,9 @@ COrvandelApp::~COrvandelApp() {
 bool COrvandelApp::RequestTcbPrivilege() { return false; }
 
 void COrvandelApp::AddFirewallException() {
-  // Left for the host-firewall step: the firewall library is not part of this build yet.
+#ifdef ORVANDEL_HAVE_FIREWALL
+  orv::AddFirewallException();
+#endif
 }
 
 bool COrvandelApp::InitInstance() {

@@ -34,7 +34,8 @@ class COrvandelApp : public QApplication {
   // No privilege to request on this platform: reports false, as a refused request would.
   static bool RequestTcbPrivilege();
   // The host-firewall exception for the program. Its outcome never stops start-up.
-  static void AddFirewallException();
+  // Virtual so that tests can keep the host's firewall out of their way.
+  virtual void AddFirewallException();
 
  private:
   void InstallTerminationHandlers();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
@@ -30,10 +31,7 @@
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
 
-#if __has_include("app/version/CFileVersionInfo.h")
 #include "app/version/CFileVersionInfo.h"
-#define ORVANDEL_HAS_VERSION_INFO 1
-#endif
 
 namespace orv {
 
@@ -77,8 +75,7 @@ const char kSettingsState[] = "MainFrame/state";
 const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
 const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
 
-// The settings of the framework's per-user key: no organisation level, application "Orvandel".
-QSettings LayoutSettings() { return QSettings(QString(), QString::fromUtf8(ids::kAppName)); }
+QSettings LayoutSettings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
 QPixmap RenderBanner(qreal dpr) {
   // Drawn at the screen's pixel density so the banner stays crisp on high-DPI screens.
@@ -94,12 +91,17 @@ QPixmap RenderBanner(qreal dpr) {
 
 }  // namespace
 
+QString CMainFrame::LayoutSettingsPath() {
+  // The per-user settings of the application, with no organisation level in between
+  // (an empty organisation would otherwise become a folder of its own).
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+         QString::fromUtf8(ids::kAppName) + QStringLiteral(".conf");
+}
+
 QString CMainFrame::FrameTitle() {
   QString title = QString::fromUtf8(ids::kAppName);
-#ifdef ORVANDEL_HAS_VERSION_INFO
   CFileVersionInfo info;
   if (info.ReadFromModule()) title += QStringLiteral(" v") + QString::fromStdWString(info.GetFileVersion());
-#endif
   return title;
 }
 
@@ -170,6 +172,8 @@ void CMainFrame::CreateToolBar() {
       // The button of 32797 is replaced by the one that carries the retry-mode edit box.
       adv_button_ = new CAdvDiscoveryToolbarButton(actions_[ids::ID_DISCOVERY_ADVANCED], toolbar_);
       adv_button_->setObjectName(ids::ControlName(ids::ID_DISCOVERY_ADVANCED));
+      // Its own width only: an expanding item would push the rest of the toolbar aside.
+      adv_button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
       adv_action_ = toolbar_->addWidget(adv_button_);
       adv_action_->setData(ids::ID_DISCOVERY_ADVANCED);
       adv_action_->setText(ids::CommandText(ids::ID_DISCOVERY_ADVANCED));

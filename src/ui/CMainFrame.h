@@ -65,6 +65,8 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   // "Orvandel v<file version>" when the executable's version block reads, else "Orvandel".
   static QString FrameTitle();
+  // Where the window layout is kept: <config dir>/Orvandel.conf.
+  static QString LayoutSettingsPath();
 
   // CommandTarget
   QAction* CommandAction(int id) override;

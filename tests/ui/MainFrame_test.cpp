@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -70,7 +71,7 @@ class MainFrameTest : public QObject {
   void initTestCase() {
     // The layout goes to a throw-away settings location, never the user's.
     QStandardPaths::setTestModeEnabled(true);
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 
   void WindowLayout() {
@@ -316,6 +317,8 @@ class MainFrameTest : public QObject {
       dialog.RemoveSelected();
       frame.close();
     }
+    QVERIFY(QFile::exists(CMainFrame::LayoutSettingsPath()));
+    QVERIFY(CMainFrame::LayoutSettingsPath().endsWith(QStringLiteral("/Orvandel.conf")));
     CMainFrame again;
     again.RestoreLayout();
     again.show();
@@ -328,7 +331,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_FACTORY_DEFAULT), 0);
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_DISCOVERY_ADVANCED), 1);
     QVERIFY(again.AdvDiscoveryButton()->isVisibleTo(&again));
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 };
 

@@ -15,6 +15,19 @@
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
 
+namespace {
+
+// The application with the host firewall left alone; it records when the step ran.
+class TestApp : public orv::COrvandelApp {
+ public:
+  using COrvandelApp::COrvandelApp;
+  void AddFirewallException() override { window_at_firewall_step = MainFrame() != nullptr; ++firewall_steps; }
+  int firewall_steps = 0;
+  bool window_at_firewall_step = true;
+};
+
+}  // namespace
+
 class ShellStartupTest : public QObject {
   Q_OBJECT
 
@@ -30,11 +43,13 @@ class ShellStartupTest : public QObject {
     char name[] = "orvandel";
     char* argv[] = {name, nullptr};
     QStandardPaths::setTestModeEnabled(true);
-    orv::COrvandelApp app(argc, argv);
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    TestApp app(argc, argv);
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
     QVERIFY(app.InitInstance());
     orv::CMainFrame* frame = app.MainFrame();
     QVERIFY(frame && frame->isVisible());
+    QCOMPARE(app.firewall_steps, 1);
+    QVERIFY(!app.window_at_firewall_step);  // the firewall step comes before the window
 
     // No user action: the posted quick discovery opens its progress dialog by itself.
     QString title;
@@ -60,7 +75,7 @@ class ShellStartupTest : public QObject {
     QVERIFY(!frame->Engine().IsDiscoveryBusy());
     QCOMPARE(app.ExitInstance(0), 0);
     QVERIFY(app.MainFrame() == nullptr);
-    QSettings(QString(), QStringLiteral("Orvandel")).clear();
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 };
 
