@@ -245,9 +245,11 @@ void CCameraListCtrl::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   const int x = columnViewportPosition(kResultColumn);
   if (x < 0 || x > area.right() || x + columnWidth(kResultColumn) < area.left()) return;
-  int first = rowAt(area.top());
+  // Viewport coordinates start at the first visible row: no row at the top of the area
+  // means the area lies below the last row.
+  const int first = rowAt(std::max(area.top(), 0));
+  if (first < 0) return;
   int last = rowAt(area.bottom());
-  if (first < 0) first = 0;
   if (last < 0) last = rows - 1;
   bool missing = false;
   for (int row = first; row <= last; ++row) {

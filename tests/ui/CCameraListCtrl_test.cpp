@@ -245,6 +245,11 @@ class CCameraListCtrlTest : public QObject {
     const QRect cell = list.visualRect(list.model()->index(1, 9));
     QVERIFY(cell.contains(busy_bar->parentWidget()->geometry().center()));
 
+    // Sorting moves the bar with its row.
+    list.Sort(0, false);
+    QCOMPARE(list.RecordAt(0), busy.get());
+    QTRY_VERIFY(list.visualRect(list.model()->index(0, 9)).contains(busy_bar->parentWidget()->geometry().center()));
+
     // A command batch starts: results cleared, every bar stopped, hidden and at 0.
     busy_bar->SetPos(40);
     busy_bar->SetMarquee(true);
