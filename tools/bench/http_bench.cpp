@@ -1,0 +1,276 @@
+// orvandel-bench-http: unicast discovery over address ranges, full discovery of many
+// cameras and a firmware upload to many cameras at once, against simulated cameras; and,
+// for comparison, nmap's TCP connect scan of the same ranges. Builds its own camera network
+// inside the namespace it runs in: start it as root under `unshare --net` only (README.md).
+//
+// Each measurement runs in a child process of its own, so that its peak memory is its own.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetLab.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/Ipv4.h"
+#include "discovery/WorkerPool.h"
+#include "http/DeviceCommands.h"
+#include "http/DeviceCredentials.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long StatusValue(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  return -1;
+}
+
+// Samples the thread count while a measurement runs.
+class ThreadSampler {
+ public:
+  ThreadSampler() : thread_([this] {
+      while (!stop_) {
+        peak_ = std::max(peak_.load(), StatusValue("Threads:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }) {}
+  long Stop() {
+    stop_ = true;
+    thread_.join();
+    return peak_ - 1;  // not counting the sampler
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_{0};
+  std::thread thread_;
+};
+
+class Receiver : public orv::DiscoveryReceiver {
+ public:
+  bool IsNewCamera(const orv::CameraRecord&) override { return true; }
+  bool DeliverCamera(orv::CameraRecord* record) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    records_.emplace_back(record);
+    return true;
+  }
+  void CameraUpdated(orv::CameraRecord*) override { ++updated; }
+  void PassStarted(int) override {}
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return records_.size();
+  }
+  size_t WithFirmware() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [](const orv::CameraRecordPtr& r) {
+      return std::strcmp(r->firmware_version, "Not Available") != 0 && r->firmware_version[0];
+    }));
+  }
+  std::vector<orv::CameraRecord*> Records() {
+    std::lock_guard<std::mutex> lock(lock_);
+    std::vector<orv::CameraRecord*> out;
+    for (auto& r : records_) out.push_back(r.get());
+    return out;
+  }
+  std::atomic<int> updated{0};
+
+ private:
+  std::mutex lock_;
+  std::vector<orv::CameraRecordPtr> records_;
+};
+
+class Results : public orv::CommandReceiver {
+ public:
+  void CommandStarted(orv::CameraRecord*) override {}
+  void CommandFinished(orv::CameraRecord*, int result) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    ++done_;
+    ok_ += result ? 1 : 0;
+    cv_.notify_all();
+  }
+  int Wait(int count) {
+    std::unique_lock<std::mutex> lock(lock_);
+    cv_.wait(lock, [&] { return done_ >= count; });
+    return ok_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  int done_ = 0, ok_ = 0;
+};
+
+// The PC at 10.71.0.1/24, 20 cameras at 10.71.0.10-29 (port 80). Addresses 10.71.1.0 to
+// 10.71.15.255 are routed into the camera namespace, which drops them: silent hosts.
+orv::lab::NetLab::Network* UnicastLab(orv::lab::NetLab& lab, int cameras) {
+  std::string error;
+  auto* net = lab.AddNetwork("10.71.0.1", "10.71.0.2", 24, &error);
+  if (!net || orv::lab::RunProgram({"ip", "route", "add", "10.71.0.0/20", "via", "10.71.0.2"}) != 0 ||
+      !lab.StartCamsim(*net, {"--generate", std::to_string(cameras), "--base", "10.71.0.10", "--all", "port=80"},
+                       &error)) {
+    std::cerr << "lab: " << error << "\n";
+    return nullptr;
+  }
+  return net;
+}
+
+void Print(const char* what, double ms, const std::string& result, long threads) {
+  std::printf("%-34s %10.1f %-26s %9ld %7ld\n", what, ms, result.c_str(), StatusValue("VmHWM:"), threads);
+}
+
+int RunUnicast(const std::string& to) {
+  orv::lab::NetLab lab;
+  if (!UnicastLab(lab, 20)) return 1;
+  Receiver receiver;
+  ThreadSampler sampler;
+  const auto start = Clock::now();
+  {
+    orv::DiscoveryEngine engine;
+    if (!engine.StartDiscovery(1, orv::ParseDottedHost("10.71.0.0"), orv::ParseDottedHost(to), 0, 1, &receiver))
+      return 1;
+    while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine.StopDiscovery();
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const long threads = sampler.Stop();
+  Print(("unicast 10.71.0.0-" + to).c_str(), ms, std::to_string(receiver.Count()) + " cameras", threads);
+  return 0;
+}
+
+int RunNmap(const std::string& to) {
+  orv::lab::NetLab lab;
+  if (!UnicastLab(lab, 20)) return 1;
+  const auto start = Clock::now();
+  std::string out;
+  // nmap writes ranges per octet: 10.71.0.0-10.71.10.255 is 10.71.0-10.0-255.
+  const std::string third = to.substr(6, to.rfind('.') - 6);
+  const std::string target = third == "0" ? "10.71.0.0-255" : "10.71.0-" + third + ".0-255";
+  const int rc = orv::lab::RunProgram({"nmap", "-n", "-Pn", "-sT", "-p80", "--open", "-oG", "-", target}, &out);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  size_t open = 0;
+  for (size_t p = out.find("80/open"); p != std::string::npos; p = out.find("80/open", p + 1)) ++open;
+  if (rc != 0) return 1;
+  std::printf("%-34s %10.1f %-26s %9s %7s\n", ("nmap -sT -p80 10.71.0.0-" + to).c_str(), ms,
+              (std::to_string(open) + " open").c_str(), "-", "-");
+  return 0;
+}
+
+int RunFull(int cameras) {
+  orv::lab::NetLab lab;
+  std::string error;
+  auto* net = lab.AddNetwork("10.72.0.1", "10.72.0.2", 16, &error);
+  if (!net || !lab.StartCamsim(*net, {"--generate", std::to_string(cameras), "--base", "10.72.1.1", "--mask",
+                                      "255.255.0.0", "--gateway", "10.72.0.1"},
+                               &error)) {
+    std::cerr << "lab: " << error << "\n";
+    return 1;
+  }
+  Receiver receiver;
+  ThreadSampler sampler;
+  const auto start = Clock::now();
+  {
+    orv::DiscoveryEngine engine;
+    if (!engine.StartDiscovery(0, 0, 0, 1, 1, &receiver)) return 1;
+    while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine.StopDiscovery();
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const long threads = sampler.Stop();
+  Print(("full discovery, " + std::to_string(cameras) + " cameras").c_str(), ms,
+        std::to_string(receiver.Count()) + " found, " + std::to_string(receiver.WithFirmware()) + " with fw", threads);
+  return 0;
+}
+
+int RunFirmware(int cameras, size_t mib) {
+  orv::lab::NetLab lab;
+  if (!UnicastLab(lab, cameras)) return 1;
+  Receiver receiver;
+  {
+    orv::DiscoveryEngine engine;
+    if (!engine.StartDiscovery(0, 0, 0, 0, 1, &receiver)) return 1;
+    while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine.StopDiscovery();
+  }
+  std::vector<uint8_t> image(mib * 1024 * 1024);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+  Results results;
+  ThreadSampler sampler;
+  const auto start = Clock::now();
+  orv::WorkerPool pool;
+  pool.StartPool();
+  const auto records = receiver.Records();
+  for (orv::CameraRecord* r : records) {
+    auto job = std::make_unique<orv::CommandJob>();
+    job->window = &results;
+    job->message = orv::kMsgCommandResult;
+    job->kind = orv::CMD_FIRMWARE_UPDATE;
+    job->camera = r;
+    job->data = image.data();
+    job->data_length = static_cast<int32_t>(image.size());
+    pool.QueueJob(&orv::RunCommandJob, std::move(job));
+  }
+  const int ok = results.Wait(static_cast<int>(records.size()));
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  pool.StopPool();
+  const long threads = sampler.Stop();
+  Print(("firmware " + std::to_string(mib) + " MiB to " + std::to_string(records.size()) + " cameras").c_str(), ms,
+        std::to_string(ok) + " succeeded", threads);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The simulator and the engine share one account, from the environment.
+  ::setenv("ORVANDEL_USER", "benchu", 1);
+  ::setenv("ORVANDEL_PASSWORD", "benchp", 1);
+  orv::SetDeviceCredentials({"benchu", "benchp"});
+  if (args.size() >= 2 && args[0] == "--one") {
+    const std::string& what = args[1];
+    const std::string arg = args.size() > 2 ? args[2] : "";
+    if (what == "unicast") return RunUnicast(arg);
+    if (what == "nmap") return RunNmap(arg);
+    if (what == "full") return RunFull(std::stoi(arg));
+    if (what == "firmware") return RunFirmware(20, static_cast<size_t>(std::stoi(arg)));
+    return 2;
+  }
+  if (!args.empty()) {
+    std::cout << "usage: orvandel-bench-http   (as root, inside `unshare --net` only)\n";
+    return args[0] == "--help" ? 0 : 2;
+  }
+  if (getuid() != 0) {
+    std::cerr << "orvandel-bench-http: needs root inside `unshare --net` (it builds a veth lab)\n";
+    return 2;
+  }
+  std::printf("%-34s %10s %-26s %9s %7s\n", "measurement", "wall(ms)", "result", "VmHWM(kB)", "threads");
+  std::fflush(stdout);
+  const std::vector<std::vector<std::string>> runs = {
+      {"unicast", "10.71.0.255"}, {"nmap", "10.71.0.255"},   {"unicast", "10.71.10.255"},
+      {"nmap", "10.71.10.255"},   {"full", "1000"},          {"firmware", "32"}};
+  for (const auto& run : runs) {
+    std::vector<std::string> child{"/proc/self/exe", "--one"};
+    child.insert(child.end(), run.begin(), run.end());
+    std::string line;
+    const int rc = orv::lab::RunProgram(child, &line);
+    std::fputs(line.c_str(), stdout);
+    if (rc != 0) std::printf("%s %s: failed (%d)\n", run[0].c_str(), run[1].c_str(), rc);
+    std::fflush(stdout);
+  }
+  return 0;
+}
