@@ -15,12 +15,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_dir;  // this process's scratch folder; the bus socket lives here
+std::string g_dir;   // this process's scratch folder; the bus socket lives here
 std::string g_skip;  // why the tests cannot run here
 
 const char kFirewalld[] = "/usr/sbin/firewalld";
@@ -94,6 +99,91 @@ QDBusMessage FirewalldCall(const QString& path, const QString& interface, const 
   return QDBusConnection::connectToBus(QDBusConnection::SystemBus, g_connection).call(m, QDBus::Block, 10000);
 }
 
+// The authorisation service of a desktop, on the private bus: answers as the machine's
+// policy would, and counts the checks that would have shown the user a password dialog.
+// A check that may interact and is answered "after authentication" counts as one prompt
+// that the user accepts; the grant is kept afterwards, as "auth_admin_keep" does.
+class FakeAuthority : public QDBusVirtualObject {
+ public:
+  enum class Answer { kYes, kAuthenticate };
+  void SetAnswer(const QString& action, Answer answer) {
+    QMutexLocker lock(&mutex_);
+    answers_[action] = answer;
+    kept_.clear();
+  }
+  int Prompts() {
+    QMutexLocker lock(&mutex_);
+    return prompts_;
+  }
+  // The daemon's D-Bus library needs the signature to send an empty dictionary.
+  QString introspect(const QString&) const override {
+    return QStringLiteral(
+        "<interface name=\"org.freedesktop.PolicyKit1.Authority\">"
+        "<method name=\"CheckAuthorization\">"
+        "<arg type=\"(sa{sv})\" name=\"subject\" direction=\"in\"/>"
+        "<arg type=\"s\" name=\"action_id\" direction=\"in\"/>"
+        "<arg type=\"a{ss}\" name=\"details\" direction=\"in\"/>"
+        "<arg type=\"u\" name=\"flags\" direction=\"in\"/>"
+        "<arg type=\"s\" name=\"cancellation_id\" direction=\"in\"/>"
+        "<arg type=\"(bba{ss})\" name=\"result\" direction=\"out\"/>"
+        "</method></interface>");
+  }
+  bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+    if (m.member() != QLatin1String("CheckAuthorization") || m.arguments().size() != 5) return false;
+    const QString action = m.arguments().at(1).toString();
+    const uint flags = m.arguments().at(3).toUInt();
+    bool allowed = false, challenge = false;
+    {
+      QMutexLocker lock(&mutex_);
+      const Answer answer = answers_.value(action, Answer::kYes);
+      allowed = answer == Answer::kYes || kept_.contains(action);
+      if (!allowed && (flags & 1)) {
+        ++prompts_;
+        kept_.insert(action);
+        allowed = true;
+      }
+      challenge = !allowed;
+    }
+    QDBusArgument result;
+    result.beginStructure();
+    result << allowed << challenge << QMap<QString, QString>();
+    result.endStructure();
+    c.send(m.createReply(QVariantList{QVariant::fromValue(result)}));
+    return true;
+  }
+
+ private:
+  QMutex mutex_;
+  QMap<QString, Answer> answers_;
+  QSet<QString> kept_;
+  int prompts_ = 0;
+};
+
+// Serves FakeAuthority from a thread of its own, so that it answers while the code under
+// test blocks in its calls.
+class FakePolkit {
+ public:
+  bool Start() {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    authority_.moveToThread(&thread_);
+    thread_.start();
+    QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SystemBus, kName);
+    return c.registerVirtualObject("/org/freedesktop/PolicyKit1/Authority", &authority_) &&
+           c.registerService("org.freedesktop.PolicyKit1");
+  }
+  ~FakePolkit() {
+    QDBusConnection::disconnectFromBus(kName);
+    thread_.quit();
+    thread_.wait();
+  }
+  FakeAuthority& authority() { return authority_; }
+
+ private:
+  static constexpr const char* kName = "fake-polkit";
+  FakeAuthority authority_;
+  QThread thread_;
+};
+
 class FirewallLab : public testing::Test {
  protected:
   void SetUp() override {
@@ -123,7 +213,9 @@ class FirewallLab : public testing::Test {
     std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig>\n"
-                           "  <listen>unix:path=" << BusSocket() << "</listen>\n"
+                           "  <listen>unix:path="
+                        << BusSocket()
+                        << "</listen>\n"
                            "  <auth>EXTERNAL</auth>\n"
                            "  <policy context=\"default\">\n"
                            "    <allow user=\"*\"/><allow own=\"*\"/>\n"
@@ -151,9 +243,8 @@ class FirewallLab : public testing::Test {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000 && firewalld_.Running()) {
-      const QDBusMessage state =
-          FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties", "Get",
-                        {"org.fedoraproject.FirewallD1", "state"});
+      const QDBusMessage state = FirewalldCall("/org/fedoraproject/FirewallD1", "org.freedesktop.DBus.Properties",
+                                               "Get", {"org.fedoraproject.FirewallD1", "state"});
       if (state.type() == QDBusMessage::ReplyMessage &&
           state.arguments().value(0).value<QDBusVariant>().variant().toString() == "RUNNING")
         return true;
@@ -343,6 +434,38 @@ TEST_F(FirewallLab, HungFirewalldHoldsStartUpOnlyBriefly) {
   firewalld_.Signal(SIGCONT);
   EXPECT_LT(spent, 6000);
   EXPECT_FALSE(SavedHasRule("public"));
+}
+
+// On a desktop whose policy lets users read the running rules but asks for a password to
+// read or change the saved ones: no password is asked when the rule is there, and exactly
+// one when it is missing.
+TEST_F(FirewallLab, DesktopUserIsAskedOnceAndOnlyWhenTheRuleIsMissing) {
+  ASSERT_TRUE(StartFirewalld());
+  FakePolkit polkit;
+  ASSERT_TRUE(polkit.Start());
+  FakeAuthority& auth = polkit.authority();
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);
+
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1);
+  EXPECT_TRUE(RuntimeHasRule("public"));
+  EXPECT_TRUE(SavedHasRule("public"));
+
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);  // grant expired
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1) << "asked for a password although the rule was there";
+
+  // A server policy: even reading the running rules needs a password. Start-up cannot tell
+  // whether the rule is missing, so it asks nothing and changes nothing.
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kYes);  // the test's own change
+  const QDBusMessage r = FirewalldCall("/org/fedoraproject/FirewallD1", "org.fedoraproject.FirewallD1.zone",
+                                       "removeSourcePort", {"public", "4079", "udp"});
+  ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config", FakeAuthority::Answer::kAuthenticate);
+  auth.SetAnswer("org.fedoraproject.FirewallD1.config.info", FakeAuthority::Answer::kAuthenticate);
+  AddFirewallException();
+  EXPECT_EQ(auth.Prompts(), 1);
+  EXPECT_FALSE(RuntimeHasRule("public"));
 }
 
 // The command-line tool reports the rule and puts it in place.

@@ -1,16 +1,15 @@
-#include "export/SpreadsheetExport.h"
-
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <dirent.h>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "export/CameraColumns.h"
+#include "export/SpreadsheetExport.h"
 
 namespace orv {
 namespace {
@@ -70,9 +69,9 @@ TEST_F(ExportSpreadsheetTest, FourCamerasBecomeTextCellsInA1ToJ5) {
   const std::vector<std::string> headers(kColumnHeaders.begin(), kColumnHeaders.end());
   std::vector<std::vector<std::string>> rows;
   for (int i = 1; i <= 4; ++i)
-    rows.push_back({"10.0.0." + std::to_string(i), i == 2 ? "\uCE74\uBA54\uB77C <&>" : "cam" + std::to_string(i),
-                    "XNB", "DHCP", "80", "00:16:6C:00:00:0" + std::to_string(i), "S" + std::to_string(i), "1.10",
-                    "2014-01-02", ""});
+    rows.push_back({"10.0.0." + std::to_string(i), i == 2 ? "\uCE74\uBA54\uB77C <&>" : "cam" + std::to_string(i), "XNB",
+                    "DHCP", "80", "00:16:6C:00:00:0" + std::to_string(i), "S" + std::to_string(i), "1.10", "2014-01-02",
+                    ""});
   const auto path = WriteSpreadsheetExport(headers, rows, dir_);
   ASSERT_TRUE(path);
   EXPECT_EQ(path->rfind(dir_ + "/", 0), 0u);
@@ -110,7 +109,12 @@ TEST_F(ExportSpreadsheetTest, EveryRunGivesANewWorkbook) {
 
 // Bytes that are not UTF-8 (a broken camera's name) must not make the workbook unreadable.
 TEST_F(ExportSpreadsheetTest, IllFormedTextStaysReadable) {
-  const auto path = WriteSpreadsheetExport({"Name"}, {{"cam\xFF\xC3"}, {"a\x01" "b"}, {"\xED\xA0\x80z"}}, dir_);
+  const auto path = WriteSpreadsheetExport({"Name"},
+                                           {{"cam\xFF\xC3"},
+                                            {"a\x01"
+                                             "b"},
+                                            {"\xED\xA0\x80z"}},
+                                           dir_);
   ASSERT_TRUE(path);
   const std::string strings = Unzip(*path, "xl/sharedStrings.xml");
   EXPECT_NE(strings.find("<t>cam\uFFFD\uFFFD</t>"), std::string::npos) << strings;

@@ -1,5 +1,3 @@
-#include "export/TextExport.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "export/CameraColumns.h"
+#include "export/TextExport.h"
 
 namespace orv {
 namespace {
@@ -36,9 +35,8 @@ class ExportTextTest : public testing::Test {
 };
 
 TEST_F(ExportTextTest, OneRowGivesHeaderRowAndEmptyLine) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"192.168.0.10", "\uAC00\uB098 caf\u00E9", "XNB-6000", "DHCP", "-", "00:16:6C:01:02:03", "S1", "1.10",
-       "2014-01-02", ""}};
+  const std::vector<std::vector<std::string>> rows = {{"192.168.0.10", "\uAC00\uB098 caf\u00E9", "XNB-6000", "DHCP",
+                                                       "-", "00:16:6C:01:02:03", "S1", "1.10", "2014-01-02", ""}};
   ASSERT_TRUE(WriteTextExportFile(Path(), Headers(), rows));
   const std::string expected =
       "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd Result\r\n"

@@ -84,23 +84,23 @@ uint32_t T(uint16_t language, uint16_t code_page) { return MakeTranslation(langu
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChooseTranslationTest,
-    testing::Values(PickCase{"KoreanOnlyForEnglishUser", 0x0409, {T(0x0412, 949)}, 0},
-                    PickCase{"ExactMatch", 0x0809, {T(0x0409, 1252), T(0x0809, 1252)}, 1},
-                    PickCase{"SamePrimaryLanguage", 0x0C09, {T(0x0412, 949), T(0x0409, 1252), T(0x0809, 1252)}, 1},
-                    PickCase{"NeutralExact", 0x0407, {T(0x0412, 949), T(0x0400, 1200), T(0x0000, 1200)}, 2},
-                    PickCase{"NeutralLowByte", 0x0407, {T(0x0412, 949), T(0x0400, 1200)}, 1},
-                    PickCase{"EnglishExactBeforeEnglishRegion", 0x0407, {T(0x0412, 949), T(0x0809, 1252), T(0x0009, 1252)}, 2},
-                    PickCase{"EnglishAnyRegion", 0x0407, {T(0x0412, 949), T(0x0809, 1252)}, 1},
-                    PickCase{"FirstEntryOtherwise", 0x0407, {T(0x0411, 932), T(0x0412, 949)}, 0}),
+    testing::Values(
+        PickCase{"KoreanOnlyForEnglishUser", 0x0409, {T(0x0412, 949)}, 0},
+        PickCase{"ExactMatch", 0x0809, {T(0x0409, 1252), T(0x0809, 1252)}, 1},
+        PickCase{"SamePrimaryLanguage", 0x0C09, {T(0x0412, 949), T(0x0409, 1252), T(0x0809, 1252)}, 1},
+        PickCase{"NeutralExact", 0x0407, {T(0x0412, 949), T(0x0400, 1200), T(0x0000, 1200)}, 2},
+        PickCase{"NeutralLowByte", 0x0407, {T(0x0412, 949), T(0x0400, 1200)}, 1},
+        PickCase{"EnglishExactBeforeEnglishRegion", 0x0407, {T(0x0412, 949), T(0x0809, 1252), T(0x0009, 1252)}, 2},
+        PickCase{"EnglishAnyRegion", 0x0407, {T(0x0412, 949), T(0x0809, 1252)}, 1},
+        PickCase{"FirstEntryOtherwise", 0x0407, {T(0x0411, 932), T(0x0412, 949)}, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ChooseTranslation, EmptyListChoosesNothing) { EXPECT_FALSE(ChooseTranslation({}, 0x0409).has_value()); }
 
 TEST(UserLanguage, FromLocaleNames) {
   const std::pair<const char*, uint16_t> cases[] = {
-      {"ko_KR.UTF-8", 0x0412}, {"en_US", 0x0409}, {"en_AU.UTF-8@euro", 0x0C09}, {"en_GB", 0x0809},
-      {"de", 0x0407},          {"de_LU", 0x0407}, {"C", 0x0409},               {"C.UTF-8", 0x0409},
-      {"", 0x0409},            {"xx_YY", 0x0000}};
+      {"ko_KR.UTF-8", 0x0412}, {"en_US", 0x0409}, {"en_AU.UTF-8@euro", 0x0C09}, {"en_GB", 0x0809}, {"de", 0x0407},
+      {"de_LU", 0x0407},       {"C", 0x0409},     {"C.UTF-8", 0x0409},          {"", 0x0409},      {"xx_YY", 0x0000}};
   for (const auto& [name, id] : cases) EXPECT_EQ(LanguageIdFromLocaleName(name), id) << name;
 }
 
@@ -157,12 +157,12 @@ TEST(CFileVersionInfo, DamagedFilesFailCleanly) {
     std::copy(bytes.begin(), bytes.end(), copy.begin() + long(offset));
     damaged.push_back(copy);
   };
-  spoil(4, {1});                                                 // 32-bit class
-  spoil(5, {2});                                                 // big-endian
-  spoil(40, {'\xff', '\xff', '\xff', '\xff', 0, 0, 0, 0});       // section headers far beyond the end
-  spoil(58, {8, 0});                                             // section header entry too small
-  spoil(60, {'\xff', '\xff'});                                   // more sections than the file holds
-  spoil(62, {'\xfe', '\xff'});                                   // name table index out of range
+  spoil(4, {1});                                            // 32-bit class
+  spoil(5, {2});                                            // big-endian
+  spoil(40, {'\xff', '\xff', '\xff', '\xff', 0, 0, 0, 0});  // section headers far beyond the end
+  spoil(58, {8, 0});                                        // section header entry too small
+  spoil(60, {'\xff', '\xff'});                              // more sections than the file holds
+  spoil(62, {'\xfe', '\xff'});                              // name table index out of range
   std::vector<char> garbage(8192);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 2654435761u) >> 13);
   damaged.push_back(garbage);
@@ -196,8 +196,8 @@ TEST(VersionBlock, Utf8DecodingReplacesIllFormedSequences) {
   EXPECT_EQ(WideFromUtf8("a\xC3\xA9\xEA\xB0\x80"), L"a\u00E9\uAC00");
   EXPECT_EQ(WideFromUtf8("\xF0\x9F\x98\x80"), L"\U0001F600");
   EXPECT_EQ(WideFromUtf8("\xC3"), L"\uFFFD");
-  EXPECT_EQ(WideFromUtf8("\xC0\xAF!"), L"\uFFFD!");        // overlong
-  EXPECT_EQ(WideFromUtf8("\xED\xA0\x80x"), L"\uFFFDx");    // surrogate
+  EXPECT_EQ(WideFromUtf8("\xC0\xAF!"), L"\uFFFD!");      // overlong
+  EXPECT_EQ(WideFromUtf8("\xED\xA0\x80x"), L"\uFFFDx");  // surrogate
   EXPECT_EQ(WideFromUtf8("\xFFz"), L"\uFFFDz");
 }
 

@@ -11,9 +11,12 @@ namespace {
 
 const char* StateText(RuleSpot::State state) {
   switch (state) {
-    case RuleSpot::State::kPresent: return "present";
-    case RuleSpot::State::kMissing: return "missing";
-    case RuleSpot::State::kUnknown: return "unknown (not readable without authorisation)";
+    case RuleSpot::State::kPresent:
+      return "present";
+    case RuleSpot::State::kMissing:
+      return "missing";
+    case RuleSpot::State::kUnknown:
+      return "unknown (not readable without authorisation)";
   }
   return "";
 }
@@ -62,8 +65,7 @@ int FirewallMain(const std::vector<std::string>& args, std::ostream& out, std::o
   for (const RuleSpot& s : firewall.LastSurvey()) {
     out << "udp source port " << kCameraReplySourcePort;
     if (!s.zone.isEmpty()) out << ", zone " << s.zone.toStdString();
-    out << (s.permanent ? ", saved" : ", running") << ": " << StateText(s.state) << (s.added ? " (added)" : "")
-        << "\n";
+    out << (s.permanent ? ", saved" : ", running") << ": " << StateText(s.state) << (s.added ? " (added)" : "") << "\n";
   }
   out << "rule: " << (ok ? "in place" : check ? "not in place" : "could not be put in place") << "\n";
   return ok ? 0 : 1;

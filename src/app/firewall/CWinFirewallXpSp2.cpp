@@ -84,7 +84,8 @@ RuleSpot::State CWinFirewallXpSp2::QueryUfwRule(int port, const QString& protoco
   // The rules file is root's; without root the answer is unknown rather than a prompt.
   QFile rules(Locations().rules);
   if (!rules.open(QIODevice::ReadOnly)) return RuleSpot::State::kUnknown;
-  const QByteArray wanted = QStringLiteral("-A ufw-user-input -p %1 --sport %2 -j ACCEPT").arg(protocol).arg(port).toUtf8();
+  const QByteArray wanted =
+      QStringLiteral("-A ufw-user-input -p %1 --sport %2 -j ACCEPT").arg(protocol).arg(port).toUtf8();
   while (!rules.atEnd())
     if (rules.readLine().trimmed() == wanted) return RuleSpot::State::kPresent;
   return RuleSpot::State::kMissing;

@@ -14,8 +14,8 @@ bool IsFirewallOsSupported() {
   bool running = false;
   {
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
-    running = bus.isConnected() && bus.interface() &&
-              bus.interface()->isServiceRegistered(FirewalldPolicy::kService).value();
+    running =
+        bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(FirewalldPolicy::kService).value();
   }
   QDBusConnection::disconnectFromBus(name);
   return running;

@@ -18,7 +18,7 @@ QString FirewallProtocolName(int protocol);
 
 // Where a firewall keeps the rule: one zone, in its running or its saved configuration.
 struct RuleSpot {
-  QString zone;        // empty for a firewall without zones
+  QString zone;  // empty for a firewall without zones
   bool permanent = false;
   enum class State { kPresent, kMissing, kUnknown } state = State::kUnknown;
   bool added = false;  // added (or repaired) by this object

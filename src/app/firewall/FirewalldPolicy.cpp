@@ -18,13 +18,14 @@ constexpr char kZoneInterface[] = "org.fedoraproject.FirewallD1.zone";
 constexpr char kConfigInterface[] = "org.fedoraproject.FirewallD1.config";
 constexpr char kConfigZoneInterface[] = "org.fedoraproject.FirewallD1.config.zone";
 
-// The daemon's authorisation actions: reading the running rules, and everything that
-// touches the saved configuration or changes anything.
+// The daemon's authorisation actions: reading its state, reading the running rules, and
+// everything that touches the saved configuration or changes anything.
+constexpr char kActionInfo[] = "org.fedoraproject.FirewallD1.info";
 constexpr char kActionConfigInfo[] = "org.fedoraproject.FirewallD1.config.info";
 constexpr char kActionConfig[] = "org.fedoraproject.FirewallD1.config";
 
-constexpr int kCallTimeoutMs = 2000;   // one call that does not involve the user
-constexpr int kBudgetMs = 5000;        // all such calls of one step together
+constexpr int kCallTimeoutMs = 2000;     // one call that does not involve the user
+constexpr int kBudgetMs = 5000;          // all such calls of one step together
 constexpr int kPromptTimeoutMs = 60000;  // a call that waits for the user's password
 
 bool IsError(const QDBusMessage& m, const char* what) {
@@ -42,9 +43,8 @@ bool FirewalldPolicy::IsRunning(const QDBusConnection& bus) {
   if (!bus.isConnected() || !bus.interface()) return false;
   // Only a running daemon counts: asking an activatable but stopped one would start it.
   if (!bus.interface()->isServiceRegistered(kService).value()) return false;
-  const QDBusMessage reply =
-      bus.call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "getDefaultZone"), QDBus::Block,
-               kCallTimeoutMs);
+  const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "getDefaultZone"),
+                                      QDBus::Block, kCallTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -71,15 +71,13 @@ QDBusMessage FirewalldPolicy::Call(QDBusMessage message, const QString& action, 
 
 std::optional<QStringList> FirewalldPolicy::Zones() {
   QStringList zones;
-  const int timeout = std::min(kCallTimeoutMs, Remaining());
-  const QDBusMessage def = bus_.call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "getDefaultZone"),
-                                     QDBus::Block, timeout);
+  const QDBusMessage def =
+      Call(QDBusMessage::createMethodCall(kService, kPath, kInterface, "getDefaultZone"), kActionInfo, Need::kQuery);
   if (def.type() != QDBusMessage::ReplyMessage || def.arguments().isEmpty()) return std::nullopt;
   zones << def.arguments().at(0).toString();
 
-  const QDBusMessage active =
-      bus_.call(QDBusMessage::createMethodCall(kService, kPath, kZoneInterface, "getActiveZones"), QDBus::Block,
-                std::min(kCallTimeoutMs, Remaining()));
+  const QDBusMessage active = Call(QDBusMessage::createMethodCall(kService, kPath, kZoneInterface, "getActiveZones"),
+                                   kActionInfo, Need::kQuery);
   if (active.type() == QDBusMessage::ReplyMessage && !active.arguments().isEmpty()) {
     // a{sa{sas}}: zone -> {"interfaces": [...], "sources": [...]}
     const QDBusArgument arg = active.arguments().at(0).value<QDBusArgument>();

@@ -67,9 +67,9 @@ void CFileVersionInfo::Reset() {
 }
 
 std::wstring* CFileVersionInfo::Text(size_t key_index) {
-  std::wstring* texts[12] = {&company_name_,      &file_description_, &file_version_,  &internal_name_,
-                             &legal_copyright_,   &original_file_name_, &product_name_, &product_version_,
-                             &comments_,          &legal_trademarks_, &private_build_, &special_build_};
+  std::wstring* texts[12] = {&company_name_,    &file_description_,   &file_version_,  &internal_name_,
+                             &legal_copyright_, &original_file_name_, &product_name_,  &product_version_,
+                             &comments_,        &legal_trademarks_,   &private_build_, &special_build_};
   return texts[key_index];
 }
 
@@ -102,8 +102,7 @@ bool CFileVersionInfo::ReadFromFile(const std::string& path) {
     fixed_info_ = *block->root;
 
   std::vector<uint32_t> translations;
-  if (auto list = QueryVersionValue(*block, "\\VarFileInfo\\Translation"))
-    translations = block->translations;
+  if (auto list = QueryVersionValue(*block, "\\VarFileInfo\\Translation")) translations = block->translations;
   const auto chosen = ChooseTranslation(translations, UserDefaultLanguageId());
   // Without a translation list there is no string table to look in: the keys stay empty.
   if (chosen) {

@@ -15,7 +15,7 @@ namespace orv {
 
 // What the file system says about the file; all zero when it cannot be opened.
 struct FileInformation {
-  uint32_t attributes = 0;  // st_mode
+  uint32_t attributes = 0;   // st_mode
   timespec creation_time{};  // birth time where the file system keeps it, else status change
   timespec last_access_time{};
   timespec last_write_time{};
@@ -66,9 +66,9 @@ class CFileVersionInfo {
   CalendarTime GetLastAccessTime() const { return last_access_time_; }
 
   // The string-table keys, in the order of the text fields.
-  static constexpr const char* kKeys[12] = {"CompanyName",     "FileDescription", "FileVersion",  "InternalName",
-                                            "LegalCopyright",  "OriginalFileName", "ProductName", "ProductVersion",
-                                            "Comments",        "LegalTrademarks", "PrivateBuild", "SpecialBuild"};
+  static constexpr const char* kKeys[12] = {"CompanyName",    "FileDescription",  "FileVersion",  "InternalName",
+                                            "LegalCopyright", "OriginalFileName", "ProductName",  "ProductVersion",
+                                            "Comments",       "LegalTrademarks",  "PrivateBuild", "SpecialBuild"};
 
  private:
   std::wstring* Text(size_t key_index);

@@ -56,7 +56,9 @@ class Cursor {
 };
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint64_t Le64(const uint8_t* p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
 
 class File {
@@ -103,8 +105,8 @@ std::vector<uint8_t> EncodeVersionBlock(const VersionBlock& block) {
     PutU32(out, 52);
     const FixedFileInfo& f = *block.root;
     for (uint32_t v : {f.signature, f.struct_version, f.file_version_ms, f.file_version_ls, f.product_version_ms,
-                       f.product_version_ls, f.file_flags_mask, f.file_flags, f.file_os, f.file_type,
-                       f.file_subtype, f.file_date_ms, f.file_date_ls})
+                       f.product_version_ls, f.file_flags_mask, f.file_flags, f.file_os, f.file_type, f.file_subtype,
+                       f.file_date_ms, f.file_date_ls})
       PutU32(out, v);
   } else {
     PutU32(out, 0);
@@ -174,14 +176,19 @@ std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, cons
   uint8_t eh[64];
   if (!file.ReadAt(0, eh, sizeof eh, file_size)) return std::nullopt;
   // 64-bit, little-endian, current version.
-  if (std::memcmp(eh, "\x7f" "ELF", 4) != 0 || eh[4] != 2 || eh[5] != 1 || eh[6] != 1) return std::nullopt;
+  if (std::memcmp(eh,
+                  "\x7f"
+                  "ELF",
+                  4) != 0 ||
+      eh[4] != 2 || eh[5] != 1 || eh[6] != 1)
+    return std::nullopt;
   const uint64_t shoff = Le64(eh + 40);
   const uint16_t shentsize = Le16(eh + 58);
   uint64_t shnum = Le16(eh + 60);
   uint32_t shstrndx = Le16(eh + 62);
   if (shoff == 0 || shentsize < 64) return std::nullopt;
 
-  auto read_header = [&](uint64_t index, uint8_t (&sh)[64]) {
+  auto read_header = [&](uint64_t index, uint8_t(&sh)[64]) {
     return index < shnum && file.ReadAt(shoff + index * shentsize, sh, sizeof sh, file_size);
   };
   // Files with very many sections keep the true counts in section 0.
@@ -244,7 +251,8 @@ std::optional<std::string> QueryVersionValue(const VersionBlock& block, const st
     if (name.size() != table_name.size()) continue;
     bool same = true;
     for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(name[i])) == std::toupper(static_cast<unsigned char>(table_name[i]));
+      same =
+          std::toupper(static_cast<unsigned char>(name[i])) == std::toupper(static_cast<unsigned char>(table_name[i]));
     if (!same) continue;
     auto it = strings.find(key);
     if (it != strings.end()) return it->second;
