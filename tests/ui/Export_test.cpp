@@ -40,7 +40,8 @@ CameraRecordPtr Camera(const char* ip, const char* name, const char* model, uint
 
 QByteArray Unzip(const QString& workbook, const QString& member) {
   QProcess unzip;
-  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook, member});
+  // busybox is among the project's packages; a separate unzip may not be.
+  unzip.start(QStringLiteral("busybox"), {QStringLiteral("unzip"), QStringLiteral("-p"), workbook, member});
   if (!unzip.waitForFinished(10000)) return {};
   return unzip.readAllStandardOutput();
 }
