@@ -127,6 +127,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // The action that stands for a command on a toolbar (the retry-mode widget on the main one).
   QAction* ToolBarAction(QToolBar* bar, int id);
 
+  // The toolbars' right-click menu: the dock and toolbar switches, then "사용자 지정...".
+  QMenu* createPopupMenu() override;
+
   // Window layout between runs (QSettings, application "Orvandel").
   void SaveLayout();
   void RestoreLayout();
@@ -134,7 +137,6 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  QMenu* createPopupMenu() override;
 
  private:
   void CreateActions();

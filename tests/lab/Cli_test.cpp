@@ -49,15 +49,24 @@ class CliLab : public ::testing::Test {
 
 // The cells the list shows for a camera found by broadcast (quick discovery).
 std::vector<std::string> Cells(const LabCamera& c) {
-  return {c.ip,          c.name.substr(0, 16), c.model.substr(0, 32), c.IpModeText(),
-          c.port ? std::to_string(c.port) : "-", c.MacText(), c.serial.substr(0, 16), "", "", ""};
+  return {c.ip,
+          c.name.substr(0, 16),
+          c.model.substr(0, 32),
+          c.IpModeText(),
+          c.port ? std::to_string(c.port) : "-",
+          c.MacText(),
+          c.serial.substr(0, 16),
+          "",
+          "",
+          ""};
 }
 
 TEST_F(CliLab, TsvListsTheCamerasExactlyInAddressOrder) {
   std::string out;
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv"}, &out), 0);
-  std::string expected = "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\t"
-                         "Firmware UpdateTime\tCmd Result\r\n";
+  std::string expected =
+      "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\t"
+      "Firmware UpdateTime\tCmd Result\r\n";
   for (const LabCamera& c : SortedByAddress()) {
     const auto cells = Cells(c);
     for (size_t i = 0; i < cells.size(); ++i) expected += (i ? "\t" : "") + cells[i];
@@ -73,7 +82,9 @@ using JsonObject = std::map<std::string, std::string>;
 std::vector<JsonObject> ParseJsonArray(const std::string& text, bool& ok) {
   size_t i = 0;
   ok = false;
-  auto ws = [&] { while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) ++i; };
+  auto ws = [&] {
+    while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) ++i;
+  };
   auto str = [&](std::string& out) {
     if (text[i] != '"') return false;
     for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -117,13 +128,19 @@ std::vector<JsonObject> ParseJsonArray(const std::string& text, bool& ok) {
       }
       object[key] = value;
       ws();
-      if (text[i] == ',') { ++i; continue; }
+      if (text[i] == ',') {
+        ++i;
+        continue;
+      }
       if (text[i++] != '}') return result;
       break;
     }
     result.push_back(object);
     ws();
-    if (text[i] == ',') { ++i; continue; }
+    if (text[i] == ',') {
+      ++i;
+      continue;
+    }
     if (text[i++] != ']') return result;
     break;
   }
@@ -140,9 +157,8 @@ TEST_F(CliLab, JsonDescribesTheSameCameras) {
   ASSERT_TRUE(ok) << out;
   std::set<std::vector<std::string>> got, expected;
   for (const JsonObject& o : objects)
-    got.insert({o.at("ip_address"), o.at("name"), o.at("model"), o.at("ip_mode"), o.at("http_port"),
-                o.at("mac_text"), o.at("serial_number"), o.at("subnet_mask"), o.at("gateway"), o.at("local_address"),
-                o.at("origin")});
+    got.insert({o.at("ip_address"), o.at("name"), o.at("model"), o.at("ip_mode"), o.at("http_port"), o.at("mac_text"),
+                o.at("serial_number"), o.at("subnet_mask"), o.at("gateway"), o.at("local_address"), o.at("origin")});
   for (const LabCamera& c : cameras_)
     expected.insert({c.ip, c.name.substr(0, 16), c.model.substr(0, 32), c.IpModeText(), std::to_string(c.port),
                      c.MacText(), c.serial.substr(0, 16), c.mask, c.gateway, SubnetAddress(3, 1), "0"});

@@ -44,10 +44,9 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
 
   const bool dhcp_or_apipa = k.type != 1;
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = SetIpByDatagram(net->pc_address.c_str(), cameras[0].mac, k.type,
-                                  dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.77"),
-                                  dhcp_or_apipa ? 0 : ParseDottedNet("255.255.0.0"),
-                                  dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.1"));
+  const bool ok = SetIpByDatagram(
+      net->pc_address.c_str(), cameras[0].mac, k.type, dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.77"),
+      dhcp_or_apipa ? 0 : ParseDottedNet("255.255.0.0"), dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.1"));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(ok, k.acknowledged);
   EXPECT_GE(took.count(), k.min_ms);
@@ -77,17 +76,18 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
 }
 
 // cameras[0] of MakeCameras(4, ...) sits at 10.61.4.10/24 with gateway 10.61.4.1.
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SetIpLab,
-    ::testing::Values(
-        SetIpCase{"StaticMoves", "", 1, true, "10.4.0.77", "static", "255.255.0.0", "10.4.0.1", 0, 900},
-        SetIpCase{"DhcpKeepsAddress", "", 2, true, "10.61.4.10", "dhcp", "255.255.255.0", "10.61.4.1", 0, 900},
-        SetIpCase{"ApipaKeepsAddress", "", 4, true, "10.61.4.10", "apipa", "255.255.255.0", "10.61.4.1", 0, 900},
-        SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", 1, false, "10.61.4.10", "static", "255.255.255.0",
-                  "10.61.4.1", 0, 900},
-        SetIpCase{"SilenceFailsAfterASecond", "setip=silent", 1, false, "10.61.4.10", "static", "255.255.255.0",
-                  "10.61.4.1", 950, 3000}),
-    [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Modes, SetIpLab,
+                         ::testing::Values(SetIpCase{"StaticMoves", "", 1, true, "10.4.0.77", "static", "255.255.0.0",
+                                                     "10.4.0.1", 0, 900},
+                                           SetIpCase{"DhcpKeepsAddress", "", 2, true, "10.61.4.10", "dhcp",
+                                                     "255.255.255.0", "10.61.4.1", 0, 900},
+                                           SetIpCase{"ApipaKeepsAddress", "", 4, true, "10.61.4.10", "apipa",
+                                                     "255.255.255.0", "10.61.4.1", 0, 900},
+                                           SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", 1, false, "10.61.4.10",
+                                                     "static", "255.255.255.0", "10.61.4.1", 0, 900},
+                                           SetIpCase{"SilenceFailsAfterASecond", "setip=silent", 1, false, "10.61.4.10",
+                                                     "static", "255.255.255.0", "10.61.4.1", 950, 3000}),
+                         [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
 
 }  // namespace
 }  // namespace orv::lab

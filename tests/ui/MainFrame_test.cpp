@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -96,6 +97,10 @@ class MainFrameTest : public QObject {
       // Crisp on high-DPI screens: the icon renders at twice its size.
       QCOMPARE(action->icon().pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
     }
+
+    std::unique_ptr<QMenu> menu(frame.createPopupMenu());
+    QVERIFY(menu->actions().contains(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)));
+    QCOMPARE(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)->text(), QString::fromUtf8("사용자 지정..."));
 
     QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 0   "));
     QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0   "));

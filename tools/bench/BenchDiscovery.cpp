@@ -40,9 +40,12 @@ enum class BufferMode {
 
 const char* ModeName(BufferMode m) {
   switch (m) {
-    case BufferMode::kEngine: return "engine";
-    case BufferMode::kUnprivileged: return "user";
-    case BufferMode::kSystemDefault: return "default";
+    case BufferMode::kEngine:
+      return "engine";
+    case BufferMode::kUnprivileged:
+      return "user";
+    case BufferMode::kSystemDefault:
+      return "default";
   }
   return "?";
 }
@@ -83,8 +86,10 @@ std::pair<long, long> UdpCounters(const std::string& snmp) {
   std::string header, values, line;
   while (std::getline(in, line))
     if (line.rfind("Udp: ", 0) == 0) {
-      if (header.empty()) header = line;
-      else values = line;
+      if (header.empty())
+        header = line;
+      else
+        values = line;
     }
   std::istringstream h(header), v(values);
   std::string name, value;
@@ -127,8 +132,9 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   std::string error;
   // A /16 holds 5000 cameras; the camera namespace serves the whole subnet.
   auto* net = lab.AddNetwork("10.70.0.1", "10.70.0.2", 16, &error);
-  if (!net || !lab.StartCamsim(*net, {"--generate", std::to_string(cameras), "--base", "10.70.1.1", "--mask",
-                                      "255.255.0.0", "--gateway", "10.70.0.1"},
+  if (!net || !lab.StartCamsim(*net,
+                               {"--generate", std::to_string(cameras), "--base", "10.70.1.1", "--mask", "255.255.0.0",
+                                "--gateway", "10.70.0.1"},
                                &error)) {
     std::cerr << "lab: " << error << "\n";
     return 1;
@@ -154,8 +160,7 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
     total_ms = std::chrono::duration<double, std::milli>(end - start).count();
     const int64_t last = receiver.last_delivery_;
     if (last)
-      to_last_ms =
-          std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(last)) - start).count();
+      to_last_ms = std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(last)) - start).count();
   });
   runner.join();
   if (!started) {
@@ -197,7 +202,7 @@ int main(int argc, char** argv) {
     if (args[i] == "--one" && i + 3 < args.size()) {
       // Internal: one measurement in this (child) process.
       const std::string m = args[i + 3];
-      const BufferMode mode = m == "user" ? BufferMode::kUnprivileged
+      const BufferMode mode = m == "user"      ? BufferMode::kUnprivileged
                               : m == "default" ? BufferMode::kSystemDefault
                                                : BufferMode::kEngine;
       return RunOne(std::stoi(args[i + 1]), std::stoi(args[i + 2]), mode,
@@ -218,7 +223,7 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--modes") {
       modes.clear();
       for (const auto& m : list(args[++i]))
-        modes.push_back(m == "user" ? BufferMode::kUnprivileged
+        modes.push_back(m == "user"      ? BufferMode::kUnprivileged
                         : m == "default" ? BufferMode::kSystemDefault
                                          : BufferMode::kEngine);
     } else {
@@ -230,16 +235,16 @@ int main(int argc, char** argv) {
     std::cerr << "orvandel-bench-discovery: needs root inside `unshare --net` (it builds a veth lab)\n";
     return 2;
   }
-  std::printf("cameras retry rcvbuf   rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
+  std::printf(
+      "cameras retry rcvbuf   rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
   std::fflush(stdout);
   for (int count : counts)
     for (int retry : retries)
       for (BufferMode mode : modes) {
         std::string line;
-        const int rc = orv::lab::RunProgram(
-            {"/proc/self/exe", "--one", std::to_string(count), std::to_string(retry), ModeName(mode),
-             std::to_string(user_cap)},
-            &line);
+        const int rc = orv::lab::RunProgram({"/proc/self/exe", "--one", std::to_string(count), std::to_string(retry),
+                                             ModeName(mode), std::to_string(user_cap)},
+                                            &line);
         std::fputs(line.c_str(), stdout);
         if (rc != 0) std::printf("%7d %5d %-8s failed (%d)\n", count, retry, ModeName(mode), rc);
         std::fflush(stdout);

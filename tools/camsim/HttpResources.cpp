@@ -9,10 +9,17 @@ std::string Xml(const std::string& text) {
   std::string out;
   for (char ch : text) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += ch;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -43,8 +50,7 @@ HttpAnswer XmlStatus(int code, const std::string& text) {
   HttpAnswer a;
   a.content_type = "application/xml";
   a.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ResponseStatus version=\"1.0\">\r\n<statusCode>" +
-           std::to_string(code) + "</statusCode>\r\n<statusString>" + text +
-           "</statusString>\r\n</ResponseStatus>\r\n";
+           std::to_string(code) + "</statusCode>\r\n<statusString>" + text + "</statusString>\r\n</ResponseStatus>\r\n";
   return a;
 }
 
@@ -85,14 +91,22 @@ HttpAnswer SetAddress(SimCamera& c, const std::map<std::string, std::string>& p)
 
 std::string ReasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -116,13 +130,13 @@ HttpAnswer AnswerRequest(SimCamera& c, const SimCamera& original, const std::str
                            "\r\nmacAddress=" + MacText(c.mac) + "\r\nfirmwareVersion=" + c.firmware +
                            "\r\nfirmwareReleasedDate=" + c.firmware_date + "\r\n");
     if (svc == "ipaddress" && action == "gets")
-      return Text(200, std::string("addressingType=") + AddressingType(c.flags) + "\r\nipAddress=" +
-                           AddressText(c.address) + "\r\nsubnetMask=" + AddressText(c.mask) +
+      return Text(200, std::string("addressingType=") + AddressingType(c.flags) +
+                           "\r\nipAddress=" + AddressText(c.address) + "\r\nsubnetMask=" + AddressText(c.mask) +
                            "\r\nDefaultGateway=" + AddressText(c.gateway) + "\r\n");
     if (svc == "ipaddress" && action == "sets") return SetAddress(c, params);
     if (svc == "factoryReset" && action == "exec") {
-      const bool moved = c.address != original.address || c.flags != original.flags ||
-                         c.mask != original.mask || c.gateway != original.gateway;
+      const bool moved = c.address != original.address || c.flags != original.flags || c.mask != original.mask ||
+                         c.gateway != original.gateway;
       c.flags = original.flags;
       c.address = original.address;
       c.mask = original.mask;
@@ -138,10 +152,9 @@ HttpAnswer AnswerRequest(SimCamera& c, const SimCamera& original, const std::str
     HttpAnswer a;
     a.content_type = "application/xml";
     a.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DeviceInfo version=\"1.0\">\r\n<deviceName>" +
-             Xml(c.name) + "</deviceName>\r\n<model>" + Xml(c.model) + "</model>\r\n<serialNumber>" +
-             Xml(c.serial) + "</serialNumber>\r\n<macAddress>" + MacText(c.mac) +
-             "</macAddress>\r\n<firmwareVersion>" + Xml(c.firmware) +
-             "</firmwareVersion>\r\n<firmwareReleasedDate>" + Xml(c.firmware_date) +
+             Xml(c.name) + "</deviceName>\r\n<model>" + Xml(c.model) + "</model>\r\n<serialNumber>" + Xml(c.serial) +
+             "</serialNumber>\r\n<macAddress>" + MacText(c.mac) + "</macAddress>\r\n<firmwareVersion>" +
+             Xml(c.firmware) + "</firmwareVersion>\r\n<firmwareReleasedDate>" + Xml(c.firmware_date) +
              "</firmwareReleasedDate>\r\n</DeviceInfo>\r\n";
     return a;
   }

@@ -100,11 +100,16 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "mac") {
       ok = ParseMac(value, c.mac);
     } else if (key == "mode") {
-      if (value == "static") c.flags = 1;
-      else if (value == "dhcp") c.flags = 2;
-      else if (value == "apipa") c.flags = 4;
-      else if (value == "none") c.flags = 0;
-      else ok = false;
+      if (value == "static")
+        c.flags = 1;
+      else if (value == "dhcp")
+        c.flags = 2;
+      else if (value == "apipa")
+        c.flags = 4;
+      else if (value == "none")
+        c.flags = 0;
+      else
+        ok = false;
     } else if (key == "flags") {
       ok = ParseInt(value, 0, 0xFFFFFFFFL, n);
       c.flags = static_cast<uint32_t>(n);
@@ -145,25 +150,35 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
         c.extra_sizes.push_back(static_cast<int>(n));
       }
     } else if (key == "header") {
-      if (value == "ok") c.header = HeaderFault::kNone;
-      else if (value == "mark") c.header = HeaderFault::kMark;
-      else if (value == "type") c.header = HeaderFault::kType;
-      else ok = false;
+      if (value == "ok")
+        c.header = HeaderFault::kNone;
+      else if (value == "mark")
+        c.header = HeaderFault::kMark;
+      else if (value == "type")
+        c.header = HeaderFault::kType;
+      else
+        ok = false;
     } else if (key == "reply") {
-      if (value == "on") c.reply_silent = false;
-      else if (value == "silent") c.reply_silent = true;
-      else ok = false;
+      if (value == "on")
+        c.reply_silent = false;
+      else if (value == "silent")
+        c.reply_silent = true;
+      else
+        ok = false;
     } else if (key == "setip") {
-      if (value == "ack") c.setip = SetIpMode::kAck;
-      else if (value == "wrongtype") c.setip = SetIpMode::kWrongType;
-      else if (value == "silent") c.setip = SetIpMode::kSilent;
-      else ok = false;
+      if (value == "ack")
+        c.setip = SetIpMode::kAck;
+      else if (value == "wrongtype")
+        c.setip = SetIpMode::kWrongType;
+      else if (value == "silent")
+        c.setip = SetIpMode::kSilent;
+      else
+        ok = false;
     } else if (key == "http") {
       static const std::pair<const char*, HttpMode> modes[] = {
-          {"normal", HttpMode::kNormal},     {"slow", HttpMode::kSlow},   {"silent", HttpMode::kSilent},
-          {"split", HttpMode::kSplit},       {"nolength", HttpMode::kNoLength},
-          {"chunked", HttpMode::kChunked},   {"fail", HttpMode::kFail},   {"cut", HttpMode::kCut},
-          {"refuse", HttpMode::kRefuse}};
+          {"normal", HttpMode::kNormal}, {"slow", HttpMode::kSlow},         {"silent", HttpMode::kSilent},
+          {"split", HttpMode::kSplit},   {"nolength", HttpMode::kNoLength}, {"chunked", HttpMode::kChunked},
+          {"fail", HttpMode::kFail},     {"cut", HttpMode::kCut},           {"refuse", HttpMode::kRefuse}};
       ok = false;
       for (const auto& [text, mode] : modes)
         if (value == text) {
@@ -210,8 +225,8 @@ std::vector<SimCamera> GenerateCameras(int count, uint32_t base, uint32_t mask, 
     c.model = kModels[i % 4];
     std::snprintf(buf, sizeof buf, "SN%08d", 10000000 + i);
     c.serial = buf;
-    const uint8_t mac[6] = {0x02, 0x4F, 0x52, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
-                            static_cast<uint8_t>(i)};
+    const uint8_t mac[6] = {
+        0x02, 0x4F, 0x52, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
     std::copy(mac, mac + 6, c.mac);
     c.address = base + static_cast<uint32_t>(i);
     c.mask = mask;

@@ -28,15 +28,15 @@ struct SimCamera {
   uint16_t port = 80;  // reported in replies; 0 still serves on 80
   std::string firmware = "3.2.1";
   std::string firmware_date = "2024-01-15";
-  std::string user;      // empty: the simulator's default credentials
+  std::string user;  // empty: the simulator's default credentials
   std::string password;
   bool has_credentials = false;
 
   // Discovery misbehaviour.
   int delay_ms = 0;
   int jitter_ms = 0;
-  int duplicates = 0;           // extra copies of every reply
-  std::vector<int> extra_sizes; // foreign datagrams sent just before each reply
+  int duplicates = 0;            // extra copies of every reply
+  std::vector<int> extra_sizes;  // foreign datagrams sent just before each reply
   HeaderFault header = HeaderFault::kNone;
   bool reply_silent = false;
   SetIpMode setip = SetIpMode::kAck;

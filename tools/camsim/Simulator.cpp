@@ -3,12 +3,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/epoll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,14 +51,18 @@ std::string Hex(const uint8_t* p, size_t n) {
 std::string Escape(const std::string& s) {
   std::string out;
   for (unsigned char ch : s) {
-    if (ch == '\r') out += "\\r";
-    else if (ch == '\n') out += "\\n";
-    else if (ch == '\\') out += "\\\\";
+    if (ch == '\r')
+      out += "\\r";
+    else if (ch == '\n')
+      out += "\\n";
+    else if (ch == '\\')
+      out += "\\\\";
     else if (ch < 0x20 || ch == 0x7F) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02x", ch);
       out += buf;
-    } else out += static_cast<char>(ch);
+    } else
+      out += static_cast<char>(ch);
   }
   return out;
 }
@@ -68,7 +71,6 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
   const size_t n = std::strlen(prefix);
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
 }
-
 
 }  // namespace
 
@@ -326,13 +328,13 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
   }
   std::string line = "setip from=" + Endpoint(from) + " mac=" + MacText(request->mac) +
                      " type=" + std::to_string(request->type) + " ip=" + AddressText(request->address) +
-                     " mask=" + AddressText(request->mask) + " gw=" + AddressText(request->gateway) +
-                     " zero=" + (std::all_of(data + 8, data + 10, [](uint8_t b) { return b == 0; }) &&
-                                         std::all_of(data + 16, data + 28, [](uint8_t b) { return b == 0; }) &&
-                                         std::all_of(data + 36, data + 44, [](uint8_t b) { return b == 0; }) &&
-                                         std::all_of(data + 48, data + 60, [](uint8_t b) { return b == 0; })
-                                     ? "yes"
-                                     : "no");
+                     " mask=" + AddressText(request->mask) + " gw=" + AddressText(request->gateway) + " zero=" +
+                     (std::all_of(data + 8, data + 10, [](uint8_t b) { return b == 0; }) &&
+                              std::all_of(data + 16, data + 28, [](uint8_t b) { return b == 0; }) &&
+                              std::all_of(data + 36, data + 44, [](uint8_t b) { return b == 0; }) &&
+                              std::all_of(data + 48, data + 60, [](uint8_t b) { return b == 0; })
+                          ? "yes"
+                          : "no");
   bool matched = false;
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     SimCamera& c = options_.cameras[i];
@@ -567,7 +569,8 @@ void Simulator::CompleteRequest(Connection& c) {
       break;
     case HttpMode::kSplit:
       QueueOutput(id, head, false);
-      Schedule(camera.http_delay_ms < 0 ? 200 : camera.http_delay_ms, [this, id, body] { QueueOutput(id, body, true); });
+      Schedule(camera.http_delay_ms < 0 ? 200 : camera.http_delay_ms,
+               [this, id, body] { QueueOutput(id, body, true); });
       break;
     default:
       QueueOutput(id, head + body, true);  // one write: head and body arrive together

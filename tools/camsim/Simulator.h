@@ -116,7 +116,7 @@ class Simulator {
   // Ports whose cameras have listeners of their own address (a refusing camera shares the
   // port, so no wildcard listener may accept for it).
   std::map<uint16_t, bool> per_address_port_;
-  std::map<uint64_t, int> address_listener_fd_;  // (address, port) -> fd, per-address ports only
+  std::map<uint64_t, int> address_listener_fd_;       // (address, port) -> fd, per-address ports only
   std::unordered_map<uint64_t, size_t> by_endpoint_;  // (address, port) -> camera
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_connection_id_ = 1;

@@ -20,8 +20,8 @@ bool IsDiscoveryRequest(std::span<const uint8_t> datagram);
 
 struct SetIpRequest {
   uint8_t mac[6];
-  uint32_t type;      // 1 static, 2 DHCP, 4 APIPA
-  uint32_t address;   // host order
+  uint32_t type;     // 1 static, 2 DHCP, 4 APIPA
+  uint32_t address;  // host order
   uint32_t mask;
   uint32_t gateway;
 };

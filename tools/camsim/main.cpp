@@ -87,10 +87,14 @@ int main(int argc, char** argv) {
   uint32_t base = 0, mask = 0xFFFFFF00, gateway = 0;
   bool gateway_given = false;
   camsim::ParseAddress("10.50.0.10", base);
-  if (const char* u = std::getenv("ORVANDEL_USER")) options.user = u;
-  else options.user = "admin";
-  if (const char* p = std::getenv("ORVANDEL_PASSWORD")) options.password = p;
-  else options.password = "admin";
+  if (const char* u = std::getenv("ORVANDEL_USER"))
+    options.user = u;
+  else
+    options.user = "admin";
+  if (const char* p = std::getenv("ORVANDEL_PASSWORD"))
+    options.password = p;
+  else
+    options.password = "admin";
 
   auto fail = [](const std::string& message) {
     std::cerr << "orvandel-camsim: " << message << "\n";

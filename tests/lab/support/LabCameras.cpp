@@ -56,14 +56,14 @@ std::vector<LabCamera> MakeCameras(int network, int count, int first_host) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Cam %d-%03d", network, i);
     c.name = buf;
-    if (i % 7 == 3) c.name = "Entrance%Lobby=A";  // characters the description escapes
-    if (i % 7 == 5) c.name = "정문 카메라";  // UTF-8, 16 bytes
+    if (i % 7 == 3) c.name = "Entrance%Lobby=A";   // characters the description escapes
+    if (i % 7 == 5) c.name = "정문 카메라";        // UTF-8, 16 bytes
     if (i % 11 == 6) c.name = "NameOfSixteen16!";  // fills the reply's whole name field
     c.model = kModels[i % 4];
     std::snprintf(buf, sizeof buf, "SN%02d%06d", network, i);
     c.serial = buf;
-    const uint8_t mac[6] = {0x00, 0x1A, static_cast<uint8_t>(network), static_cast<uint8_t>(i >> 8),
-                            static_cast<uint8_t>(i), 0xE0};
+    const uint8_t mac[6] = {
+        0x00, 0x1A, static_cast<uint8_t>(network), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), 0xE0};
     std::copy(mac, mac + 6, c.mac);
     c.flags = kFlags[i % 6];
     c.ip = SubnetAddress(network, first_host + i);

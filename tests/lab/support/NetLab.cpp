@@ -71,8 +71,8 @@ std::string SubnetOf(const std::string& address, int prefix) {
   const uint32_t value = (a << 24) | (b << 16) | (c << 8) | d;
   const uint32_t mask = prefix == 0 ? 0 : ~uint32_t{0} << (32 - prefix);
   const uint32_t net = value & mask;
-  return std::to_string(net >> 24) + "." + std::to_string((net >> 16) & 255) + "." +
-         std::to_string((net >> 8) & 255) + "." + std::to_string(net & 255) + "/" + std::to_string(prefix);
+  return std::to_string(net >> 24) + "." + std::to_string((net >> 16) & 255) + "." + std::to_string((net >> 8) & 255) +
+         "." + std::to_string(net & 255) + "/" + std::to_string(prefix);
 }
 
 }  // namespace
@@ -161,8 +161,7 @@ NetLab::Network* NetLab::AddNetwork(const std::string& pc_address, const std::st
   return ok ? raw : nullptr;
 }
 
-bool NetLab::StartCamsim(Network& net, const std::vector<std::string>& args, std::string* error,
-                         int ready_timeout_ms) {
+bool NetLab::StartCamsim(Network& net, const std::vector<std::string>& args, std::string* error, int ready_timeout_ms) {
   StopCamsim(net);
   std::vector<std::string> argv{"ip", "netns", "exec", net.ns, ORVANDEL_CAMSIM_PATH};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -36,11 +36,11 @@ std::string SubnetAddress(int network, int host);
 class NetLab {
  public:
   struct Network {
-    std::string ns;          // the camera namespace
-    std::string pc_if;       // the PC end of the veth, in the test's namespace
-    std::string pc_address;  // the PC adapter's address
-    std::string cam_address; // the camera namespace's own address on the link
-    std::string log_path;    // the simulator's request log
+    std::string ns;           // the camera namespace
+    std::string pc_if;        // the PC end of the veth, in the test's namespace
+    std::string pc_address;   // the PC adapter's address
+    std::string cam_address;  // the camera namespace's own address on the link
+    std::string log_path;     // the simulator's request log
     pid_t camsim = -1;
   };
 
@@ -51,8 +51,7 @@ class NetLab {
 
   // A camera network with the PC at `pc_address`/`prefix` and the camera namespace at
   // `cam_address`. nullptr with `error` set. Enters the private network first.
-  Network* AddNetwork(const std::string& pc_address, const std::string& cam_address, int prefix,
-                      std::string* error);
+  Network* AddNetwork(const std::string& pc_address, const std::string& cam_address, int prefix, std::string* error);
   // Starts the simulator in the network's namespace with `args` (plus its log) and waits
   // for its ready line.
   bool StartCamsim(Network& net, const std::vector<std::string>& args, std::string* error,

@@ -54,8 +54,8 @@ Exchange Request(const std::string& address, int port, const std::string& reques
       break;
     }
     if (x.first_byte_ms < 0) {
-      x.first_byte_ms = static_cast<long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+      x.first_byte_ms =
+          static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
       x.first_read.assign(buf, static_cast<size_t>(n));
     }
     x.all.append(buf, static_cast<size_t>(n));
@@ -81,16 +81,23 @@ class CamsimWeb : public ::testing::Test {
     net_ = lab_.AddNetwork(SubnetAddress(7, 1), SubnetAddress(7, 2), 24, &error);
     ASSERT_NE(net_, nullptr) << error;
     // One camera per fault mode, 10.61.7.(10 + i); a refusing camera shares port 80.
-    const char* modes[] = {"", "status=500", "http=fail", "http=nolength", "http=chunked", "http=cut",
-                           "http=split http_delay=300", "http=slow http_delay=400", "http=silent", "http=refuse"};
+    const char* modes[] = {"",
+                           "status=500",
+                           "http=fail",
+                           "http=nolength",
+                           "http=chunked",
+                           "http=cut",
+                           "http=split http_delay=300",
+                           "http=slow http_delay=400",
+                           "http=silent",
+                           "http=refuse"};
     std::vector<std::string> args{"--user", "admin", "--password", "admin"};
     for (int i = 0; i < 10; ++i) {
       char mac[18];
       std::snprintf(mac, sizeof mac, "02:00:00:00:07:%02X", i);
       args.push_back("--camera");
-      args.push_back(std::string("name=Web") + std::to_string(i) + " model=M serial=S" + std::to_string(i) +
-                     " mac=" + mac + " ip=" + SubnetAddress(7, 10 + i) + " mask=255.255.255.0 gw=10.61.7.1 " +
-                     modes[i]);
+      args.push_back(std::string("name=Web") + std::to_string(i) + " model=M serial=S" + std::to_string(i) + " mac=" +
+                     mac + " ip=" + SubnetAddress(7, 10 + i) + " mask=255.255.255.0 gw=10.61.7.1 " + modes[i]);
     }
     // A camera that reports port 0 serves on 80; one on 8080 with its own credentials.
     args.insert(args.end(), {"--camera", "name=Zero mac=02:00:00:00:07:20 ip=10.61.7.30 port=0",  //
@@ -128,9 +135,9 @@ TEST_F(CamsimWeb, ResourcesAnswerAsCamerasDo) {
   EXPECT_EQ(Request(Ip(0), 80, Get(kDeviceInfo, "")).all.rfind("HTTP/1.1 401", 0), 0u);
   EXPECT_EQ(Request("10.61.7.30", 80, Get(kDeviceInfo)).all.rfind("HTTP/1.1 200", 0), 0u);
   EXPECT_EQ(Request("10.61.7.31", 8080, Get(kDeviceInfo)).all.rfind("HTTP/1.1 401", 0), 0u);
-  EXPECT_EQ(Request("10.61.7.31", 8080, Get(kDeviceInfo, "Authorization: Basic b3A6cHc=\r\n")).all.rfind(
-                "HTTP/1.1 200", 0),
-            0u);
+  EXPECT_EQ(
+      Request("10.61.7.31", 8080, Get(kDeviceInfo, "Authorization: Basic b3A6cHc=\r\n")).all.rfind("HTTP/1.1 200", 0),
+      0u);
   // The log shows every request, never the credentials.
   const auto lines = LogLines(net_->log_path, "http ");
   EXPECT_EQ(lines.size(), 11u);
@@ -141,9 +148,9 @@ TEST_F(CamsimWeb, ResourcesAnswerAsCamerasDo) {
 TEST_F(CamsimWeb, FirmwareBodyIsReceivedWholeAndLogged) {
   std::string image(100000, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
-  const Exchange x = Request(Ip(0), 80,
-                             "PUT /PSIA/System/updateFirmware HTTP/1.1\r\nHost: x\r\n" + kGoodAuth +
-                                 "Content-Length: 100000\r\n\r\n" + image);
+  const Exchange x = Request(
+      Ip(0), 80,
+      "PUT /PSIA/System/updateFirmware HTTP/1.1\r\nHost: x\r\n" + kGoodAuth + "Content-Length: 100000\r\n\r\n" + image);
   EXPECT_NE(x.all.find("<statusCode>1</statusCode>"), std::string::npos);
   const auto lines = LogLines(net_->log_path, "http ");
   ASSERT_EQ(lines.size(), 1u);
@@ -189,12 +196,12 @@ TEST_P(CamsimWebFault, AnswersAsConfigured) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CamsimWebFault,
-    ::testing::Values(
-        FaultCase{"Status500", 1, "HTTP/1.1 500 ", "Content-Length: ", "", 0},
-        FaultCase{"BodyFail", 2, "HTTP/1.1 200 ", "\r\n\r\nFAIL", "deviceName", 0},
-        FaultCase{"NoLength", 3, "HTTP/1.1 200 ", "\r\n\r\ndeviceName=Web3\r\n", "Content-Length", 0},
-        FaultCase{"Chunked", 4, "HTTP/1.1 200 ", "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n81\r\ndeviceName=Web4", "", 0},
-        FaultCase{"Slow", 7, "HTTP/1.1 200 ", "deviceName=Web7", "", 380}),
+    ::testing::Values(FaultCase{"Status500", 1, "HTTP/1.1 500 ", "Content-Length: ", "", 0},
+                      FaultCase{"BodyFail", 2, "HTTP/1.1 200 ", "\r\n\r\nFAIL", "deviceName", 0},
+                      FaultCase{"NoLength", 3, "HTTP/1.1 200 ", "\r\n\r\ndeviceName=Web3\r\n", "Content-Length", 0},
+                      FaultCase{"Chunked", 4, "HTTP/1.1 200 ",
+                                "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n81\r\ndeviceName=Web4", "", 0},
+                      FaultCase{"Slow", 7, "HTTP/1.1 200 ", "deviceName=Web7", "", 380}),
     [](const ::testing::TestParamInfo<FaultCase>& param_info) { return param_info.param.label; });
 
 TEST_F(CamsimWeb, CutSplitSilentAndRefused) {
