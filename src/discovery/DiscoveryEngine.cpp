@@ -62,7 +62,6 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
 }
 
 void DiscoveryEngine::StopDiscovery() {
-  pool_.StopPool();
   {
     std::lock_guard<std::mutex> lock(event_lock_);
     stop_ = true;
@@ -74,6 +73,9 @@ void DiscoveryEngine::StopDiscovery() {
   }
   if (sender_.joinable()) sender_.join();
   if (dispatcher_.joinable()) dispatcher_.join();
+  // The pool stops only once the dispatcher has ended, so no probe or query can be queued
+  // behind it: queued jobs are dropped (a probe's record with its job), running ones finish.
+  pool_.StopPool();
   if (stop_fd_ >= 0) ::close(stop_fd_);
   stop_fd_ = -1;
   std::deque<CameraRecordPtr> dropped;
