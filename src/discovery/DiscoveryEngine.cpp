@@ -78,6 +78,9 @@ void DiscoveryEngine::StopDiscovery() {
   pool_.StopPool();
   if (stop_fd_ >= 0) ::close(stop_fd_);
   stop_fd_ = -1;
+  // The pool goes last: with the dispatcher gone nothing can queue a job behind its stop.
+  // Queued probes are dropped (their records with them); running jobs finish first.
+  pool_.StopPool();
   std::deque<CameraRecordPtr> dropped;
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
@@ -197,11 +200,30 @@ void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
   flush();
 }
 
+bool DiscoveryEngine::WaitForUnicastRoom() {
+  for (;;) {
+    size_t backlog;
+    {
+      std::lock_guard<std::mutex> lock(queue_lock_);
+      backlog = pending_.size();
+    }
+    backlog += pool_.QueuedJobCount();
+    std::unique_lock<std::mutex> lock(event_lock_);
+    if (stop_) return false;
+    if (backlog < kUnicastBacklog) return true;
+    event_cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return stop_; });
+  }
+}
+
 void DiscoveryEngine::RunUnicastEnumeration() {
   // Visits every address once and ends after range_end, even at 255.255.255.255.
   if (range_start_ > range_end_) return;
   uint32_t address = range_start_;
   for (;;) {
+    // A wide range (a mistyped first field spans millions of addresses) must not pile up
+    // records faster than the probes use them: wait while enough work is queued. A stop
+    // request ends the enumeration, so closing the window never waits for a whole range.
+    if (!WaitForUnicastRoom()) return;
     CameraRecordPtr record = CreateCameraRecord();
     record->origin = ORIGIN_UNICAST;
     record->probe_attempts = retry_count_;

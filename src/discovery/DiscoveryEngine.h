@@ -69,6 +69,9 @@ class DiscoveryEngine {
   // Records handed to the dispatcher at once while replies keep arriving.
   static constexpr size_t kReceiveBatch = 64;
   bool StopRequested();
+  bool WaitForUnicastRoom();  // false when a stop was asked
+  // Records of a unicast range queued or waiting for a probe, at most.
+  static constexpr size_t kUnicastBacklog = 1024;
 
   int32_t mode_ = 0;
   uint32_t range_start_ = 0;

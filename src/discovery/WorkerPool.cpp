@@ -85,6 +85,11 @@ bool WorkerPool::IsPoolIdle() {
   return true;
 }
 
+size_t WorkerPool::QueuedJobCount() {
+  std::lock_guard<std::mutex> lock(job_lock_);
+  return jobs_.size();
+}
+
 size_t WorkerPool::WorkerCount() {
   std::lock_guard<std::mutex> lock(worker_lock_);
   return workers_.size();

@@ -48,6 +48,7 @@ class WorkerPool {
              [](void* p) { delete static_cast<T*>(p); });
   }
   bool IsPoolIdle();
+  size_t QueuedJobCount();
   size_t WorkerCount();
 
  private:

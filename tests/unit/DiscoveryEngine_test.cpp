@@ -84,13 +84,36 @@ TEST(DiscoveryEngine, StopDeletesRecordsStillQueued) {
   // 1000 records; the dispatcher is held at the first one.
   ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("10.99.0.0"), ParseDottedHost("10.99.3.231"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
+  // StopDiscovery asks the threads to stop before it waits for them; the gate opens a
+  // moment later, and the dispatcher must then find the stop request and deliver no more.
   std::thread opener([&] {
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(200ms);
     receiver.Open();
   });
   engine.StopDiscovery();  // waits for the dispatcher, then deletes the queue (ASan would see a leak)
   opener.join();
   EXPECT_EQ(receiver.Seen(), 1);
+  EXPECT_FALSE(engine.IsDiscoveryBusy());
+}
+
+TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
+  // Four billion addresses: the enumeration must wait for its probes instead of queueing
+  // them all, and must end when asked.
+  GateReceiver receiver;
+  DiscoveryEngine engine;
+  ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("0.0.0.1"), ParseDottedHost("255.255.255.254"), 0, 1,
+                                    &receiver));
+  ASSERT_TRUE(receiver.WaitSeen(1));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(engine.IsDiscoveryBusy());
+  std::thread opener([&] {
+    std::this_thread::sleep_for(100ms);
+    receiver.Open();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  engine.StopDiscovery();
+  opener.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_FALSE(engine.IsDiscoveryBusy());
 }
 
