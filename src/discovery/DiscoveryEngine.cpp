@@ -78,9 +78,6 @@ void DiscoveryEngine::StopDiscovery() {
   pool_.StopPool();
   if (stop_fd_ >= 0) ::close(stop_fd_);
   stop_fd_ = -1;
-  // The pool goes last: with the dispatcher gone nothing can queue a job behind its stop.
-  // Queued probes are dropped (their records with them); running jobs finish first.
-  pool_.StopPool();
   std::deque<CameraRecordPtr> dropped;
   {
     std::lock_guard<std::mutex> lock(queue_lock_);

@@ -189,7 +189,9 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      0,
                                      ID_REBOOT,
                                      ID_FACTORY_DEFAULT,
-                                     ID_FIRMWARE_UPDATE};
+                                     ID_FIRMWARE_UPDATE,
+                                     0,
+                                     ID_DEVICE_CREDENTIALS};
   auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
   for (int id : kEntries) {

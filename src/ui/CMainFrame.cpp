@@ -19,8 +19,14 @@
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
+#include "ui/CCredentialsDlg.h"
 #include "ui/CDiscoveryDlg.h"
+#include "ui/CHttpCmdDlg.h"
 #include "ui/COrvandelView.h"
+#include "ui/ExcelExport.h"
+#include "ui/KeychainCredentialStore.h"
+#include "ui/MessageBox.h"
+#include "ui/TextExport.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
@@ -55,6 +61,8 @@ constexpr CommandInfo kToolbarCommands[] = {
     {ids::ID_REBOOT, ":/icons/reboot.svg"},
     {ids::ID_FACTORY_DEFAULT, ":/icons/factory-default.svg"},
     {ids::ID_FIRMWARE_UPDATE, ":/icons/firmware-update.svg"},
+    {0, nullptr},
+    {ids::ID_DEVICE_CREDENTIALS, ":/icons/credentials.svg"},
 };
 constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
@@ -103,6 +111,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(QIcon(QStringLiteral(":/orvandel.svg")));
   setAttribute(Qt::WA_DeleteOnClose, false);
   messenger_ = new UiMessenger(this);
+  credential_store_ = std::make_unique<KeychainCredentialStore>();
+  CCredentialsDlg::LoadStoredCredentials(*credential_store_);
   banner_ = RenderBanner(devicePixelRatioF());
 
   // Toolbars and the pane may dock on any side the kit allows; the pane itself left/right.
@@ -199,7 +209,13 @@ QAction* CMainFrame::CommandAction(int id) {
   return it == actions_.end() ? nullptr : it->second;
 }
 
-bool CMainFrame::IsCommandPoolIdle() { return command_pool_.IsPoolIdle(); }
+bool CMainFrame::IsCommandPoolIdle() {
+  // Idle only once every queued job's result has also been handled: a result still on its
+  // way holds a record that a new discovery would delete.
+  return command_pool_.IsPoolIdle() && (!view_ || view_->OutstandingJobs() == 0);
+}
+
+void CMainFrame::SetCredentialStore(std::unique_ptr<CredentialStore> store) { credential_store_ = std::move(store); }
 
 void CMainFrame::PostCommand(int id) {
   QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
@@ -210,7 +226,9 @@ void CMainFrame::OnCommand(int id) {
   // Discovery must never free records that a command job still uses.
   const bool discovery_command = id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK ||
                                  id == ids::ID_DISCOVERY_ADVANCED;
-  if (discovery_command && !IsCommandPoolIdle()) return;
+  const bool device_command =
+      id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE || id == ids::ID_IP_UPDATE;
+  if ((discovery_command || device_command) && !IsCommandPoolIdle()) return;
   switch (id) {
     case ids::ID_DISCOVERY_FULL:
       RunDiscovery(1, 1);
@@ -227,18 +245,66 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_TOOLBAR_CUSTOMIZE:
       CustomizeToolbars();
       break;
-    // The batch commands, the exports and the HTTP command dialog are bound to their
-    // features as those land; until then the commands exist and do nothing.
     case ids::ID_REBOOT:
+      if (view_) view_->RebootSelected();
+      break;
     case ids::ID_FACTORY_DEFAULT:
+      if (view_) view_->ResetSelected();
+      break;
     case ids::ID_FIRMWARE_UPDATE:
+      if (view_) view_->UpdateSelectedFirmware();
+      break;
     case ids::ID_IP_UPDATE:
+      OnIpUpdate();
+      break;
     case ids::ID_EXPORT_TEXT:
+      if (view_) ExportText(view_->List(), this);
+      break;
     case ids::ID_EXPORT_EXCEL:
+      if (view_) ExportExcel(view_->List());
+      break;
     case ids::ID_HTTP_COMMAND:
+      OpenHttpCommandDialog();
+      break;
+    case ids::ID_DEVICE_CREDENTIALS:
+      EditDeviceCredentials();
+      break;
     default:
       break;
   }
+}
+
+void CMainFrame::OnIpUpdate() {
+  if (!config_pane_) return;
+  const int mode = config_pane_->AddressingMode();
+  const QString ip = config_pane_->IpText();
+  const QString mask = config_pane_->MaskText();
+  const QString gateway = config_pane_->GatewayText();
+  if (!config_pane_->IsCameraShown()) return;
+  const QString zero = QStringLiteral("0.0.0.0");
+  if (mode == 2 && (ip.compare(zero, Qt::CaseInsensitive) == 0 || mask.compare(zero, Qt::CaseInsensitive) == 0)) {
+    MessageBox::Show(this, QStringLiteral("IP is incorrect."), QString::fromUtf8(ids::kAppName));
+    return;
+  }
+  if (view_) view_->UpdateSelectedIp(mode, ip, mask, gateway);
+}
+
+void CMainFrame::OpenHttpCommandDialog() {
+  if (!view_ || !view_->List() || http_dialog_) return;
+  const std::vector<CameraRecord*> selected = view_->List()->SelectedRecords();
+  if (selected.empty()) return;
+  CHttpCmdDlg dialog(this);
+  for (CameraRecord* record : selected)
+    if (record) dialog.cameras.push_back(record);
+  if (dialog.cameras.empty()) return;
+  http_dialog_ = &dialog;
+  dialog.exec();
+  http_dialog_ = nullptr;
+}
+
+void CMainFrame::EditDeviceCredentials() {
+  CCredentialsDlg dialog(credential_store_.get(), this);
+  dialog.exec();
 }
 
 void CMainFrame::OnWebViewer() {
@@ -247,7 +313,8 @@ void CMainFrame::OnWebViewer() {
 
 void CMainFrame::UpdateCommandStates() {
   const bool idle = IsCommandPoolIdle();
-  for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED}) {
+  for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED, ids::ID_REBOOT,
+                 ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE}) {
     if (QAction* action = CommandAction(id)) action->setEnabled(idle);
   }
 }
@@ -400,6 +467,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   SaveLayout();
   Shutdown();
+  // A quit request while the HTTP command dialog runs: its jobs are stopped now, so it may go.
+  if (http_dialog_) http_dialog_->done(QDialog::Rejected);
   event->accept();
 }
 

@@ -42,6 +42,8 @@ class CDiscoveryDlg;
 namespace orv {
 
 class COrvandelView;
+class CHttpCmdDlg;
+class CredentialStore;
 class UiMessenger;
 
 // The kind of the command batch under way (read and reset by the view's result handling).
@@ -107,6 +109,13 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   int batch_kind = BATCH_NONE;
 
+  bool IsShutDown() const { return shut_down_; }
+  // The open HTTP command dialog (command 32800), null while none is open.
+  CHttpCmdDlg* HttpCommandDialog() const { return http_dialog_; }
+  // Where the cameras' password is kept (the desktop's secret store unless replaced).
+  void SetCredentialStore(std::unique_ptr<CredentialStore> store);
+  CredentialStore* GetCredentialStore() const { return credential_store_.get(); }
+
   // Re-evaluates the enabled state of the commands (also run by a short idle timer).
   void UpdateCommandStates();
   // Opens the toolbar customisation dialog (command 126).
@@ -136,6 +145,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   void CreateConfigPane();
   void DeleteRecords();
   void OnWebViewer();
+  void OnIpUpdate();
+  void OpenHttpCommandDialog();
+  void EditDeviceCredentials();
   void ThrottlePainting();
 
   COrvandelView* view_ = nullptr;
@@ -152,6 +164,8 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   UiMessenger* messenger_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QToolBar*> user_toolbars_;
+  CHttpCmdDlg* http_dialog_ = nullptr;
+  std::unique_ptr<CredentialStore> credential_store_;
 
   bool shut_down_ = false;
   bool close_pending_ = false;

@@ -3,18 +3,34 @@
 // "Total" and "Selected" status panes current, feeds the configuration pane with the first
 // selected camera and opens the web pages of the selected cameras.
 //
+// It also runs the batch commands on the selected cameras (firmware update, reboot, factory
+// reset, IP update, and the free HTTP commands of the HTTP command dialog) and handles their
+// results: one command job per camera on the frame's command pool, each reporting back
+// here; one summary box when the last job of a batch has reported.
+//
 // Owned by CMainFrame (its central widget). Holds no record: rows point into the frame's
-// record list. UI thread only.
+// record list. UI thread only, except CommandStarted/CommandFinished, which workers call and
+// which only post to the UI thread through the frame's messenger.
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http/DeviceCommands.h"
 
 class CCameraListCtrl;
+class QTimer;
 
 namespace orv {
 
 class CMainFrame;
 
-class COrvandelView : public QWidget {
+class COrvandelView : public QWidget, public CommandReceiver {
   Q_OBJECT
 
  public:
@@ -29,11 +45,54 @@ class COrvandelView : public QWidget {
   // Command 32794: opens each selected camera's page, in row order. No box, no job.
   void ShowSelectedWebPages();
 
+  // The batch commands on the selected rows.
+  void UpdateSelectedFirmware();
+  void RebootSelected();
+  void ResetSelected();
+  // `mode`: 0 APIPA, 1 DHCP, 2 STATIC, as the configuration pane shows it.
+  void UpdateSelectedIp(int mode, const QString& ip_text, const QString& mask_text, const QString& gateway_text);
+  // Queues one free HTTP command per camera (the HTTP command dialog's Send). `path` must
+  // stay unchanged until every job has reported. False when nothing was queued.
+  bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path,
+                         CommandLogReceiver* log_window);
+
+  // Replaces the firmware buffer with the whole file. False (buffer empty) when the file is
+  // missing, empty, unreadable, shorter than its size or too large for one job.
+  bool ReadFirmwareFile(const QString& path);
+  const uint8_t* FirmwareBuffer() const { return firmware_.get(); }
+  uint32_t FirmwareLength() const { return firmware_length_; }
+  void FreeFirmwareBuffer();
+
+  // Command jobs queued here whose result has not been handled yet.
+  int32_t OutstandingJobs() const { return outstanding_.load(); }
+
+  // Message 1126: a job's result. Always 0.
+  intptr_t OnCommandResult(CameraRecord* record, intptr_t result);
+  // The "Cmd Result" text of a free HTTP command's result.
+  static QString StatusText(intptr_t result);
+  // The summary caption of a batch kind; empty for no batch.
+  static QString BatchCaption(int kind);
+
+  // CommandReceiver (worker threads): both post to the UI thread.
+  void CommandStarted(CameraRecord* camera) override;
+  void CommandFinished(CameraRecord* camera, int result) override;
+
  private:
   void OnSelectionChanged();
+  void OnCommandStarted(CameraRecord* camera);
+  // Clears the results, then asks; false when the command must not go on.
+  bool ConfirmBatch(const QString& text, const QString& caption);
+  struct JobFill;
+  void QueueBatch(int kind, const JobFill& fill);
+  // Ends the batch with its summary once every result is in and the pool is idle.
+  void JudgeCompletion();
 
   CMainFrame* frame_;
   CCameraListCtrl* list_ = nullptr;
+  QTimer* completion_timer_ = nullptr;
+  std::unique_ptr<uint8_t[]> firmware_;
+  uint32_t firmware_length_ = 0;
+  std::atomic<int32_t> outstanding_{0};
 };
 
 }  // namespace orv

@@ -21,6 +21,7 @@ inline constexpr int ID_FIRMWARE_UPDATE = 32777;
 inline constexpr int ID_IP_UPDATE = 313;
 inline constexpr int ID_HTTP_COMMAND = 32800;
 inline constexpr int ID_TOOLBAR_CUSTOMIZE = 126;
+inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
 
 // Dialogs.
 inline constexpr int IDD_CONFIG_BAR = 103;
@@ -114,6 +115,7 @@ inline constexpr char kTextReboot[] = "Reboot";
 inline constexpr char kTextFactoryDefault[] = "Factory default";
 inline constexpr char kTextFirmwareUpdate[] = "Firmware update";
 inline constexpr char kTextIpUpdate[] = "IP Update";
+inline constexpr char kTextDeviceCredentials[] = "Device credentials";
 inline constexpr char kContextMenuTitle[] = "Command";
 
 // The text of a command id, empty for an id without one.
@@ -152,6 +154,9 @@ inline QString CommandText(int id) {
       break;
     case ID_TOOLBAR_CUSTOMIZE:
       text = kToolbarCustomizeText;
+      break;
+    case ID_DEVICE_CREDENTIALS:
+      text = kTextDeviceCredentials;
       break;
     default:
       break;

@@ -1,0 +1,30 @@
+#include "ui/ListTexts.h"
+
+#include <QAbstractItemModel>
+
+#include "ui/CCameraListCtrl.h"
+
+namespace orv {
+
+bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* headers,
+                   std::vector<std::vector<std::string>>* rows) {
+  const QAbstractItemModel* model = list.model();
+  if (!model) return false;
+  const int row_count = list.RowCount();
+  const int column_count = model->columnCount();
+  if (row_count == 0 || column_count == 0) return false;
+  headers->clear();
+  rows->clear();
+  for (int c = 0; c < column_count; ++c)
+    headers->push_back(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+  rows->reserve(static_cast<size_t>(row_count));
+  for (int r = 0; r < row_count; ++r) {
+    std::vector<std::string> cells;
+    cells.reserve(static_cast<size_t>(column_count));
+    for (int c = 0; c < column_count; ++c) cells.push_back(list.CellText(r, c).toStdString());
+    rows->push_back(std::move(cells));
+  }
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+// The program's message boxes: one entry point, so that every confirmation, summary and
+// error shows the same way, and so that tests can answer boxes without a window.
+//
+// Test seam: while intercepting, Show opens nothing; it records the box and answers with
+// the next queued answer (OK when the queue is empty). UI thread only.
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace orv {
+
+struct ShownBox {
+  QString text;
+  QString caption;
+  int buttons = 0;
+  int icon = 0;
+  bool owned = false;  // shown with an owner window
+};
+
+class MessageBox {
+ public:
+  enum Buttons { kOk = 0, kOkCancel = 1 };
+  enum Icon { kNoIcon = 0, kInformation = 1, kWarning = 2, kError = 3 };
+
+  // True when the user chose OK. `owner` may be null (a box of its own).
+  static bool Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons = kOk,
+                   Icon icon = kNoIcon);
+
+  static void Intercept(bool on);
+  static bool IsIntercepting();
+  static void QueueAnswer(bool ok);
+  static const std::vector<ShownBox>& Shown();
+  static void ClearShown();
+};
+
+}  // namespace orv

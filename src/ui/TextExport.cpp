@@ -1,0 +1,30 @@
+#include "ui/TextExport.h"
+
+#include <QFile>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "export/TextExport.h"
+#include "ui/CCameraListCtrl.h"
+#include "ui/DesktopServices.h"
+#include "ui/FileDialog.h"
+#include "ui/ListTexts.h"
+#include "ui/MessageBox.h"
+
+namespace orv {
+
+void ExportText(CCameraListCtrl* list, QWidget* owner) {
+  if (!list) return;
+  std::vector<std::string> headers;
+  std::vector<std::vector<std::string>> rows;
+  if (!ReadListTexts(*list, &headers, &rows)) return;
+  const QString path = FileDialog::GetSaveFileName(owner, QStringLiteral("TXT Files (*.txt)"), QStringLiteral("txt"));
+  if (path.isEmpty()) return;
+  // A file that cannot be created is left alone without a message, as before.
+  if (!WriteTextExportFile(QFile::encodeName(path).toStdString(), headers, rows)) return;
+  MessageBox::Show(owner, QStringLiteral("Saved path : %1").arg(path), QStringLiteral("Export text"));
+  DesktopServices::OpenUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace orv

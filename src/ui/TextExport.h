@@ -1,0 +1,12 @@
+#pragma once
+// Command 32788: the camera list, as it shows, to a tab-separated UTF-8 text file chosen
+// by the user, then opened with the desktop's program for it. UI thread only.
+
+class CCameraListCtrl;
+class QWidget;
+
+namespace orv {
+
+void ExportText(CCameraListCtrl* list, QWidget* owner);
+
+}  // namespace orv

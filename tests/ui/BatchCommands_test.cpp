@@ -1,0 +1,341 @@
+// The batch commands of the main window end to end against simulated cameras in network
+// namespaces of the test's own: confirmations, one job per selected camera, the rows'
+// results, exactly one summary per batch, the firmware file and the IP update rules.
+
+#include <QAction>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+
+#include "LabCameras.h"
+#include "NetLab.h"
+#include "http/DeviceCredentials.h"
+#include "ui/CBCGPProgressCtrlEx.h"
+#include "ui/CCameraListCtrl.h"
+#include "ui/CConfigDlgBar.h"
+#include "ui/CIPAddressCtrlEx.h"
+#include "ui/CMainFrame.h"
+#include "ui/COrvandelView.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/ResourceIds.h"
+
+using orv::CMainFrame;
+using orv::MessageBox;
+using orv::ShownBox;
+namespace ids = orv::ids;
+namespace lab = orv::lab;
+
+namespace {
+
+constexpr int kNet = 41;
+constexpr int kBatchTimeoutMs = 30000;
+const char kFirmwareNotice[] =
+    "After the firmware is updated, an automatic rebooting will write the systems file. Please do not turn the "
+    "camera off until the automatic rebooting has completed.\n\nIt normally takes about 2 minutes for the system "
+    "to automatically reboot. If power shuts off during the system file writing process, please contact our "
+    "technical support team.";
+
+QStringList ResultColumn(CCameraListCtrl* list) {
+  QStringList out;
+  for (int row = 0; row < list->RowCount(); ++row) out << list->CellText(row, 9);
+  return out;
+}
+
+}  // namespace
+
+class BatchCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  lab::NetLab lab_;
+  lab::NetLab::Network* net_ = nullptr;
+  std::vector<lab::LabCamera> cameras_;
+  std::string camera_file_;
+  QTemporaryDir temp_;
+
+  // A fresh frame that has found the three cameras (rows in address order) and selected them.
+  std::unique_ptr<CMainFrame> FoundFrame() {
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    frame->RunDiscovery(0, 1);
+    CCameraListCtrl* list = frame->View()->List();
+    if (!QTest::qWaitFor([&] { return list->RowCount() == 3 && frame->Engine().IsDiscoveryBusy() == false; }, 10000))
+      return nullptr;
+    list->SelectAllRows();
+    MessageBox::ClearShown();
+    return frame;
+  }
+
+  // Waits for the one summary box of the batch (the box list then holds it last).
+  bool WaitSummary(CMainFrame& frame, size_t boxes) {
+    const bool done = QTest::qWaitFor(
+        [&] { return MessageBox::Shown().size() >= boxes && frame.batch_kind == orv::BATCH_NONE; }, kBatchTimeoutMs);
+    // Nothing more may follow: the completion is judged again for a while, never twice.
+    QTest::qWait(150);
+    return done && MessageBox::Shown().size() == boxes;
+  }
+
+  std::vector<std::string> SetIpLines() { return lab::LogLines(net_->log_path, "setip "); }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(temp_.isValid());
+    ::setenv("ORVANDEL_USER", "camadm", 1);
+    ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
+    orv::SetDeviceCredentials({"camadm", "orv4pw"});
+    MessageBox::Intercept(true);
+    orv::FileDialog::Intercept(true);
+    cameras_ = lab::MakeCameras(kNet, 3, 20);
+    for (auto& camera : cameras_) camera.port = 80;
+    cameras_[1].extra = "http=slow http_delay=1500";  // long enough to watch a running batch
+    cameras_[2].extra = "http=refuse";                // the failing camera
+    std::string error;
+    net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
+    QVERIFY2(net_, error.c_str());
+    camera_file_ = lab_.TempPath("cameras.txt");
+    QVERIFY(lab::WriteCameraFile(camera_file_, cameras_));
+  }
+
+  void init() {
+    // Every test meets the cameras at their first addresses and with an empty log.
+    lab_.StopCamsim(*net_);
+    QFile::remove(QString::fromStdString(net_->log_path));
+    std::string error;
+    QVERIFY2(lab_.StartCamsim(*net_, {"--file", camera_file_}, &error), error.c_str());
+    MessageBox::ClearShown();
+  }
+
+  void rebootAndResetThreeCamerasOneFailing_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("summary_caption");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("reboot") << ids::ID_REBOOT << "Reboot selected cameras?\n[Total 3]"
+                            << "Reboot"
+                            << "Reboot"
+                            << "/PSIA/System/reboot";
+    QTest::newRow("factory default") << ids::ID_FACTORY_DEFAULT << "Reset selected cameras?\n[Total 3]"
+                                     << "Factory default(Reset)"
+                                     << "Factory default(Reset)"
+                                     << "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec";
+  }
+
+  void rebootAndResetThreeCamerasOneFailing() {
+    QFETCH(int, command);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, caption);
+    QFETCH(QString, summary_caption);
+    QFETCH(QString, target);
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    // The result cells in view, so that their bars exist when the jobs start.
+    list->scrollTo(list->model()->index(1, 9));
+    QTRY_VERIFY(list->ProgressBarFor(list->RecordAt(1)));
+    frame->OnCommand(command);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].text, confirmation);
+    QCOMPARE(MessageBox::Shown()[0].caption, caption);
+    QCOMPARE(MessageBox::Shown()[0].buttons, int(MessageBox::kOkCancel));
+    QCOMPARE(MessageBox::Shown()[0].icon, int(MessageBox::kNoIcon));
+    QVERIFY(MessageBox::Shown()[0].owned);
+
+    // While the slow camera works: its bar steps, the device commands are off and refused.
+    orv::CameraRecord* slow = list->RecordAt(1);
+    QTRY_VERIFY_WITH_TIMEOUT(list->ProgressBarFor(slow) && list->ProgressBarFor(slow)->isVisible() &&
+                                 list->ProgressBarFor(slow)->IsTimer1Running(),
+                             3000);
+    frame->UpdateCommandStates();
+    for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE})
+      QVERIFY(!frame->CommandAction(id)->isEnabled());
+    frame->OnCommand(ids::ID_REBOOT);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+
+    QVERIFY(WaitSummary(*frame, 2));
+    const ShownBox& summary = MessageBox::Shown()[1];
+    QCOMPARE(summary.text, QStringLiteral("Completed"));
+    QCOMPARE(summary.caption, summary_caption);
+    QCOMPARE(summary.icon, int(MessageBox::kInformation));
+    QCOMPARE(ResultColumn(list), (QStringList{"Success", "Success", "Fail"}));
+    // The README's picture of a finished batch, when asked for.
+    if (const char* dir = std::getenv("ORVANDEL_SCREENSHOT_DIR"); dir && command == ids::ID_REBOOT) {
+      frame->resize(1560, 420);
+      frame->UpdateCommandStates();
+      list->scrollTo(list->model()->index(0, 0));
+      QCoreApplication::processEvents();
+      QVERIFY(frame->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/batch-results.png")));
+    }
+    QVERIFY(!list->ProgressBarFor(slow)->isVisible());
+    QVERIFY(!list->ProgressBarFor(slow)->IsTimer1Running());
+    QCOMPARE(slow->busy.load(), 0);
+    QCOMPARE(frame->View()->OutstandingJobs(), 0);
+    frame->UpdateCommandStates();
+    QVERIFY(frame->CommandAction(command)->isEnabled());
+    // What reached the cameras: one request each from the two that listen.
+    size_t requests = 0;
+    for (const std::string& line : lab::LogLines(net_->log_path, "http "))
+      if (lab::LogField(line, "target") == target.toStdString()) ++requests;
+    QCOMPARE(requests, size_t{2});
+  }
+
+  void cancelOrNoSelectionQueuesNothing() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    list->SetResultText(list->RecordAt(0), QStringLiteral("Fail"));
+    MessageBox::QueueAnswer(false);
+    frame->OnCommand(ids::ID_REBOOT);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+    QCOMPARE(ResultColumn(list), (QStringList{"", "", ""}));  // cleared, whatever the answer
+    list->SetResultText(list->RecordAt(0), QStringLiteral("Fail"));
+    list->clearSelection();
+    frame->OnCommand(ids::ID_FACTORY_DEFAULT);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});  // no box at all
+    QCOMPARE(list->CellText(0, 9), QString());
+    QCOMPARE(frame->View()->OutstandingJobs(), 0);
+    QVERIFY(lab::LogLines(net_->log_path, "http ").empty());
+  }
+
+  void firmwareUpdate() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    std::string image(200 * 1024 + 3, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 37) ^ (i >> 7));
+    const QString path = temp_.filePath(QStringLiteral("camera-fw.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(image.data(), static_cast<qint64>(image.size()));
+    file.close();
+    orv::FileDialog::ClearFilters();
+    orv::FileDialog::QueueFileName(path);
+    frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
+    QCOMPARE(orv::FileDialog::Filters(), QStringList{QStringLiteral("firmware files (*.dat *.bin)")});
+    QCOMPARE(MessageBox::Shown().size(), size_t{2});
+    QCOMPARE(MessageBox::Shown()[0].text,
+             QStringLiteral("Update Firmware Will Take a few minutes.\nContinue?\n[Total 3]"));
+    QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update Firmware"));
+    QCOMPARE(
+        MessageBox::Shown()[1].text,
+        QStringLiteral("Selected 'camera-fw.bin' file\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
+    QCOMPARE(frame->View()->FirmwareLength(), uint32_t(image.size()));
+    QVERIFY(WaitSummary(*frame, 3));
+    QCOMPARE(MessageBox::Shown()[2].text, QString::fromUtf8(kFirmwareNotice));
+    QCOMPARE(MessageBox::Shown()[2].caption, QStringLiteral("Firmware Update"));
+    QCOMPARE(ResultColumn(frame->View()->List()), (QStringList{"Success", "Success", "Fail"}));
+    QVERIFY(frame->View()->FirmwareBuffer() == nullptr);
+    QCOMPARE(frame->View()->FirmwareLength(), uint32_t{0});
+    size_t whole = 0;
+    for (const std::string& line : lab::LogLines(net_->log_path, "http "))
+      if (lab::LogField(line, "target") == "/PSIA/System/updateFirmware" &&
+          lab::LogField(line, "fnv") == lab::Fnv1a64Hex(image))
+        ++whole;
+    QCOMPARE(whole, size_t{2});
+  }
+
+  void firmwareFileThatCannotBeRead_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "no-such.bin";
+    QTest::newRow("empty") << "empty.bin";
+    QTest::newRow("unreadable (a folder)") << "folder.bin";
+  }
+
+  void firmwareFileThatCannotBeRead() {
+    QFETCH(QString, name);
+    QFile empty(temp_.filePath(QStringLiteral("empty.bin")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QDir(temp_.path()).mkpath(QStringLiteral("folder.bin"));
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    orv::FileDialog::QueueFileName(temp_.filePath(name));
+    frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
+    QCOMPARE(MessageBox::Shown().size(), size_t{3});
+    QCOMPARE(MessageBox::Shown()[2].text, QStringLiteral("Could not read firmware file"));
+    QCOMPARE(MessageBox::Shown()[2].caption, QStringLiteral("Firmware Update"));
+    QCOMPARE(MessageBox::Shown()[2].buttons, int(MessageBox::kOk));
+    QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+    QCOMPARE(frame->View()->OutstandingJobs(), 0);
+    QVERIFY(frame->View()->FirmwareBuffer() == nullptr);
+    QVERIFY(frame->IsCommandPoolIdle());
+  }
+
+  void ipUpdateIncrementsAcrossTheByteBoundary() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    frame->View()->UpdateSelectedIp(2, QStringLiteral("192.168.0.254"), QStringLiteral("255.255.0.0"),
+                                    QStringLiteral("192.168.0.1"));
+    QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Update IP selected cameras?\n[Total 3]"));
+    QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update IP"));
+    QVERIFY(WaitSummary(*frame, 2));
+    QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Completed"));
+    QCOMPARE(MessageBox::Shown()[1].caption, QStringLiteral("Update IP"));
+    const auto lines = SetIpLines();
+    QCOMPARE(lines.size(), size_t{3});
+    const char* expected[] = {"192.168.0.254", "192.168.0.255", "192.168.1.0"};
+    for (size_t k = 0; k < 3; ++k) {
+      QCOMPARE(lab::LogField(lines[k], "mac"), cameras_[k].MacText());
+      QCOMPARE(lab::LogField(lines[k], "ip"), std::string(expected[k]));
+      QCOMPARE(lab::LogField(lines[k], "mask"), std::string("255.255.0.0"));
+      QCOMPARE(lab::LogField(lines[k], "gw"), std::string("192.168.0.1"));
+      QCOMPARE(lab::LogField(lines[k], "type"), std::string("1"));
+      // The rows were rewritten from the records the jobs updated.
+      QCOMPARE(list->CellText(int(k), 0), QString::fromUtf8(expected[k]));
+      QCOMPARE(list->CellText(int(k), 9), QStringLiteral("Success"));
+    }
+  }
+
+  void ipUpdateInDhcpModeIsStillOneJobPerCamera() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    frame->View()->UpdateSelectedIp(1, QStringLiteral("0.0.0.0"), QStringLiteral("0.0.0.0"), QStringLiteral("0.0.0.0"));
+    QVERIFY(WaitSummary(*frame, 2));
+    const auto lines = SetIpLines();
+    QCOMPARE(lines.size(), size_t{3});
+    for (const std::string& line : lines) QCOMPARE(lab::LogField(line, "type"), std::string("2"));
+    QCOMPARE(ResultColumn(frame->View()->List()), (QStringList{"Success", "Success", "Success"}));
+  }
+
+  void ipUpdateCheckOfThePane() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CConfigDlgBar* pane = frame->ConfigPane();
+    QTRY_VERIFY(pane->IsCameraShown());
+    pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_STATIC))->click();
+    pane->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_SUBNET_MASK))->SetText(QStringLiteral("0.0.0.0"));
+    QCOMPARE(pane->AddressingMode(), 2);
+    frame->OnCommand(ids::ID_IP_UPDATE);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("IP is incorrect."));
+    QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+    // In DHCP mode the same texts go on to the confirmation; cancelled here.
+    pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_DHCP))->click();
+    MessageBox::QueueAnswer(false);
+    frame->OnCommand(ids::ID_IP_UPDATE);
+    QCOMPARE(MessageBox::Shown().size(), size_t{2});
+    QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Update IP selected cameras?\n[Total 3]"));
+    QVERIFY(SetIpLines().empty());
+  }
+
+  void strayResultWithoutBatchShowsNoBox() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    frame->View()->OnCommandResult(list->RecordAt(0), 1);
+    QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
+    QCOMPARE(frame->View()->OutstandingJobs(), 0);  // never below zero
+    QTest::qWait(60);
+    QVERIFY(MessageBox::Shown().empty());
+    QCOMPARE(orv::COrvandelView::StatusText(200), QStringLiteral("HTTP Status OK (200)"));
+    QCOMPARE(orv::COrvandelView::StatusText(1), QStringLiteral("FAIL"));
+    QCOMPARE(orv::COrvandelView::StatusText(0), QStringLiteral("Not Available"));
+  }
+};
+
+QTEST_MAIN(BatchCommandsTest)
+#include "BatchCommands_test.moc"

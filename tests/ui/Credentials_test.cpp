@@ -1,0 +1,162 @@
+// The device credentials dialog with a stand-in secret store: the setting every request
+// uses, the password kept only in the store and never shown again, a store that cannot
+// keep it, the environment's precedence at start; and the desktop's store when there is
+// no secret service at all.
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
+#include <cstdlib>
+#include <map>
+
+#include "http/DeviceCredentials.h"
+#include "ui/CCredentialsDlg.h"
+#include "ui/CMainFrame.h"
+#include "ui/CredentialStore.h"
+#include "ui/KeychainCredentialStore.h"
+#include "ui/MessageBox.h"
+#include "ui/ResourceIds.h"
+
+using orv::CCredentialsDlg;
+using orv::MessageBox;
+
+namespace {
+
+class MemoryStore : public orv::CredentialStore {
+ public:
+  bool WritePassword(const QString& user, const QString& password, QString* error) override {
+    if (broken) {
+      *error = QStringLiteral("no secret service");
+      return false;
+    }
+    passwords[user] = password;
+    return true;
+  }
+  bool ReadPassword(const QString& user, QString* password, QString*) override {
+    auto it = passwords.find(user);
+    if (broken || it == passwords.end()) return false;
+    *password = it->second;
+    return true;
+  }
+  bool broken = false;
+  std::map<QString, QString> passwords;
+};
+
+QSettings AppSettings() { return QSettings(QString(), QStringLiteral("Orvandel")); }
+
+}  // namespace
+
+class CredentialsTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    MessageBox::Intercept(true);
+  }
+
+  void init() {
+    ::unsetenv("ORVANDEL_USER");
+    ::unsetenv("ORVANDEL_PASSWORD");
+    AppSettings().clear();
+    orv::SetDeviceCredentials(orv::DefaultDeviceCredentials());
+    MessageBox::ClearShown();
+  }
+
+  void cleanupTestCase() { AppSettings().clear(); }
+
+  void entriesBecomeTheSettingAndThePasswordGoesOnlyToTheStore() {
+    MemoryStore store;
+    {
+      CCredentialsDlg dialog(&store);
+      QCOMPARE(dialog.UserEdit()->text(), QString::fromStdString(orv::DefaultDeviceCredentials().user));
+      QCOMPARE(dialog.PasswordEdit()->text(), QString());
+      QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+      dialog.UserEdit()->setText(QStringLiteral("ops"));
+      dialog.PasswordEdit()->setText(QStringLiteral("s3cr\u00E9t"));
+      dialog.accept();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    const orv::DeviceCredentials now = orv::GetDeviceCredentials();
+    QCOMPARE(now.user, std::string("ops"));
+    QCOMPARE(now.password, std::string("s3cr\u00E9t"));
+    QCOMPARE(store.passwords[QStringLiteral("ops")], QStringLiteral("s3cr\u00E9t"));
+    QVERIFY(MessageBox::Shown().empty());
+    // The settings file holds the user name, never the password.
+    QSettings settings = AppSettings();
+    settings.sync();
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY(content.contains("ops"));
+    QVERIFY(!content.contains("s3cr"));
+
+    // Opened again: the password is not shown; left empty, it stays as it was.
+    CCredentialsDlg again(&store);
+    QCOMPARE(again.UserEdit()->text(), QStringLiteral("ops"));
+    QCOMPARE(again.PasswordEdit()->text(), QString());
+    again.accept();
+    QCOMPARE(orv::GetDeviceCredentials().password, std::string("s3cr\u00E9t"));
+  }
+
+  void aStoreThatCannotKeepThePasswordIsSaidClearly() {
+    MemoryStore store;
+    store.broken = true;
+    CCredentialsDlg dialog(&store);
+    dialog.UserEdit()->setText(QStringLiteral("night"));
+    dialog.PasswordEdit()->setText(QStringLiteral("shift"));
+    dialog.accept();
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QVERIFY(MessageBox::Shown()[0].text.startsWith(
+        QStringLiteral("The password could not be stored in the desktop's secret store (no secret service).")));
+    QVERIFY(!MessageBox::Shown()[0].text.contains(QStringLiteral("shift")));
+    // Still used for this session.
+    QCOMPARE(orv::GetDeviceCredentials().user, std::string("night"));
+    QCOMPARE(orv::GetDeviceCredentials().password, std::string("shift"));
+  }
+
+  void startUpLoadsTheStoreUnlessTheEnvironmentSetsThem() {
+    MemoryStore store;
+    store.passwords[QStringLiteral("ops")] = QStringLiteral("kept");
+    AppSettings().setValue(QStringLiteral("DeviceCredentials/user"), QStringLiteral("ops"));
+    ::setenv("ORVANDEL_PASSWORD", "scripted", 1);
+    CCredentialsDlg::LoadStoredCredentials(store);
+    QCOMPARE(orv::GetDeviceCredentials().user, orv::DefaultDeviceCredentials().user);
+    ::unsetenv("ORVANDEL_PASSWORD");
+    CCredentialsDlg::LoadStoredCredentials(store);
+    QCOMPARE(orv::GetDeviceCredentials().user, std::string("ops"));
+    QCOMPARE(orv::GetDeviceCredentials().password, std::string("kept"));
+  }
+
+  void reachableFromTheToolbar() {
+    orv::CMainFrame frame;
+    QAction* action = frame.CommandAction(orv::ids::ID_DEVICE_CREDENTIALS);
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("Device credentials"));
+    QVERIFY(frame.MainToolBar()->actions().contains(action));
+  }
+
+  void desktopStoreWithoutSecretServiceFailsPromptly() {
+    // No session bus at all, as on a bare CI runner.
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvandel-test-bus");
+    orv::KeychainCredentialStore store;
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const bool written = store.WritePassword(QStringLiteral("ops"), QStringLiteral("pw"), &error);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    if (written) QSKIP("a secret service answered on this machine");
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!error.contains(QStringLiteral("pw")));
+    QVERIFY(timer.elapsed() < 20000);
+  }
+};
+
+QTEST_MAIN(CredentialsTest)
+#include "Credentials_test.moc"

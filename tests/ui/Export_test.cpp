@@ -1,0 +1,196 @@
+// The two exports of the camera list, from the list as it shows (current sort order), with
+// the file dialog, the boxes and the desktop replaced by the test's seams: the text file's
+// exact bytes, and the workbook read back from its XML.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+
+#include "discovery/CameraRecord.h"
+#include "ui/CCameraListCtrl.h"
+#include "ui/DesktopServices.h"
+#include "ui/ExcelExport.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/TextExport.h"
+
+using orv::CameraRecordPtr;
+using orv::MessageBox;
+
+namespace {
+
+CameraRecordPtr Camera(const char* ip, const char* name, const char* model, uint16_t port, int serial) {
+  CameraRecordPtr record = orv::CreateCameraRecord();
+  orv::CopyText(record->ip_address, ip);
+  orv::CopyText(record->name, name);
+  orv::CopyText(record->model, model);
+  orv::CopyText(record->ip_mode, "STATIC");
+  record->http_port = port;
+  const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, static_cast<uint8_t>(serial)};
+  std::copy(std::begin(mac), std::end(mac), record->mac);
+  orv::CopyText(record->mac_text, orv::FormatMac(mac));
+  orv::CopyText(record->serial_number, "SN" + std::to_string(serial));
+  orv::CopyText(record->firmware_version, "1.10");
+  orv::CopyText(record->firmware_date, "2014-01-02");
+  return record;
+}
+
+QByteArray Unzip(const QString& workbook, const QString& member) {
+  QProcess unzip;
+  // busybox is among the project's packages; a separate unzip may not be.
+  unzip.start(QStringLiteral("busybox"), {QStringLiteral("unzip"), QStringLiteral("-p"), workbook, member});
+  if (!unzip.waitForFinished(10000)) return {};
+  return unzip.readAllStandardOutput();
+}
+
+}  // namespace
+
+class ExportTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir temp_;
+  std::vector<CameraRecordPtr> cameras_;
+  std::unique_ptr<CCameraListCtrl> list_;
+  QList<QUrl> opened_;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(temp_.isValid());
+    MessageBox::Intercept(true);
+    orv::FileDialog::Intercept(true);
+    orv::DesktopServices::SetOpener([this](const QUrl& url) {
+      opened_ << url;
+      return true;
+    });
+  }
+
+  void init() {
+    MessageBox::ClearShown();
+    orv::FileDialog::ClearFilters();
+    opened_.clear();
+    cameras_.clear();
+    list_ = std::make_unique<CCameraListCtrl>();
+    cameras_.push_back(Camera("10.0.0.2", "\uC815\uBB38", "B-200", 80, 2));  // Hangul
+    cameras_.push_back(Camera("10.0.0.10", "Caf\u00E9", "A-100", 0, 10));    // e with acute accent, no port
+    cameras_.push_back(Camera("10.0.0.1", "cam", "C-300", 8080, 1));
+    for (auto& camera : cameras_) list_->InsertCamera(camera.get());
+    list_->Sort(2, true);  // by Model: Café, 정문, cam
+  }
+
+  void textFileBytes() {
+    const QString path = temp_.filePath(QStringLiteral("list.txt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));  // an existing, longer file is replaced, not appended to
+    old.close();
+    orv::FileDialog::QueueFileName(path);
+    orv::ExportText(list_.get(), nullptr);
+    QCOMPARE(orv::FileDialog::Filters(), QStringList{QStringLiteral("TXT Files (*.txt)")});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd Result\r\n"
+        "10.0.0.10\tCaf\xC3\xA9\tA-100\t" +
+        list_->CellText(0, 3).toUtf8() +
+        "\t-\t00:1A:2B:3C:4D:0A\tSN10\t1.10\t2014-01-02\t\r\n"
+        "10.0.0.2\t\xEC\xA0\x95\xEB\xAC\xB8\tB-200\t" +
+        list_->CellText(1, 3).toUtf8() +
+        "\t80\t00:1A:2B:3C:4D:02\tSN2\t1.10\t2014-01-02\t\r\n"
+        "10.0.0.1\tcam\tC-300\t" +
+        list_->CellText(2, 3).toUtf8() +
+        "\t8080\t00:1A:2B:3C:4D:01\tSN1\t1.10\t2014-01-02\t\r\n"
+        "\r\n";
+    QCOMPARE(file.readAll(), expected);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Saved path : ") + path);
+    QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Export text"));
+    QCOMPARE(MessageBox::Shown()[0].buttons, int(MessageBox::kOk));
+    QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(path)});
+  }
+
+  void textExportThatDoesNothing_data() {
+    QTest::addColumn<bool>("empty_list");
+    QTest::addColumn<QString>("name");  // empty: the dialog is cancelled
+    QTest::newRow("cancelled") << false << "";
+    QTest::newRow("folder missing") << false << "no-such-folder/list.txt";
+    QTest::newRow("empty list") << true << "list2.txt";
+  }
+
+  void textExportThatDoesNothing() {
+    QFETCH(bool, empty_list);
+    QFETCH(QString, name);
+    if (empty_list) list_->DeleteAllRows();
+    const QString path = name.isEmpty() ? QString() : temp_.filePath(name);
+    orv::FileDialog::QueueFileName(path);
+    orv::ExportText(list_.get(), nullptr);
+    QCOMPARE(orv::FileDialog::Filters().size(), empty_list ? 0 : 1);
+    QVERIFY(MessageBox::Shown().empty());
+    QVERIFY(opened_.isEmpty());
+    if (!path.isEmpty()) QVERIFY(!QFile::exists(path));
+    orv::FileDialog::Intercept(false);  // drop what was not taken
+    orv::FileDialog::Intercept(true);
+  }
+
+  void workbookWithoutSpreadsheetApplication() {
+    QTemporaryDir tmp;
+    ::setenv("TMPDIR", tmp.path().toLocal8Bit().constData(), 1);
+    QStringList asked;
+    orv::DesktopServices::SetAppQuery([&](const QString& mime) {
+      asked << mime;
+      return QString();
+    });
+    orv::ExportExcel(list_.get());
+    QCOMPARE(asked, QStringList{QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Excel is not installed."));
+    QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Export excel"));
+    QVERIFY(!MessageBox::Shown()[0].owned);
+    QVERIFY(opened_.isEmpty());
+    QVERIFY(QDir(tmp.path()).isEmpty());
+    orv::DesktopServices::SetAppQuery(nullptr);
+  }
+
+  void workbookContent() {
+    QTemporaryDir tmp;
+    ::setenv("TMPDIR", tmp.path().toLocal8Bit().constData(), 1);
+    orv::DesktopServices::SetAppQuery([](const QString&) { return QStringLiteral("calc.desktop"); });
+    cameras_.push_back(Camera("10.0.0.3", "lobby", "D-400", 80, 3));
+    list_->InsertCamera(cameras_.back().get());  // four cameras
+    orv::ExportExcel(list_.get());
+    orv::ExportExcel(list_.get());
+    orv::DesktopServices::SetAppQuery(nullptr);
+    QVERIFY(MessageBox::Shown().empty());
+    // Each export is a workbook of its own in the temporary folder, opened by the desktop.
+    QCOMPARE(opened_.size(), 2);
+    QVERIFY(opened_[0] != opened_[1]);
+    for (const QUrl& url : opened_) {
+      const QString path = url.toLocalFile();
+      QVERIFY2(path.startsWith(tmp.path() + QLatin1Char('/')) && path.endsWith(QStringLiteral(".xlsx")),
+               qPrintable(path));
+      const QByteArray sheet = Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+      const QByteArray strings = Unzip(path, QStringLiteral("xl/sharedStrings.xml"));
+      const QByteArray styles = Unzip(path, QStringLiteral("xl/styles.xml"));
+      QVERIFY(sheet.contains("<dimension ref=\"A1:J5\"/>"));
+      QVERIFY(styles.contains("formatCode=\"@\""));
+      QVERIFY(!sheet.contains("t=\"n\""));
+      // Strings in the list's order: headers, then Café, 정문, cam, lobby.
+      const QList<QByteArray> in_order = {"<t>IP</t>",          "<t>Cmd Result</t>",
+                                          "<t>Caf\xC3\xA9</t>", "<t>\xEC\xA0\x95\xEB\xAC\xB8</t>",
+                                          "<t>cam</t>",         "<t>lobby</t>"};
+      qsizetype at = 0;
+      for (const QByteArray& text : in_order) {
+        const qsizetype found = strings.indexOf(text, at);
+        QVERIFY2(found >= 0, text.constData());
+        at = found;
+      }
+      QVERIFY(strings.contains("<t>1.10</t>") && strings.contains("<t>2014-01-02</t>"));
+    }
+  }
+};
+
+QTEST_MAIN(ExportTest)
+#include "Export_test.moc"
