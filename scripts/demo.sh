@@ -12,7 +12,8 @@ cmake --build build -j "$(nproc)"
 trap 'scripts/lab.sh down demo' EXIT
 scripts/lab.sh up demo
 if [ -x build/src/app/orvandel ]; then
-  scripts/lab.sh exec demo build/src/app/orvandel
+  # The lab's namespaces have no host firewall: the app's start-up leaves the real one alone.
+  scripts/lab.sh exec demo env ORVANDEL_SKIP_FIREWALL=1 build/src/app/orvandel
 else
   scripts/lab.sh exec demo build/tools/cli/orvandel-cli discover
 fi

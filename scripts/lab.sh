@@ -10,7 +10,7 @@
 #   scripts/lab.sh down NAME                  stops the simulator and removes everything
 #
 # Extra camsim options go to the simulator, e.g. --all "delay=200 jitter=300".
-# The cameras' web servers want the user admin and the password admin unless
+# The cameras' web servers want Orvandel's default device credentials unless
 # ORVANDEL_USER / ORVANDEL_PASSWORD say otherwise. Needs root: re-runs itself with sudo.
 set -euo pipefail
 

@@ -46,6 +46,9 @@ bool COrvandelApp::RequestTcbPrivilege() { return false; }
 
 void COrvandelApp::AddFirewallException() {
 #ifdef ORVANDEL_HAVE_FIREWALL
+  // A lab in a network namespace of its own has no host firewall between the app and its
+  // cameras; the demo sets this so that it never asks to change the real host's rules.
+  if (qEnvironmentVariableIsSet("ORVANDEL_SKIP_FIREWALL")) return;
   orv::AddFirewallException();
 #endif
 }

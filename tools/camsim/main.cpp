@@ -12,6 +12,7 @@
 
 #include "SimCamera.h"
 #include "Simulator.h"
+#include "http/DeviceCredentials.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ Cameras (in the order given; at least one):
 Other options:
   --user NAME            default credentials checked by the web servers (also the environment
   --password TEXT        variables ORVANDEL_USER and ORVANDEL_PASSWORD; prefer those: the
-                         command line is visible to others). Default admin / admin.
+                         command line is visible to others). Default: Orvandel's own default
+                         device credentials, so a lab answers the app as it comes.
   --log FILE             append one line per datagram and HTTP request received (credentials
                          are never written)
   --udp-port N           datagram port (default 4079)
@@ -90,11 +92,11 @@ int main(int argc, char** argv) {
   if (const char* u = std::getenv("ORVANDEL_USER"))
     options.user = u;
   else
-    options.user = "admin";
+    options.user = orv::DefaultDeviceCredentials().user;
   if (const char* p = std::getenv("ORVANDEL_PASSWORD"))
     options.password = p;
   else
-    options.password = "admin";
+    options.password = orv::DefaultDeviceCredentials().password;
 
   auto fail = [](const std::string& message) {
     std::cerr << "orvandel-camsim: " << message << "\n";
