@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcStatus.h"
 #include "NetLab.h"
 #include "discovery/DiscoveryEngine.h"
 
@@ -72,13 +73,7 @@ class BenchReceiver : public orv::DiscoveryReceiver {
   std::set<std::string> seen_;
 };
 
-long StatusValue(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return -1;
-}
+using orv::bench::StatusValue;
 
 // "Udp: InDatagrams ... RcvbufErrors" of the namespace /proc/net/snmp describes.
 std::pair<long, long> UdpCounters(const std::string& snmp) {

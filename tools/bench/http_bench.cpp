@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcStatus.h"
 #include "NetLab.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
@@ -32,13 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long StatusValue(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return -1;
-}
+using orv::bench::StatusValue;
 
 // Samples the thread count while a measurement runs.
 class ThreadSampler {
