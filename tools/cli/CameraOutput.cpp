@@ -1,6 +1,7 @@
 #include "CameraOutput.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "discovery/Ipv4.h"
@@ -60,9 +61,23 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecordPtr>& cameras) {
   out << (cameras.empty() ? "]\n" : "\n]\n");
 }
 
-// Display width of a UTF-8 text, counting each character as one column.
+// Terminal columns of a UTF-8 text: East Asian wide characters (Hangul, CJK, full-width
+// forms) take two, every other character one.
 size_t Width(const std::string& s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  size_t width = 0;
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    uint32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+    width += wide ? 2 : 1;
+    i += len;
+  }
+  return width;
 }
 
 void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {

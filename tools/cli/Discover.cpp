@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -84,13 +85,22 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   }
   ::close(probe);
 
+  // On a terminal one line is rewritten as cameras arrive; into a file or a pipe only the
+  // start of each pass and the final count are written, one line each.
+  const bool terminal = &progress == &std::cerr && ::isatty(STDERR_FILENO) == 1;
   std::mutex progress_lock;
+  int last_pass = 0;
   CliReceiver receiver([&](int pass, size_t found) {
     std::lock_guard<std::mutex> lock(progress_lock);
-    if (options.unicast)
-      progress << "\rfound " << found << std::flush;
-    else
-      progress << "\rpass " << pass << "/" << options.retry << ": " << found << " found" << std::flush;
+    if (terminal) {
+      if (options.unicast)
+        progress << "\rfound " << found << std::flush;
+      else
+        progress << "\rpass " << pass << "/" << options.retry << ": " << found << " found" << std::flush;
+    } else if (!options.unicast && pass != last_pass) {
+      progress << "pass " << pass << "/" << options.retry << ": " << found << " found so far\n";
+    }
+    last_pass = pass;
   });
   DiscoveryEngine engine;
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
@@ -104,7 +114,8 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   auto records = receiver.TakeSortedRecords();
   {
     std::lock_guard<std::mutex> lock(progress_lock);
-    progress << "\r" << records.size() << (records.size() == 1 ? " camera" : " cameras") << " found          \n";
+    progress << (terminal ? "\r" : "") << records.size() << (records.size() == 1 ? " camera" : " cameras")
+             << " found" << (terminal ? "          \n" : "\n");
   }
   return records;
 }
