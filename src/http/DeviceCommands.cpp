@@ -88,6 +88,7 @@ bool HasControlCharacter(std::string_view path) {
 
 void UpdateFirmware(CommandJob* job) {
   CHttpClient client;
+  client.SetCancelFlag(job->cancel);
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
                                         0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
@@ -98,6 +99,7 @@ void UpdateFirmware(CommandJob* job) {
 
 void RebootCamera(CommandJob* job) {
   CHttpClient client;
+  client.SetCancelFlag(job->cancel);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/reboot", REQUEST_PUT, 0,
                                         kCommandReceiveLimitMs, kCommandRepeatCount);
   const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
@@ -107,6 +109,7 @@ void RebootCamera(CommandJob* job) {
 
 void ResetCamera(CommandJob* job) {
   CHttpClient client;
+  client.SetCancelFlag(job->cancel);
   const bool performed =
       client.Perform(CameraBaseUrl(*job->camera) + "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec",
                      REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
@@ -120,6 +123,7 @@ void SetCameraAddress(CommandJob* job) {
   int result = 0;
   if (camera.origin == ORIGIN_UNICAST) {
     CHttpClient client;
+    client.SetCancelFlag(job->cancel);
     const bool performed = client.Perform(
         SetIpCgiUrl(camera, job->addressing_code, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
         kCommandReceiveLimitMs, kCommandRepeatCount);
@@ -153,6 +157,7 @@ void SendHttpCommand(CommandJob* job) {
     log += " : Not sent: the command holds a control character\r\n";
   } else {
     CHttpClient client;
+    client.SetCancelFlag(job->cancel);
     if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
                        kCommandRepeatCount)) {
       log += " : Connected\r\n";

@@ -8,6 +8,7 @@
 // reach their receivers only through the receivers' posted calls, so a busy UI thread
 // never blocks a job. The creator keeps `data` valid until the job has reported.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ struct CommandJob {
   uint32_t new_address = 0;     // kind 3, network byte order
   uint32_t new_mask = 0;
   uint32_t new_gateway = 0;
+  // Not owned. When it turns true the job's exchange ends at once and fails: the window
+  // sets it when it closes, so it never waits out a silent camera. Null: none.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // The pool job body: runs the job of its kind and frees it. Returns 0.

@@ -174,7 +174,9 @@ bool CHttpClient::Connect(const std::string& host, int port, int limit_ms) {
   };
 
   if (port <= 0 || port > 65535) return fail(EADDRNOTAVAIL);
-  if (limit_ms <= 0) {
+  // Without a limit the connection is left to the system's own time-out; with a cancel flag
+  // it is still made without blocking, so that the wait for it can be cut short.
+  if (limit_ms <= 0 && !cancel_) {
     if (do_connect() != 0) return fail(errno);
   } else {
     const int flags = ::fcntl(sock_, F_GETFL);
@@ -207,16 +209,28 @@ bool CHttpClient::ConnectRepeated(const std::string& host, int port, int limit_m
 CHttpClient::Wait CHttpClient::WaitFor(short events, int limit_ms) {
   pollfd p{sock_, events, 0};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  // With a cancel flag the wait goes in slices, so that a cancel is seen within one.
+  constexpr int kCancelSliceMs = 50;
   for (;;) {
+    if (cancel_ && cancel_->load()) {
+      errno = ECANCELED;
+      return Wait::kError;
+    }
     int timeout = -1;
+    bool last_slice = true;
     if (limit_ms > 0) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       timeout = left > 0 ? static_cast<int>(left) : 0;
     }
+    if (cancel_ && (timeout < 0 || timeout > kCancelSliceMs)) {
+      timeout = kCancelSliceMs;
+      last_slice = false;
+    }
     const int rc = ::poll(&p, 1, timeout);
     if (rc > 0) return Wait::kReady;  // errors and hang-ups show up in the read or send that follows
     if (rc == 0) {
+      if (!last_slice) continue;
       errno = ETIMEDOUT;
       return Wait::kTimeout;
     }
@@ -229,7 +243,8 @@ long long CHttpClient::SendAll(const void* data, size_t length) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t sent = 0;
   while (sent < length) {
-    const ssize_t rc = ::send(sock_, bytes + sent, length - sent, MSG_NOSIGNAL);
+    // Never blocks in the kernel: a stalled peer is waited for in WaitFor, which a cancel ends.
+    const ssize_t rc = ::send(sock_, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (rc < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {

@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -97,6 +98,11 @@ class CHttpClient {
   // Test seam: replaces ::connect (to provoke errors the kernel will not produce on demand).
   void SetConnectFunction(ConnectFunction fn) { connect_fn_ = std::move(fn); }
 
+  // When `flag` turns true, every wait of the exchange ends at once and the exchange fails
+  // (ECANCELED): the owner of a pool can stop it without waiting out a silent camera's
+  // limits (a firmware answer may take 15 minutes). Not owned; null for none.
+  void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+
   // Who a device query reports to, and about which camera.
   DiscoveryReceiver* notify_window = nullptr;
   uint32_t notify_message = 0;
@@ -114,6 +120,7 @@ class CHttpClient {
   bool ReadChunked(std::string& body, int limit_ms);
   bool ReadUntilEnd(std::string& body, int limit_ms);
 
+  const std::atomic<bool>* cancel_ = nullptr;
   int32_t request_kind_ = 0;
   int sock_ = -1;
   std::string status_text_;

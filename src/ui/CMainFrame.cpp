@@ -478,6 +478,7 @@ void CMainFrame::Shutdown() {
   if (update_timer_) update_timer_->stop();
   // Release every engine or job thread blocked on the UI thread before joining them.
   messenger_->CancelSends();
+  jobs_cancelled_ = true;
   command_pool_.StopPool();
   engine_.StopDiscovery();
   if (view_) view_->ClearCameras();

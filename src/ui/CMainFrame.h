@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -103,6 +104,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   const QPixmap& BannerImage() const { return banner_; }
   DiscoveryEngine& Engine() { return engine_; }
   WorkerPool& CommandPool() { return command_pool_; }
+  // Every command job points at it: it turns true when the window closes, so running jobs
+  // end their exchanges at once instead of holding the close for their time limits.
+  const std::atomic<bool>* JobCancelFlag() const { return &jobs_cancelled_; }
   UiMessenger* Messenger() const { return messenger_; }
   size_t RecordCount();
   std::vector<CameraRecord*> Records();
@@ -173,6 +177,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   std::mutex record_lock_;
   std::vector<CameraRecordPtr> records_;  // arrival order; owns the records
 
+  std::atomic<bool> jobs_cancelled_{false};
   WorkerPool command_pool_;
   DiscoveryEngine engine_;  // declared last: destroyed (and stopped) first
 };

@@ -118,6 +118,7 @@ void COrvandelView::QueueBatch(int kind, const JobFill& fill) {
     auto job = std::make_unique<CommandJob>();
     job->window = this;
     job->message = kMsgCommandResult;
+    job->cancel = frame_->JobCancelFlag();
     job->kind = kind;
     job->camera = record;
     job->data = fill.data;
@@ -232,6 +233,7 @@ bool COrvandelView::QueueHttpCommands(const std::vector<CameraRecord*>& cameras,
     auto job = std::make_unique<CommandJob>();
     job->window = this;
     job->message = kMsgCommandResult;
+    job->cancel = frame_->JobCancelFlag();
     job->kind = CMD_HTTP_COMMAND;
     job->camera = camera;
     job->data = path.c_str();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include "HttpTestServer.h"
 #include "http/DeviceCredentials.h"
@@ -254,6 +255,48 @@ TEST(HttpConnect, SilentHostFailsWithinTheLimit) {
   EXPECT_LT(elapsed, 1500);
   EXPECT_EQ(second.LastError(), ETIMEDOUT);
   EXPECT_EQ(second.LocalEndpoint().sin_port, 0);
+  ::close(listener);
+}
+
+// Closing the window must not wait out a silent camera: a cancel ends every wait of the
+// exchange, the connection (made without a limit) as well as the answer (30 s limit).
+TEST(HttpExchange, CancelEndsTheWaitsAtOnce) {
+  HttpTestServer silent_server([](const test::Request&) {
+    Answer a;
+    a.silent = true;
+    return a;
+  });
+  ASSERT_TRUE(silent_server.ok());
+  // A listener that never accepts, its queue full: a further connection gets no answer.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  const int full_port = ntohs(a.sin_port);
+  CHttpClient occupant;
+  ASSERT_TRUE(occupant.Connect("127.0.0.1", full_port, 1000));
+
+  for (int port : {static_cast<int>(silent_server.port()), full_port}) {
+    std::atomic<bool> cancel{false};
+    CHttpClient client;
+    client.SetCancelFlag(&cancel);
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      cancel = true;
+    });
+    const auto start = Clock::now();
+    EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(port) + "/PSIA/System/reboot", REQUEST_PUT, 0,
+                                30000, 3));
+    const auto elapsed = MsSince(start);
+    canceller.join();
+    EXPECT_GE(elapsed, 150) << port;
+    EXPECT_LT(elapsed, 2000) << port;
+    EXPECT_EQ(client.LastError(), ECANCELED) << port;
+  }
   ::close(listener);
 }
 
