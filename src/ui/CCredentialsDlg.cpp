@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "http/DeviceCredentials.h"
+#include "ui/CMainFrame.h"
 #include "ui/CredentialStore.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
@@ -19,7 +20,8 @@ namespace {
 
 const char kUserKey[] = "DeviceCredentials/user";
 
-QSettings AppSettings() { return QSettings(QString(), QString::fromUtf8(ids::kAppName)); }
+// The same per-user file as the window layout: one file of settings, no organisation folder.
+QSettings AppSettings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
 }  // namespace
 

@@ -47,7 +47,7 @@ class MemoryStore : public orv::CredentialStore {
   std::map<QString, QString> passwords;
 };
 
-QSettings AppSettings() { return QSettings(QString(), QStringLiteral("Orvandel")); }
+QSettings AppSettings() { return QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
 }  // namespace
 
