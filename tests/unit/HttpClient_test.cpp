@@ -232,19 +232,31 @@ TEST(HttpConnect, RefusedFailsAtOnce) {
   }
 }
 
+// A listener that never accepts, with its queue full once one client is connected: the
+// kernel drops further SYNs, so the next connection gets no answer at all.
+struct FullListener {
+  int fd = -1;
+  int port = 0;
+  CHttpClient occupant;
+  FullListener() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 0) != 0) return;
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~FullListener() { ::close(fd); }
+};
+
 TEST(HttpConnect, SilentHostFailsWithinTheLimit) {
-  // A listener that never accepts, with its queue full: the kernel drops further SYNs, so
-  // the next connection gets no answer at all.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  const int port = ntohs(a.sin_port);
-  CHttpClient first, second;
+  FullListener full;
+  ASSERT_NE(full.port, 0);
+  CHttpClient& first = full.occupant;
+  CHttpClient second;
+  const int port = full.port;
   ASSERT_TRUE(first.Connect("127.0.0.1", port, 1000));
   EXPECT_EQ(ntohl(first.LocalEndpoint().sin_addr.s_addr), INADDR_LOOPBACK);
   EXPECT_NE(first.LocalEndpoint().sin_port, 0);
@@ -255,7 +267,6 @@ TEST(HttpConnect, SilentHostFailsWithinTheLimit) {
   EXPECT_LT(elapsed, 1500);
   EXPECT_EQ(second.LastError(), ETIMEDOUT);
   EXPECT_EQ(second.LocalEndpoint().sin_port, 0);
-  ::close(listener);
 }
 
 // Closing the window must not wait out a silent camera: a cancel ends every wait of the
@@ -267,18 +278,10 @@ TEST(HttpExchange, CancelEndsTheWaitsAtOnce) {
     return a;
   });
   ASSERT_TRUE(silent_server.ok());
-  // A listener that never accepts, its queue full: a further connection gets no answer.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  const int full_port = ntohs(a.sin_port);
-  CHttpClient occupant;
-  ASSERT_TRUE(occupant.Connect("127.0.0.1", full_port, 1000));
+  FullListener full;
+  ASSERT_NE(full.port, 0);
+  ASSERT_TRUE(full.occupant.Connect("127.0.0.1", full.port, 1000));
+  const int full_port = full.port;
 
   for (int port : {static_cast<int>(silent_server.port()), full_port}) {
     std::atomic<bool> cancel{false};
@@ -297,7 +300,6 @@ TEST(HttpExchange, CancelEndsTheWaitsAtOnce) {
     EXPECT_LT(elapsed, 2000) << port;
     EXPECT_EQ(client.LastError(), ECANCELED) << port;
   }
-  ::close(listener);
 }
 
 // The kernel does not run out of buffers on demand: the connect call is replaced.
