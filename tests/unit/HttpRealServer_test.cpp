@@ -92,6 +92,15 @@ class RealServerTest : public ::testing::Test {
     return r;
   }
 
+  // The unicast probe of the server's address, reporting to `receiver`.
+  void Probe(test::RecordingReceiver& receiver) {
+    auto probe = new QueryJob;
+    probe->window = &receiver;
+    probe->camera = Camera().release();
+    probe->owns_camera = true;
+    RunUnicastProbe(probe);
+  }
+
   DeviceCredentials saved_;
   fs::path dir_;
   int port_ = 0;
@@ -107,11 +116,7 @@ class Results : public CommandReceiver {
 
 TEST_F(RealServerTest, QueriesAndCommands) {
   test::RecordingReceiver receiver;
-  auto probe = new QueryJob;
-  probe->window = &receiver;
-  probe->camera = Camera().release();
-  probe->owns_camera = true;
-  RunUnicastProbe(probe);
+  Probe(receiver);
   ASSERT_EQ(receiver.DeliveredCount(), 1u);
   CameraRecord& cam = *receiver.Delivered(0);
   EXPECT_STREQ(cam.name, "Stock Server");
@@ -164,11 +169,7 @@ TEST_F(RealServerTest, QueriesAndCommands) {
 TEST_F(RealServerTest, WrongPasswordIsRefused) {
   SetDeviceCredentials({"stock1", "wrong!"});
   test::RecordingReceiver receiver;
-  auto probe = new QueryJob;
-  probe->window = &receiver;
-  probe->camera = Camera().release();
-  probe->owns_camera = true;
-  RunUnicastProbe(probe);
+  Probe(receiver);
   EXPECT_EQ(receiver.DeliveredCount(), 0u);
   CHttpClient client;
   // The server may hold a refusal back for a while (it slows password guessing).
