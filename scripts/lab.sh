@@ -105,7 +105,7 @@ up() {
   grep -q '^ready' "$state/camsim.out" || { echo "lab.sh: the simulator did not start" >&2; down; exit 1; }
   trap - ERR
   echo "lab $name is up: PC 192.168.0.100 in $pc_ns, 20 cameras in $cam_ns (log: $state/camsim.log)"
-  echo "run: scripts/lab.sh exec $name build/tools/cli/orvandel-cli discover"
+  echo "run: scripts/lab.sh exec $name build/tools/cli/orvandel-cli discover; remove it: scripts/lab.sh down $name"
 }
 
 run_in_pc() {

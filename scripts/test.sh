@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-"$(pwd)/scripts/install-deps.sh"
+"$(pwd)/scripts/install-deps.sh" test
 
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(plain asan tsan)
