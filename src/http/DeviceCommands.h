@@ -25,6 +25,9 @@ inline constexpr int32_t CMD_HTTP_COMMAND = 4;
 
 inline constexpr uint32_t kMsgCommandResult = 1126;  // WM_USER + 102
 
+// The result of any kind when the camera answered 401 to the credentials we have.
+inline constexpr int kResultUnauthorized = 401;
+
 inline constexpr int kCommandReceiveLimitMs = 30000;
 inline constexpr int kFirmwareReceiveLimitMs = 900000;
 
@@ -35,7 +38,8 @@ class CommandReceiver {
   virtual ~CommandReceiver() = default;
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
   virtual void CommandStarted(CameraRecord* camera) = 0;
-  // The job's result: kinds 0-3 1 or 0; kind 4 200, 1 (answer FAIL) or 0.
+  // The job's result: kinds 0-3 1 or 0; kind 4 200, 1 (answer FAIL) or 0; any kind
+  // kResultUnauthorized when the camera refused the credentials.
   virtual void CommandFinished(CameraRecord* camera, int result) = 0;
 };
 

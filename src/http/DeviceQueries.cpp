@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "discovery/Ipv4.h"
+#include "http/DeviceCredentials.h"
 #include "http/HttpClient.h"
 
 namespace orv {
@@ -96,6 +97,8 @@ void QueryPsiaDeviceInfo(CHttpClient& client) {
     const std::string body = client.GetBodyText();
     version = XmlElementText(body, "<firmwareVersion>", "</firmwareVersion>");
     date = XmlElementText(body, "<firmwareReleasedDate>", "</firmwareReleasedDate>");
+  } else if (client.Unauthorized()) {
+    version = "Unauthorized";
   }
   CopyText(camera.firmware_version, version);
   CopyText(camera.firmware_date, date);
@@ -108,6 +111,7 @@ int RunUnicastProbe(QueryJob* job) {
   client->notify_window = job->window;
   client->notify_message = job->message;
   client->camera = job->camera;
+  client->SetCredentials(CredentialsForCamera(*job->camera));
   if (QueryCgiDeviceInfo(*client) && QueryCgiIpAddress(*client) && job->window) {
     // A receiver that takes the record owns it from here; otherwise the job deletes it.
     if (job->window->DeliverCamera(job->camera)) job->owns_camera = false;
@@ -122,6 +126,7 @@ int RunFullInfoQuery(QueryJob* job) {
   client->notify_window = job->window;
   client->notify_message = job->message;
   client->camera = job->camera;
+  client->SetCredentials(CredentialsForCamera(*job->camera));
   QueryPsiaDeviceInfo(*client);
   client->Close();
   return 0;

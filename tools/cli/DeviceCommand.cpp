@@ -117,6 +117,7 @@ bool IsDeviceCommand(const std::string& command) {
 }
 
 std::string CommandResultText(bool http_command, int result) {
+  if (result == kResultUnauthorized) return "Unauthorized";
   if (!http_command) return result ? "Success" : "Fail";
   if (result == 0) return "Not Available";
   if (result == 1) return "FAIL";
@@ -263,7 +264,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   bool all_ok = true;
   for (size_t k = 0; k < selected.size(); ++k) {
     const int result = results.at(selected[k]);
-    const bool ok = o.kind == CMD_HTTP_COMMAND ? result == 200 : result != 0;
+    const bool ok = o.kind == CMD_HTTP_COMMAND ? result == 200 : result == 1;
     all_ok = all_ok && ok;
     out << addresses[k] << "\t" << CommandResultText(o.kind == CMD_HTTP_COMMAND, result) << "\n";
   }

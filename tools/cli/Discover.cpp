@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CliReceiver.h"
+#include "Netrc.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 
@@ -68,6 +69,18 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
       return false;
     }
     options.unicast = true;
+  } else if (a == "--netrc") {
+    options.netrc_file = DefaultNetrcPath();
+    if (options.netrc_file.empty()) {
+      error = "--netrc needs HOME to be set (or use --netrc-file FILE)";
+      return false;
+    }
+  } else if (a == "--netrc-file") {
+    if (!value(options.netrc_file)) return false;
+    if (options.netrc_file.empty()) {
+      error = "--netrc-file needs a FILE";
+      return false;
+    }
   } else {
     matched = false;
   }
@@ -84,6 +97,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     return std::nullopt;
   }
   ::close(probe);
+  if (!options.netrc_file.empty() && !LoadNetrc(options.netrc_file, error)) return std::nullopt;
 
   // On a terminal one line is rewritten as cameras arrive; into a file or a pipe only the
   // start of each pass and the final count are written, one line each.
