@@ -38,6 +38,7 @@ const Mode kModes[] = {
     {"http=fail", false},  // every body FAIL
 };
 constexpr size_t kFailMode = 9;
+constexpr size_t kRefusingMode = 8;  // answers 401: the password is not ours
 
 class Results : public CommandReceiver, public CommandLogReceiver {
  public:
@@ -142,6 +143,7 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   for (size_t i = 0; i < cameras_.size(); ++i) {
     int expected = kModes[i].answers ? 1 : 0;
     if (k.kind == CMD_HTTP_COMMAND) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
+    if (i == kRefusingMode) expected = kResultUnauthorized;
     EXPECT_EQ(got.at(cameras_[i].ip), expected) << kModes[i].extra;
   }
   // What reached the cameras: the right request, with our account, and the whole image.
@@ -149,6 +151,10 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   size_t seen = 0;
   for (const std::string& line : lines) {
     if (LogField(line, "target") != k.target) continue;
+    if (k.kind == CMD_FIRMWARE_UPDATE && LogField(line, "method") == "GET") {
+      EXPECT_EQ(LogField(line, "body"), "0");  // the scheme is learnt before the image goes
+      continue;
+    }
     ++seen;
     EXPECT_EQ(LogField(line, "method"), k.method);
     if (LogField(line, "auth") != "ok") continue;
@@ -157,7 +163,8 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
       EXPECT_EQ(LogField(line, "fnv"), Fnv1a64Hex(image));
     }
   }
-  EXPECT_EQ(seen, cameras_.size() - 1);  // all but the camera that refuses connections
+  // All but the camera that refuses connections; no image for the one that refuses us.
+  EXPECT_EQ(seen, cameras_.size() - (k.kind == CMD_FIRMWARE_UPDATE ? 2 : 1));
   if (k.kind == CMD_HTTP_COMMAND) {
     const auto logs = results.Logs();
     const std::string& first = logs.at(cameras_[0].ip);
@@ -232,7 +239,7 @@ TEST_F(CommandLab, CliWithTheWrongPasswordFails) {
   ::setenv("ORVANDEL_PASSWORD", "wrong", 1);
   std::string out;
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--select", cameras_[0].ip, "--yes"}, &out), 1);
-  EXPECT_EQ(out, cameras_[0].ip + "\tFail\n");
+  EXPECT_EQ(out, cameras_[0].ip + "\tUnauthorized\n");
   const auto lines = LogLines(net_->log_path, "http ");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(LogField(lines[0], "auth"), "bad");
