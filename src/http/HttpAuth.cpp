@@ -25,13 +25,7 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsTokenChar(char c) {
   if (c >= '0' && c <= '9') return true;
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
-  }
+  return c != '\0' && std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool HasControl(std::string_view text) {
@@ -292,10 +286,14 @@ const AuthChallenge* StrongestChallenge(const std::vector<AuthChallenge>& challe
 
 std::string_view AlgorithmName(DigestAlgorithm algorithm) {
   switch (algorithm) {
-    case DigestAlgorithm::kMd5: return "MD5";
-    case DigestAlgorithm::kMd5Sess: return "MD5-sess";
-    case DigestAlgorithm::kSha256: return "SHA-256";
-    case DigestAlgorithm::kSha256Sess: return "SHA-256-sess";
+    case DigestAlgorithm::kMd5:
+      return "MD5";
+    case DigestAlgorithm::kMd5Sess:
+      return "MD5-sess";
+    case DigestAlgorithm::kSha256:
+      return "SHA-256";
+    case DigestAlgorithm::kSha256Sess:
+      return "SHA-256-sess";
   }
   return "MD5";
 }
@@ -304,8 +302,7 @@ std::string DigestHex(DigestAlgorithm algorithm, std::string_view data) {
   const bool sha = algorithm == DigestAlgorithm::kSha256 || algorithm == DigestAlgorithm::kSha256Sess;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(data.data(), data.size(), digest, &length, sha ? EVP_sha256() : EVP_md5(), nullptr) != 1)
-    return {};
+  if (EVP_Digest(data.data(), data.size(), digest, &length, sha ? EVP_sha256() : EVP_md5(), nullptr) != 1) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(length * 2);
@@ -338,9 +335,9 @@ std::string DigestAuthorization(const AuthChallenge& c, const DigestRequest& r) 
   char nc[9];
   std::snprintf(nc, sizeof nc, "%08x", static_cast<unsigned>(r.nc));
   const bool qop = c.qop_auth;
-  const std::string response = qop ? DigestHex(a, ha1 + ":" + c.nonce + ":" + nc + ":" + std::string(r.cnonce) +
-                                                      ":auth:" + ha2)
-                                   : DigestHex(a, ha1 + ":" + c.nonce + ":" + ha2);
+  const std::string response =
+      qop ? DigestHex(a, ha1 + ":" + c.nonce + ":" + nc + ":" + std::string(r.cnonce) + ":auth:" + ha2)
+          : DigestHex(a, ha1 + ":" + c.nonce + ":" + ha2);
   if (ha1.empty() || ha2.empty() || response.empty()) return {};
   std::string out = "Digest username=" + Quote(r.user) + ", realm=" + Quote(c.realm) + ", uri=" + Quote(r.uri);
   if (c.algorithm_given) out += ", algorithm=" + std::string(AlgorithmName(a));

@@ -272,6 +272,7 @@ void COrvandelView::OnCommandStarted(CameraRecord* camera) {
 }
 
 QString COrvandelView::StatusText(intptr_t result) {
+  if (result == kResultUnauthorized) return QStringLiteral("Unauthorized");
   if (result == 1) return QStringLiteral("FAIL");
   if (result == 200) return QStringLiteral("HTTP Status OK") + QStringLiteral(" (%1)").arg(result);
   return QStringLiteral("Not Available");
@@ -314,10 +315,12 @@ intptr_t COrvandelView::OnCommandResult(CameraRecord* record, intptr_t result) {
   }
   const int kind = frame_->batch_kind;
   if (list_ && record && list_->RowOf(record) >= 0) {
-    const QString text =
-        kind == BATCH_HTTP_COMMAND ? StatusText(result) : (result ? QStringLiteral("Success") : QStringLiteral("Fail"));
+    const QString text = kind == BATCH_HTTP_COMMAND       ? StatusText(result)
+                         : result == kResultUnauthorized ? QStringLiteral("Unauthorized")
+                         : result                        ? QStringLiteral("Success")
+                                                         : QStringLiteral("Fail");
     list_->SetResultText(record, text);
-    if (kind == BATCH_IP_UPDATE && result) list_->UpdateCamera(record);
+    if (kind == BATCH_IP_UPDATE && result == 1) list_->UpdateCamera(record);
     list_->RefreshProgressBars();
   }
   JudgeCompletion();

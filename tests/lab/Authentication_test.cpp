@@ -38,7 +38,7 @@ const Site kSite[] = {
     {"auth=digest algorithm=MD5", "md5op", "md5-secret", 1},
     {"auth=digest algorithm=SHA-256 nonce-uses=2", "shaop", "sha-secret", 1},
     {"auth=digest algorithm=MD5", nullptr, nullptr, kResultUnauthorized},  // its password is not ours
-    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", 1},  // takes Basic: stays Basic
+    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", 1},         // takes Basic: stays Basic
     {"auth=digest algorithm=MD5-sess qop=none", "old", "old-secret", 1},
     {"auth=digest algorithm=MD5,SHA-256-sess challenge=one-line", "sess", "sess-secret", 1},
 };
@@ -113,8 +113,7 @@ class AuthLab : public ::testing::Test {
 
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
-  std::map<std::string, int> RunBatch(int32_t kind, Results& results, const void* data = nullptr,
-                                      int32_t length = 0) {
+  std::map<std::string, int> RunBatch(int32_t kind, Results& results, const void* data = nullptr, int32_t length = 0) {
     WorkerPool pool;
     EXPECT_TRUE(pool.StartPool());
     for (size_t i = 0; i < cameras_.size(); ++i) {
@@ -237,8 +236,7 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
     std::ofstream out(netrc);
     for (size_t i = 0; i < cameras_.size(); ++i)
       if (kSite[i].user)
-        out << "machine " << cameras_[i].ip << " login " << kSite[i].user << " password " << kSite[i].password
-            << "\n";
+        out << "machine " << cameras_[i].ip << " login " << kSite[i].user << " password " << kSite[i].password << "\n";
   }
   std::string all;
   for (size_t i = 0; i < cameras_.size(); ++i) all += (i ? "," : "") + cameras_[i].ip;
@@ -263,11 +261,26 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
       EXPECT_EQ(log.find(s.password), std::string::npos);
     }
 
-  // Only the cameras we have the password of: all succeed, exit 0.
+  // Only the cameras we have the password of, with ~/.netrc: all succeed, exit 0.
   std::string good;
   for (size_t i = 0; i < 3; ++i) good += (i ? "," : "") + cameras_[i].ip;
-  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--netrc-file", netrc, "--select", good, "--yes"}, &out), 0)
-      << out;
+  const std::string home = lab_.TempPath("home");
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::rename(netrc.c_str(), (home + "/.netrc").c_str()), 0);
+  const char* saved_home = std::getenv("HOME");
+  const std::string saved = saved_home ? saved_home : "";
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--netrc", "--select", good, "--yes"}, &out), 0) << out;
+
+  // A full discovery shows the refusal in the firmware column and exits 1.
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--full", "--tsv", "--netrc"}, &out), 1);
+  if (saved_home)
+    ::setenv("HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  EXPECT_NE(out.find(cameras_[kWrong].ip + "\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tUnauthorized\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\t" + cameras_[2].firmware + "\t"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -31,9 +31,8 @@ TEST(HttpAuth, AnswersTheWorkedExampleOfRfc7616ByteForByte) {
     SCOPED_TRACE(c.algorithm);
     const auto challenges = ParseAuthChallenges(Rfc7616Challenge(c.algorithm));
     ASSERT_EQ(challenges.size(), 1u);
-    const std::string header =
-        DigestAuthorization(challenges[0], DigestRequest{"Mufasa", "Circle of Life", "GET", "/dir/index.html", 1,
-                                                         kCnonce});
+    const std::string header = DigestAuthorization(
+        challenges[0], DigestRequest{"Mufasa", "Circle of Life", "GET", "/dir/index.html", 1, kCnonce});
     EXPECT_EQ(header, std::string("Digest username=\"Mufasa\", realm=\"http-auth@example.org\", "
                                   "uri=\"/dir/index.html\", algorithm=") +
                           c.algorithm + ", nonce=\"" + kNonce + "\", nc=00000001, cnonce=\"" + kCnonce +
@@ -56,12 +55,13 @@ TEST(HttpAuth, AnswersTheOlderFormsOfRfc2617) {
   challenges = ParseAuthChallenges("WWW-Authenticate: Digest realm=r, nonce=n\r\n");
   ASSERT_EQ(challenges.size(), 1u);
   header = DigestAuthorization(challenges[0], DigestRequest{"u", "p", "GET", "/x", 1, "c"});
-  const std::string expected = DigestHex(DigestAlgorithm::kMd5, DigestHex(DigestAlgorithm::kMd5, "u:r:p") + ":n:" +
-                                                                     DigestHex(DigestAlgorithm::kMd5, "GET:/x"));
+  const std::string expected = DigestHex(DigestAlgorithm::kMd5, DigestHex(DigestAlgorithm::kMd5, "u:r:p") +
+                                                                    ":n:" + DigestHex(DigestAlgorithm::kMd5, "GET:/x"));
   EXPECT_EQ(header, "Digest username=\"u\", realm=\"r\", uri=\"/x\", nonce=\"n\", response=\"" + expected + "\"");
 
   // -sess: HA1 = H(H(user:realm:password):nonce:cnonce).
-  challenges = ParseAuthChallenges("WWW-Authenticate: Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=SHA-256-sess\r\n");
+  challenges =
+      ParseAuthChallenges("WWW-Authenticate: Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=SHA-256-sess\r\n");
   ASSERT_EQ(challenges.size(), 1u);
   header = DigestAuthorization(challenges[0], DigestRequest{"u", "p", "PUT", "/f", 2, "c"});
   const auto H = [](const std::string& t) { return DigestHex(DigestAlgorithm::kSha256, t); };
@@ -81,8 +81,8 @@ TEST(HttpAuth, ParsesChallengesAndPicksTheStrongest) {
   } cases[] = {
       {"WWW-Authenticate: Basic realm=\"cam\"\r\n", 1, AuthScheme::kBasic, DigestAlgorithm::kMd5, ""},
       // Several challenges in one line, Basic first; unquoted values; names in any case.
-      {"www-authenticate: Basic realm=\"cam\", Digest REALM=cam, Nonce=abc, QOP=\"auth\"\r\n", 2,
-       AuthScheme::kDigest, DigestAlgorithm::kMd5, "abc"},
+      {"www-authenticate: Basic realm=\"cam\", Digest REALM=cam, Nonce=abc, QOP=\"auth\"\r\n", 2, AuthScheme::kDigest,
+       DigestAlgorithm::kMd5, "abc"},
       // Several lines: SHA-256 wins over MD5 whatever the order.
       {"WWW-Authenticate: Digest realm=\"c\", nonce=\"m\", algorithm=MD5, qop=\"auth\"\r\nX: y\r\n"
        "WWW-Authenticate: Digest realm=\"c\", nonce=\"s\", algorithm=SHA-256, qop=\"auth\"\r\n",
@@ -127,9 +127,9 @@ TEST(HttpAuth, BoundsWhatACameraMaySend) {
   for (int i = 0; i < 1000; ++i) many += "Digest realm=r, nonce=n" + std::to_string(i) + ", ";
   EXPECT_LE(ParseAuthChallenges(many + "\r\n").size(), kMaxChallenges);
   // A value longer than kMaxAuthValue drops its challenge.
-  EXPECT_TRUE(ParseAuthChallenges("WWW-Authenticate: Digest realm=r, nonce=\"" + std::string(kMaxAuthValue + 1, 'x') +
-                                  "\"\r\n")
-                  .empty());
+  EXPECT_TRUE(
+      ParseAuthChallenges("WWW-Authenticate: Digest realm=r, nonce=\"" + std::string(kMaxAuthValue + 1, 'x') + "\"\r\n")
+          .empty());
   // Many parameters: the extra ones are ignored, the challenge still parses.
   std::string params = "WWW-Authenticate: Digest realm=r, nonce=n";
   for (int i = 0; i < 100; ++i) params += ", x" + std::to_string(i) + "=y";

@@ -17,11 +17,12 @@ namespace {
 TEST(Netrc, ReadsMachinesDefaultQuotesAndMacros) {
   std::vector<NetrcEntry> entries;
   std::string error;
-  ASSERT_TRUE(ParseNetrc("machine 10.0.0.5 login admin password \"two words\"\n"
-                         "macdef init\ncd /\nput x\n\n"
-                         "machine 02:00:00:00:00:0a\n  login op\n  password \"q\\\"uote\"\n"
-                         "default login guest password secret\n",
-                         entries, error))
+  ASSERT_TRUE(
+      ParseNetrc("machine 10.0.0.5 login admin password \"two words\"\n"
+                 "macdef init\ncd /\nput x\n\n"
+                 "machine 02:00:00:00:00:0a\n  login op\n  password \"q\\\"uote\"\n"
+                 "default login guest password secret\n",
+                 entries, error))
       << error;
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].machine, "10.0.0.5");

@@ -2,7 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "HttpResources.h"
@@ -115,11 +117,16 @@ AuthVerdict CheckDigest(const DigestConfig& config, DigestState& state, const st
 
 const char* VerdictText(AuthVerdict verdict) {
   switch (verdict) {
-    case AuthVerdict::kOk: return "ok";
-    case AuthVerdict::kNone: return "none";
-    case AuthVerdict::kBad: return "bad";
-    case AuthVerdict::kStale: return "stale";
-    case AuthVerdict::kWrongScheme: return "wrong-scheme";
+    case AuthVerdict::kOk:
+      return "ok";
+    case AuthVerdict::kNone:
+      return "none";
+    case AuthVerdict::kBad:
+      return "bad";
+    case AuthVerdict::kStale:
+      return "stale";
+    case AuthVerdict::kWrongScheme:
+      return "wrong-scheme";
   }
   return "bad";
 }
@@ -174,29 +181,41 @@ std::string ChallengeLines(const DigestConfig& config, DigestState& state, bool 
 bool ApplyAuthKey(const std::string& key, const std::string& value, DigestConfig& config, bool& ok) {
   ok = true;
   if (key == "auth") {
-    if (value == "basic") config.mode = AuthMode::kBasic;
-    else if (value == "digest") config.mode = AuthMode::kDigest;
-    else if (value == "both") config.mode = AuthMode::kBoth;
-    else ok = false;
+    if (value == "basic")
+      config.mode = AuthMode::kBasic;
+    else if (value == "digest")
+      config.mode = AuthMode::kDigest;
+    else if (value == "both")
+      config.mode = AuthMode::kBoth;
+    else
+      ok = false;
   } else if (key == "algorithm") {
     config.algorithms.clear();
     std::istringstream in(value);
     std::string a;
     while (std::getline(in, a, ','))
-      if (a == "MD5" || a == "MD5-sess" || a == "SHA-256" || a == "SHA-256-sess") config.algorithms.push_back(a);
-      else ok = false;
+      if (a == "MD5" || a == "MD5-sess" || a == "SHA-256" || a == "SHA-256-sess")
+        config.algorithms.push_back(a);
+      else
+        ok = false;
     ok = ok && !config.algorithms.empty();
   } else if (key == "qop") {
-    if (value == "auth") config.qop = true;
-    else if (value == "none") config.qop = false;
-    else ok = false;
+    if (value == "auth")
+      config.qop = true;
+    else if (value == "none")
+      config.qop = false;
+    else
+      ok = false;
   } else if (key == "nonce-uses") {
     ok = !value.empty() && value.size() < 7 && value.find_first_not_of("0123456789") == std::string::npos;
     if (ok) config.nonce_uses = std::stoi(value);
   } else if (key == "challenge") {
-    if (value == "lines") config.one_line = false;
-    else if (value == "one-line") config.one_line = true;
-    else ok = false;
+    if (value == "lines")
+      config.one_line = false;
+    else if (value == "one-line")
+      config.one_line = true;
+    else
+      ok = false;
   } else {
     return false;
   }

@@ -18,9 +18,9 @@ enum class AuthMode { kBasic, kDigest, kBoth };
 struct DigestConfig {
   AuthMode mode = AuthMode::kBasic;
   std::vector<std::string> algorithms = {"MD5"};  // one challenge each, in this order
-  bool qop = true;                                 // false: the older form without qop
-  int nonce_uses = 0;                              // 0: a nonce never expires
-  bool one_line = false;                           // all challenges in one WWW-Authenticate line
+  bool qop = true;                                // false: the older form without qop
+  int nonce_uses = 0;                             // 0: a nonce never expires
+  bool one_line = false;                          // all challenges in one WWW-Authenticate line
 };
 
 // The nonces a camera has issued (the last few) and their counts.

@@ -155,6 +155,15 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     return 1;
   }
   PrintCameras(out, options.format, *records);
+  // A full discovery that some cameras refused (wrong credentials) is not a clean run.
+  size_t refused = 0;
+  for (const auto& r : *records)
+    if (std::strcmp(r->firmware_version, "Unauthorized") == 0) ++refused;
+  if (refused > 0) {
+    err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
+        << " refused the credentials (Unauthorized)\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -35,9 +35,12 @@ class Tokens {
         char c = text_[pos_++];
         if (c == '\\' && pos_ < text_.size()) {
           c = text_[pos_++];
-          if (c == 'n') c = '\n';
-          else if (c == 'r') c = '\r';
-          else if (c == 't') c = '\t';
+          if (c == 'n')
+            c = '\n';
+          else if (c == 'r')
+            c = '\r';
+          else if (c == 't')
+            c = '\t';
         }
         if (c == '\n') ++line_;
         token += c;
