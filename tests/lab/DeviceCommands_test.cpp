@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "CommandResults.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -40,34 +41,7 @@ const Mode kModes[] = {
 constexpr size_t kFailMode = 9;
 constexpr size_t kRefusingMode = 8;  // answers 401: the password is not ours
 
-class Results : public CommandReceiver, public CommandLogReceiver {
- public:
-  void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord* camera, int result) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    results_[camera->ip_address] = result;
-    cv_.notify_all();
-  }
-  void CommandLog(std::string log) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    logs_[log.substr(0, log.find(' '))] = std::move(log);
-  }
-  std::map<std::string, int> Wait(size_t count) {
-    std::unique_lock<std::mutex> lock(lock_);
-    cv_.wait_for(lock, std::chrono::seconds(60), [&] { return results_.size() >= count; });
-    return results_;
-  }
-  std::map<std::string, std::string> Logs() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return logs_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable cv_;
-  std::map<std::string, int> results_;
-  std::map<std::string, std::string> logs_;
-};
+using Results = CommandResults;
 
 class CommandLab : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "ui/CCredentialsDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
+#include "MemoryCredentialStore.h"
 #include "ui/CredentialStore.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
@@ -32,20 +33,7 @@ namespace {
 
 constexpr int kNet = 43;
 
-class MemoryStore : public orv::CredentialStore {
- public:
-  bool WritePassword(const QString& user, const QString& password, QString*) override {
-    passwords[user] = password;
-    return true;
-  }
-  bool ReadPassword(const QString& user, QString* password, QString*) override {
-    auto it = passwords.find(user);
-    if (it == passwords.end()) return false;
-    *password = it->second;
-    return true;
-  }
-  std::map<QString, QString> passwords;
-};
+using MemoryStore = orv::test::MemoryCredentialStore;
 
 QStringList Column(CCameraListCtrl* list, int column) {
   QStringList out;

@@ -20,6 +20,7 @@
 #include "http/DeviceCredentials.h"
 #include "ui/CCredentialsDlg.h"
 #include "ui/CMainFrame.h"
+#include "MemoryCredentialStore.h"
 #include "ui/CredentialStore.h"
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
@@ -30,25 +31,7 @@ using orv::MessageBox;
 
 namespace {
 
-class MemoryStore : public orv::CredentialStore {
- public:
-  bool WritePassword(const QString& user, const QString& password, QString* error) override {
-    if (broken) {
-      *error = QStringLiteral("no secret service");
-      return false;
-    }
-    passwords[user] = password;
-    return true;
-  }
-  bool ReadPassword(const QString& user, QString* password, QString*) override {
-    auto it = passwords.find(user);
-    if (broken || it == passwords.end()) return false;
-    *password = it->second;
-    return true;
-  }
-  bool broken = false;
-  std::map<QString, QString> passwords;
-};
+using MemoryStore = orv::test::MemoryCredentialStore;
 
 // What a request to the camera with this MAC address sends.
 orv::DeviceCredentials ForMac(const uint8_t (&mac)[6]) {
