@@ -5,8 +5,17 @@
 #include <set>
 #include <string>
 
+#include "HttpTestServer.h"
+#include "http/DeviceCredentials.h"
+#include "http/HttpClient.h"
+
 namespace orv {
 namespace {
+
+struct CredentialsGuard {
+  DeviceCredentials saved = GetDeviceCredentials();
+  ~CredentialsGuard() { SetDeviceCredentials(saved); }
+};
 
 // RFC 7616, section 3.9.1: the challenge, the user's input and the client nonce.
 constexpr const char* kNonce = "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v";
@@ -173,6 +182,74 @@ TEST(HttpAuth, ClientNoncesAreFreshAndMemoryCountsPerNonce) {
   EXPECT_EQ(nc, 1u);
   EXPECT_EQ(c.nonce, "two");
   memory.Clear();
+}
+
+// How the client's requests go to servers that refuse them in different ways: each row is
+// a server's answers in turn (its last answer repeats) and the schemes the client sends.
+TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
+  const std::string digest = "HTTP/1.1 401 X\r\nWWW-Authenticate: Digest realm=\"c\", qop=\"auth\", nonce=\"";
+  const std::string basic = "HTTP/1.1 401 X\r\nWWW-Authenticate: Basic realm=\"c\"\r\nContent-Length: 0\r\n\r\n";
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK";
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+    std::vector<std::string> schemes;
+    bool performed;
+    bool unauthorized;
+  } cases[] = {
+      {"basic accepted", {ok}, {"Basic"}, true, false},
+      {"basic refused", {basic}, {"Basic"}, false, true},
+      {"digest accepted", {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", ok}, {"Basic", "Digest"}, true, false},
+      {"digest refused",
+       {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", digest + "n2\"\r\nContent-Length: 0\r\n\r\n"},
+       {"Basic", "Digest"},
+       false,
+       true},
+      {"stale once",
+       {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", digest + "n2\", stale=true\r\nContent-Length: 0\r\n\r\n", ok},
+       {"Basic", "Digest", "Digest"},
+       true,
+       false},
+      {"stale forever",
+       {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", digest + "n2\", stale=true\r\nContent-Length: 0\r\n\r\n"},
+       {"Basic", "Digest", "Digest"},
+       false,
+       true},
+      {"only basic after digest",
+       {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", basic},
+       {"Basic", "Digest"},
+       false,
+       true},
+  };
+  CredentialsGuard guard;
+  SetDeviceCredentials({"u", "p"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AuthMemory::Instance().Clear();
+    size_t served = 0;
+    test::HttpTestServer server(
+        [&](const test::Request&) { return test::Plain(c.answers[std::min(served++, c.answers.size() - 1)]); });
+    ASSERT_TRUE(server.ok());
+    CHttpClient client;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
+    EXPECT_EQ(client.Perform(url, REQUEST_GET, 1000, 1000, 0), c.performed);
+    EXPECT_EQ(client.Unauthorized(), c.unauthorized);
+    std::vector<std::string> schemes;
+    for (const test::Request& r : server.requests()) {
+      const size_t at = r.head.find("Authorization: ");
+      schemes.push_back(at == std::string::npos ? "" : r.head.substr(at + 15, r.head.find(' ', at + 15) - at - 15));
+    }
+    EXPECT_EQ(schemes, c.schemes);
+    // A camera that asked for Digest is asked with Digest first from then on.
+    if (c.schemes.size() > 1) {
+      CHttpClient next;
+      next.Perform(url, REQUEST_GET, 1000, 1000, 0);
+      const auto requests = server.requests();
+      ASSERT_GT(requests.size(), c.schemes.size());
+      EXPECT_NE(requests[c.schemes.size()].head.find("Authorization: Digest "), std::string::npos);
+    }
+  }
+  AuthMemory::Instance().Clear();
 }
 
 }  // namespace
