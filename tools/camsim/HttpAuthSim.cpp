@@ -222,6 +222,17 @@ bool ApplyAuthKey(const std::string& key, const std::string& value, DigestConfig
   return true;
 }
 
+std::string AuthFields(const DigestConfig& config) {
+  if (config.mode == AuthMode::kBasic) return {};
+  std::string out = config.mode == AuthMode::kDigest ? " auth=digest" : " auth=both";
+  out += " algorithm=";
+  for (size_t i = 0; i < config.algorithms.size(); ++i) out += (i ? "," : "") + config.algorithms[i];
+  out += config.qop ? " qop=auth" : " qop=none";
+  if (config.nonce_uses > 0) out += " nonce-uses=" + std::to_string(config.nonce_uses);
+  if (config.one_line) out += " challenge=one-line";
+  return out;
+}
+
 std::string AuthKeysHelp() {
   return R"( Authentication (realm "camera"):
   auth=basic|digest|both               schemes the web server accepts (default basic)

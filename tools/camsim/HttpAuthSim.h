@@ -47,5 +47,7 @@ std::string ChallengeLines(const DigestConfig& config, DigestState& state, bool 
 // `key` is not one of them, `ok` false when its value is bad.
 bool ApplyAuthKey(const std::string& key, const std::string& value, DigestConfig& config, bool& ok);
 std::string AuthKeysHelp();
+// The keys above as a description line carries them (" auth=..."), empty for plain Basic.
+std::string AuthFields(const DigestConfig& config);
 
 }  // namespace camsim

@@ -211,6 +211,7 @@ std::string FormatCameraLine(const SimCamera& c) {
       << " ip=" << AddressText(c.address) << " mask=" << AddressText(c.mask) << " gw=" << AddressText(c.gateway)
       << " port=" << c.port << " fw=" << PercentEncode(c.firmware) << " fwdate=" << PercentEncode(c.firmware_date);
   if (c.has_credentials) out << " user=" << PercentEncode(c.user);
+  out << AuthFields(c.auth);
   return out.str();
 }
 
