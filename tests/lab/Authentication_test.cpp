@@ -78,7 +78,7 @@ class AuthLab : public ::testing::Test {
   }
 
   void Discover(bool full) {
-    DiscoveryEngine engine;
+    DiscoveryEngine engine{HttpQueries()};
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, full ? 1 : 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 20000));
     engine.StopDiscovery();
@@ -87,18 +87,17 @@ class AuthLab : public ::testing::Test {
 
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
-  std::map<std::string, int> RunBatch(int32_t kind, Results& results, const void* data = nullptr, int32_t length = 0) {
+  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr, int32_t length = 0) {
     WorkerPool pool;
     EXPECT_TRUE(pool.StartPool());
     for (size_t i = 0; i < cameras_.size(); ++i) {
       auto job = std::make_unique<CommandJob>();
-      job->window = &results;
-      job->message = kMsgCommandResult;
+      job->receiver = &results;
       job->kind = kind;
       job->camera = Record(i);
       job->data = data;
       job->data_length = length;
-      if (kind == CMD_HTTP_COMMAND) job->log_window = &results;
+      if (kind == CommandKind::HttpCommand) job->log_receiver = &results;
       pool.QueueJob(&RunCommandJob, std::move(job));
     }
     auto out = results.Wait(cameras_.size());
@@ -142,14 +141,14 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
     if (kSite[i].user) SetCameraCredentials(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
 
   Results reboot;
-  auto got = RunBatch(CMD_REBOOT, reboot);
+  auto got = RunBatch(CommandKind::Reboot, reboot);
   for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result) << kSite[i].extra;
 
   // Later batches go straight to Digest; the SHA-256 camera's nonce expires on the way
   // (stale) and is renewed without a failure.
   for (int round = 0; round < 2; ++round) {
     Results again;
-    got = RunBatch(CMD_FACTORY_RESET, again);
+    got = RunBatch(CommandKind::FactoryReset, again);
     for (size_t i = 0; i < cameras_.size(); ++i)
       EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result) << kSite[i].extra << " round " << round;
   }
@@ -159,7 +158,7 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
 
   const std::string command = "PSIA/System/deviceInfo";
   Results http;
-  got = RunBatch(CMD_HTTP_COMMAND, http, command.c_str(), static_cast<int32_t>(command.size()));
+  got = RunBatch(CommandKind::HttpCommand, http, command.c_str(), static_cast<int32_t>(command.size()));
   const auto logs = http.Logs();
   for (size_t i = 0; i < cameras_.size(); ++i) {
     EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result == 1 ? 200 : kResultUnauthorized) << kSite[i].extra;
@@ -181,7 +180,7 @@ TEST_F(AuthLab, FirmwareGoesOnceToADigestCameraAndNotAtAllWithAWrongPassword) {
   std::string image(300 * 1024, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) ^ (i >> 9));
   Results results;
-  const auto got = RunBatch(CMD_FIRMWARE_UPDATE, results, image.data(), static_cast<int32_t>(image.size()));
+  const auto got = RunBatch(CommandKind::FirmwareUpdate, results, image.data(), static_cast<int32_t>(image.size()));
   for (size_t i = 0; i < cameras_.size(); ++i) {
     EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result) << kSite[i].extra;
     size_t images = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -17,6 +18,7 @@ namespace {
 struct Mode {
   const char* extra;
   bool answers;  // the camera answers its queries whole within the 1000 ms limits
+  const char* refusal = "Not Available";  // the firmware version shown when it does not
 };
 
 // Each camera's web server in one way; the firmware text names the way.
@@ -31,7 +33,7 @@ const Mode kModes[] = {
     {"http=cut", false},
     {"http=refuse", false},
     {"status=404", false},
-    {"user=other password=notours", false},
+    {"user=other password=notours", false, "Unauthorized"},
 };
 
 class QueryLab : public ::testing::Test {
@@ -64,7 +66,7 @@ class QueryLab : public ::testing::Test {
 
 TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 1, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   engine.StopDiscovery();
@@ -73,7 +75,7 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
   for (size_t i = 0; i < cameras_.size(); ++i) {
     const CameraRecord* r = FindByIp(records, cameras_[i].ip);
     ASSERT_NE(r, nullptr) << cameras_[i].ip;
-    EXPECT_STREQ(r->firmware_version, kModes[i].answers ? cameras_[i].firmware.c_str() : "Not Available")
+    EXPECT_STREQ(r->firmware_version, kModes[i].answers ? cameras_[i].firmware.c_str() : kModes[i].refusal)
         << kModes[i].extra;
     EXPECT_STREQ(r->firmware_date, kModes[i].answers ? cameras_[i].firmware_date.c_str() : "") << kModes[i].extra;
   }
@@ -83,7 +85,7 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
 
 TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   // Ten addresses on each side of the cameras; the link only reaches 10.61.7.0/24.
   const uint32_t from = ParseDottedHost(SubnetAddress(7, 10));
   const uint32_t to = ParseDottedHost(SubnetAddress(7, 40));

@@ -118,7 +118,7 @@ class BatchAuthTest : public QObject {
     CCameraListCtrl* list = frame->View()->List();
     list->SelectAllRows();
     frame->OnCommand(ids::ID_REBOOT);
-    QVERIFY(QTest::qWaitFor([&] { return frame->batch_kind == orv::BATCH_NONE && MessageBox::Shown().size() >= 2; },
+    QVERIFY(QTest::qWaitFor([&] { return !frame->batch_kind && MessageBox::Shown().size() >= 2; },
                             30000));
     QCOMPARE(Column(list, 9), (QStringList{"Success", "Success", "Success", "Unauthorized"}));
     // The Digest cameras saw Basic in their first request only.

@@ -43,7 +43,8 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
     AuthMemory::Instance().Clear();  // a new server, maybe on a port an earlier one used
     dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    const fs::path www = fs::path(ORVANDEL_TEST_WWW);
+    // The source tree's own path: __FILE__ may be relative to the build directory (ccache).
+    const fs::path www = fs::path(ORVANDEL_SOURCE_DIR) / "tests" / "lab" / "www";
     port_ = FreePort();
     const AuthCase& auth = GetParam();
     std::string backend;
@@ -117,7 +118,7 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
   // The unicast probe of the server's address, reporting to `receiver`.
   void Probe(test::RecordingReceiver& receiver) {
     auto probe = new QueryJob;
-    probe->window = &receiver;
+    probe->receiver = &receiver;
     probe->camera = Camera().release();
     probe->owns_camera = true;
     RunUnicastProbe(probe);
@@ -155,7 +156,7 @@ TEST_P(RealServerTest, QueriesAndCommands) {
 
   CopyText(cam.firmware_version, "");
   auto info = new QueryJob;
-  info->window = &receiver;
+  info->receiver = &receiver;
   info->camera = &cam;
   RunFullInfoQuery(info);
   EXPECT_STREQ(cam.firmware_version, "1.4.69");
@@ -164,17 +165,16 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   Results results;
   const std::string image(300000, 'Z');
   const std::string command = "cgi-bin/httpapi/system.cgi?svc=unknown";
-  for (int32_t kind : {CMD_FIRMWARE_UPDATE, CMD_REBOOT, CMD_FACTORY_RESET, CMD_SET_IP, CMD_HTTP_COMMAND}) {
+  for (CommandKind kind : {CommandKind::FirmwareUpdate, CommandKind::Reboot, CommandKind::FactoryReset, CommandKind::SetIp, CommandKind::HttpCommand}) {
     auto job = new CommandJob;
-    job->window = &results;
-    job->message = kMsgCommandResult;
+    job->receiver = &results;
     job->kind = kind;
     job->camera = &cam;
-    job->addressing_code = 2;
-    if (kind == CMD_FIRMWARE_UPDATE) {
+    job->addressing = Addressing::Dhcp;
+    if (kind == CommandKind::FirmwareUpdate) {
       job->data = image.data();
       job->data_length = static_cast<int32_t>(image.size());
-    } else if (kind == CMD_HTTP_COMMAND) {
+    } else if (kind == CommandKind::HttpCommand) {
       job->data = command.c_str();
     }
     RunCommandJob(job);
@@ -203,10 +203,9 @@ TEST_P(RealServerTest, WrongPasswordIsRefused) {
   CameraRecordPtr cam = Camera();
   Results results;
   const std::string image(300000, 'Z');
-  for (int32_t kind : {CMD_REBOOT, CMD_FIRMWARE_UPDATE}) {
+  for (CommandKind kind : {CommandKind::Reboot, CommandKind::FirmwareUpdate}) {
     auto job = new CommandJob;
-    job->window = &results;
-    job->message = kMsgCommandResult;
+    job->receiver = &results;
     job->kind = kind;
     job->camera = cam.get();
     job->data = image.data();

@@ -15,6 +15,7 @@
 #include "Netrc.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::cli {
 namespace {
@@ -116,7 +117,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     }
     last_pass = pass;
   });
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
     error = "the discovery threads could not be started";
@@ -158,7 +159,7 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // A full discovery that some cameras refused (wrong credentials) is not a clean run.
   size_t refused = 0;
   for (const auto& r : *records)
-    if (std::strcmp(r->firmware_version, "Unauthorized") == 0) ++refused;
+    if (std::strcmp(r->firmware_version, kUnauthorizedText) == 0) ++refused;
   if (refused > 0) {
     err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
         << " refused the credentials (Unauthorized)\n";
