@@ -41,7 +41,7 @@ done
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 
 echo "== lintian"
-# Errors fail the check; every warning is printed (and explained in packaging/README.md).
+# Errors fail the check; every warning is printed (README.md, "Building and checking the package", explains them).
 lintian --fail-on error --display-level ">=warning" --tag-display-limit 0 "$deb" | tee "$scratch/lintian" ||
   fail "lintian reports errors"
 echo "lintian: $(grep -c '^E:' "$scratch/lintian" || true) error(s), $(grep -c '^W:' "$scratch/lintian" || true) warning(s)"
@@ -64,8 +64,9 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 # The maintainer scripts run outside the scratch root with DPKG_ROOT set, which they
 # honour by leaving the running system's settings alone. The dependencies are this
-# machine's, not the scratch root's.
-dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless --force-not-root -i "$deb" \
+# machine's, not the scratch root's. Every file is unpacked, even where this machine's dpkg
+# configuration leaves out documentation (container images).
+dpkg --root="$root" --log=/dev/null --path-include='*' --force-depends --force-script-chrootless --force-not-root -i "$deb" \
   > "$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i into the scratch root"; }
 [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' orvandel)" = "install ok installed" ] ||
   fail "orvandel is not installed in the scratch root"
