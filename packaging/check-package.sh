@@ -137,11 +137,26 @@ for word in $(grep -oE '\b[a-z][a-z-]+\b' <<< "$help" | sort -u); do
   grep -qw -- "$word" <<< "$commands" || fail "the completion does not offer the command $word"
 done
 [ ${#found[@]} -ge 5 ] || fail "only ${#found[@]} commands found in the usage text: ${found[*]}"
+documented() { grep -q -- "$1" "$scratch/orvandel-cli.txt" || fail "orvandel-cli(1) does not document $1"; }
 options=$(grep -oE -- '--[a-z][a-z-]*' <<< "$help" | sort -u)
 echo "commands: ${found[*]}; options:" $options
 for option in $options; do
-  grep -q -- "$option" "$scratch/orvandel-cli.txt" || fail "orvandel-cli(1) does not document $option"
+  documented "$option"
   grep -qx -- "$option" <<< "$all_options" || [ "$option" = --help ] || fail "the completion does not offer $option"
+done
+# A command's own usage, where the program has one: its options, offered after the command.
+for command in "${found[@]}"; do
+  usage=$("$usr/bin/orvandel-cli" "$command" --help < /dev/null 2> /dev/null) || continue
+  offered=$(completions orvandel-cli "$command" "-")
+  for option in $(grep -oE -- '--[a-z][a-z-]*' <<< "$usage" | sort -u); do
+    documented "$option"
+    grep -qw -- "$option" <<< "$offered" || fail "the completion does not offer $option after $command"
+  done
+done
+# Every exit status the usage names has its entry in the man page.
+for status in $(sed -n '/^Exit status:/,/^$/p' <<< "$help" | grep -oE '^ +[0-9]+' || true); do
+  sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$scratch/orvandel-cli.txt" | grep -qE "^ +$status\b" ||
+    fail "orvandel-cli(1) does not document exit status $status"
 done
 [ "$(completions orvandel-cli reboot --select "")" = all ] || fail "--select does not complete to all"
 
