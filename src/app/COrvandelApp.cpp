@@ -34,7 +34,7 @@ COrvandelApp::COrvandelApp(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QString());
   setApplicationName(QString::fromUtf8(ids::kAppName));
   // The application's identity on the desktop is its desktop file name.
-  setDesktopFileName(QStringLiteral("orvandel"));
+  setDesktopFileName(QStringLiteral("org.orvandel.Orvandel"));
 }
 
 COrvandelApp::~COrvandelApp() {
