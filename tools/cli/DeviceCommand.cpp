@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "Discover.h"
+#include "Selection.h"
+#include "Usage.h"
 #include "discovery/Ipv4.h"
 #include "discovery/WorkerPool.h"
 #include "http/DeviceCommands.h"
@@ -127,7 +129,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
                       std::ostream& out, std::ostream& err, bool interactive) {
   auto usage = [&](const std::string& message) {
     err << "orvandel-cli: " << message << "\n";
-    return 2;
+    return kExitUsage;
+  };
+  auto cannot_run = [&](const std::string& message) {
+    err << "orvandel-cli: " << message << "\n";
+    return kExitNoDiscovery;
   };
   CommandOptions o;
   if (command == "reboot") o.kind = CMD_REBOOT;
@@ -153,16 +159,19 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     if (a == "--yes") {
       o.yes = true;
     } else if (a == "--select") {
-      if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR[,ADDR...]");
+      if (!o.select.empty()) return usage("--select is given twice: list every item in one --select");
+      if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR|MAC|SERIAL[,...]");
     } else if (o.kind == CMD_SET_IP && (a == "--dhcp" || a == "--apipa" || a == "--static")) {
       const int32_t code = a == "--dhcp" ? 2 : a == "--apipa" ? 4 : 1;
       if (o.addressing_code && o.addressing_code != code) return usage("choose one of --static, --dhcp, --apipa");
       o.addressing_code = code;
       if (code == 1) {
+        if (o.have_address) return usage("--static is given twice");
         if (!value(v) || !ParseHostAddress(v, o.address)) return usage("--static takes a dotted IPv4 address");
         o.have_address = true;
       }
     } else if (o.kind == CMD_SET_IP && (a == "--mask" || a == "--gateway")) {
+      if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
       if (!value(v) || !ParseHostAddress(v, target)) return usage(a + " takes a dotted IPv4 address");
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
@@ -174,7 +183,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return usage("unknown option for " + command + ": " + a);
     }
   }
-  if (o.select.empty()) return usage(command + " needs --select all|ADDR[,ADDR...]");
+  if (o.select.empty()) return usage(command + " needs --select all|ADDR|MAC|SERIAL[,...]");
+  if (o.discovery.format_given) return usage("--tsv and --json go with discover only");
   if (o.kind == CMD_FIRMWARE_UPDATE && !have_argument) return usage("firmware needs a FILE");
   if (o.kind == CMD_HTTP_COMMAND && !have_argument) return usage("http needs a PATH");
   if (o.kind == CMD_SET_IP) {
@@ -183,6 +193,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return usage("set-ip --static needs --mask and --gateway too");
     if (o.addressing_code != 1 && (o.have_mask || o.have_gateway))
       return usage("--mask and --gateway go with --static only");
+    // What can be judged before the cameras are known; the whole plan is judged below.
+    if (o.addressing_code == 1) {
+      const IpPlanCheck check = CheckStaticIpPlan(o.address, 1, o.mask, o.gateway);
+      if (check.field != IpField::kNone) return usage(check.reason);
+    }
   }
   if (!o.yes && !interactive) return usage("not on a terminal: add --yes to act without confirmation");
 
@@ -194,31 +209,24 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
 
   std::string error;
   auto records = RunCliDiscovery(o.discovery, err, error);
-  if (!records) return usage(error);
+  if (!records) return cannot_run(error);
 
   std::vector<CameraRecord*> selected;
-  if (o.select == "all") {
-    for (auto& r : *records) selected.push_back(r.get());
-  } else {
-    std::stringstream list(o.select);
-    std::string address;
-    while (std::getline(list, address, ',')) {
-      bool found = false;
-      for (auto& r : *records) {
-        if (address == r->ip_address) {
-          if (std::find(selected.begin(), selected.end(), r.get()) == selected.end()) selected.push_back(r.get());
-          found = true;
-        }
-      }
-      if (!found) return usage("no camera found at " + address);
-    }
-    // In list order, as the app's selection is.
-    std::vector<CameraRecord*> ordered;
-    for (auto& r : *records)
-      if (std::find(selected.begin(), selected.end(), r.get()) != selected.end()) ordered.push_back(r.get());
-    selected.swap(ordered);
+  std::vector<std::string> unmatched;
+  if (!SelectCameras(o.select, *records, selected, unmatched, error)) return usage(error);
+  if (!unmatched.empty()) {
+    // All or nothing: a mistyped item must not leave the other cameras half done.
+    for (const std::string& item : unmatched) err << "orvandel-cli: no camera matches --select item " << item << "\n";
+    err << "orvandel-cli: nothing was done\n";
+    return kExitUsage;
   }
   if (selected.empty()) return usage("no camera found");
+  if (o.kind == CMD_SET_IP && o.addressing_code == 1) {
+    const auto count = static_cast<uint32_t>(selected.size());
+    const IpPlanCheck check = CheckStaticIpPlan(o.address, count, o.mask, o.gateway);
+    if (check.field != IpField::kNone) return usage(check.reason + " Nothing was sent.");
+    err << "set-ip: " << DescribeStaticIpPlan(o.address, count, o.mask, o.gateway) << "\n";
+  }
 
   if (!o.yes) {
     err << Caption(o.kind) << " " << selected.size() << (selected.size() == 1 ? " camera" : " cameras")
@@ -233,7 +241,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   BatchReceiver receiver;
   std::vector<std::unique_ptr<LogCollector>> logs;
   WorkerPool pool;
-  if (!pool.StartPool()) return usage("the command threads could not be started");
+  if (!pool.StartPool()) return cannot_run("the command threads could not be started");
   for (size_t k = 0; k < selected.size(); ++k) {
     auto job = std::make_unique<CommandJob>();
     job->window = &receiver;
@@ -267,7 +275,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     all_ok = all_ok && ok;
     out << addresses[k] << "\t" << CommandResultText(o.kind == CMD_HTTP_COMMAND, result) << "\n";
   }
-  return all_ok ? 0 : 1;
+  return all_ok ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli
