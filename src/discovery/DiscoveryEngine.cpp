@@ -44,6 +44,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
     stop_ = false;
     queued_ = false;
   }
+  stop_asked_ = false;
   stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stop_fd_ < 0) return false;
   try {
@@ -61,7 +62,22 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
   return true;
 }
 
+void DiscoveryEngine::RequestStop() {
+  stop_asked_ = true;
+  {
+    std::lock_guard<std::mutex> lock(event_lock_);
+    stop_ = true;
+    event_cv_.notify_all();
+  }
+  if (stop_fd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(stop_fd_, &one, sizeof one);
+  }
+  pool_.DropQueuedJobs();
+}
+
 void DiscoveryEngine::StopDiscovery() {
+  stop_asked_ = true;
   {
     std::lock_guard<std::mutex> lock(event_lock_);
     stop_ = true;
@@ -91,8 +107,9 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
     // A record the dispatcher has taken but not yet delivered still counts: the last
-    // camera must not be lost, nor its receiver stopped while delivering it.
-    if (!pending_.empty() || delivering_) return true;
+    // camera must not be lost, nor its receiver stopped while delivering it. After a stop
+    // request the records still queued will never be taken.
+    if (delivering_ || (!pending_.empty() && !stop_asked_)) return true;
   }
   return !pool_.IsPoolIdle();
 }
@@ -243,6 +260,7 @@ void DiscoveryEngine::DispatcherMain() {
     CameraRecordPtr record;
     {
       std::lock_guard<std::mutex> lock(queue_lock_);
+      if (stop_asked_) return;
       if (!pending_.empty()) {
         record = std::move(pending_.front());
         pending_.pop_front();

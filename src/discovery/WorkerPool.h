@@ -48,6 +48,9 @@ class WorkerPool {
              [](void* p) { delete static_cast<T*>(p); });
   }
   bool IsPoolIdle();
+  // Drops every queued job (released as StopPool does) and leaves the workers running;
+  // jobs already running go on. Any thread.
+  void DropQueuedJobs() { DropJobs(); }
   size_t QueuedJobCount();
   size_t WorkerCount();
 

@@ -26,6 +26,7 @@
 #include "ui/ExcelExport.h"
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalCloseFilter.h"
 #include "ui/TextExport.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
@@ -105,6 +106,20 @@ QString CMainFrame::FrameTitle() {
   return title;
 }
 
+std::vector<int> CMainFrame::CommandIds() {
+  std::vector<int> out;
+  for (const CommandInfo& info : kToolbarCommands)
+    if (info.id) out.push_back(info.id);
+  for (const CommandInfo& info : kOtherCommands) out.push_back(info.id);
+  return out;
+}
+
+std::vector<int> CMainFrame::DefaultToolBarCommands() {
+  std::vector<int> out;
+  for (const CommandInfo& info : kToolbarCommands) out.push_back(info.id);
+  return out;
+}
+
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(FrameTitle());
@@ -137,9 +152,15 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   });
   UpdateCommandStates();
   resize(1180, 640);
+
+  close_filter_ = std::make_unique<ModalCloseFilter>(this);
+  qApp->installNativeEventFilter(close_filter_.get());
 }
 
-CMainFrame::~CMainFrame() { Shutdown(); }
+CMainFrame::~CMainFrame() {
+  qApp->removeNativeEventFilter(close_filter_.get());
+  Shutdown();
+}
 
 void CMainFrame::CreateActions() {
   auto make = [this](const CommandInfo& info) {
@@ -414,7 +435,10 @@ intptr_t CMainFrame::OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam) {
       return 1;
     case 3:
       engine_.StopDiscovery();
-      if (view_ && view_->List()) view_->List()->Sort(0, true);
+      if (view_ && view_->List()) {
+        view_->List()->Sort(0, true);
+        view_->List()->WidenCutColumns();
+      }
       return 1;
     default:
       return 1;
@@ -456,7 +480,47 @@ void CMainFrame::DeleteRecords() {
 
 // ---- shutdown -----------------------------------------------------------------------
 
+void CMainFrame::Terminate() {
+  terminating_ = true;
+  close();
+}
+
+bool CMainFrame::ConfirmQuitWhileCommandsRun() {
+  if (terminating_ || shut_down_ || IsCommandPoolIdle() || !view_) return true;
+  QString doing;
+  switch (batch_kind) {
+    case BATCH_FIRMWARE_UPDATE:
+      doing = QStringLiteral("receiving firmware");
+      break;
+    case BATCH_REBOOT:
+      doing = QStringLiteral("being rebooted");
+      break;
+    case BATCH_FACTORY_RESET:
+      doing = QStringLiteral("being reset to factory defaults");
+      break;
+    case BATCH_IP_UPDATE:
+      doing = QStringLiteral("receiving new IP settings");
+      break;
+    default:
+      return true;  // a free HTTP command: nothing half done to lose
+  }
+  if (asking_to_quit_) return false;
+  const int count = view_->OutstandingJobs();
+  const QString text = count == 1 ? QStringLiteral("1 camera is still %1. Quit anyway?").arg(doing)
+                                  : QStringLiteral("%1 cameras are still %2. Quit anyway?").arg(count).arg(doing);
+  // A half-written firmware can leave a camera unusable: Enter keeps the app running.
+  const auto buttons = batch_kind == BATCH_FIRMWARE_UPDATE ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
+  asking_to_quit_ = true;
+  const bool yes = MessageBox::Show(this, text, QString::fromUtf8(ids::kAppName), buttons, MessageBox::kWarning);
+  asking_to_quit_ = false;
+  return yes && !shut_down_;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!ConfirmQuitWhileCommandsRun()) {
+    event->ignore();
+    return;
+  }
   if (progress_dialog_) {
     // A close request while the modal progress dialog runs (a quit request, a signal):
     // end the dialog's loop first; RunDiscovery closes the window once it has returned.
@@ -469,6 +533,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   Shutdown();
   // A quit request while the HTTP command dialog runs: its jobs are stopped now, so it may go.
   if (http_dialog_) http_dialog_->done(QDialog::Rejected);
+  // Any other modal dialog or box still open (a question, a file dialog, the customisation)
+  // ends too: its loop returns as if cancelled, and nothing acts after the shutdown.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog && dialog->isVisible() && dialog != progress_dialog_) dialog->done(QDialog::Rejected);
+  }
   event->accept();
 }
 

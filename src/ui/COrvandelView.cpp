@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "discovery/Ipv4.h"
+#include "export/CameraColumns.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/CCameraListCtrl.h"
@@ -31,6 +32,7 @@ namespace {
 // How often completion is judged again while the last result is in but the pool still
 // reports busy (its last worker has not yet found the job list empty).
 constexpr int kCompletionPollMs = 20;
+constexpr int kResultColumnIndex = kColumnCount - 1;  // "Cmd Result"
 
 const char kFirmwareNotice[] =
     "After the firmware is updated, an automatic rebooting will write the systems file. Please do not turn the "
@@ -78,7 +80,7 @@ void COrvandelView::ClearCameras() {
 void COrvandelView::ShowSelectedWebPages() {
   if (!list_) return;
   for (CameraRecord* record : list_->SelectedRecords())
-    if (record) list_->OpenWebViewer(QString::fromUtf8(record->ip_address));
+    if (record) list_->OpenWebViewer(*record);
 }
 
 void COrvandelView::OnSelectionChanged() {
@@ -132,6 +134,8 @@ void COrvandelView::QueueBatch(int kind, const JobFill& fill) {
     ++k;
     frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
   }
+  // The results come in "Cmd Result": it must be in sight.
+  list_->ShowColumn(kResultColumnIndex);
   list_->RefreshProgressBars();
 }
 
@@ -164,7 +168,20 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
   fill.address_host = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
   fill.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
   fill.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
-  if (!ConfirmBatch(QStringLiteral("Update IP selected cameras?\n[Total %1]"), QStringLiteral("Update IP"))) return;
+  QString question = QStringLiteral("Update IP selected cameras?\n[Total %1]");
+  if (fill.addressing_code == 1 && list_ && list_->SelectedCount() > 0) {
+    // Settings that no camera could work with are refused before anything is sent.
+    const auto count = static_cast<uint32_t>(list_->SelectedCount());
+    const IpPlanCheck check = CheckStaticIpPlan(fill.address_host, count, NetToHost(fill.mask), NetToHost(fill.gateway));
+    if (check.field != IpField::kNone) {
+      MessageBox::Show(frame_, QString::fromStdString(check.reason), QStringLiteral("Update IP"), MessageBox::kOk,
+                       MessageBox::kWarning);
+      return;
+    }
+    question += QLatin1Char('\n') + QString::fromStdString(DescribeStaticIpPlan(
+                                        fill.address_host, count, NetToHost(fill.mask), NetToHost(fill.gateway)));
+  }
+  if (!ConfirmBatch(question, QStringLiteral("Update IP"))) return;
   QueueBatch(CMD_SET_IP, fill);
 }
 
@@ -241,7 +258,10 @@ bool COrvandelView::QueueHttpCommands(const std::vector<CameraRecord*>& cameras,
     job->log_window = log_window;
     frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
   }
-  if (list_) list_->RefreshProgressBars();
+  if (list_) {
+    list_->ShowColumn(kResultColumnIndex);
+    list_->RefreshProgressBars();
+  }
   return true;
 }
 
