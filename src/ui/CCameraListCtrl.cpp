@@ -176,9 +176,18 @@ void CCameraListCtrl::ShowColumn(int column) {
 
 void CCameraListCtrl::WidenCutColumns() {
   for (int column = 0; column < orv::kColumnCount; ++column) {
-    const int needed = std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+    const int needed = sizeHintForColumn(column);  // the shown rows' cells
     if (needed > columnWidth(column)) setColumnWidth(column, needed);
   }
+}
+
+void CCameraListCtrl::FitFirstWidths() {
+  const int room = viewport()->width();
+  int total = 0;
+  for (int w : kColumnWidths) total += w;
+  if (room <= 0 || total <= room) return;
+  for (int column = 0; column < orv::kColumnCount; ++column)
+    setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)] * room / total);
 }
 
 int CCameraListCtrl::FullWidth() const {

@@ -2,8 +2,8 @@
 // The modal progress dialog of a discovery (dialog 321). It shows a banner with the last
 // camera found, a marquee bar, a second line ("Retry ( %d / %d )", written by the frame)
 // and a Stop button. It ends itself: every 100 ms it asks the engine whether discovery is
-// still busy; when not, it emits DiscoveryOver() (the frame connects it queued and then
-// stops the engine and sorts the list) and accepts. Stop, Esc and the window manager's
+// still busy; when not, it emits DiscoveryOver() (the frame then, once the dialog has
+// returned, stops the engine and sorts the list) and accepts. Stop, Esc and the window manager's
 // close ask the engine to stop (the cameras found so far stay); the dialog then ends at
 // the next tick that finds the engine idle.
 // The engine is not owned and must outlive the dialog. UI thread only.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -43,6 +44,9 @@ constexpr int kUpdateIntervalMs = 200;
 // While cameras pour in, the list and the status bar repaint at most this often: one
 // repaint per camera would cost far more than taking the camera.
 constexpr int kArrivalRepaintMs = 100;
+// Room for the dock's separator, and for a window manager's frame around the window.
+constexpr int kDockSeparatorAllowance = 8;
+constexpr int kWindowFrameAllowance = 16;
 
 struct CommandInfo {
   int id;
@@ -151,7 +155,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     status_bar_->setUpdatesEnabled(true);
   });
   UpdateCommandStates();
-  resize(1180, 640);
+  // Wide enough for all ten columns beside the docked pane, as far as the screen allows
+  // (the window manager's frame included).
+  int width = view_->List()->FullWidth() + config_dock_->sizeHint().width() + kDockSeparatorAllowance;
+  int height = 640;
+  if (QScreen* shown_on = screen()) {
+    const QRect room = shown_on->availableGeometry();
+    width = std::min(width, room.width() - kWindowFrameAllowance);
+    height = std::min(height, room.height() - kWindowFrameAllowance);
+  }
+  resize(width, height);
 
   close_filter_ = std::make_unique<ModalCloseFilter>(this);
   qApp->installNativeEventFilter(close_filter_.get());
@@ -340,6 +353,16 @@ void CMainFrame::UpdateCommandStates() {
   }
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (first_shown_) return;
+  first_shown_ = true;
+  // Once the first layout has given the list its width.
+  QTimer::singleShot(0, this, [this] {
+    if (view_ && view_->List()) view_->List()->FitFirstWidths();
+  });
+}
+
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   if (mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
@@ -368,11 +391,14 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
 
   CDiscoveryDlg dialog(title, &engine_, banner_, full_info, retry_count, this);
-  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, [this] { OnDiscoveryMessage(0, 3); },
-          Qt::QueuedConnection);
+  bool over = false;
+  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, [&over] { over = true; });
   progress_dialog_ = &dialog;
   dialog.exec();
   progress_dialog_ = nullptr;
+  // The end is handled here, not posted: a posted end could reach the next discovery and
+  // stop its engine while that engine's thread waits for this one.
+  if (over) OnDiscoveryMessage(0, 3);
   if (close_pending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

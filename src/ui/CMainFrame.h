@@ -152,6 +152,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -186,6 +187,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   bool close_pending_ = false;
   bool terminating_ = false;   // a signal asked: no question
   bool asking_to_quit_ = false;  // the question is open; a second request waits for it
+  bool first_shown_ = false;
   std::unique_ptr<class ModalCloseFilter> close_filter_;
 
   std::mutex record_lock_;

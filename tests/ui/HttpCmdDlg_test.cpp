@@ -225,6 +225,8 @@ class HttpCmdDlgTest : public QObject {
       QCOMPARE(frame->batch_kind, int(orv::BATCH_HTTP_COMMAND));
       QCOMPARE(frame->View()->OutstandingJobs(), 2);
       // Enter while the slow camera answers closes nothing.
+      QTest::mouseClick(dialog->OutputEdit()->viewport(), Qt::LeftButton);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->OutputEdit()));
       QTest::keyClick(dialog->OutputEdit(), Qt::Key_Return);
       QVERIFY(dialog->isVisible());
       QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 1, 30000);

@@ -285,28 +285,38 @@ class WindowManagerTest : public QObject {
   }
 
   void firstWindowShowsAllTenColumns() {
+    // As the window first comes up, while its first discovery runs.
+    int argc = 1;
+    char name[] = "orvandel";
+    char* argv[] = {name, nullptr};
+    TestApp app(argc, argv);
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
+    QVERIFY(app.InitInstance());
+    orv::CMainFrame* frame = app.MainFrame();
+    CCameraListCtrl* list = frame->View()->List();
+    const int last = orv::kColumnCount - 1;
     int right_edge = -1;
-    int viewport = -1;
+    int room = -1;
     int window_width = -1;
-    int screen_width = -1;
     bool docked = false;
-    RunApp([&](orv::CMainFrame* frame, QElapsedTimer& request) {
-      CCameraListCtrl* list = frame->View()->List();
-      right_edge = list->horizontalHeader()->sectionPosition(orv::kColumnCount - 1) +
-                   list->columnWidth(orv::kColumnCount - 1) - list->horizontalHeader()->offset();
-      viewport = list->viewport()->width();
+    QTimer poll;  // runs inside the progress dialog's loop too
+    QObject::connect(&poll, &QTimer::timeout, frame, [&] {
+      if (right_edge >= 0 || !Managed(frame)) return;
+      right_edge = list->horizontalHeader()->sectionPosition(last) + list->columnWidth(last);
+      room = list->viewport()->width();
       window_width = frame->frameGeometry().width();
-      screen_width = frame->screen()->geometry().width();
       docked = !frame->ConfigDock()->isFloating() && frame->ConfigDock()->isVisible();
-      for (int c = 0; c < 10; ++c) qInfo() << "col" << c << list->columnWidth(c) << list->horizontalHeader()->sectionSizeHint(c);
-      qInfo() << "dock" << frame->ConfigDock()->width() << frame->ConfigDock()->sizeHint() << frame->ConfigDock()->minimumSizeHint() << "frame" << frame->width() << frame->frameGeometry() << "font" << list->font() ;
-      request.start();
       frame->close();
     });
-    QCOMPARE(screen_width, 1366);
+    poll.start(20);
+    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(99); });
+    QCOMPARE(app.exec(), 0);
+    QCOMPARE(frame->screen()->geometry().width(), 1366);
     QVERIFY(docked);
-    QVERIFY2(window_width <= screen_width, qPrintable(QString::number(window_width)));
-    QVERIFY2(right_edge <= viewport, qPrintable(QStringLiteral("%1 > %2").arg(right_edge).arg(viewport)));
+    QVERIFY2(window_width <= 1366, qPrintable(QString::number(window_width)));
+    QVERIFY2(right_edge <= room, qPrintable(QStringLiteral("%1 > %2").arg(right_edge).arg(room)));
+    app.ExitInstance(0);
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 };
 
