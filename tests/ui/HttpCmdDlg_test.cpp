@@ -143,7 +143,7 @@ class HttpCmdDlgTest : public QObject {
       QCOMPARE(MessageBox::Shown().size(), size_t{1});
       QCOMPARE(MessageBox::Shown()[0].text, message);
       QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Orvandel"));
-      QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+      QVERIFY(!frame->batch_kind);
       QCOMPARE(frame->View()->OutstandingJobs(), 0);
     });
     QVERIFY(lab::LogLines(net_->log_path, "http ").empty());  // nothing reached a camera
@@ -160,7 +160,7 @@ class HttpCmdDlgTest : public QObject {
                QStringLiteral("HTTP Command - %1 (total : 3)").arg(QString::fromStdString(cameras_[0].ip)));
       dialog->PathEdit()->setText(first_path);
       dialog->SendButton()->click();
-      QCOMPARE(frame->batch_kind, int(orv::BATCH_HTTP_COMMAND));
+      QVERIFY(frame->batch_kind == orv::CommandKind::HttpCommand);
       QCOMPARE(frame->View()->OutstandingJobs(), 3);
 
       // While the slow camera answers: no closing, no second Send, the sent text untouched.
@@ -222,7 +222,7 @@ class HttpCmdDlgTest : public QObject {
       QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->PathEdit()));
       QTest::keyClicks(dialog->PathEdit(), QStringLiteral("/PSIA/System/deviceInfo"));
       QTest::keyClick(dialog->PathEdit(), Qt::Key_Return);
-      QCOMPARE(frame->batch_kind, int(orv::BATCH_HTTP_COMMAND));
+      QVERIFY(frame->batch_kind == orv::CommandKind::HttpCommand);
       QCOMPARE(frame->View()->OutstandingJobs(), 2);
       // Enter while the slow camera answers closes nothing.
       QTest::mouseClick(dialog->OutputEdit()->viewport(), Qt::LeftButton);

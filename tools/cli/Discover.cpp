@@ -15,6 +15,7 @@
 #include "Usage.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::cli {
 namespace {
@@ -120,7 +121,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     }
     if (pass > 0) last_pass = pass;
   });
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
     error = "the discovery threads could not be started";

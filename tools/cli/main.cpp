@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "help") {
+    if (!args.empty() && AsksForHelp(args[0])) args[0] = "help";
     if (args.empty()) {
       PrintUsage(std::cout);
       return kExitOk;
