@@ -95,8 +95,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
   return true;
 }
 
-void DiscoveryEngine::RequestStop() {
-  ORV_ASSERT(owner_.IsCurrent(), "RequestStop is called by the engine's owner");
+void DiscoveryEngine::SignalStop() {
   stop_asked_ = true;
   {
     std::lock_guard<std::mutex> lock(event_lock_);
@@ -107,21 +106,17 @@ void DiscoveryEngine::RequestStop() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(stop_fd_, &one, sizeof one);
   }
+}
+
+void DiscoveryEngine::RequestStop() {
+  ORV_ASSERT(owner_.IsCurrent(), "RequestStop is called by the engine's owner");
+  SignalStop();
   pool_.DropQueuedJobs();
 }
 
 void DiscoveryEngine::StopDiscovery() {
   ORV_ASSERT(owner_.IsCurrent(), "StopDiscovery is called by the engine's owner");
-  stop_asked_ = true;
-  {
-    std::lock_guard<std::mutex> lock(event_lock_);
-    stop_ = true;
-    event_cv_.notify_all();
-  }
-  if (stop_fd_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(stop_fd_, &one, sizeof one);
-  }
+  SignalStop();
   if (sender_.joinable()) sender_.join();
   if (dispatcher_.joinable()) dispatcher_.join();
   queries_cancelled_ = true;

@@ -80,6 +80,8 @@ class DiscoveryEngine {
   // Records handed to the dispatcher at once while replies keep arriving.
   static constexpr size_t kReceiveBatch = 64;
   bool StopRequested();
+  // Sets the stop flags and wakes the threads' waits; joins nothing.
+  void SignalStop();
   bool WaitForUnicastRoom();  // false when a stop was asked
   // Records of a unicast range queued or waiting for a probe, at most.
   static constexpr size_t kUnicastBacklog = 1024;
