@@ -111,7 +111,7 @@ void COrvandelApp::OnTerminationRequested() {
   // The window's close handling ends a running discovery first; the last window closed
   // then ends the event loop.
   if (frame_ && frame_->isVisible())
-    frame_->close();
+    frame_->Terminate();
   else
     quit();
 }

@@ -18,7 +18,11 @@ std::set<std::string> ReadAdapterAddresses() {
     if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || !it->ifa_name) continue;
     if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK)) continue;
     // Only the first address of each interface counts, as with one adapter's address list.
-    if (!seen_interfaces.insert(it->ifa_name).second) continue;
+    // A labelled address ("eth0:1") belongs to the interface before the colon: it is one
+    // more address of that adapter, not an adapter of its own.
+    std::string interface_name(it->ifa_name);
+    interface_name = interface_name.substr(0, interface_name.find(':'));
+    if (!seen_interfaces.insert(interface_name).second) continue;
     const auto* sin = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
     if (sin->sin_addr.s_addr == 0) continue;
     char text[INET_ADDRSTRLEN] = {};

@@ -77,6 +77,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
     stop_ = false;
     queued_ = false;
   }
+  stop_asked_ = false;
   stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stop_fd_ < 0) return false;
   try {
@@ -94,8 +95,8 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
   return true;
 }
 
-void DiscoveryEngine::StopDiscovery() {
-  ORV_ASSERT(owner_.IsCurrent(), "StopDiscovery is called by the engine's owner");
+void DiscoveryEngine::SignalStop() {
+  stop_asked_ = true;
   {
     std::lock_guard<std::mutex> lock(event_lock_);
     stop_ = true;
@@ -105,6 +106,17 @@ void DiscoveryEngine::StopDiscovery() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(stop_fd_, &one, sizeof one);
   }
+}
+
+void DiscoveryEngine::RequestStop() {
+  ORV_ASSERT(owner_.IsCurrent(), "RequestStop is called by the engine's owner");
+  SignalStop();
+  pool_.DropQueuedJobs();
+}
+
+void DiscoveryEngine::StopDiscovery() {
+  ORV_ASSERT(owner_.IsCurrent(), "StopDiscovery is called by the engine's owner");
+  SignalStop();
   if (sender_.joinable()) sender_.join();
   if (dispatcher_.joinable()) dispatcher_.join();
   queries_cancelled_ = true;
@@ -126,8 +138,9 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
     // A record the dispatcher has taken but not yet delivered still counts: the last
-    // camera must not be lost, nor its receiver stopped while delivering it.
-    if (!pending_.empty() || delivering_) return true;
+    // camera must not be lost, nor its receiver stopped while delivering it. After a stop
+    // request the records still queued will never be taken.
+    if (delivering_ || (!pending_.empty() && !stop_asked_)) return true;
   }
   return !pool_.IsPoolIdle();
 }
@@ -278,6 +291,7 @@ void DiscoveryEngine::DispatcherMain() {
     CameraRecordPtr record;
     {
       std::lock_guard<std::mutex> lock(queue_lock_);
+      if (stop_asked_) return;
       if (!pending_.empty()) {
         record = std::move(pending_.front());
         pending_.pop_front();

@@ -56,6 +56,12 @@ class DiscoveryEngine {
   bool StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
                       int32_t retry_count, DiscoveryReceiver* receiver);
   void StopDiscovery();
+  // Asks a running discovery to end without waiting for it (the user's Stop): the receive
+  // under way ends at once, no further pass, probe or query starts, and records not yet
+  // delivered are dropped; what was delivered stays with the receiver. The engine stays
+  // busy until the deliveries and jobs under way are over; StopDiscovery then joins. Safe
+  // on the owner's thread while the receiver's calls wait for that thread.
+  void RequestStop();
   bool IsDiscoveryBusy();
 
   DiscoveryStats Stats();
@@ -74,6 +80,8 @@ class DiscoveryEngine {
   // Records handed to the dispatcher at once while replies keep arriving.
   static constexpr size_t kReceiveBatch = 64;
   bool StopRequested();
+  // Sets the stop flags and wakes the threads' waits; joins nothing.
+  void SignalStop();
   bool WaitForUnicastRoom();  // false when a stop was asked
   // Records of a unicast range queued or waiting for a probe, at most.
   static constexpr size_t kUnicastBacklog = 1024;
@@ -93,6 +101,9 @@ class DiscoveryEngine {
   std::thread sender_;
   std::thread dispatcher_;
   std::atomic<bool> sender_running_{false};
+  // Set by RequestStop and StopDiscovery: the dispatcher takes no further record. Read
+  // under queue_lock_ where it decides, with delivering_, whether the engine is busy.
+  std::atomic<bool> stop_asked_{false};
 
   std::mutex event_lock_;
   std::condition_variable event_cv_;

@@ -52,6 +52,9 @@ class WorkerPool {
     Queue(std::make_unique<TypedJob<T>>(fn, std::move(data)));
   }
   bool IsPoolIdle();
+  // Drops every queued job (released as StopPool does) and leaves the workers running;
+  // jobs already running go on. Any thread.
+  void DropQueuedJobs() { DropJobs(); }
   size_t QueuedJobCount();
   size_t WorkerCount();
 

@@ -1,19 +1,47 @@
 #include "export/TextExport.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
 
 #include "export/TsvWriter.h"
 
 namespace orv {
 
 bool WriteTextExportFile(const std::string& path, const std::vector<std::string>& headers,
-                         const std::vector<std::vector<std::string>>& rows) {
-  // Binary: the line ends are written as CR LF by the writer itself.
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  WriteTsv(out, headers, rows);
-  out.close();
-  return !out.fail();
+                         const std::vector<std::vector<std::string>>& rows, std::string* error) {
+  auto fail = [error](int code) {
+    if (error) *error = std::strerror(code);
+    return false;
+  };
+  // The whole text first (the line ends are written as CR LF by the writer itself), then
+  // one file written with every failure seen, the one of the final close included.
+  std::ostringstream text(std::ios::binary);
+  WriteTsv(text, headers, rows);
+  const std::string bytes = text.str();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  size_t written = 0;
+  int code = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL) code = errno;
+  if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+  if (code != 0) {
+    ::unlink(path.c_str());  // a partial list would pass for the whole one
+    return fail(code);
+  }
+  return true;
 }
 
 }  // namespace orv

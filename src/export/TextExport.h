@@ -9,8 +9,10 @@
 namespace orv {
 
 // Writes the file at the full `path`, creating it or replacing its content. False when the
-// file cannot be opened or the writing fails; nothing is created when it cannot be opened.
+// file cannot be opened or the writing fails (a full disk, say), with the system's reason in
+// `error` when given; nothing is created when it cannot be opened, and a file whose writing
+// failed is removed, so no partial list is left behind.
 bool WriteTextExportFile(const std::string& path, const std::vector<std::string>& headers,
-                         const std::vector<std::vector<std::string>>& rows);
+                         const std::vector<std::vector<std::string>>& rows, std::string* error = nullptr);
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -161,8 +162,50 @@ void CCameraListCtrl::Sort(int column, bool ascending) {
 
 void CCameraListCtrl::OnHeaderClicked(int column) { Sort(column, !(sort_column_ == column && sort_ascending_)); }
 
-void CCameraListCtrl::OpenWebViewer(const QString& address) {
-  const QUrl url(QStringLiteral("http://") + address, QUrl::TolerantMode);
+void CCameraListCtrl::ShowColumn(int column) {
+  if (column < 0 || column >= orv::kColumnCount) return;
+  QScrollBar* bar = horizontalScrollBar();
+  const int left = horizontalHeader()->sectionPosition(column);
+  const int right = left + columnWidth(column);
+  const int shown = viewport()->width();
+  int value = bar->value();
+  if (right > value + shown) value = right - shown;
+  if (left < value) value = left;
+  bar->setValue(value);
+}
+
+void CCameraListCtrl::WidenCutColumns() {
+  for (int column = 0; column < orv::kColumnCount; ++column) {
+    const int needed = sizeHintForColumn(column);  // the shown rows' cells
+    if (needed > columnWidth(column)) setColumnWidth(column, needed);
+  }
+}
+
+void CCameraListCtrl::FitFirstWidths() {
+  const int room = viewport()->width();
+  int total = 0;
+  for (int w : kColumnWidths) total += w;
+  if (room <= 0 || total <= room) return;
+  for (int column = 0; column < orv::kColumnCount; ++column)
+    setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)] * room / total);
+}
+
+int CCameraListCtrl::FullWidth() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int w : kColumnWidths) width += w;
+  return width;
+}
+
+QUrl CCameraListCtrl::WebPageUrl(const orv::CameraRecord& record) {
+  const QString address = QString::fromUtf8(record.ip_address);
+  // A camera that serves its page elsewhere than on port 80 would leave the browser waiting.
+  if (record.http_port != 0 && record.http_port != 80)
+    return QUrl(QStringLiteral("http://%1:%2/").arg(address).arg(record.http_port), QUrl::TolerantMode);
+  return QUrl(QStringLiteral("http://") + address, QUrl::TolerantMode);
+}
+
+void CCameraListCtrl::OpenWebViewer(const orv::CameraRecord& record) {
+  const QUrl url = WebPageUrl(record);
   // A browser that cannot be started is not reported: the user simply sees no page.
   if (opener_) {
     opener_(url);
@@ -234,7 +277,7 @@ void CCameraListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (!index.isValid()) return;
   if (const orv::CameraRecord* record = model_->RecordAt(index.row())) {
-    OpenWebViewer(QString::fromUtf8(record->ip_address));
+    OpenWebViewer(*record);
   }
 }
 

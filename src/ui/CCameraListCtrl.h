@@ -59,8 +59,21 @@ class CCameraListCtrl : public QTableView {
   int SortColumn() const { return sort_column_; }
   bool SortAscending() const { return sort_ascending_; }
 
-  // Opens "http://<address>" in the desktop's browser.
-  void OpenWebViewer(const QString& address);
+  // Scrolls sideways (only) so that `column` is in view, its right edge first.
+  void ShowColumn(int column);
+  // Widens every column whose shown cells are cut, to fit them; a column never becomes
+  // narrower than it is.
+  void WidenCutColumns();
+  // The width of all ten columns at their first widths, the list's frame and its scroll bar.
+  int FullWidth() const;
+  // When the columns' first widths do not fit the list's width, narrows them alike so that
+  // all ten are in view (the window's first layout on a small screen).
+  void FitFirstWidths();
+
+  // Opens the camera's web page in the desktop's browser: "http://<address>", or
+  // "http://<address>:<port>/" when the camera reported a port other than 80.
+  void OpenWebViewer(const orv::CameraRecord& record);
+  static QUrl WebPageUrl(const orv::CameraRecord& record);
   using UrlOpener = std::function<bool(const QUrl&)>;
   void SetUrlOpener(UrlOpener opener);  // null restores the desktop's opener
 

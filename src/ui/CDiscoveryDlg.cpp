@@ -16,8 +16,6 @@
 namespace {
 constexpr int kTemplateWidth = 247;  // dialog units: the controls' right edge plus the margin
 constexpr int kTemplateHeight = 99;  // bottom of the Cancel button plus the margin
-constexpr int kLineTop = 70;         // the separator line 17121
-constexpr int kCancelBottom = 92;
 constexpr int kBannerInset = 10;
 }  // namespace
 
@@ -53,19 +51,18 @@ CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine,
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   place(line, IDC_DISC_LINE, 7, 70, 233, 1);
-  line->hide();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  place(cancel, IDC_DISC_CANCEL, 190, 78, 50, 14);
-  cancel->setAutoDefault(false);
-  cancel->setEnabled(false);
-  cancel->hide();
+  // A long run (up to 99 passes) can be ended by the user; what was found stays listed.
+  stop_ = new QPushButton(QStringLiteral("Stop"), this);
+  place(stop_, IDC_DISC_CANCEL, 190, 78, 50, 14);
+  stop_->setAutoDefault(false);
+  connect(stop_, &QPushButton::clicked, this, &CDiscoveryDlg::Stop);
 
   progress_->SetRange32(0, 100);
   progress_->SetStep(2);
   progress_->SetPos(0);
   progress_->SetMarquee(true);
 
-  const QRect size = Dlu(0, 0, kTemplateWidth, kTemplateHeight - (kCancelBottom - kLineTop));
+  const QRect size = Dlu(0, 0, kTemplateWidth, kTemplateHeight);
   setFixedSize(std::max(size.width(), banner_.isNull() ? 0 : int(banner_.deviceIndependentSize().width())),
                size.height() + banner_height);
 
@@ -93,7 +90,9 @@ void CDiscoveryDlg::SetCurrentCameraText(const QString& text) {
   if (height > 0 && isVisible()) repaint(0, 0, width(), height);
 }
 
-void CDiscoveryDlg::SetSecondLine(const QString& text) { message2_->setText(text); }
+void CDiscoveryDlg::SetSecondLine(const QString& text) {
+  if (!stopping_) message2_->setText(text);  // "Stopping..." stays until the end
+}
 
 QString CDiscoveryDlg::SecondLine() const { return message2_->text(); }
 
@@ -131,12 +130,22 @@ void CDiscoveryDlg::timerEvent(QTimerEvent* event) {
   accept();
 }
 
+void CDiscoveryDlg::Stop() {
+  if (stopping_ || finishing_) return;
+  stopping_ = true;
+  stop_->setEnabled(false);
+  message2_->setText(QStringLiteral("Stopping..."));
+  if (engine_ != nullptr) engine_->RequestStop();
+}
+
 void CDiscoveryDlg::reject() {
-  // Esc and the window manager's close ask for this; discovery alone ends the dialog.
+  // The dialog ends with the discovery; what the user asks for is that it ends now.
+  Stop();
 }
 
 void CDiscoveryDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
+    Stop();
     event->accept();
     return;
   }
@@ -147,6 +156,7 @@ void CDiscoveryDlg::closeEvent(QCloseEvent* event) {
   if (finishing_) {
     QDialog::closeEvent(event);
   } else {
+    Stop();
     event->ignore();
   }
 }

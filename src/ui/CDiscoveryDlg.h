@@ -1,9 +1,11 @@
 #pragma once
 // The modal progress dialog of a discovery (dialog 321). It shows a banner with the last
-// camera found, a marquee bar and a second line ("Retry ( %d / %d )", written by the
-// frame), offers no way to close it, and ends itself: every 100 ms it asks the engine
-// whether discovery is still busy; when not, it emits DiscoveryOver() (the frame connects
-// it queued and then stops the engine and sorts the list) and accepts.
+// camera found, a marquee bar, a second line ("Retry ( %d / %d )", written by the frame)
+// and a Stop button. It ends itself: every 100 ms it asks the engine whether discovery is
+// still busy; when not, it emits DiscoveryOver() (the frame then, once the dialog has
+// returned, stops the engine and sorts the list) and accepts. Stop, Esc and the window manager's
+// close ask the engine to stop (the cameras found so far stay); the dialog then ends at
+// the next tick that finds the engine idle.
 // The engine is not owned and must outlive the dialog. UI thread only.
 
 #include <QBasicTimer>
@@ -15,6 +17,7 @@ class DiscoveryEngine;
 }
 class CBCGPProgressCtrlEx;
 class QLabel;
+class QPushButton;
 
 class CDiscoveryDlg : public QDialog {
   Q_OBJECT
@@ -32,12 +35,16 @@ class CDiscoveryDlg : public QDialog {
   void SetSecondLine(const QString& text);
   QString SecondLine() const;
   int BannerHeight() const;  // logical pixels; 0 without an image
+  QPushButton* StopButton() const { return stop_; }
+  bool IsStopping() const { return stopping_; }
+  // What Stop, Esc and the close request do (once).
+  void Stop();
 
  Q_SIGNALS:
   void DiscoveryOver();
 
  public Q_SLOTS:
-  void reject() override;  // refused: only the end of discovery closes the dialog
+  void reject() override;  // Esc: Stop; the dialog ends with the discovery
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -57,6 +64,8 @@ class CDiscoveryDlg : public QDialog {
   QBasicTimer poll_timer_;
   QLabel* message_ = nullptr;
   CBCGPProgressCtrlEx* progress_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  bool stopping_ = false;
   QLabel* percent_ = nullptr;
   QLabel* message2_ = nullptr;
 };

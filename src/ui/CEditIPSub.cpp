@@ -1,6 +1,8 @@
 #include "ui/CEditIPSub.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
@@ -54,20 +56,50 @@ void CEditIPSub::focusOutEvent(QFocusEvent* event) {
   if (LeadingValue(text()) > 255) setText(QStringLiteral("255"));
 }
 
+void CEditIPSub::mousePressEvent(QMouseEvent* event) {
+  auto_advanced_ = false;
+  Q_EMIT OtherKey();  // a click starts a new typed address
+  QLineEdit::mousePressEvent(event);
+}
+
 void CEditIPSub::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Period || event->key() == Qt::Key_Space) {
-    if (!text().isEmpty()) Q_EMIT NextFieldAsked();
+  const bool after_advance = auto_advanced_;
+  auto_advanced_ = false;
+  if (event->matches(QKeySequence::Paste)) {
+    Q_EMIT PasteAsked(QGuiApplication::clipboard()->text());
     event->accept();
     return;
   }
-  if (event->key() == Qt::Key_Backspace && cursorPosition() == 0 && !hasSelectedText()) {
-    Q_EMIT PreviousFieldAsked();
+  const QString typed = event->text();
+  const bool digit = typed.size() == 1 && typed[0] >= QLatin1Char('0') && typed[0] <= QLatin1Char('9');
+  if (event->key() == Qt::Key_Period || event->key() == Qt::Key_Space) {
+    // After an automatic move the user's own '.' only confirms it.
+    if (!after_advance && !text().isEmpty()) Q_EMIT NextFieldAsked();
     event->accept();
+    if (event->key() == Qt::Key_Period) Q_EMIT Typed(QLatin1Char('.'));
     return;
+  }
+  if (!digit) {
+    Q_EMIT OtherKey();
+    if (event->key() == Qt::Key_Backspace && cursorPosition() == 0 && !hasSelectedText()) {
+      Q_EMIT PreviousFieldAsked();
+      event->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  if (!hasSelectedText()) {
+    // An octet has no leading zero: a digit typed into "0" replaces it.
+    if (text() == QLatin1String("0")) selectAll();
+    // A full field with the caret at its end: the digit starts the next octet.
+    else if (text().size() == 3 && cursorPosition() == 3) {
+      Q_EMIT DigitOverflow(typed[0]);
+      event->accept();
+      return;
+    }
   }
   QLineEdit::keyPressEvent(event);
-  const QString typed = event->text();
-  if (typed.size() == 1 && typed[0].isDigit() && text().size() == 3 && cursorPosition() == 3) {
-    Q_EMIT FieldFull();
-  }
+  if (text().size() == 3 && cursorPosition() == 3) Q_EMIT FieldFull();
+  Q_EMIT Typed(typed[0]);
 }

@@ -31,14 +31,23 @@ class CEditIPSub : public QLineEdit {
   // The reaction to leaving the field (public so the owning control can apply it too).
   void ApplyBoundingRule();
 
+  // The control moved the focus here by itself (after three digits): a '.' typed next
+  // belongs to the move and is swallowed, not taken as "on to the next field" again.
+  void MarkAutoAdvanced() { auto_advanced_ = true; }
+
  Q_SIGNALS:
   void FieldFull();           // three digits typed: the control moves on to the next field
   void NextFieldAsked();      // '.' typed
   void PreviousFieldAsked();  // backspace in an empty field
+  void DigitOverflow(QChar digit);  // a digit typed after three: it belongs to the next field
+  void Typed(QChar c);              // a digit or '.' the user typed, after the field took it
+  void OtherKey();                  // any other key: a typed address ends there
+  void PasteAsked(const QString& text);  // the clipboard's text, for the control to place
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void OnTextChanged(const QString& text);
@@ -46,4 +55,5 @@ class CEditIPSub : public QLineEdit {
   QPointer<CEditIPSub> partner_;
   QString fixed_text_;
   int max_span_ = -1;
+  bool auto_advanced_ = false;
 };

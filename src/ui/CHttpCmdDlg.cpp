@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -139,6 +140,20 @@ void CHttpCmdDlg::OnCommandText(const QString& text) { output_text += text; }
 void CHttpCmdDlg::RefreshFromData() {
   path_edit_->setText(path_text);
   output_edit_->setPlainText(output_text);
+  // The answers are in: Enter now closes, as Close does; a click into the path edits again.
+  close_button_->setFocus();
+}
+
+void CHttpCmdDlg::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (focusWidget() == path_edit_)
+      OnSend();
+    else
+      accept();  // refused while jobs run (done)
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool CHttpCmdDlg::CanClose() const {

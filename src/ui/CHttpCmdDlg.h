@@ -57,6 +57,8 @@ class CHttpCmdDlg : public QDialog, public CommandLogReceiver {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Enter in the path field sends; Enter anywhere else closes (once the results are in).
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -1,7 +1,10 @@
 #include "ui/CIPAddressCtrlEx.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "ui/CEditIPSub.h"
 
@@ -34,13 +37,27 @@ CIPAddressCtrlEx::CIPAddressCtrlEx(QWidget* parent) : QFrame(parent) {
     CEditIPSub* field = fields_[static_cast<size_t>(i)];
     CEditIPSub* next = i < 3 ? fields_[static_cast<size_t>(i + 1)] : nullptr;
     CEditIPSub* previous = i > 0 ? fields_[static_cast<size_t>(i - 1)] : nullptr;
+    connect(field, &CEditIPSub::Typed, this, &CIPAddressCtrlEx::OnTyped);
+    connect(field, &CEditIPSub::OtherKey, this, [this] { typed_.clear(); });
+    connect(field, &CEditIPSub::PasteAsked, this, [this, field](const QString& text) { OnPaste(field, text); });
     if (next != nullptr) {
       auto go_next = [next] {
         next->setFocus(Qt::TabFocusReason);
         next->selectAll();
       };
-      connect(field, &CEditIPSub::FieldFull, next, go_next);
+      connect(field, &CEditIPSub::FieldFull, next, [next, go_next] {
+        go_next();
+        next->MarkAutoAdvanced();
+      });
       connect(field, &CEditIPSub::NextFieldAsked, next, go_next);
+      connect(field, &CEditIPSub::DigitOverflow, next, [next, go_next](QChar digit) {
+        go_next();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (digit.unicode() - '0'), Qt::NoModifier, QString(digit));
+        QCoreApplication::sendEvent(next, &press);
+      });
+    } else {
+      // No octet follows: the digit goes nowhere, but it still belongs to the typed address.
+      connect(field, &CEditIPSub::DigitOverflow, this, &CIPAddressCtrlEx::OnTyped);
     }
     if (previous != nullptr) {
       connect(field, &CEditIPSub::PreviousFieldAsked, previous, [previous] {
@@ -49,6 +66,35 @@ CIPAddressCtrlEx::CIPAddressCtrlEx(QWidget* parent) : QFrame(parent) {
       });
     }
   }
+  // Focus that comes from outside the control begins a new typed address.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now != nullptr && now->parentWidget() == this && (old == nullptr || old->parentWidget() != this))
+      typed_.clear();
+  });
+}
+
+bool CIPAddressCtrlEx::TakeWholeAddress(const QString& text) {
+  static const QRegularExpression kDotted(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+  if (!kDotted.match(text).hasMatch()) return false;
+  SetText(text);
+  fields_[3]->setFocus(Qt::OtherFocusReason);
+  fields_[3]->end(false);
+  return true;
+}
+
+void CIPAddressCtrlEx::OnTyped(QChar c) {
+  typed_ += c;
+  if (typed_.size() > 15) typed_.clear();  // longer than any address: not one
+  TakeWholeAddress(typed_);
+}
+
+void CIPAddressCtrlEx::OnPaste(CEditIPSub* field, const QString& text) {
+  typed_.clear();
+  const QString trimmed = text.trimmed();
+  if (TakeWholeAddress(trimmed)) return;
+  // A single octet's digits go into the field, as typing them would.
+  static const QRegularExpression kOctet(QStringLiteral("^\\d{1,3}$"));
+  if (kOctet.match(trimmed).hasMatch()) field->insert(trimmed);
 }
 
 CIPAddressCtrlEx::~CIPAddressCtrlEx() {

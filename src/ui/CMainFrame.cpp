@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -27,6 +28,7 @@
 #include "ui/ExcelExport.h"
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalCloseFilter.h"
 #include "ui/TextExport.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
@@ -44,6 +46,9 @@ constexpr int kUpdateIntervalMs = 200;
 // While cameras pour in, the list and the status bar repaint at most this often: one
 // repaint per camera would cost far more than taking the camera.
 constexpr int kArrivalRepaintMs = 100;
+// Room for the dock's separator, and for a window manager's frame around the window.
+constexpr int kDockSeparatorAllowance = 8;
+constexpr int kWindowFrameAllowance = 16;
 
 struct CommandInfo {
   int id;
@@ -107,6 +112,20 @@ QString CMainFrame::FrameTitle() {
   return title;
 }
 
+std::vector<int> CMainFrame::CommandIds() {
+  std::vector<int> out;
+  for (const CommandInfo& info : kToolbarCommands)
+    if (info.id) out.push_back(info.id);
+  for (const CommandInfo& info : kOtherCommands) out.push_back(info.id);
+  return out;
+}
+
+std::vector<int> CMainFrame::DefaultToolBarCommands() {
+  std::vector<int> out;
+  for (const CommandInfo& info : kToolbarCommands) out.push_back(info.id);
+  return out;
+}
+
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(FrameTitle());
@@ -138,10 +157,25 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     status_bar_->setUpdatesEnabled(true);
   });
   UpdateCommandStates();
-  resize(1180, 640);
+  // Wide enough for all ten columns beside the docked pane, as far as the screen allows
+  // (the window manager's frame included).
+  int width = view_->List()->FullWidth() + config_dock_->sizeHint().width() + kDockSeparatorAllowance;
+  int height = 640;
+  if (QScreen* shown_on = screen()) {
+    const QRect room = shown_on->availableGeometry();
+    width = std::min(width, room.width() - kWindowFrameAllowance);
+    height = std::min(height, room.height() - kWindowFrameAllowance);
+  }
+  resize(width, height);
+
+  close_filter_ = std::make_unique<ModalCloseFilter>(this);
+  qApp->installNativeEventFilter(close_filter_.get());
 }
 
-CMainFrame::~CMainFrame() { Shutdown(); }
+CMainFrame::~CMainFrame() {
+  qApp->removeNativeEventFilter(close_filter_.get());
+  Shutdown();
+}
 
 void CMainFrame::CreateActions() {
   auto make = [this](const CommandInfo& info) {
@@ -330,6 +364,16 @@ void CMainFrame::UpdateCommandStates() {
   }
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (first_shown_) return;
+  first_shown_ = true;
+  // Once the first layout has given the list its width.
+  QTimer::singleShot(0, this, [this] {
+    if (view_ && view_->List()) view_->List()->FitFirstWidths();
+  });
+}
+
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
   const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   if (mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
@@ -359,10 +403,14 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
 
   CDiscoveryDlg dialog(title, &engine_, banner_, full_info, retry_count, this);
-  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, &CMainFrame::OnDiscoveryOver, Qt::QueuedConnection);
+  bool over = false;
+  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, [&over] { over = true; });
   progress_dialog_ = &dialog;
   dialog.exec();
   progress_dialog_ = nullptr;
+  // The end is handled here, not posted: a posted end could reach the next discovery and
+  // stop its engine while that engine's thread waits for this one.
+  if (over) OnDiscoveryOver();
   if (close_pending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -429,7 +477,10 @@ void CMainFrame::OnDiscoveryOver() {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
   engine_.StopDiscovery();
-  if (view_ && view_->List()) view_->List()->Sort(0, true);
+  if (view_ && view_->List()) {
+    view_->List()->Sort(0, true);
+    view_->List()->WidenCutColumns();
+  }
 }
 
 void CMainFrame::ThrottlePainting() {
@@ -467,7 +518,49 @@ void CMainFrame::DeleteRecords() {
 
 // ---- shutdown -----------------------------------------------------------------------
 
+void CMainFrame::Terminate() {
+  terminating_ = true;
+  close();
+}
+
+bool CMainFrame::ConfirmQuitWhileCommandsRun() {
+  if (terminating_ || shut_down_ || IsCommandPoolIdle() || !view_) return true;
+  if (!batch_kind) return true;
+  QString doing;
+  switch (*batch_kind) {
+    case CommandKind::FirmwareUpdate:
+      doing = QStringLiteral("receiving firmware");
+      break;
+    case CommandKind::Reboot:
+      doing = QStringLiteral("being rebooted");
+      break;
+    case CommandKind::FactoryReset:
+      doing = QStringLiteral("being reset to factory defaults");
+      break;
+    case CommandKind::SetIp:
+      doing = QStringLiteral("receiving new IP settings");
+      break;
+    case CommandKind::HttpCommand:
+      return true;  // a free HTTP command: nothing half done to lose
+  }
+  if (asking_to_quit_) return false;
+  const int count = view_->OutstandingJobs();
+  const QString text = count == 1 ? QStringLiteral("1 camera is still %1. Quit anyway?").arg(doing)
+                                  : QStringLiteral("%1 cameras are still %2. Quit anyway?").arg(count).arg(doing);
+  // A half-written firmware can leave a camera unusable: Enter keeps the app running.
+  const auto buttons =
+      *batch_kind == CommandKind::FirmwareUpdate ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
+  asking_to_quit_ = true;
+  const bool yes = MessageBox::Show(this, text, QString::fromUtf8(ids::kAppName), buttons, MessageBox::kWarning);
+  asking_to_quit_ = false;
+  return yes && !shut_down_;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!ConfirmQuitWhileCommandsRun()) {
+    event->ignore();
+    return;
+  }
   if (progress_dialog_) {
     // A close request while the modal progress dialog runs (a quit request, a signal):
     // end the dialog's loop first; RunDiscovery closes the window once it has returned.
@@ -480,6 +573,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   Shutdown();
   // A quit request while the HTTP command dialog runs: its jobs are stopped now, so it may go.
   if (http_dialog_) http_dialog_->done(QDialog::Rejected);
+  // Any other modal dialog or box still open (a question, a file dialog, the customisation)
+  // ends too: its loop returns as if cancelled, and nothing acts after the shutdown.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog && dialog->isVisible() && dialog != progress_dialog_) dialog->done(QDialog::Rejected);
+  }
   event->accept();
 }
 

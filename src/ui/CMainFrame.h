@@ -62,6 +62,11 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // Where the window layout is kept: <config dir>/Orvandel.conf.
   static QString LayoutSettingsPath();
 
+  // Every command the window has, in toolbar order then the others (what customisation
+  // offers), and the main toolbar as it comes (0 = separator; what "Reset" restores).
+  static std::vector<int> CommandIds();
+  static std::vector<int> DefaultToolBarCommands();
+
   // CommandTarget
   QAction* CommandAction(int id) override;
   bool IsCommandPoolIdle() override;
@@ -93,6 +98,12 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // Stops everything that runs (idempotent): cancel sends, StopPool, StopDiscovery,
   // ClearCameras, delete the records.
   void Shutdown();
+  // A termination signal: closes at once, without the question a user's close request
+  // gets while device commands run.
+  void Terminate();
+  // The question before a user's close ends running device commands; true to go on.
+  // "N cameras are still receiving firmware. Quit anyway?" (No by default for firmware).
+  bool ConfirmQuitWhileCommandsRun();
 
   COrvandelView* View() const { return view_; }
   CBCGPRibbonStatusBarEx* StatusBar() const { return status_bar_; }
@@ -143,6 +154,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -175,6 +187,10 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   bool shut_down_ = false;
   bool close_pending_ = false;
+  bool terminating_ = false;   // a signal asked: no question
+  bool asking_to_quit_ = false;  // the question is open; a second request waits for it
+  bool first_shown_ = false;
+  std::unique_ptr<class ModalCloseFilter> close_filter_;
 
   std::mutex record_lock_;
   std::vector<CameraRecordPtr> records_;  // arrival order; owns the records

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "discovery/Ipv4.h"
+#include "export/CameraColumns.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/CCameraListCtrl.h"
@@ -78,7 +79,7 @@ void COrvandelView::ClearCameras() {
 void COrvandelView::ShowSelectedWebPages() {
   if (!list_) return;
   for (CameraRecord* record : list_->SelectedRecords())
-    if (record) list_->OpenWebViewer(QString::fromUtf8(record->ip_address));
+    if (record) list_->OpenWebViewer(*record);
 }
 
 void COrvandelView::OnSelectionChanged() {
@@ -115,7 +116,11 @@ bool COrvandelView::QueueBatch(const std::vector<CameraRecord*>& cameras, const 
   // Counted before the first job is queued: no result may arrive ahead of its count.
   outstanding_.fetch_add(static_cast<int32_t>(jobs.size()));
   for (std::unique_ptr<CommandJob>& job : jobs) frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
-  if (list_) list_->RefreshProgressBars();
+  if (list_) {
+    // The results come in "Cmd Result": it must be in sight.
+    list_->ShowColumn(kColumnCount - 1);
+    list_->RefreshProgressBars();
+  }
   return true;
 }
 
@@ -137,7 +142,22 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
   batch.first_address = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
   batch.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
   batch.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
-  if (!ConfirmBatch(QStringLiteral("Update IP selected cameras?\n[Total %1]"), QStringLiteral("Update IP"))) return;
+  QString question = QStringLiteral("Update IP selected cameras?\n[Total %1]");
+  if (batch.addressing == Addressing::Static && list_ && list_->SelectedCount() > 0) {
+    // Settings that no camera could work with are refused before anything is sent.
+    const auto count = static_cast<uint32_t>(list_->SelectedCount());
+    const uint32_t mask = NetToHost(batch.mask);
+    const uint32_t gateway = NetToHost(batch.gateway);
+    const IpPlanCheck check = CheckStaticIpPlan(batch.first_address, count, mask, gateway);
+    if (check.field != IpField::kNone) {
+      MessageBox::Show(frame_, QString::fromStdString(check.reason), QStringLiteral("Update IP"), MessageBox::kOk,
+                       MessageBox::kWarning);
+      return;
+    }
+    question += QLatin1Char('\n') +
+                QString::fromStdString(DescribeStaticIpPlan(batch.first_address, count, mask, gateway));
+  }
+  if (!ConfirmBatch(question, QStringLiteral("Update IP"))) return;
   QueueBatch(list_->SelectedRecords(), batch);
 }
 

@@ -18,10 +18,6 @@ namespace orv {
 
 namespace {
 
-constexpr int kDefaultToolBar[] = {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED,
-                                   ids::ID_WEB_VIEWER, 0, ids::ID_EXPORT_TEXT, ids::ID_EXPORT_EXCEL, 0,
-                                   ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE};
-
 QListWidgetItem* MakeItem(CMainFrame* frame, int id) {
   auto* item = new QListWidgetItem;
   item->setData(Qt::UserRole, id);
@@ -108,11 +104,7 @@ CToolbarCustomizeDlg::CToolbarCustomizeDlg(CMainFrame* frame) : QDialog(frame), 
   FillToolBars();
 }
 
-std::vector<int> CToolbarCustomizeDlg::AvailableCommands() {
-  return {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED, ids::ID_WEB_VIEWER,
-          ids::ID_EXPORT_TEXT,     ids::ID_EXPORT_EXCEL,   ids::ID_REBOOT,             ids::ID_FACTORY_DEFAULT,
-          ids::ID_FIRMWARE_UPDATE, ids::ID_IP_UPDATE,      ids::ID_HTTP_COMMAND,       ids::ID_TOOLBAR_CUSTOMIZE};
-}
+std::vector<int> CToolbarCustomizeDlg::AvailableCommands() { return CMainFrame::CommandIds(); }
 
 std::vector<int> CToolbarCustomizeDlg::ToolBarCommands(QToolBar* bar) {
   std::vector<int> out;
@@ -235,7 +227,7 @@ void CToolbarCustomizeDlg::ResetToolBar() {
   QToolBar* bar = SelectedToolBar();
   if (!bar) return;
   if (bar == frame_->MainToolBar())
-    Apply(std::vector<int>(std::begin(kDefaultToolBar), std::end(kDefaultToolBar)), -1);
+    Apply(CMainFrame::DefaultToolBarCommands(), -1);
   else
     Apply({ids::ID_TOOLBAR_CUSTOMIZE}, -1);
 }

@@ -1,10 +1,12 @@
 #include "ui/ExcelExport.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include "export/SpreadsheetExport.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/DesktopServices.h"
+#include "ui/FileDialog.h"
 #include "ui/ListTexts.h"
 #include "ui/MessageBox.h"
 
@@ -16,8 +18,41 @@ void ExportExcel(CCameraListCtrl* list) {
   if (!ReadListTexts(*list, &excel.headers, &excel.rows)) return;
   excel.column_count = static_cast<int>(excel.headers.size());
   excel.row_count = static_cast<int>(excel.rows.size()) + 1;
-  if (!OpenExcel(excel)) return;
+  if (!OpenExcel(excel)) {
+    // With nothing to open it, the workbook is still worth keeping: the user picks a place.
+    if (excel.no_application) SaveSheetAs(excel);
+    return;
+  }
   WriteSheet(excel);
+}
+
+bool SaveSheetAs(ExcelExport& excel) {
+  const QString target =
+      FileDialog::GetSaveFileName(nullptr, QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("xlsx"));
+  if (target.isEmpty()) return false;
+  const std::optional<std::string> written = WriteSpreadsheetExport(excel.headers, excel.rows);
+  const QString temp = written ? QString::fromStdString(*written) : QString();
+  QString reason;
+  if (temp.isEmpty()) {
+    reason = QStringLiteral("The workbook could not be written to the temporary folder.");
+  } else {
+    // The dialog has asked before replacing an existing file.
+    if (QFile::exists(target)) QFile::remove(target);
+    QFile source(temp);
+    if (!source.copy(target)) {
+      reason = source.errorString();
+      QFile::remove(target);  // no partial workbook
+    }
+    QFile::remove(temp);
+  }
+  if (!reason.isEmpty()) {
+    MessageBox::Show(nullptr, QStringLiteral("The workbook could not be saved to %1:\n%2").arg(target, reason),
+                     QStringLiteral("Export excel"), MessageBox::kOk, MessageBox::kError);
+    return false;
+  }
+  excel.path = QFile::encodeName(target).toStdString();
+  MessageBox::Show(nullptr, QStringLiteral("Saved path : %1").arg(target), QStringLiteral("Export excel"));
+  return true;
 }
 
 bool OpenExcel(ExcelExport& excel) {
@@ -25,6 +60,7 @@ bool OpenExcel(ExcelExport& excel) {
       excel.row_count > kSpreadsheetMaxRows)
     return false;
   if (DesktopServices::DefaultApplication(QString::fromUtf8(kSpreadsheetMimeType)).isEmpty()) {
+    excel.no_application = true;
     MessageBox::Show(nullptr, QStringLiteral("Excel is not installed."), QStringLiteral("Export excel"));
     return false;
   }

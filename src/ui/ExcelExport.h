@@ -1,7 +1,8 @@
 #pragma once
 // Command 32789: the camera list, as it shows, into a new workbook file in the user's
 // temporary folder, every cell text-formatted, then opened with the desktop's spreadsheet
-// application. "Excel is not installed." when no application opens workbooks.
+// application. "Excel is not installed." when no application opens workbooks; the user is
+// then offered a save dialog to keep the workbook where they choose.
 // UI thread only.
 
 #include <string>
@@ -18,6 +19,7 @@ struct ExcelExport {
   std::vector<std::string> headers;
   std::vector<std::vector<std::string>> rows;
   std::string path;
+  bool no_application = false;  // OpenExcel found no application for workbooks
 };
 
 inline constexpr char kSpreadsheetMimeType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -27,5 +29,8 @@ void ExportExcel(CCameraListCtrl* list);
 bool OpenExcel(ExcelExport& excel);
 // Writes the workbook and opens it. False (with a box) when it cannot be written.
 bool WriteSheet(ExcelExport& excel);
+// Asks where to save the workbook, writes it there ("Saved path : ..."); false when
+// cancelled or it cannot be written (with a box giving the reason).
+bool SaveSheetAs(ExcelExport& excel);
 
 }  // namespace orv

@@ -43,11 +43,28 @@ bool MessageBox::Show(QWidget* owner, const QString& text, const QString& captio
     default:
       break;
   }
-  const QMessageBox::StandardButtons standard =
-      buttons == kOkCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::StandardButtons(QMessageBox::Ok);
+  QMessageBox::StandardButtons standard = QMessageBox::Ok;
+  QMessageBox::StandardButton default_button = QMessageBox::Ok;
+  switch (buttons) {
+    case kOkCancel:
+      standard = QMessageBox::Ok | QMessageBox::Cancel;
+      break;
+    case kYesNo:
+      standard = QMessageBox::Yes | QMessageBox::No;
+      default_button = QMessageBox::Yes;
+      break;
+    case kYesNoDefaultNo:
+      standard = QMessageBox::Yes | QMessageBox::No;
+      default_button = QMessageBox::No;
+      break;
+    default:
+      break;
+  }
   QMessageBox box(qicon, caption, text, standard, owner);
-  box.setDefaultButton(QMessageBox::Ok);
-  return box.exec() == QMessageBox::Ok;
+  box.setObjectName(QStringLiteral("MessageBox"));
+  box.setDefaultButton(default_button);
+  const int answer = box.exec();
+  return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
 void MessageBox::Intercept(bool on) {

@@ -22,10 +22,12 @@ struct ShownBox {
 
 class MessageBox {
  public:
-  enum Buttons { kOk = 0, kOkCancel = 1 };
+  // kYesNo answers true for Yes; kYesNoDefaultNo is the same with No as the default button
+  // (Enter answers No), for questions whose Yes cannot be undone.
+  enum Buttons { kOk = 0, kOkCancel = 1, kYesNo = 2, kYesNoDefaultNo = 3 };
   enum Icon { kNoIcon = 0, kInformation = 1, kWarning = 2, kError = 3 };
 
-  // True when the user chose OK. `owner` may be null (a box of its own).
+  // True when the user chose OK (or Yes). `owner` may be null (a box of its own).
   static bool Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons = kOk,
                    Icon icon = kNoIcon);
 

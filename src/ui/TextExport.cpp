@@ -21,8 +21,13 @@ void ExportText(CCameraListCtrl* list, QWidget* owner) {
   if (!ReadListTexts(*list, &headers, &rows)) return;
   const QString path = FileDialog::GetSaveFileName(owner, QStringLiteral("TXT Files (*.txt)"), QStringLiteral("txt"));
   if (path.isEmpty()) return;
-  // A file that cannot be created is left alone without a message, as before.
-  if (!WriteTextExportFile(QFile::encodeName(path).toStdString(), headers, rows)) return;
+  std::string error;
+  if (!WriteTextExportFile(QFile::encodeName(path).toStdString(), headers, rows, &error)) {
+    MessageBox::Show(owner,
+                     QStringLiteral("The list could not be saved to %1:\n%2").arg(path, QString::fromLocal8Bit(error)),
+                     QStringLiteral("Export text"), MessageBox::kOk, MessageBox::kError);
+    return;
+  }
   MessageBox::Show(owner, QStringLiteral("Saved path : %1").arg(path), QStringLiteral("Export text"));
   DesktopServices::OpenUrl(QUrl::fromLocalFile(path));
 }

@@ -4,6 +4,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/select.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,52 +167,152 @@ TEST_F(CliLab, JsonDescribesTheSameCameras) {
   EXPECT_EQ(got, expected);
 }
 
-// Runs the discover command in a child in which socket() fails with EMFILE, as it does
-// when the process has no descriptor left. Returns the exit status; fills stdout and stderr.
-int RunWithoutSockets(std::string& out, std::string& err) {
+// Runs orvandel-cli with `args` as a separate process, stdout and stderr each into a pipe.
+// With `without_sockets`, socket() fails in the child with EMFILE, as it does when the
+// process has no descriptor left. Returns the exit status (125: the filter could not be
+// installed); fills stdout and stderr.
+int RunCli(const std::vector<std::string>& args, std::string& out, std::string& err, bool without_sockets = false) {
   int o[2], e[2];
   if (pipe(o) != 0 || pipe(e) != 0) return -1;
+  std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(o[1], 1);
     dup2(e[1], 2);
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMFILE & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog prog = {sizeof filter / sizeof filter[0], filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
-      _exit(125);
-    execl(ORVANDEL_CLI_PATH, ORVANDEL_CLI_PATH, "discover", "--tsv", static_cast<char*>(nullptr));
+    close(0);  // no terminal: the tool must not wait for an answer
+    if (without_sockets) {
+      struct sock_filter filter[] = {
+          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 0, 1),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EMFILE & SECCOMP_RET_DATA)),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      };
+      struct sock_fprog prog = {sizeof filter / sizeof filter[0], filter};
+      if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+        _exit(125);
+    }
+    execv(ORVANDEL_CLI_PATH, argv.data());
     _exit(126);
   }
   close(o[1]);
   close(e[1]);
-  auto drain = [](int fd, std::string& text) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(fd);
-  };
-  drain(o[0], out);
-  drain(e[0], err);
+  // Both pipes drained together, so that a full one never stalls the child.
+  std::string* texts[2] = {&out, &err};
+  int fds[2] = {o[0], e[0]};
+  int open_fds = 2;
+  while (open_fds > 0) {
+    fd_set set;
+    FD_ZERO(&set);
+    for (int fd : fds)
+      if (fd >= 0) FD_SET(fd, &set);
+    if (select(std::max(fds[0], fds[1]) + 1, &set, nullptr, nullptr, nullptr) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i] < 0 || !FD_ISSET(fds[i], &set)) continue;
+      char buf[4096];
+      const ssize_t n = read(fds[i], buf, sizeof buf);
+      if (n > 0) {
+        texts[i]->append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i]);
+        fds[i] = -1;
+        --open_fds;
+      }
+    }
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunWithoutSockets(std::string& out, std::string& err) { return RunCli({"discover", "--tsv"}, out, err, true); }
+
 TEST_F(CliLab, NoSocketMeansNonzeroExitAndOneLineError) {
   std::string out, err;
   const int status = RunWithoutSockets(out, err);
   ASSERT_NE(status, 125) << "the socket filter could not be installed";
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, 4);  // the discovery could not run
   EXPECT_EQ(out, "");
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind("orvandel-cli: ", 0), 0u) << err;
   EXPECT_NE(err.find("socket"), std::string::npos) << err;
   EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // nothing was sent
+}
+
+TEST_F(CliLab, HelpForEveryCommandByOptionAndByHelp) {
+  for (const char* command : {"discover", "reboot", "reset", "firmware", "set-ip", "http", "help"}) {
+    std::string out, err, out2, err2;
+    EXPECT_EQ(RunCli({command, "--help"}, out, err), 0) << command << ": " << err;
+    EXPECT_EQ(out.rfind(std::string("usage: orvandel-cli ") + command, 0), 0u) << out;
+    EXPECT_NE(out.find("Exit status:"), std::string::npos) << out;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(RunCli({"help", command}, out2, err2), 0) << command;
+    EXPECT_EQ(out2, out);
+  }
+  std::string out, err;
+  EXPECT_EQ(RunCli({"--help"}, out, err), 0);
+  for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "}) EXPECT_NE(out.find(status), std::string::npos);
+  EXPECT_EQ(RunCli({"help", "frobnicate"}, out, err), 2);
+  EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // help runs nothing
+}
+
+TEST_F(CliLab, ContradictoryOptionsAreUsageErrorsWithOneLine) {
+  const std::string a = SubnetAddress(3, 50), b = SubnetAddress(3, 10);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"discover", "--range", a + "-" + b}, "its start comes after its end"},
+      {{"discover", "--json", "--tsv"}, "--tsv and --json contradict each other"},
+      {{"discover", "--retry", "2", "--retry", "3"}, "--retry is given twice"},
+      {{"discover", "--range", b + "-" + a, "--range", b + "-" + a}, "--range is given twice"},
+      {{"reboot", "--select", "all", "--json", "--yes"}, "--tsv and --json go with discover only"},
+      {{"reboot", "--select", "all," + b, "--yes"}, "--select all cannot be combined"},
+      {{"reboot", "--select", b, "--select", a, "--yes"}, "--select is given twice"},
+      {{"set-ip", "--dhcp", "--static", a, "--select", "all", "--yes"}, "choose one of --static, --dhcp, --apipa"},
+      {{"set-ip", "--static", a, "--mask", "255.0.255.0", "--gateway", b, "--select", "all", "--yes"},
+       "Subnet mask 255.0.255.0 is not a subnet mask"},
+      {{"set-ip", "--static", a, "--mask", "255.255.255.0", "--gateway", "10.9.9.1", "--select", "all", "--yes"},
+       "Gateway 10.9.9.1 is not in the subnet"},
+  };
+  for (const auto& [args, reason] : cases) {
+    std::string out, err;
+    EXPECT_EQ(RunCli(args, out, err), 2) << reason;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(reason), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // none of them ran a discovery
+}
+
+TEST_F(CliLab, ProgressIntoAPipeShowsTheRealCounts) {
+  std::string out, err;
+  ASSERT_EQ(RunCli({"discover", "--retry", "2", "--tsv"}, out, err), 0) << err;
+  const std::string n = std::to_string(cameras_.size());
+  EXPECT_EQ(err, "pass 1/2: " + n + " found so far\npass 2/2: " + n + " found\n" + n + " cameras found\n");
+}
+
+TEST_F(CliLab, SelectByMacAndSerialExactlyAndNothingWhenAnItemMatchesNone) {
+  ::setenv("ORVANDEL_USER", "camadm", 1);
+  ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
+  const LabCamera& by_mac = cameras_[0];  // both on port 80
+  const LabCamera& by_serial = cameras_[3];
+  std::string lower_mac = by_mac.MacText();
+  std::transform(lower_mac.begin(), lower_mac.end(), lower_mac.begin(), ::tolower);
+  // A serial's prefix, or a serial with one character more, matches nothing.
+  for (const std::string& wrong : {by_serial.serial.substr(0, by_serial.serial.size() - 1), by_serial.serial + "0"}) {
+    std::string out, err;
+    EXPECT_EQ(RunCli({"reboot", "--select", lower_mac + "," + wrong, "--yes"}, out, err), 2);
+    EXPECT_NE(err.find("no camera matches --select item " + wrong + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("nothing was done"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_TRUE(LogLines(net_->log_path, "http ").empty());  // nothing reached a camera
+  std::string out, err;
+  EXPECT_EQ(RunCli({"reboot", "--select", lower_mac + "," + by_serial.serial, "--yes"}, out, err), 0) << err;
+  std::vector<std::string> expected = {by_mac.ip, by_serial.ip};
+  auto host = [](const std::string& ip) { return std::stoi(ip.substr(ip.rfind('.') + 1)); };
+  std::sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) { return host(x) < host(y); });
+  EXPECT_EQ(out, expected[0] + "\tSuccess\n" + expected[1] + "\tSuccess\n");
+  EXPECT_EQ(LogLines(net_->log_path, "http ").size(), 2u);
 }
 
 }  // namespace

@@ -102,6 +102,22 @@ TEST_F(DiscoveryLab, RetryThreeOnTwoAdaptersSendsThreeRequestsEachAndListsEveryC
   for (const LabCamera& c : second) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(2, 1));
 }
 
+TEST_F(DiscoveryLab, LabelledAliasIsNoAdapterOfItsOwn) {
+  const auto cameras = MakeCameras(1, 3);
+  NetLab::Network* net = StartNetwork(1, cameras);
+  ASSERT_TRUE(net);
+  // A second address on the same link with a label, as `ip addr add ... label eth0:1` makes.
+  ASSERT_EQ(RunProgram({"ip", "addr", "add", SubnetAddress(1, 100) + "/24", "dev", net->pc_if, "label",
+                        net->pc_if + ":1"}),
+            0);
+  EXPECT_EQ(ReadAdapterAddresses(), std::set<std::string>{SubnetAddress(1, 1)});
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 2, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+  EXPECT_EQ(engine_.Stats().requests_sent, 2u);  // one per pass
+  EXPECT_EQ(LogLines(net->log_path, "discovery ").size(), 2u);
+  EXPECT_EQ(receiver_.Records().size(), cameras.size());
+}
+
 TEST_F(DiscoveryLab, NoAdapterEndsWithoutCameraAfterThePasses) {
   std::string error;
   ASSERT_TRUE(EnterPrivateNetwork(&error)) << error;

@@ -4,8 +4,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <cstdlib>
 
@@ -13,6 +18,8 @@
 #include "NetLab.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CBCGPProgressCtrlEx.h"
+#include "ui/CDiscoveryDlg.h"
+#include "ui/CEditIPSub.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
 #include "ui/CIPAddressCtrlEx.h"
@@ -270,7 +277,9 @@ class BatchCommandsTest : public QObject {
     CCameraListCtrl* list = frame->View()->List();
     frame->View()->UpdateSelectedIp(2, QStringLiteral("192.168.0.254"), QStringLiteral("255.255.0.0"),
                                     QStringLiteral("192.168.0.1"));
-    QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Update IP selected cameras?\n[Total 3]"));
+    QCOMPARE(MessageBox::Shown()[0].text,
+             QString::fromUtf8("Update IP selected cameras?\n[Total 3]\n"
+                               "192.168.0.254 \u2013 192.168.1.0, mask 255.255.0.0, gateway 192.168.0.1"));
     QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update IP"));
     QVERIFY(WaitSummary(*frame, 2));
     QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Completed"));
@@ -320,6 +329,173 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(MessageBox::Shown().size(), size_t{2});
     QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Update IP selected cameras?\n[Total 3]"));
     QVERIFY(SetIpLines().empty());
+  }
+
+  void ipUpdateTypedInThePaneSendsExactlyThePlan() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    frame->show();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    CConfigDlgBar* pane = frame->ConfigPane();
+    QTRY_VERIFY(pane->IsCameraShown());
+    QTest::mouseClick(pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_STATIC)), Qt::LeftButton);
+    auto* ip = pane->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_IP_ADDRESS));
+    QVERIFY(ip);
+    // Click into the first octet, then type as a user does, Tab between the fields.
+    QTest::mouseClick(ip->Field(0), Qt::LeftButton);
+    for (const QString& typed :
+         {QStringLiteral("192.168.0.201"), QStringLiteral("\t255.255.255.0"), QStringLiteral("\t192.168.0.1")}) {
+      for (QChar c : typed) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (c == QLatin1Char('\t'))
+          QTest::keyClick(focus, Qt::Key_Tab);
+        else
+          QTest::keyClicks(focus, QString(c));
+      }
+    }
+    QCOMPARE(pane->IpText(), QStringLiteral("192.168.0.201"));
+    QCOMPARE(pane->MaskText(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(pane->GatewayText(), QStringLiteral("192.168.0.1"));
+    QTest::mouseClick(pane->findChild<QPushButton*>(ids::ControlName(ids::IDC_IP_UPDATE_BUTTON)), Qt::LeftButton);
+    QTRY_VERIFY(!MessageBox::Shown().empty());
+    QCOMPARE(MessageBox::Shown()[0].text,
+             QString::fromUtf8("Update IP selected cameras?\n[Total 3]\n"
+                               "192.168.0.201 \u2013 192.168.0.203, mask 255.255.255.0, gateway 192.168.0.1"));
+    QVERIFY(WaitSummary(*frame, 2));
+    const auto lines = SetIpLines();
+    QCOMPARE(lines.size(), size_t{3});
+    for (size_t k = 0; k < 3; ++k) {
+      QCOMPARE(lab::LogField(lines[k], "ip"), "192.168.0.20" + std::to_string(k + 1));
+      QCOMPARE(lab::LogField(lines[k], "mask"), std::string("255.255.255.0"));
+      QCOMPARE(lab::LogField(lines[k], "gw"), std::string("192.168.0.1"));
+    }
+  }
+
+  void ipUpdateRefusedBeforeAnythingIsSent_data() {
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("scrambled mask") << "192.168.0.201" << "255.0.255.255" << "192.168.0.1"
+                                    << "Subnet mask 255.0.255.255 is not a subnet mask: its one bits must come "
+                                       "first, without a gap.";
+    QTest::newRow("network address") << "192.168.0.0" << "255.255.255.0" << "192.168.0.254"
+                                     << "IP address 192.168.0.0 is the network address of its subnet.";
+    QTest::newRow("range leaves the subnet") << "192.168.0.254" << "255.255.255.0" << "192.168.0.1"
+                                             << "IP address: 192.168.0.254 - 192.168.1.0 for 3 cameras leaves the "
+                                                "subnet 192.168.0.0/255.255.255.0.";
+    QTest::newRow("third is broadcast") << "192.168.0.253" << "255.255.255.0" << "192.168.0.1"
+                                        << "IP address 192.168.0.255 is the broadcast address of its subnet.";
+    QTest::newRow("multicast") << "224.0.0.10" << "255.255.255.0" << "224.0.0.1"
+                               << "IP address 224.0.0.10 is a multicast address.";
+    QTest::newRow("loopback") << "127.0.0.10" << "255.0.0.0" << "127.0.0.1"
+                              << "IP address 127.0.0.10 is a loopback address.";
+    QTest::newRow("gateway broadcast") << "10.1.2.10" << "255.255.255.0" << "10.1.2.255"
+                                       << "Gateway 10.1.2.255 is the broadcast address of its subnet.";
+    QTest::newRow("gateway 0") << "10.1.2.10" << "255.255.255.0" << "0.0.0.0"
+                               << "Gateway 0.0.0.0 is 0.0.0.0.";
+    QTest::newRow("gateway elsewhere") << "192.168.0.201" << "255.255.255.0" << "192.0.168.1"
+                                       << "Gateway 192.0.168.1 is not in the subnet 192.168.0.0/255.255.255.0 of "
+                                          "the IP address.";
+  }
+
+  void ipUpdateRefusedBeforeAnythingIsSent() {
+    QFETCH(QString, ip);
+    QFETCH(QString, mask);
+    QFETCH(QString, gateway);
+    QFETCH(QString, message);
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    frame->View()->UpdateSelectedIp(2, ip, mask, gateway);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].text, message);
+    QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update IP"));
+    QCOMPARE(MessageBox::Shown()[0].icon, int(MessageBox::kWarning));
+    QVERIFY(!frame->batch_kind);
+    QTest::qWait(100);
+    QVERIFY(SetIpLines().empty());
+  }
+
+  void resultColumnComesIntoViewWhenABatchStarts() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    frame->resize(700, 400);
+    CCameraListCtrl* list = frame->View()->List();
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+    list->horizontalScrollBar()->setValue(0);
+    QVERIFY(list->columnViewportPosition(9) >= list->viewport()->width());  // out of sight
+    frame->OnCommand(ids::ID_REBOOT);
+    const int left = list->columnViewportPosition(9);
+    QVERIFY2(left >= 0 && left + list->columnWidth(9) <= list->viewport()->width(), qPrintable(QString::number(left)));
+    QVERIFY(WaitSummary(*frame, 2));
+  }
+
+  void columnsWidenToWhatTheyShowAfterADiscovery() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->RowCount(); ++row)
+      for (int column = 0; column < 9; ++column) {
+        const QString text = list->CellText(row, column);
+        QVERIFY2(metrics.horizontalAdvance(text) < list->columnWidth(column), qPrintable(text));
+      }
+  }
+
+  void discoveryStopKeepsTheCamerasFound_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Stop button") << "stop";
+    QTest::newRow("Esc") << "esc";
+  }
+
+  void discoveryStopKeepsTheCamerasFound() {
+    QFETCH(QString, how);
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    QElapsedTimer stopped;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, frame.get(), [&] {
+      CDiscoveryDlg* dialog = frame->ProgressDialog();
+      if (stopped.isValid() || !dialog || frame->View()->List()->RowCount() < 3) return;
+      stopped.start();
+      if (how == QLatin1String("stop"))
+        QTest::mouseClick(dialog->StopButton(), Qt::LeftButton);
+      else
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start(20);
+    QElapsedTimer run;
+    run.start();
+    frame->RunDiscovery(0, 99);  // about 100 s if nobody stops it
+    poll.stop();
+    QVERIFY(stopped.isValid());
+    QVERIFY2(stopped.elapsed() < 2000, qPrintable(QString::number(stopped.elapsed())));
+    QVERIFY(frame->ProgressDialog() == nullptr);
+    QTRY_VERIFY(!frame->Engine().IsDiscoveryBusy());
+    QCOMPARE(frame->View()->List()->RowCount(), 3);  // what was found stays
+    QCOMPARE(frame->View()->List()->CellText(0, 0), QString::fromStdString(cameras_[0].ip));
+  }
+
+  void quitDuringABatchAsksUnlessTerminated() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    frame->OnCommand(ids::ID_REBOOT);
+    QVERIFY(!frame->IsCommandPoolIdle());  // the slow camera keeps the batch running
+    MessageBox::QueueAnswer(false);
+    QVERIFY(!frame->close());
+    QCOMPARE(MessageBox::Shown().size(), size_t{2});
+    QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("3 cameras are still being rebooted. Quit anyway?"));
+    QCOMPARE(MessageBox::Shown()[1].buttons, int(MessageBox::kYesNo));
+    QVERIFY(frame->isVisible() && !frame->IsShutDown());
+    // A termination signal asks nothing and ends it at once.
+    QElapsedTimer clock;
+    clock.start();
+    frame->Terminate();
+    QVERIFY(frame->IsShutDown() && !frame->isVisible());
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(MessageBox::Shown().size(), size_t{2});
   }
 
   void strayResultWithoutBatchShowsNoBox() {

@@ -303,7 +303,8 @@ class CCameraListCtrlTest : public QObject {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 2)).center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 280));  // below the rows
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().toString(), QStringLiteral("http://10.1.2.3"));  // no port added
+    // The camera serves its page on 8080: the page is opened there.
+    QCOMPARE(opened.first().toString(), QStringLiteral("http://10.1.2.3:8080/"));
   }
 };
 

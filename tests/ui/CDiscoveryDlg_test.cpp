@@ -1,5 +1,5 @@
-// The discovery progress dialog: no way for the user to close it, the banner texts and
-// layout, and its ending on its own once a real engine has no work left.
+// The discovery progress dialog: its Stop button (also Esc and the close request), the
+// banner texts and layout, and its ending on its own once a real engine has no work left.
 
 #include "ui/CDiscoveryDlg.h"
 
@@ -62,28 +62,40 @@ class CDiscoveryDlgTest : public QObject {
     QVERIFY(dialog.width() >= orv::ids::kBannerWidth);
     dialog.SetSecondLine(QStringLiteral("Retry ( 2 / 3 )"));
     QCOMPARE(dialog.SecondLine(), QStringLiteral("Retry ( 2 / 3 )"));
-    // The dialog ends just below the second line: the line and the button are gone.
-    QVERIFY(dialog.height() < dialog.findChild<QWidget*>(QStringLiteral("2"))->geometry().bottom());
+    // Stop sits below the second line, inside the dialog.
+    const QRect stop = dialog.findChild<QWidget*>(QStringLiteral("2"))->geometry();
+    QVERIFY(stop.top() > dialog.findChild<QWidget*>(QStringLiteral("17120"))->geometry().bottom());
+    QVERIFY(dialog.rect().contains(stop));
 
     const QImage shot = dialog.grab().toImage();
     QCOMPARE(QColor(shot.pixel(orv::ids::kBannerWidth - 5, 3)), QColor(Qt::red));
   }
 
-  void userCannotCloseIt() {
+  void stopEscAndCloseRequestStop_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Stop button") << "stop";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close request") << "close";
+  }
+
+  void stopEscAndCloseRequestStop() {
+    QFETCH(QString, how);
     CDiscoveryDlg dialog(QStringLiteral("Quick discovery oru-camera"), nullptr, QPixmap(), 0, 1);
-    QCOMPARE(dialog.BannerHeight(), 0);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-    QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
-    QVERIFY(dialog.windowFlags() & Qt::CustomizeWindowHint);
     dialog.show();  // no event loop runs before the checks, so the poll timer cannot end it
-    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("2"));
-    QVERIFY(cancel && !cancel->isVisible() && !cancel->isEnabled());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(dialog.isVisible());
-    QVERIFY(!dialog.close());
-    QVERIFY(dialog.isVisible());
-    dialog.reject();
-    QVERIFY(dialog.isVisible());
+    QPushButton* stop = dialog.StopButton();
+    QVERIFY(stop && stop->isVisible() && stop->isEnabled());
+    QCOMPARE(stop->text(), QStringLiteral("Stop"));
+    QVERIFY(!dialog.IsStopping());
+    if (how == QLatin1String("stop")) QTest::mouseClick(stop, Qt::LeftButton);
+    if (how == QLatin1String("esc")) QTest::keyClick(&dialog, Qt::Key_Escape);
+    if (how == QLatin1String("close")) QVERIFY(!dialog.close());  // it ends with the discovery
+    QVERIFY(dialog.IsStopping());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(dialog.SecondLine(), QStringLiteral("Stopping..."));
+    dialog.SetSecondLine(QStringLiteral("Retry ( 2 / 3 )"));  // a pass that began meanwhile
+    QCOMPARE(dialog.SecondLine(), QStringLiteral("Stopping..."));
+    QTRY_VERIFY(!dialog.isVisible());  // no engine work left: the next tick ends it
   }
 
   void endsWhenTheEngineIsIdle() {

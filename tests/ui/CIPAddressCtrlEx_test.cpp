@@ -1,8 +1,11 @@
-// The linked From/To address controls: mirroring while typing, the fixed "255", and the
-// span rule applied when the user leaves To's third field.
+// The address controls as the user types into them: whole dotted addresses typed from any
+// octet, pasted addresses; the linked From/To pair: mirroring while typing, the fixed
+// "255", and the span rule applied when the user leaves To's third field.
 
 #include "ui/CIPAddressCtrlEx.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "ui/CEditIPSub.h"
@@ -47,6 +50,79 @@ class CIPAddressCtrlExTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // How the user comes in ("tab": from the field before, which selects the first octet;
+  // "click N": a click into octet N, caret where it lands), what the control showed, what
+  // is typed: the control shows exactly the typed address.
+  void typedAddressIsTaken_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tab, mask") << "tab" << "192.168.0.201" << "255.255.255.0" << "255.255.255.0";
+    QTest::newRow("tab, gateway") << "tab" << "192.168.0.201" << "192.168.0.1" << "192.168.0.1";
+    QTest::newRow("tab, short octets") << "tab" << "0.0.0.0" << "1.2.3.4" << "1.2.3.4";
+    QTest::newRow("click into a 0") << "click 0" << "0.0.0.0" << "255.255.255.0" << "255.255.255.0";
+    QTest::newRow("click into a full octet") << "click 0" << "192.168.0.1" << "10.20.30.40" << "10.20.30.40";
+    QTest::newRow("click into the second") << "click 1" << "192.168.0.1" << "10.20.30.40" << "10.20.30.40";
+    QTest::newRow("click into the third") << "click 2" << "0.0.0.0" << "172.16.254.3" << "172.16.254.3";
+    QTest::newRow("click into the last") << "click 3" << "0.0.0.0" << "192.168.100.200" << "192.168.100.200";
+  }
+
+  void typedAddressIsTaken() {
+    QFETCH(QString, start);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* control = new CIPAddressCtrlEx(&window);
+    auto* after = new QLineEdit(&window);
+    before->setGeometry(0, 0, 200, 24);
+    control->setGeometry(0, 30, 200, 24);
+    after->setGeometry(0, 60, 200, 24);
+    control->SetText(shown);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CEditIPSub* first = control->Field(0);
+    if (start == QLatin1String("tab")) {
+      before->setFocus();
+      QTest::keyClick(before, Qt::Key_Tab);
+      QTRY_COMPARE(QApplication::focusWidget(), first);
+    } else {
+      CEditIPSub* field = control->Field(start.section(QLatin1Char(' '), 1).toInt());
+      QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 2, field->height() / 2));
+      QTRY_COMPARE(QApplication::focusWidget(), field);
+    }
+    for (QChar c : typed) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QCOMPARE(control->Text(), expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // and leaving it keeps it
+    QCOMPARE(control->Text(), expected);
+  }
+
+  void pastedAddressFillsAllFour() {
+    QWidget window;
+    auto* control = new CIPAddressCtrlEx(&window);
+    control->setGeometry(0, 0, 200, 24);
+    control->SetText(QStringLiteral("192.168.0.1"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" 10.0.12.34\n"));
+    QTest::mouseClick(control->Field(2), Qt::LeftButton);
+    QTest::keyClick(control->Field(2), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control->Text(), QStringLiteral("10.0.12.34"));
+    // One octet's digits go into the octet; anything else changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("77"));
+    control->Field(1)->setFocus();
+    control->Field(1)->selectAll();
+    QTest::keyClick(control->Field(1), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control->Text(), QStringLiteral("10.77.12.34"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("not an address"));
+    QTest::keyClick(control->Field(1), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control->Text(), QStringLiteral("10.77.12.34"));
+  }
+
   void initialTextsStayAsGiven() {
     LinkedPair pair;
     QCOMPARE(pair.from->Text(), QStringLiteral("192.168.0.1"));

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "discovery/CameraRecord.h"
 #include "ui/CCameraListCtrl.h"
@@ -116,7 +121,6 @@ class ExportTest : public QObject {
     QTest::addColumn<bool>("empty_list");
     QTest::addColumn<QString>("name");  // empty: the dialog is cancelled
     QTest::newRow("cancelled") << false << "";
-    QTest::newRow("folder missing") << false << "no-such-folder/list.txt";
     QTest::newRow("empty list") << true << "list2.txt";
   }
 
@@ -135,22 +139,83 @@ class ExportTest : public QObject {
     orv::FileDialog::Intercept(true);
   }
 
+  void textExportThatFailsSaysWhyAndLeavesNoFile_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing"
+                                    << "No such file or directory";
+    QTest::newRow("full disk") << "full"
+                               << "No space left on device";
+  }
+
+  void textExportThatFailsSaysWhyAndLeavesNoFile() {
+    QFETCH(QString, where);
+    QFETCH(QString, reason);
+    QString path = temp_.filePath(QStringLiteral("no-such-folder/list.txt"));
+    if (where == QLatin1String("full")) {
+      // A tiny file system of its own, in a mount namespace of the test's own.
+      if (::geteuid() != 0) QSKIP("needs root for a private mount namespace");
+      if (::unshare(CLONE_NEWNS) != 0) QSKIP("no private mount namespace here");
+      QVERIFY(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0);
+      const QString disk = temp_.filePath(QStringLiteral("tiny"));
+      QVERIFY(QDir().mkpath(disk));
+      QVERIFY(::mount("tmpfs", disk.toLocal8Bit().constData(), "tmpfs", 0, "size=4k") == 0);
+      path = disk + QStringLiteral("/list.txt");
+      // A list longer than the disk.
+      for (int i = 0; i < 200; ++i) {
+        const std::string ip = "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+        cameras_.push_back(Camera(ip.c_str(), "a camera with a long name", "MODEL-1234567890", 80, i));
+        list_->InsertCamera(cameras_.back().get());
+      }
+    }
+    orv::FileDialog::QueueFileName(path);
+    orv::ExportText(list_.get(), nullptr);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Export text"));
+    QCOMPARE(MessageBox::Shown()[0].icon, int(MessageBox::kError));
+    QVERIFY2(MessageBox::Shown()[0].text.contains(path) && MessageBox::Shown()[0].text.endsWith(reason),
+             qPrintable(MessageBox::Shown()[0].text));
+    QVERIFY(!QFile::exists(path));  // no partial list left
+    QVERIFY(opened_.isEmpty());
+    if (where == QLatin1String("full")) ::umount2(QFileInfo(path).path().toLocal8Bit().constData(), MNT_DETACH);
+  }
+
+  void workbookWithoutSpreadsheetApplication_data() {
+    QTest::addColumn<QString>("name");  // empty: the save dialog is cancelled
+    QTest::newRow("saved") << "kept.xlsx";
+    QTest::newRow("cancelled") << "";
+  }
+
   void workbookWithoutSpreadsheetApplication() {
+    QFETCH(QString, name);
     QTemporaryDir tmp;
+    QTemporaryDir saved;
     ::setenv("TMPDIR", tmp.path().toLocal8Bit().constData(), 1);
     QStringList asked;
     orv::DesktopServices::SetAppQuery([&](const QString& mime) {
       asked << mime;
       return QString();
     });
+    const QString path = name.isEmpty() ? QString() : saved.filePath(name);
+    orv::FileDialog::QueueFileName(path);
     orv::ExportExcel(list_.get());
     QCOMPARE(asked, QStringList{QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
-    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QVERIFY(MessageBox::Shown().size() >= 1);
     QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Excel is not installed."));
     QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Export excel"));
     QVERIFY(!MessageBox::Shown()[0].owned);
+    // Then the workbook is offered for saving.
+    QCOMPARE(orv::FileDialog::Filters(), QStringList{QStringLiteral("Excel Workbook (*.xlsx)")});
+    if (name.isEmpty()) {
+      QCOMPARE(MessageBox::Shown().size(), size_t{1});
+      QVERIFY(QDir(saved.path()).isEmpty());
+    } else {
+      QCOMPARE(MessageBox::Shown().size(), size_t{2});
+      QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Saved path : ") + path);
+      QVERIFY(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<dimension ref=\"A1:J4\"/>"));
+    }
     QVERIFY(opened_.isEmpty());
-    QVERIFY(QDir(tmp.path()).isEmpty());
+    QVERIFY(QDir(tmp.path()).isEmpty());  // nothing left in the temporary folder
     orv::DesktopServices::SetAppQuery(nullptr);
   }
 

@@ -2,6 +2,7 @@
 // selection, Send and its refusals, the logs of every camera shown after the summary, the
 // closing rule while jobs run, and a second Send after the first has completed.
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -208,6 +209,37 @@ class HttpCmdDlgTest : public QObject {
       if (lab::LogField(line, "target") == "/" + first_path.toStdString()) ++device_info;
     QCOMPARE(device_info, size_t{2});
     QCOMPARE(MessageBox::Shown().size(), size_t{3});
+  }
+
+  void enterInThePathSendsEnterAfterTheResultsCloses() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    list->selectRow(0);
+    list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    bool closed_by_enter = false;
+    WithDialog(*frame, [&](CHttpCmdDlg* dialog) {
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->PathEdit()));
+      QTest::keyClicks(dialog->PathEdit(), QStringLiteral("/PSIA/System/deviceInfo"));
+      QTest::keyClick(dialog->PathEdit(), Qt::Key_Return);
+      QVERIFY(frame->batch_kind == orv::CommandKind::HttpCommand);
+      QCOMPARE(frame->View()->OutstandingJobs(), 2);
+      // Enter while the slow camera answers closes nothing.
+      QTest::mouseClick(dialog->OutputEdit()->viewport(), Qt::LeftButton);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->OutputEdit()));
+      QTest::keyClick(dialog->OutputEdit(), Qt::Key_Return);
+      QVERIFY(dialog->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 1, 30000);
+      QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Completed"));
+      QVERIFY(dialog->OutputEdit()->toPlainText().contains(QStringLiteral("<firmwareVersion>")));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      closed_by_enter = !dialog->isVisible();
+    });
+    QVERIFY(closed_by_enter);
+    size_t sent = 0;
+    for (const std::string& line : lab::LogLines(net_->log_path, "http "))
+      if (lab::LogField(line, "target") == "/PSIA/System/deviceInfo") ++sent;
+    QVERIFY(sent >= 2);
   }
 
   void quitWhileJobsRunEndsTheDialog() {

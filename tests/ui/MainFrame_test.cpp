@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 
 #include "ShellTestRecords.h"
 #include "discovery/Ipv4.h"
@@ -181,6 +183,11 @@ class MainFrameTest : public QObject {
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
     QCOMPARE(opened, QStringList({"http://10.1.0.1", "http://10.1.0.3"}));
+    // A camera that serves its page on another port is opened there.
+    list->RecordAt(2)->http_port = 8080;
+    opened.clear();
+    frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
+    QCOMPARE(opened, QStringList({"http://10.1.0.1", "http://10.1.0.3:8080/"}));
 
     frame.View()->ClearCameras();
     QCOMPARE(list->RowCount(), 0);
@@ -294,6 +301,41 @@ class MainFrameTest : public QObject {
     sender.Join();
     QCOMPARE(sender.Delivered(), 0);
     QVERIFY(sender.Done());
+  }
+
+  void EveryCommandSurvivesTheLayoutAndIsOffered() {
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
+    const std::vector<int> defaults = orv::CToolbarCustomizeDlg::ToolBarCommands(CMainFrame().MainToolBar());
+    QVERIFY(std::count(defaults.begin(), defaults.end(), ids::ID_DEVICE_CREDENTIALS) == 1);
+    for (int run = 0; run < 2; ++run) {  // the second start reads what the first one kept
+      CMainFrame frame;
+      frame.RestoreLayout();
+      frame.show();
+      QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(frame.MainToolBar()), defaults);
+      frame.close();
+    }
+    CMainFrame frame;
+    frame.RestoreLayout();
+    frame.show();
+    orv::CToolbarCustomizeDlg dialog(&frame);
+    // Every command the window has is offered.
+    std::set<int> offered;
+    for (int row = 0; row < dialog.Available()->count(); ++row)
+      offered.insert(dialog.Available()->item(row)->data(Qt::UserRole).toInt());
+    for (QAction* action : frame.findChildren<QAction*>()) {
+      const int id = action->data().toInt();
+      if (id > 0) QVERIFY2(offered.count(id) == 1, qPrintable(action->text()));
+    }
+    // Taken off, then "Reset": the toolbar as it comes, the button included.
+    dialog.ToolBarChoice()->setCurrentIndex(0);
+    dialog.Current()->setCurrentRow(dialog.Current()->count() - 1);
+    QCOMPARE(dialog.Current()->currentItem()->data(Qt::UserRole).toInt(), ids::ID_DEVICE_CREDENTIALS);
+    dialog.RemoveSelected();
+    auto* reset = dialog.findChild<QPushButton*>(QStringLiteral("reset"));
+    QVERIFY(reset);
+    reset->click();
+    QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(frame.MainToolBar()), defaults);
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 
   void LayoutAndUserToolbarsKeptBetweenRuns() {

@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "Discover.h"
+#include "Selection.h"
+#include "Usage.h"
 #include "discovery/Ipv4.h"
 #include "discovery/WorkerPool.h"
 #include "http/DeviceCommands.h"
@@ -122,7 +124,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
                       std::ostream& out, std::ostream& err, bool interactive) {
   auto usage = [&](const std::string& message) {
     err << "orvandel-cli: " << message << "\n";
-    return 2;
+    return kExitUsage;
+  };
+  auto cannot_run = [&](const std::string& message) {
+    err << "orvandel-cli: " << message << "\n";
+    return kExitNoDiscovery;
   };
   CommandOptions o;
   if (command == "reboot") o.kind = CommandKind::Reboot;
@@ -148,16 +154,19 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     if (a == "--yes") {
       o.yes = true;
     } else if (a == "--select") {
-      if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR[,ADDR...]");
+      if (!o.select.empty()) return usage("--select is given twice: list every item in one --select");
+      if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR|MAC|SERIAL[,...]");
     } else if (o.kind == CommandKind::SetIp && (a == "--dhcp" || a == "--apipa" || a == "--static")) {
       const Addressing addressing = a == "--dhcp" ? Addressing::Dhcp : a == "--apipa" ? Addressing::Apipa : Addressing::Static;
       if (o.addressing && o.addressing != addressing) return usage("choose one of --static, --dhcp, --apipa");
       o.addressing = addressing;
       if (addressing == Addressing::Static) {
+        if (o.have_address) return usage("--static is given twice");
         if (!value(v) || !ParseHostAddress(v, o.address)) return usage("--static takes a dotted IPv4 address");
         o.have_address = true;
       }
     } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
+      if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
       if (!value(v) || !ParseHostAddress(v, target)) return usage(a + " takes a dotted IPv4 address");
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
@@ -169,7 +178,15 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return usage("unknown option for " + command + ": " + a);
     }
   }
-  if (o.select.empty()) return usage(command + " needs --select all|ADDR[,ADDR...]");
+  if (o.select.empty()) return usage(command + " needs --select all|ADDR|MAC|SERIAL[,...]");
+  if (o.discovery.format_given) return usage("--tsv and --json go with discover only");
+  {
+    // The form of --select is judged before anything goes on the network.
+    std::vector<CameraRecord*> none;
+    std::vector<std::string> unmatched;
+    std::string error;
+    if (!SelectCameras(o.select, {}, none, unmatched, error)) return usage(error);
+  }
   if (o.kind == CommandKind::FirmwareUpdate && !have_argument) return usage("firmware needs a FILE");
   if (o.kind == CommandKind::HttpCommand && !have_argument) return usage("http needs a PATH");
   if (o.kind == CommandKind::SetIp) {
@@ -178,6 +195,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return usage("set-ip --static needs --mask and --gateway too");
     if (o.addressing != Addressing::Static && (o.have_mask || o.have_gateway))
       return usage("--mask and --gateway go with --static only");
+    // What can be judged before the cameras are known; the whole plan is judged below.
+    if (o.addressing == Addressing::Static) {
+      const IpPlanCheck check = CheckStaticIpPlan(o.address, 1, o.mask, o.gateway);
+      if (check.field != IpField::kNone) return usage(check.reason);
+    }
   }
   if (!o.yes && !interactive) return usage("not on a terminal: add --yes to act without confirmation");
 
@@ -189,31 +211,24 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
 
   std::string error;
   auto records = RunCliDiscovery(o.discovery, err, error);
-  if (!records) return usage(error);
+  if (!records) return cannot_run(error);
 
   std::vector<CameraRecord*> selected;
-  if (o.select == "all") {
-    for (auto& r : *records) selected.push_back(r.get());
-  } else {
-    std::stringstream list(o.select);
-    std::string address;
-    while (std::getline(list, address, ',')) {
-      bool found = false;
-      for (auto& r : *records) {
-        if (address == r->ip_address) {
-          if (std::find(selected.begin(), selected.end(), r.get()) == selected.end()) selected.push_back(r.get());
-          found = true;
-        }
-      }
-      if (!found) return usage("no camera found at " + address);
-    }
-    // In list order, as the app's selection is.
-    std::vector<CameraRecord*> ordered;
-    for (auto& r : *records)
-      if (std::find(selected.begin(), selected.end(), r.get()) != selected.end()) ordered.push_back(r.get());
-    selected.swap(ordered);
+  std::vector<std::string> unmatched;
+  if (!SelectCameras(o.select, *records, selected, unmatched, error)) return usage(error);
+  if (!unmatched.empty()) {
+    // All or nothing: a mistyped item must not leave the other cameras half done.
+    for (const std::string& item : unmatched) err << "orvandel-cli: no camera matches --select item " << item << "\n";
+    err << "orvandel-cli: nothing was done\n";
+    return kExitUsage;
   }
   if (selected.empty()) return usage("no camera found");
+  if (o.kind == CommandKind::SetIp && o.addressing == Addressing::Static) {
+    const auto count = static_cast<uint32_t>(selected.size());
+    const IpPlanCheck check = CheckStaticIpPlan(o.address, count, o.mask, o.gateway);
+    if (check.field != IpField::kNone) return usage(check.reason + " Nothing was sent.");
+    err << "set-ip: " << DescribeStaticIpPlan(o.address, count, o.mask, o.gateway) << "\n";
+  }
 
   if (!o.yes) {
     err << Caption(o.kind) << " " << selected.size() << (selected.size() == 1 ? " camera" : " cameras")
@@ -228,7 +243,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   BatchReceiver receiver;
   std::vector<std::unique_ptr<LogCollector>> logs;
   WorkerPool pool;
-  if (!pool.StartPool()) return usage("the command threads could not be started");
+  if (!pool.StartPool()) return cannot_run("the command threads could not be started");
   CommandBatch batch;
   batch.kind = o.kind;
   batch.receiver = &receiver;
@@ -262,7 +277,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     all_ok = all_ok && CommandSucceeded(o.kind, result);
     out << addresses[k] << "\t" << ResultText(o.kind, result) << "\n";
   }
-  return all_ok ? 0 : 1;
+  return all_ok ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli

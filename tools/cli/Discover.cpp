@@ -13,6 +13,7 @@
 
 #include "CliReceiver.h"
 #include "Netrc.h"
+#include "Usage.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
@@ -49,13 +50,22 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
   };
   if (a == "--full") {
     options.full = true;
-  } else if (a == "--tsv") {
-    options.format = OutputFormat::kTsv;
-  } else if (a == "--json") {
-    options.format = OutputFormat::kJson;
+  } else if (a == "--tsv" || a == "--json") {
+    const OutputFormat format = a == "--tsv" ? OutputFormat::kTsv : OutputFormat::kJson;
+    if (options.format_given && options.format != format) {
+      error = "--tsv and --json contradict each other: choose one output format";
+      return false;
+    }
+    options.format = format;
+    options.format_given = true;
   } else if (a == "--retry") {
     std::string v;
     if (!value(v)) return false;
+    if (options.retry_given) {
+      error = "--retry is given twice";
+      return false;
+    }
+    options.retry_given = true;
     if (!ParseRetry(v, options.retry)) {
       error = "--retry takes a whole number from 1 to 99";
       return false;
@@ -67,6 +77,14 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     if (dash == std::string::npos || !ParseAddress(v.substr(0, dash), options.range_start) ||
         !ParseAddress(v.substr(dash + 1), options.range_end)) {
       error = "--range takes FROM-TO, two dotted IPv4 addresses";
+      return false;
+    }
+    if (options.unicast) {
+      error = "--range is given twice";
+      return false;
+    }
+    if (options.range_start > options.range_end) {
+      error = "--range " + v + ": its start comes after its end";
       return false;
     }
     options.unicast = true;
@@ -100,8 +118,8 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   ::close(probe);
   if (!options.netrc_file.empty() && !LoadNetrc(options.netrc_file, error)) return std::nullopt;
 
-  // On a terminal one line is rewritten as cameras arrive; into a file or a pipe only the
-  // start of each pass and the final count are written, one line each.
+  // On a terminal one line is rewritten as cameras arrive; into a file or a pipe each pass
+  // gets one line when it ends, with the cameras found by then, and the total ends it.
   const bool terminal = &progress == &std::cerr && ::isatty(STDERR_FILENO) == 1;
   std::mutex progress_lock;
   int last_pass = 0;
@@ -112,10 +130,10 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
         progress << "\rfound " << found << std::flush;
       else
         progress << "\rpass " << pass << "/" << options.retry << ": " << found << " found" << std::flush;
-    } else if (!options.unicast && pass != last_pass) {
-      progress << "pass " << pass << "/" << options.retry << ": " << found << " found so far\n";
+    } else if (!options.unicast && pass != last_pass && last_pass > 0) {
+      progress << "pass " << last_pass << "/" << options.retry << ": " << found << " found so far\n";
     }
-    last_pass = pass;
+    if (pass > 0) last_pass = pass;
   });
   DiscoveryEngine engine{HttpQueries()};
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
@@ -129,6 +147,8 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   auto records = receiver.TakeSortedRecords();
   {
     std::lock_guard<std::mutex> lock(progress_lock);
+    if (!terminal && !options.unicast && last_pass > 0)
+      progress << "pass " << last_pass << "/" << options.retry << ": " << records.size() << " found\n";
     progress << (terminal ? "\r" : "") << records.size() << (records.size() == 1 ? " camera" : " cameras")
              << " found" << (terminal ? "          \n" : "\n");
   }
@@ -142,18 +162,18 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string error;
     if (!ParseDiscoveryOption(args, i, options, matched, error)) {
       err << "orvandel-cli: " << error << "\n";
-      return 2;
+      return kExitUsage;
     }
     if (!matched) {
       err << "orvandel-cli: unknown option for discover: " << args[i] << "\n";
-      return 2;
+      return kExitUsage;
     }
   }
   std::string error;
   auto records = RunCliDiscovery(options, err, error);
   if (!records) {
     err << "orvandel-cli: " << error << "\n";
-    return 1;
+    return kExitNoDiscovery;
   }
   PrintCameras(out, options.format, *records);
   // A full discovery that some cameras refused (wrong credentials) is not a clean run.
@@ -163,9 +183,9 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
   if (refused > 0) {
     err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
         << " refused the credentials (Unauthorized)\n";
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace orv::cli

@@ -20,10 +20,14 @@ struct DiscoveryOptions {
   uint32_t range_end = 0;
   OutputFormat format = OutputFormat::kTable;
   std::string netrc_file;  // --netrc / --netrc-file: camera credentials read before discovery
+  bool format_given = false;    // --tsv or --json was given
+  bool retry_given = false;
 };
 
 // Consumes the discovery options at args[i] (advancing i). Returns false with `error` set
-// when the option is one of them but malformed; `matched` tells whether it was one.
+// (one line) when the option is one of them but malformed or contradicts one given before
+// (--tsv with --json, a second --range or --retry, a range whose start is after its end);
+// `matched` tells whether it was one.
 bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options,
                           bool& matched, std::string& error);
 

@@ -5,6 +5,7 @@
 
 #include "CWinFirewallVista.h"
 #include "FirewallException.h"
+#include "Usage.h"
 
 namespace orv::cli {
 namespace {
@@ -31,7 +32,7 @@ int FirewallMain(const std::vector<std::string>& args, std::ostream& out, std::o
     } else {
       err << "orvandel-cli: unknown option for firewall: " << a << "\n"
           << "usage: orvandel-cli firewall [--check]\n";
-      return 2;
+      return kExitUsage;
     }
   }
   // The bus needs an application object; the tool has none of its own.
@@ -44,14 +45,14 @@ int FirewallMain(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!IsFirewallOsSupported()) {
     out << "firewall: none (neither firewalld running nor ufw enabled)\n";
-    return 3;
+    return kExitNoFirewall;
   }
   CWinFirewallVista firewall;
   // Asked for on purpose: reading the rules may ask for the password too.
   firewall.SetInteractiveQueries(true);
   if (!firewall.Initialize()) {
     out << "firewall: none (neither firewalld running nor ufw enabled)\n";
-    return 3;
+    return kExitNoFirewall;
   }
   out << "firewall: " << firewall.FirewallName().toStdString() << "\n";
   bool ok = false;
@@ -68,7 +69,7 @@ int FirewallMain(const std::vector<std::string>& args, std::ostream& out, std::o
     out << (s.permanent ? ", saved" : ", running") << ": " << StateText(s.state) << (s.added ? " (added)" : "") << "\n";
   }
   out << "rule: " << (ok ? "in place" : check ? "not in place" : "could not be put in place") << "\n";
-  return ok ? 0 : 1;
+  return ok ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli

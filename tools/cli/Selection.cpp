@@ -1,0 +1,59 @@
+#include "Selection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+namespace orv::cli {
+namespace {
+
+bool SameMacText(const std::string& a, const char* b) {
+  const std::string other(b);
+  if (a.size() != other.size() || a.empty()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(other[i])))
+      return false;
+  return true;
+}
+
+bool Matches(const std::string& item, const CameraRecord& r) {
+  return item == r.ip_address || SameMacText(item, r.mac_text) || (r.serial_number[0] && item == r.serial_number);
+}
+
+}  // namespace
+
+bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>& records,
+                   std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error) {
+  selected.clear();
+  unmatched.clear();
+  std::vector<std::string> items;
+  std::stringstream list(select);
+  std::string item;
+  while (std::getline(list, item, ',')) items.push_back(item);
+  if (items.empty() || (!select.empty() && select.back() == ',') ||
+      std::any_of(items.begin(), items.end(), [](const std::string& i) { return i.empty(); })) {
+    error = "--select has an empty item";
+    return false;
+  }
+  if (items.size() > 1 && std::find(items.begin(), items.end(), "all") != items.end()) {
+    error = "--select all cannot be combined with other items";
+    return false;
+  }
+  std::set<const CameraRecord*> chosen;
+  for (const std::string& i : items) {
+    bool found = false;
+    for (const CameraRecordPtr& r : records) {
+      if (i == "all" || Matches(i, *r)) {
+        chosen.insert(r.get());
+        found = true;
+      }
+    }
+    if (!found) unmatched.push_back(i);
+  }
+  for (const CameraRecordPtr& r : records)
+    if (chosen.count(r.get())) selected.push_back(r.get());
+  return true;
+}
+
+}  // namespace orv::cli

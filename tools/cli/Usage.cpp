@@ -1,0 +1,98 @@
+#include "Usage.h"
+
+namespace orv::cli {
+namespace {
+
+const char kExitStatuses[] =
+    "Exit status:\n"
+    "  0  done: every selected camera succeeded (firewall: the rule is in place)\n"
+    "  1  done, but a camera's command failed or refused the credentials (firewall: the rule\n"
+    "     is not in place)\n"
+    "  2  nothing done: a usage error, a --select item that matches no camera, or no confirmation\n"
+    "  3  firewall: no host firewall (neither firewalld running nor ufw enabled)\n"
+    "  4  nothing done: the discovery or the command threads could not run\n";
+
+const char kDiscoveryOptions[] =
+    "Discovery options:\n"
+    "  --full            also ask every camera for its firmware version and date over HTTP\n"
+    "  --retry N         broadcast passes, 1 to 99 (with --range: attempts per address)\n"
+    "  --range FROM-TO   probe the addresses FROM to TO over HTTP instead of broadcasting\n"
+    "  --netrc           read camera credentials from ~/.netrc\n"
+    "  --netrc-file FILE read camera credentials from FILE (\"machine ADDR login USER password\n"
+    "                    PASS\" lines and a \"default\" entry); the file must be readable by its\n"
+    "                    owner only\n";
+
+const char kSelectOptions[] =
+    "  --select ITEMS    all, or a comma-separated list of IP addresses, MAC addresses and\n"
+    "                    serial numbers, each matched exactly; an item that matches no\n"
+    "                    camera is reported and nothing is done\n"
+    "  --yes             act without asking (required when stdin is not a terminal)\n";
+
+struct CommandHelp {
+  const char* name;
+  const char* synopsis;
+  const char* text;
+  bool discovery;  // takes the discovery options
+  bool select;     // takes --select and --yes
+};
+
+constexpr CommandHelp kCommands[] = {
+    {"discover", "discover [DISCOVERY OPTIONS] [--tsv | --json]",
+     "Finds the cameras and prints them sorted by IP address: an aligned table, the text\n"
+     "export's tab-separated lines (--tsv) or a JSON array (--json). Progress goes to stderr.\n",
+     true, false},
+    {"reboot", "reboot [DISCOVERY OPTIONS] --select ITEMS [--yes]", "Reboots the selected cameras.\n", true, true},
+    {"reset", "reset [DISCOVERY OPTIONS] --select ITEMS [--yes]",
+     "Resets the selected cameras to their factory defaults.\n", true, true},
+    {"firmware", "firmware FILE [DISCOVERY OPTIONS] --select ITEMS [--yes]",
+     "Uploads the firmware image FILE to every selected camera.\n", true, true},
+    {"set-ip",
+     "set-ip (--static ADDR --mask MASK --gateway GW | --dhcp | --apipa) [DISCOVERY OPTIONS]\n"
+     "              --select ITEMS [--yes]",
+     "Changes the IP settings of the selected cameras. With --static the k-th selected camera\n"
+     "(in address order) gets ADDR + k; a mask that is not contiguous, an address or gateway\n"
+     "that cannot be one (network, broadcast, multicast, loopback, 0) and a gateway outside\n"
+     "the addresses' subnet are refused before anything is sent.\n",
+     true, true},
+    {"http", "http PATH [DISCOVERY OPTIONS] --select ITEMS [--yes]",
+     "Sends GET PATH to every selected camera and prints their answers.\n", true, true},
+#ifdef ORVANDEL_HAVE_FIREWALL
+    {"firewall", "firewall [--check]",
+     "Adds or repairs the host-firewall rule that lets the cameras' replies in; with --check\n"
+     "only reports whether it is in place.\n",
+     false, false},
+#endif
+    {"help", "help [COMMAND]", "Prints the usage of COMMAND, or this overview.\n", false, false},
+};
+
+}  // namespace
+
+void PrintUsage(std::ostream& out) {
+  out << "usage:";
+  bool first = true;
+  for (const CommandHelp& c : kCommands) {
+    out << (first ? " " : "       ") << "orvandel-cli " << c.synopsis << "\n";
+    first = false;
+  }
+  out << "ITEMS: all | ADDR|MAC|SERIAL[,...]\n"
+         "'orvandel-cli COMMAND --help' or 'orvandel-cli help COMMAND' describes one command.\n"
+         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD; --netrc or\n"
+         "--netrc-file FILE adds credentials per camera.\n"
+      << kExitStatuses;
+}
+
+bool PrintCommandUsage(const std::string& command, std::ostream& out) {
+  for (const CommandHelp& c : kCommands) {
+    if (command != c.name) continue;
+    out << "usage: orvandel-cli " << c.synopsis << "\n" << c.text;
+    if (c.discovery) out << kDiscoveryOptions;
+    if (c.select) out << kSelectOptions;
+    out << kExitStatuses;
+    return true;
+  }
+  return false;
+}
+
+bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace orv::cli
