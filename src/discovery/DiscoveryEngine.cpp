@@ -1,10 +1,12 @@
 #include "discovery/DiscoveryEngine.h"
 
+#include <arpa/inet.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "discovery/Adapters.h"
@@ -82,6 +84,7 @@ void DiscoveryEngine::StopDiscovery() {
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
     dropped.swap(pending_);
+    raw_.clear();
   }
   // `dropped` deletes the records still queued; they never reach the receiver.
 }
@@ -92,7 +95,7 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
     std::lock_guard<std::mutex> lock(queue_lock_);
     // A record the dispatcher has taken but not yet delivered still counts: the last
     // camera must not be lost, nor its receiver stopped while delivering it.
-    if (!pending_.empty() || delivering_) return true;
+    if (!pending_.empty() || !raw_.empty() || delivering_) return true;
   }
   return !pool_.IsPoolIdle();
 }
@@ -117,10 +120,22 @@ void DiscoveryEngine::Enqueue(CameraRecordPtr record) {
   event_cv_.notify_all();
 }
 
-void DiscoveryEngine::EnqueueBatch(std::vector<CameraRecordPtr>& records) {
+void DiscoveryEngine::EnqueueRaw(std::vector<RawReply>& replies) {
+  if (replies.empty()) return;
+  uint64_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
-    for (CameraRecordPtr& record : records) pending_.push_back(std::move(record));
+    for (const RawReply& reply : replies) {
+      if (raw_.size() < kRawBacklog)
+        raw_.push_back(reply);
+      else
+        ++dropped;
+    }
+  }
+  replies.clear();
+  if (dropped) {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_.replies_dropped += dropped;
   }
   std::lock_guard<std::mutex> lock(event_lock_);
   queued_ = true;
@@ -137,64 +152,72 @@ void DiscoveryEngine::SenderMain() {
 
 void DiscoveryEngine::RunBroadcastPasses() {
   const auto request = BuildDiscoveryRequest();
+  // One socket for the whole discovery: a late reply to an earlier pass or adapter still
+  // arrives, and is read with the next adapter's replies.
+  const bool opened = socket_.Open(kReceiveBufferBytes);
+  if (opened) {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_.receive_buffer_bytes = socket_.ReceiveBufferSize();
+  }
   for (int pass = 1; pass <= retry_count_; ++pass) {
     if (receiver_) receiver_->PassStarted(pass);
-    adapters_ = ReadAdapterAddresses();
-    for (const std::string& address : adapters_) {
+    adapters_ = ReadAdapters();
+    for (const Adapter& adapter : adapters_) {
       if (StopRequested()) return;
-      socket_.Close();
-      if (!socket_.OpenBroadcast(address.c_str(), kReceiveBufferBytes)) continue;
-      if (socket_.SendBroadcast(request.data(), request.size()) <= 0) continue;
+      if (!opened) continue;
+      if (socket_.SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
+                           request.size()) <= 0)
+        continue;
       {
         std::lock_guard<std::mutex> lock(stats_lock_);
         ++stats_.requests_sent;
-        stats_.receive_buffer_bytes = socket_.ReceiveBufferSize();
       }
-      ReceiveReplies(address);
+      ReceiveReplies(adapter);
     }
     if (StopRequested()) return;
   }
 }
 
-void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
+void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   if (StopRequested()) return;
-  uint8_t buf[kDiscoveryReplySize];
-  // Replies of a large site arrive in one burst, and what the socket buffer cannot hold is
-  // lost. So while datagrams are waiting they are read back to back, and the records made
-  // from them are queued in batches (one lock, one wake-up of the dispatcher) instead of
-  // one by one; the wait for readability happens only when the socket is empty, which
-  // keeps the one second of silence that ends the adapter's pass.
-  std::vector<CameraRecordPtr> batch;
-  uint64_t accepted = 0, ignored = 0;
-  auto flush = [&] {
-    if (!batch.empty()) EnqueueBatch(batch);
-    batch.clear();
-    std::lock_guard<std::mutex> lock(stats_lock_);
-    stats_.replies_accepted += accepted;
-    stats_.datagrams_ignored += ignored;
-    accepted = ignored = 0;
-  };
+  // Nothing but copying happens here while datagrams wait: recvmmsg takes up to
+  // kReceiveBatch at once, each is checked for its length and header and copied, and the
+  // lot goes to the dispatcher with one lock. Records are made there. The wait for
+  // readability happens only when the socket is empty, which keeps the one second of
+  // silence that ends the adapter's pass.
+  std::vector<RawReply> replies;
+  replies.reserve(kReceiveBatch);
   for (;;) {
-    ssize_t peeked = socket_.Peek(buf, sizeof buf);
-    if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      flush();
-      if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) return;
-      peeked = socket_.Peek(buf, sizeof buf);
+    const int n = socket_.ReceiveBatch(batch_);
+    if (n < 0) break;
+    if (n == 0) {
+      if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) break;
+      continue;
     }
-    if (peeked <= 0) break;  // error (a longer datagram included) or an empty datagram
-    if (static_cast<size_t>(peeked) == kDiscoveryReplySize) {
-      if (socket_.Receive(buf, sizeof buf) != static_cast<ssize_t>(kDiscoveryReplySize)) break;
-      CameraRecordPtr record = ParseDiscoveryReply(buf, local_address.c_str());
-      ++(record ? accepted : ignored);
-      if (record) batch.push_back(std::move(record));
-      if (batch.size() >= kReceiveBatch) flush();
-    } else {
-      socket_.Receive(buf, sizeof buf);  // shorter: read off and ignored
-      ++ignored;
+    uint64_t accepted = 0, ignored = 0;
+    for (size_t i = 0; i < batch_.Count(); ++i) {
+      const DatagramBatch::Datagram d = batch_.At(i);
+      if (d.truncated || !IsDiscoveryReply(d.bytes)) {
+        ++ignored;
+        continue;
+      }
+      ++accepted;
+      RawReply& reply = replies.emplace_back();
+      std::memcpy(reply.bytes, d.bytes.data(), kDiscoveryReplySize);
+      // The adapter of the interface it came in on (a broadcast names no address of ours).
+      const std::string* local = &adapter.address;
+      for (const Adapter& a : adapters_)
+        if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
+      CopyText(reply.local_address, *local);
+    }
+    EnqueueRaw(replies);
+    {
+      std::lock_guard<std::mutex> lock(stats_lock_);
+      stats_.replies_accepted += accepted;
+      stats_.datagrams_ignored += ignored;
     }
     if (StopRequested()) break;
   }
-  flush();
 }
 
 bool DiscoveryEngine::WaitForUnicastRoom() {
@@ -241,9 +264,16 @@ void DiscoveryEngine::DispatcherMain() {
       if (!queued_) continue;
     }
     CameraRecordPtr record;
+    RawReply reply;
+    bool have_reply = false;
     {
       std::lock_guard<std::mutex> lock(queue_lock_);
-      if (!pending_.empty()) {
+      if (!raw_.empty()) {
+        reply = raw_.front();
+        raw_.pop_front();
+        have_reply = true;
+        delivering_ = true;
+      } else if (!pending_.empty()) {
         record = std::move(pending_.front());
         pending_.pop_front();
         delivering_ = true;
@@ -254,8 +284,10 @@ void DiscoveryEngine::DispatcherMain() {
         queued_ = false;
       }
     }
-    if (record) {
-      Deliver(std::move(record));
+    if (have_reply) record = ParseDiscoveryReply(reply.bytes, reply.local_address);
+    const bool took = have_reply || record;
+    if (record) Deliver(std::move(record));
+    if (took) {
       std::lock_guard<std::mutex> lock(queue_lock_);
       delivering_ = false;
     }

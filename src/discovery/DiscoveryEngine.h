@@ -3,7 +3,12 @@
 //
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
-// without any. Unicast mode: the sender thread makes one record per address of a range,
+// without any. One socket bound to 0.0.0.0 serves the whole discovery (see UdpSocket.h):
+// it hears replies sent by unicast and by broadcast, and tells the adapter of each. The
+// sender thread only moves datagrams into memory (recvmmsg, then a check of length and
+// header); the dispatcher makes the records. A burst of thousands of replies must be read
+// faster than it fills the socket buffer, also on a busy machine with the buffer a normal
+// user gets. Unicast mode: the sender thread makes one record per address of a range,
 // and the engine's worker pool probes each over HTTP. A full discovery also queues a
 // firmware query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
@@ -15,7 +20,7 @@
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
 // - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
-//   No path holds both.
+//   No path holds both. queue_lock_ also guards raw_.
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,7 +31,9 @@
 #include <thread>
 #include <vector>
 
+#include "discovery/Adapters.h"
 #include "discovery/CameraRecord.h"
+#include "discovery/Datagrams.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/UdpSocket.h"
 #include "discovery/WorkerPool.h"
@@ -36,7 +43,8 @@ namespace orv {
 struct DiscoveryStats {
   uint64_t requests_sent = 0;    // discovery requests that went out
   uint64_t replies_accepted = 0; // 108-byte replies turned into records
-  uint64_t datagrams_ignored = 0;
+  uint64_t datagrams_ignored = 0; // wrong length or header
+  uint64_t replies_dropped = 0;   // accepted while the dispatcher's backlog was full
   int receive_buffer_bytes = 0;  // of the last discovery socket
 };
 
@@ -61,13 +69,21 @@ class DiscoveryEngine {
   void SenderMain();
   void RunBroadcastPasses();
   void RunUnicastEnumeration();
-  void ReceiveReplies(const std::string& local_address);
+  void ReceiveReplies(const Adapter& adapter);
   void DispatcherMain();
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
-  void EnqueueBatch(std::vector<CameraRecordPtr>& records);  // empties `records`
-  // Records handed to the dispatcher at once while replies keep arriving.
-  static constexpr size_t kReceiveBatch = 64;
+  // A reply as received: its bytes and the adapter it came in on.
+  struct RawReply {
+    uint8_t bytes[kDiscoveryReplySize];
+    char local_address[16];
+  };
+  // Hands `replies` to the dispatcher (one lock for all); empties it.
+  void EnqueueRaw(std::vector<RawReply>& replies);
+  // Datagrams taken by one receive call.
+  static constexpr size_t kReceiveBatch = 256;
+  // Replies waiting for the dispatcher, at most (about 8 MiB).
+  static constexpr size_t kRawBacklog = 65536;
   bool StopRequested();
   bool WaitForUnicastRoom();  // false when a stop was asked
   // Records of a unicast range queued or waiting for a probe, at most.
@@ -90,11 +106,13 @@ class DiscoveryEngine {
   bool queued_ = false;
   int stop_fd_ = -1;  // eventfd, readable once stop is asked: wakes a waiting receive loop
 
-  std::set<std::string> adapters_;  // sender thread only
+  std::vector<Adapter> adapters_;   // sender thread only
   UdpSocket socket_;                // sender thread only (kept open until the next run)
+  DatagramBatch batch_{kReceiveBatch, kDiscoveryReplySize + 1};  // sender thread only
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;
+  std::deque<RawReply> raw_;  // taken before pending_
   bool delivering_ = false;  // the dispatcher holds a record it has not delivered yet
 
   WorkerPool pool_;

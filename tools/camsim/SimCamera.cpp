@@ -44,7 +44,31 @@ bool ParseInt(const std::string& text, long min, long max, long& value) {
   return value >= min && value <= max;
 }
 
+bool ParseAnswerRoute(const std::string& value, AnswerRoute& route) {
+  if (value == "unicast")
+    route = AnswerRoute::kUnicast;
+  else if (value == "broadcast")
+    route = AnswerRoute::kBroadcast;
+  else if (value == "route")
+    route = AnswerRoute::kRoute;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
+
+bool SimCamera::AnswersByBroadcast(uint32_t requester) const {
+  switch (answer) {
+    case AnswerRoute::kUnicast:
+      return false;
+    case AnswerRoute::kBroadcast:
+      return true;
+    case AnswerRoute::kRoute:
+      return (requester & mask) != (address & mask) && gateway == 0;
+  }
+  return false;
+}
 
 std::string MacText(const uint8_t mac[6]) {
   char buf[18];
@@ -174,6 +198,8 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
         c.setip = SetIpMode::kSilent;
       else
         ok = false;
+    } else if (key == "answer") {
+      ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
       static const std::pair<const char*, HttpMode> modes[] = {
           {"normal", HttpMode::kNormal}, {"slow", HttpMode::kSlow},         {"silent", HttpMode::kSilent},
@@ -252,6 +278,10 @@ std::string CameraKeysHelp() {
   header=ok|mark|type                  wrong mark (0x42) or wrong type (4) in the reply header
   reply=on|silent                      silent: never answer discovery
   setip=ack|wrongtype|silent           answer to a set-IP request aimed at this camera
+  answer=unicast|broadcast|route       how replies and acknowledgements travel: to the sender,
+                                       to 255.255.255.255 on the sender's port, or by the
+                                       camera's settings (broadcast when the sender is outside
+                                       its subnet and it has no gateway)
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse
        slow: pause before answering; silent: accept, never answer; split: header block and

@@ -136,6 +136,11 @@ bool Simulator::Open(std::string& error) {
   int on = 1;
   setsockopt(udp_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   setsockopt(udp_fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  // The interface of each request, so that a broadcast answer leaves through it; and a
+  // camera whose address is foreign to this namespace may still send from it (best effort:
+  // the simulator runs as root in the lab).
+  setsockopt(udp_fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  setsockopt(udp_fd_, IPPROTO_IP, IP_TRANSPARENT, &on, sizeof on);
   // Thousands of replies leave in one burst; the queue below covers what does not fit.
   int buffer = 4 * 1024 * 1024;
   setsockopt(udp_fd_, SOL_SOCKET, SO_SNDBUFFORCE, &buffer, sizeof buffer);
@@ -261,8 +266,33 @@ void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t 
 void Simulator::FlushUdp() {
   while (!udp_out_.empty()) {
     const Datagram& d = udp_out_.front();
-    const ssize_t n = ::sendto(udp_fd_, d.bytes.data(), d.bytes.size(), MSG_NOSIGNAL,
-                               reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+    iovec vector{const_cast<uint8_t*>(d.bytes.data()), d.bytes.size()};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr h{};
+    h.msg_name = const_cast<sockaddr_in*>(&d.to);
+    h.msg_namelen = sizeof d.to;
+    h.msg_iov = &vector;
+    h.msg_iovlen = 1;
+    if (d.if_index != 0) {
+      h.msg_control = control;
+      h.msg_controllen = sizeof control;
+      cmsghdr* c = CMSG_FIRSTHDR(&h);
+      c->cmsg_level = IPPROTO_IP;
+      c->cmsg_type = IP_PKTINFO;
+      c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+      in_pktinfo info{};
+      info.ipi_ifindex = d.if_index;
+      info.ipi_spec_dst.s_addr = htonl(d.source);
+      std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    }
+    ssize_t n = ::sendmsg(udp_fd_, &h, MSG_NOSIGNAL);
+    if (n < 0 && d.if_index != 0 && d.source != 0 && (errno == EINVAL || errno == EADDRNOTAVAIL)) {
+      // The camera's own address cannot be the source here: send from the interface's.
+      in_pktinfo info{};
+      info.ipi_ifindex = d.if_index;
+      std::memcpy(CMSG_DATA(CMSG_FIRSTHDR(&h)), &info, sizeof info);
+      n = ::sendmsg(udp_fd_, &h, MSG_NOSIGNAL);
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) break;
     udp_out_.pop_front();  // sent, or an error that a retry would not mend
   }
@@ -279,16 +309,31 @@ void Simulator::FlushUdp() {
 void Simulator::OnUdpReadable() {
   uint8_t buf[2048];
   for (int budget = 0; budget < 1024; ++budget) {
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(udp_fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+    Requester requester{};
+    iovec vector{buf, sizeof buf};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr h{};
+    h.msg_name = &requester.from;
+    h.msg_namelen = sizeof requester.from;
+    h.msg_iov = &vector;
+    h.msg_iovlen = 1;
+    h.msg_control = control;
+    h.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(udp_fd_, &h, MSG_DONTWAIT);
     if (n < 0) return;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c))
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        requester.if_index = info.ipi_ifindex;
+      }
+    const sockaddr_in& from = requester.from;
     const std::span<const uint8_t> d(buf, static_cast<size_t>(n));
     if (IsDiscoveryRequest(d)) {
       Log("discovery from=" + Endpoint(from));
-      AnswerDiscovery(from);
+      AnswerDiscovery(requester);
     } else if (static_cast<size_t>(n) == kSetIpSize && buf[0] == 0x42 && buf[3] == 4) {
-      HandleSetIp(from, buf, static_cast<size_t>(n));
+      HandleSetIp(requester, buf, static_cast<size_t>(n));
     } else {
       Log("datagram from=" + Endpoint(from) + " size=" + std::to_string(n) +
           " hex=" + Hex(buf, std::min<size_t>(static_cast<size_t>(n), 128)));
@@ -296,7 +341,25 @@ void Simulator::OnUdpReadable() {
   }
 }
 
-void Simulator::AnswerDiscovery(const sockaddr_in& from) {
+void Simulator::SendAnswer(size_t index, const Requester& requester, const uint8_t* data, size_t size) {
+  const SimCamera& c = options_.cameras[index];
+  SendAnswer(c.AnswersByBroadcast(ntohl(requester.from.sin_addr.s_addr)), c.address, requester, data, size);
+}
+
+void Simulator::SendAnswer(bool by_broadcast, uint32_t source, const Requester& requester, const uint8_t* data,
+                           size_t size) {
+  if (!by_broadcast) {
+    SendDatagram(requester.from, data, size);
+    return;
+  }
+  // No route back to the sender: to everyone on the link it came from, on its port.
+  Datagram d{requester.from, std::vector<uint8_t>(data, data + size), requester.if_index, source};
+  d.to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  udp_out_.push_back(std::move(d));
+  if (!udp_waiting_out_) FlushUdp();
+}
+
+void Simulator::AnswerDiscovery(const Requester& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
     if (c.reply_silent) continue;
@@ -309,18 +372,19 @@ void Simulator::AnswerDiscovery(const sockaddr_in& from) {
   }
 }
 
-void Simulator::SendReplies(size_t index, sockaddr_in to) {
+void Simulator::SendReplies(size_t index, Requester to) {
   const SimCamera& c = options_.cameras[index];
   for (int size : c.extra_sizes) {
     // Something else on the port: a datagram of a foreign size, its bytes not a reply.
     std::vector<uint8_t> foreign(static_cast<size_t>(size), 0x5A);
-    SendDatagram(to, foreign.data(), foreign.size());
+    SendAnswer(index, to, foreign.data(), foreign.size());
   }
   const auto reply = BuildReply(c);  // built when sent: it shows the camera's current settings
-  for (int k = 0; k <= c.duplicates; ++k) SendDatagram(to, reply.data(), reply.size());
+  for (int k = 0; k <= c.duplicates; ++k) SendAnswer(index, to, reply.data(), reply.size());
 }
 
-void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size) {
+void Simulator::HandleSetIp(const Requester& requester, const uint8_t* data, size_t size) {
+  const sockaddr_in& from = requester.from;
   const auto request = ParseSetIpRequest(std::span<const uint8_t>(data, size));
   if (!request) {
     Log("datagram from=" + Endpoint(from) + " size=" + std::to_string(size) + " hex=" + Hex(data, size));
@@ -346,10 +410,11 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     }
     if (c.setip == SetIpMode::kWrongType) {
       line += " answer=wrongtype";
-      SendDatagram(from, BuildSetIpAck(true).data(), 8);
+      SendAnswer(i, requester, BuildSetIpAck(true).data(), 8);
       continue;
     }
     const uint32_t old_address = c.address;
+    const bool by_broadcast = c.AnswersByBroadcast(ntohl(from.sin_addr.s_addr));
     if (request->type == 1) {
       c.flags = 1;
       c.address = request->address;
@@ -363,7 +428,8 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     }
     line += " answer=ack";
     SettingsChanged(i, old_address);
-    SendDatagram(from, BuildSetIpAck(false).data(), 8);
+    // Answered the way the request reached it: by its settings before the change.
+    SendAnswer(by_broadcast, old_address, requester, BuildSetIpAck(false).data(), 8);
   }
   if (!matched) line += " answer=no-camera";
   Log(line);
