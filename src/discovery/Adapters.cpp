@@ -24,11 +24,23 @@ std::vector<Adapter> ReadAdapters() {
     if (sin->sin_addr.s_addr == 0) continue;
     char text[INET_ADDRSTRLEN] = {};
     if (!inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text) || !seen_addresses.insert(text).second) continue;
-    result.push_back(Adapter{text, sin->sin_addr.s_addr, static_cast<int>(if_nametoindex(it->ifa_name))});
+    uint32_t mask = 0;
+    if (it->ifa_netmask && it->ifa_netmask->sa_family == AF_INET)
+      mask = reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr;
+    result.push_back(Adapter{text, sin->sin_addr.s_addr, mask, static_cast<int>(if_nametoindex(it->ifa_name))});
   }
   freeifaddrs(list);
   std::sort(result.begin(), result.end(), [](const Adapter& a, const Adapter& b) { return a.address < b.address; });
   return result;
+}
+
+bool IsBroadcastFor(const std::vector<Adapter>& adapters, uint32_t destination_net) {
+  if (destination_net == INADDR_BROADCAST) return true;
+  for (const Adapter& a : adapters)
+    if (a.mask_net != INADDR_BROADCAST && (destination_net & a.mask_net) == (a.address_net & a.mask_net) &&
+        (destination_net | a.mask_net) == INADDR_BROADCAST)
+      return true;
+  return false;
 }
 
 std::set<std::string> ReadAdapterAddresses() {

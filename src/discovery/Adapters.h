@@ -10,8 +10,13 @@ namespace orv {
 struct Adapter {
   std::string address;     // dotted text
   uint32_t address_net = 0;  // network order
+  uint32_t mask_net = 0;   // network order
   int if_index = 0;        // the interface's index (as IP_PKTINFO reports it)
 };
+
+// Whether `destination_net` is a broadcast address for these adapters: 255.255.255.255, or
+// the directed broadcast of one adapter's subnet.
+bool IsBroadcastFor(const std::vector<Adapter>& adapters, uint32_t destination_net);
 
 // Every adapter: no 0.0.0.0, no duplicates, in ascending order of the address text.
 // Empty when the list cannot be read.

@@ -1,6 +1,7 @@
 #include "discovery/DiscoveryEngine.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ DiscoveryEngine::DiscoveryEngine() = default;
 DiscoveryEngine::~DiscoveryEngine() {
   // The sender thread uses the socket: stop it before the socket is closed.
   StopDiscovery();
-  socket_.Close();
+  for (UdpSocket& socket : sockets_) socket.Close();
 }
 
 bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
@@ -150,23 +151,35 @@ void DiscoveryEngine::SenderMain() {
   sender_running_ = false;
 }
 
+bool DiscoveryEngine::OpenSockets() {
+  for (UdpSocket& socket : sockets_) socket.Close();
+  socket_count_ = 0;
+  if (!sockets_[0].Open(kReceiveBufferBytes, 0, true)) return false;
+  socket_count_ = 1;
+  const uint16_t port = sockets_[0].LocalPort();
+  for (size_t i = 1; i < kReceiveSockets && port != 0; ++i) {
+    if (!sockets_[i].Open(kReceiveBufferBytes, port, true)) break;
+    socket_count_ = i + 1;
+  }
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  stats_.receive_buffer_bytes = sockets_[0].ReceiveBufferSize();
+  stats_.receive_sockets = static_cast<int>(socket_count_);
+  return true;
+}
+
 void DiscoveryEngine::RunBroadcastPasses() {
   const auto request = BuildDiscoveryRequest();
-  // One socket for the whole discovery: a late reply to an earlier pass or adapter still
-  // arrives, and is read with the next adapter's replies.
-  const bool opened = socket_.Open(kReceiveBufferBytes);
-  if (opened) {
-    std::lock_guard<std::mutex> lock(stats_lock_);
-    stats_.receive_buffer_bytes = socket_.ReceiveBufferSize();
-  }
+  // The same sockets for the whole discovery: a late reply to an earlier pass or adapter
+  // still arrives, and is read with the next adapter's replies.
+  const bool opened = OpenSockets();
   for (int pass = 1; pass <= retry_count_; ++pass) {
     if (receiver_) receiver_->PassStarted(pass);
     adapters_ = ReadAdapters();
     for (const Adapter& adapter : adapters_) {
       if (StopRequested()) return;
       if (!opened) continue;
-      if (socket_.SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
-                           request.size()) <= 0)
+      if (sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
+                               request.size()) <= 0)
         continue;
       {
         std::lock_guard<std::mutex> lock(stats_lock_);
@@ -178,45 +191,60 @@ void DiscoveryEngine::RunBroadcastPasses() {
   }
 }
 
+int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies) {
+  const int n = sockets_[index].ReceiveBatch(batch_);
+  if (n <= 0) return n;
+  uint64_t accepted = 0, ignored = 0;
+  for (size_t i = 0; i < batch_.Count(); ++i) {
+    const DatagramBatch::Datagram d = batch_.At(i);
+    // Every socket of the port gets its own copy of a broadcast: the first one takes it.
+    if (index != 0 && IsBroadcastFor(adapters_, d.destination)) continue;
+    if (d.truncated || !IsDiscoveryReply(d.bytes)) {
+      ++ignored;
+      continue;
+    }
+    ++accepted;
+    RawReply& reply = replies.emplace_back();
+    std::memcpy(reply.bytes, d.bytes.data(), kDiscoveryReplySize);
+    // The adapter of the interface it came in on (a broadcast names no address of ours).
+    const std::string* local = &adapter.address;
+    for (const Adapter& a : adapters_)
+      if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
+    CopyText(reply.local_address, *local);
+  }
+  EnqueueRaw(replies);
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  stats_.replies_accepted += accepted;
+  stats_.datagrams_ignored += ignored;
+  return n;
+}
+
 void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   if (StopRequested()) return;
   // Nothing but copying happens here while datagrams wait: recvmmsg takes up to
-  // kReceiveBatch at once, each is checked for its length and header and copied, and the
-  // lot goes to the dispatcher with one lock. Records are made there. The wait for
-  // readability happens only when the socket is empty, which keeps the one second of
-  // silence that ends the adapter's pass.
+  // kReceiveBatch at once from each socket in turn, each datagram is checked for its length
+  // and header and copied, and the lot goes to the dispatcher with one lock. Records are
+  // made there. The wait for readability happens only when every socket is empty, which
+  // keeps the one second of silence that ends the adapter's pass.
   std::vector<RawReply> replies;
   replies.reserve(kReceiveBatch);
+  std::array<pollfd, kReceiveSockets + 1> fds{};
   for (;;) {
-    const int n = socket_.ReceiveBatch(batch_);
-    if (n < 0) break;
-    if (n == 0) {
-      if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) break;
-      continue;
+    bool any = false;
+    for (size_t i = 0; i < socket_count_; ++i) {
+      const int n = DrainSocket(i, adapter, replies);
+      if (n < 0) return;
+      any = any || n > 0;
     }
-    uint64_t accepted = 0, ignored = 0;
-    for (size_t i = 0; i < batch_.Count(); ++i) {
-      const DatagramBatch::Datagram d = batch_.At(i);
-      if (d.truncated || !IsDiscoveryReply(d.bytes)) {
-        ++ignored;
-        continue;
-      }
-      ++accepted;
-      RawReply& reply = replies.emplace_back();
-      std::memcpy(reply.bytes, d.bytes.data(), kDiscoveryReplySize);
-      // The adapter of the interface it came in on (a broadcast names no address of ours).
-      const std::string* local = &adapter.address;
-      for (const Adapter& a : adapters_)
-        if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
-      CopyText(reply.local_address, *local);
-    }
-    EnqueueRaw(replies);
-    {
-      std::lock_guard<std::mutex> lock(stats_lock_);
-      stats_.replies_accepted += accepted;
-      stats_.datagrams_ignored += ignored;
-    }
-    if (StopRequested()) break;
+    if (StopRequested()) return;
+    if (any) continue;
+    for (size_t i = 0; i < socket_count_; ++i) fds[i] = pollfd{sockets_[i].Fd(), POLLIN, 0};
+    fds[socket_count_] = pollfd{stop_fd_, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(fds.data(), socket_count_ + 1, 1000);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || fds[socket_count_].revents) return;  // silence, error or stop
   }
 }
 

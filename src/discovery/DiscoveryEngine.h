@@ -3,12 +3,17 @@
 //
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
-// without any. One socket bound to 0.0.0.0 serves the whole discovery (see UdpSocket.h):
-// it hears replies sent by unicast and by broadcast, and tells the adapter of each. The
-// sender thread only moves datagrams into memory (recvmmsg, then a check of length and
-// header); the dispatcher makes the records. A burst of thousands of replies must be read
-// faster than it fills the socket buffer, also on a busy machine with the buffer a normal
-// user gets. Unicast mode: the sender thread makes one record per address of a range,
+// without any. Sockets bound to 0.0.0.0 serve the whole discovery (see UdpSocket.h): they
+// hear replies sent by unicast and by broadcast, and tell the adapter of each.
+//
+// A site's replies arrive in one burst, and what the receive buffers cannot hold is lost.
+// A normal user's buffer is small (net.core.rmem_max; 208 KiB on a stock system, about
+// 330 replies), and on a busy desktop the reading thread is not always scheduled in time.
+// So the sender thread only moves datagrams into memory (recvmmsg, a check of length and
+// header, a copy), the dispatcher makes the records; and the request's port is shared by
+// kReceiveSockets sockets (SO_REUSEPORT), over which the kernel spreads the replies by
+// sender, so that the burst has that many buffers to fill. Only the first socket takes
+// broadcast replies (every socket gets a copy of those). Unicast mode: the sender thread makes one record per address of a range,
 // and the engine's worker pool probes each over HTTP. A full discovery also queues a
 // firmware query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
@@ -22,6 +27,7 @@
 // - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
 //   No path holds both. queue_lock_ also guards raw_.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,7 +51,8 @@ struct DiscoveryStats {
   uint64_t replies_accepted = 0; // 108-byte replies turned into records
   uint64_t datagrams_ignored = 0; // wrong length or header
   uint64_t replies_dropped = 0;   // accepted while the dispatcher's backlog was full
-  int receive_buffer_bytes = 0;  // of the last discovery socket
+  int receive_buffer_bytes = 0;  // of each discovery socket
+  int receive_sockets = 0;       // sockets sharing the request's port
 };
 
 class DiscoveryEngine {
@@ -70,6 +77,7 @@ class DiscoveryEngine {
   void RunBroadcastPasses();
   void RunUnicastEnumeration();
   void ReceiveReplies(const Adapter& adapter);
+  bool OpenSockets();  // false when not even the first one opens
   void DispatcherMain();
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
@@ -78,6 +86,9 @@ class DiscoveryEngine {
     uint8_t bytes[kDiscoveryReplySize];
     char local_address[16];
   };
+  // Reads the waiting datagrams of socket `index` (one recvmmsg) and hands the replies to
+  // the dispatcher. The datagram count, or -1 on a receive error.
+  int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies);
   // Hands `replies` to the dispatcher (one lock for all); empties it.
   void EnqueueRaw(std::vector<RawReply>& replies);
   // Datagrams taken by one receive call.
@@ -106,8 +117,11 @@ class DiscoveryEngine {
   bool queued_ = false;
   int stop_fd_ = -1;  // eventfd, readable once stop is asked: wakes a waiting receive loop
 
+  static constexpr size_t kReceiveSockets = 4;
   std::vector<Adapter> adapters_;   // sender thread only
-  UdpSocket socket_;                // sender thread only (kept open until the next run)
+  // Sender thread only (kept open until the next run); sockets_[0] sends.
+  std::array<UdpSocket, kReceiveSockets> sockets_;
+  size_t socket_count_ = 0;
   DatagramBatch batch_{kReceiveBatch, kDiscoveryReplySize + 1};  // sender thread only
 
   std::mutex queue_lock_;

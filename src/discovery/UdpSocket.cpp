@@ -69,13 +69,14 @@ void UdpSocket::Close() {
   fd_ = -1;
 }
 
-bool UdpSocket::Open(int receive_buffer_bytes, uint16_t port) {
+bool UdpSocket::Open(int receive_buffer_bytes, uint16_t port, bool share_port) {
   Close();
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) return false;
   int on = 1;
   if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0 ||
-      ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
+      ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
+      (share_port && ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)) {
     Close();
     return false;
   }

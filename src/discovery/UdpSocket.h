@@ -64,8 +64,11 @@ class UdpSocket {
 
   // New non-blocking socket bound to 0.0.0.0:`port` (0: a free port) with broadcast allowed
   // and IP_PKTINFO on. `receive_buffer_bytes` > 0 asks for that buffer (best effort: the
-  // kernel caps it at net.core.rmem_max for an unprivileged process). False on any failure.
-  bool Open(int receive_buffer_bytes = 0, uint16_t port = 0);
+  // kernel caps it at net.core.rmem_max for an unprivileged process). With `share_port`
+  // (SO_REUSEPORT) more sockets of this user may bind the same port: the kernel then spreads
+  // unicast datagrams over them by sender, and gives each of them a copy of a broadcast.
+  // False on any failure.
+  bool Open(int receive_buffer_bytes = 0, uint16_t port = 0, bool share_port = false);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }

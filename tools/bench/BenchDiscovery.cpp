@@ -168,8 +168,8 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   orv::lab::RunProgram({"cat", "/proc/net/snmp"}, &pc_snmp);
   const auto [in_datagrams, rcvbuf_errors] = UdpCounters(pc_snmp);
   const long sent = static_cast<long>(cameras) * retry;
-  std::printf("%7d %5d %-8s %9d %10.1f %9.1f %8zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
-              stats.receive_buffer_bytes, to_last_ms, total_ms, receiver.delivered_.load(),
+  std::printf("%7d %5d %-8s %d x %7d %10.1f %9.1f %8zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
+              stats.receive_sockets, stats.receive_buffer_bytes, to_last_ms, total_ms, receiver.delivered_.load(),
               sent - static_cast<long>(stats.replies_accepted), sent - in_datagrams - rcvbuf_errors, rcvbuf_errors,
               StatusValue("VmHWM:"), peak_threads);
   return 0;
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   }
   if (busy > 0) std::printf("# %d busy processes compete for the CPUs during each measurement\n", busy);
   std::printf(
-      "cameras retry rcvbuf   rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
+      "cameras retry rcvbuf     rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
   std::fflush(stdout);
   for (int count : counts)
     for (int retry : retries)

@@ -273,7 +273,7 @@ void Simulator::FlushUdp() {
     h.msg_namelen = sizeof d.to;
     h.msg_iov = &vector;
     h.msg_iovlen = 1;
-    if (d.if_index != 0) {
+    if (d.if_index != 0 || d.source != 0) {
       h.msg_control = control;
       h.msg_controllen = sizeof control;
       cmsghdr* c = CMSG_FIRSTHDR(&h);
@@ -286,7 +286,7 @@ void Simulator::FlushUdp() {
       std::memcpy(CMSG_DATA(c), &info, sizeof info);
     }
     ssize_t n = ::sendmsg(udp_fd_, &h, MSG_NOSIGNAL);
-    if (n < 0 && d.if_index != 0 && d.source != 0 && (errno == EINVAL || errno == EADDRNOTAVAIL)) {
+    if (n < 0 && d.source != 0 && (errno == EINVAL || errno == EADDRNOTAVAIL)) {
       // The camera's own address cannot be the source here: send from the interface's.
       in_pktinfo info{};
       info.ipi_ifindex = d.if_index;
@@ -348,13 +348,13 @@ void Simulator::SendAnswer(size_t index, const Requester& requester, const uint8
 
 void Simulator::SendAnswer(bool by_broadcast, uint32_t source, const Requester& requester, const uint8_t* data,
                            size_t size) {
-  if (!by_broadcast) {
-    SendDatagram(requester.from, data, size);
-    return;
+  // From the camera's own address, as a camera sends it (the namespace serves its subnet).
+  Datagram d{requester.from, std::vector<uint8_t>(data, data + size), 0, source};
+  if (by_broadcast) {
+    // No route back to the sender: to everyone on the link it came from, on its port.
+    d.to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    d.if_index = requester.if_index;
   }
-  // No route back to the sender: to everyone on the link it came from, on its port.
-  Datagram d{requester.from, std::vector<uint8_t>(data, data + size), requester.if_index, source};
-  d.to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
   udp_out_.push_back(std::move(d));
   if (!udp_waiting_out_) FlushUdp();
 }
