@@ -101,6 +101,11 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
   return !pool_.IsPoolIdle();
 }
 
+void DiscoveryEngine::SetRangePorts(std::vector<uint16_t> ports) {
+  if (ports.empty()) ports.push_back(80);
+  range_ports_ = std::move(ports);
+}
+
 DiscoveryStats DiscoveryEngine::Stats() {
   std::lock_guard<std::mutex> lock(stats_lock_);
   return stats_;
@@ -330,6 +335,7 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
     job->message = kMsgCamera;
     job->camera = record.release();
     job->owns_camera = true;
+    job->ports = range_ports_;
     pool_.QueueJob(&RunUnicastProbe, std::move(job));
     return true;
   }

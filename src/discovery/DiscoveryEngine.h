@@ -67,6 +67,9 @@ class DiscoveryEngine {
                       int32_t retry_count, DiscoveryReceiver* receiver);
   void StopDiscovery();
   bool IsDiscoveryBusy();
+  // The ports a unicast range probes at each address, in order (the first that answers as
+  // a camera is the camera's port); {80} until set. Owner's thread, for the next start.
+  void SetRangePorts(std::vector<uint16_t> ports);
 
   DiscoveryStats Stats();
   // Receive buffer asked for each discovery socket (replies of a large site arrive in a burst).
@@ -105,6 +108,7 @@ class DiscoveryEngine {
   uint32_t range_end_ = 0;
   int32_t full_info_ = 1;
   int32_t retry_count_ = 1;
+  std::vector<uint16_t> range_ports_{80};
   DiscoveryReceiver* receiver_ = nullptr;
 
   std::thread sender_;

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "discovery/Ipv4.h"
@@ -102,17 +104,37 @@ void QueryPsiaDeviceInfo(CHttpClient& client) {
   if (client.notify_window) client.notify_window->CameraUpdated(&camera);
 }
 
+namespace {
+
+// What an unsuccessful probe of one port may have written.
+void ClearProbedFields(CameraRecord& camera) {
+  camera.name[0] = camera.model[0] = camera.serial_number[0] = camera.mac_text[0] = '\0';
+  camera.firmware_version[0] = camera.firmware_date[0] = camera.ip_mode[0] = '\0';
+  std::fill(std::begin(camera.mac), std::end(camera.mac), uint8_t{0});
+  camera.subnet_mask = camera.gateway = 0;
+}
+
+}  // namespace
+
 int RunUnicastProbe(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  auto client = std::make_unique<CHttpClient>();
-  client->notify_window = job->window;
-  client->notify_message = job->message;
-  client->camera = job->camera;
-  if (QueryCgiDeviceInfo(*client) && QueryCgiIpAddress(*client) && job->window) {
-    // A receiver that takes the record owns it from here; otherwise the job deletes it.
-    if (job->window->DeliverCamera(job->camera)) job->owns_camera = false;
+  const uint16_t own = job->camera->http_port == 0 ? 80 : job->camera->http_port;
+  const std::vector<uint16_t> ports = job->ports.empty() ? std::vector<uint16_t>{own} : job->ports;
+  for (uint16_t port : ports) {
+    job->camera->http_port = port == 80 ? 0 : port;
+    auto client = std::make_unique<CHttpClient>();
+    client->notify_window = job->window;
+    client->notify_message = job->message;
+    client->camera = job->camera;
+    const bool found = QueryCgiDeviceInfo(*client) && QueryCgiIpAddress(*client);
+    client->Close();
+    if (found) {
+      // A receiver that takes the record owns it from here; otherwise the job deletes it.
+      if (job->window && job->window->DeliverCamera(job->camera)) job->owns_camera = false;
+      return 0;
+    }
+    ClearProbedFields(*job->camera);
   }
-  client->Close();
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
@@ -24,6 +25,7 @@ struct QueryJob {
   uint32_t message = 0;
   CameraRecord* camera = nullptr;
   bool owns_camera = false;
+  std::vector<uint16_t> ports;  // unicast probe: the ports to try in order (empty: the record's)
 
   QueryJob() = default;
   QueryJob(const QueryJob&) = delete;
@@ -66,6 +68,9 @@ bool QueryCgiDeviceInfo(CHttpClient& client);
 bool QueryCgiIpAddress(CHttpClient& client);
 void QueryPsiaDeviceInfo(CHttpClient& client);
 
+// Probes the record's address on each of the job's ports in turn until one answers as a
+// camera; the record then keeps that port (0 for 80, as a record without one), so that
+// every later request goes there.
 int RunUnicastProbe(QueryJob* job);
 int RunFullInfoQuery(QueryJob* job);
 

@@ -343,6 +343,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
     mode = range.unicast ? 1 : 0;
     from = range.start;
     to = range.end;
+    engine_.SetRangePorts(range.ports);
   }
   if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
 

@@ -14,6 +14,7 @@
 #include "CliReceiver.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "discovery/PortList.h"
 
 namespace orv::cli {
 namespace {
@@ -61,10 +62,18 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
   } else if (a == "--range") {
     std::string v;
     if (!value(v)) return false;
-    const size_t dash = v.find('-');
-    if (dash == std::string::npos || !ParseAddress(v.substr(0, dash), options.range_start) ||
-        !ParseAddress(v.substr(dash + 1), options.range_end)) {
-      error = "--range takes FROM-TO, two dotted IPv4 addresses";
+    const size_t colon = v.find(':');
+    const std::string addresses = v.substr(0, colon);
+    const size_t dash = addresses.find('-');
+    if (dash == std::string::npos || !ParseAddress(addresses.substr(0, dash), options.range_start) ||
+        !ParseAddress(addresses.substr(dash + 1), options.range_end)) {
+      error = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+      return false;
+    }
+    options.range_ports = {80};
+    if (colon != std::string::npos && !ParsePortList(std::string_view(v).substr(colon + 1), options.range_ports)) {
+      error = "--range: the ports after ':' are 1 to " + std::to_string(kMaxRangePorts) +
+              " numbers from 1 to 65535, separated by commas";
       return false;
     }
     options.unicast = true;
@@ -103,6 +112,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     last_pass = pass;
   });
   DiscoveryEngine engine;
+  engine.SetRangePorts(options.range_ports);
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
     error = "the discovery threads could not be started";

@@ -18,6 +18,7 @@ struct DiscoveryOptions {
   bool unicast = false;
   uint32_t range_start = 0;     // host order
   uint32_t range_end = 0;
+  std::vector<uint16_t> range_ports{80};  // probed at each address of the range, in order
   OutputFormat format = OutputFormat::kTable;
 };
 

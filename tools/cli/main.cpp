@@ -14,13 +14,15 @@
 namespace {
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO] [--tsv|--json]\n"
+  out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO[:PORT,...]] [--tsv|--json]\n"
          "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n";
 #ifdef ORVANDEL_HAVE_FIREWALL
   out << "       orvandel-cli firewall [--check]\n";
 #endif
   out << "COMMAND: reboot | reset | firmware FILE | http PATH\n"
          "         | set-ip --static ADDR --mask MASK --gateway GW | set-ip --dhcp | set-ip --apipa\n"
+         "A range scan probes each address on the ports given (default 80), e.g.\n"
+         "--range 192.168.0.1-192.168.0.254:80,8080; a camera keeps the port it answered on.\n"
          "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
 }
 
