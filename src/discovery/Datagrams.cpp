@@ -50,6 +50,7 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* loca
   if (!IsDiscoveryReply(d)) return nullptr;
   CameraRecordPtr rec = CreateCameraRecord();
   rec->origin = ORIGIN_BROADCAST;
+  rec->found_by = kFoundByBroadcast;
   rec->http_port = ReadBe16(&d[16]);
   std::memcpy(rec->mac, &d[18], 6);
   CopyText(rec->mac_text, FormatMac(rec->mac));

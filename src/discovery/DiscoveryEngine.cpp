@@ -14,8 +14,29 @@
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
+#include "onvif/OnvifDevice.h"
+#include "onvif/OnvifXml.h"
+#include "onvif/Soap.h"
 
 namespace orv {
+
+struct OnvifJob {
+  DiscoveryEngine* engine = nullptr;
+  CameraRecordPtr camera;
+};
+
+namespace {
+
+constexpr uint16_t kWsDiscoveryPort = 3702;
+const uint32_t kWsDiscoveryGroup = htonl(0xEFFFFFFA);  // 239.255.255.250
+
+bool SameMac(const uint8_t a[6], const uint8_t b[6]) { return std::memcmp(a, b, 6) == 0; }
+bool NoMac(const uint8_t mac[6]) {
+  static const uint8_t zero[6] = {};
+  return SameMac(mac, zero);
+}
+
+}  // namespace
 
 DiscoveryEngine::DiscoveryEngine() = default;
 
@@ -23,6 +44,7 @@ DiscoveryEngine::~DiscoveryEngine() {
   // The sender thread uses the socket: stop it before the socket is closed.
   StopDiscovery();
   for (UdpSocket& socket : sockets_) socket.Close();
+  probe_socket_.Close();
 }
 
 bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
@@ -39,8 +61,15 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
     stats_ = DiscoveryStats{};
   }
 
-  // HTTP work (unicast probes, firmware queries) runs on the engine's own pool.
-  if (full_info_ || mode_ != 0) pool_.StartPool();
+  {
+    std::lock_guard<std::mutex> lock(index_lock_);
+    delivered_.clear();
+  }
+  onvif_endpoints_.clear();
+  probe_id_ = onvif::NewMessageId();
+
+  // HTTP work (unicast probes, firmware and ONVIF queries) runs on the engine's own pool.
+  if (full_info_ || mode_ != 0 || (protocols_ & kProtocolOnvif)) pool_.StartPool();
 
   {
     std::lock_guard<std::mutex> lock(event_lock_);
@@ -86,6 +115,11 @@ void DiscoveryEngine::StopDiscovery() {
     std::lock_guard<std::mutex> lock(queue_lock_);
     dropped.swap(pending_);
     raw_.clear();
+    raw_onvif_.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(index_lock_);
+    delivered_.clear();
   }
   // `dropped` deletes the records still queued; they never reach the receiver.
 }
@@ -96,10 +130,12 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
     std::lock_guard<std::mutex> lock(queue_lock_);
     // A record the dispatcher has taken but not yet delivered still counts: the last
     // camera must not be lost, nor its receiver stopped while delivering it.
-    if (!pending_.empty() || !raw_.empty() || delivering_) return true;
+    if (!pending_.empty() || !raw_.empty() || !raw_onvif_.empty() || delivering_) return true;
   }
   return !pool_.IsPoolIdle();
 }
+
+void DiscoveryEngine::SetProtocols(uint32_t protocols) { protocols_ = protocols & kProtocolAll; }
 
 void DiscoveryEngine::SetRangePorts(std::vector<uint16_t> ports) {
   if (ports.empty()) ports.push_back(80);
@@ -177,20 +213,30 @@ void DiscoveryEngine::RunBroadcastPasses() {
   // The same sockets for the whole discovery: a late reply to an earlier pass or adapter
   // still arrives, and is read with the next adapter's replies.
   const bool opened = OpenSockets();
+  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open();
+  if (!(protocols_ & kProtocolOnvif)) probe_socket_.Close();
+  const std::string probe = onvif::BuildProbe(probe_id_);
   for (int pass = 1; pass <= retry_count_; ++pass) {
     if (receiver_) receiver_->PassStarted(pass);
     adapters_ = ReadAdapters();
     for (const Adapter& adapter : adapters_) {
       if (StopRequested()) return;
-      if (!opened) continue;
-      if (sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
-                               request.size()) <= 0)
-        continue;
-      {
+      bool sent = false;
+      if (opened && (protocols_ & kProtocolBroadcast) &&
+          sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
+                               request.size()) > 0) {
         std::lock_guard<std::mutex> lock(stats_lock_);
         ++stats_.requests_sent;
+        sent = true;
       }
-      ReceiveReplies(adapter);
+      if (onvif && probe_socket_.SetMulticastInterface(adapter.address_net) &&
+          probe_socket_.SendFrom(adapter.address_net, kWsDiscoveryGroup, kWsDiscoveryPort, probe.data(),
+                                 probe.size()) > 0) {
+        std::lock_guard<std::mutex> lock(stats_lock_);
+        ++stats_.probes_sent;
+        sent = true;
+      }
+      if (sent) ReceiveReplies(adapter);
     }
     if (StopRequested()) return;
   }
@@ -224,6 +270,47 @@ int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vect
   return n;
 }
 
+int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter) {
+  const int n = probe_socket_.ReceiveBatch(probe_batch_);
+  if (n <= 0) return n;
+  std::vector<RawProbeMatch> taken;
+  uint64_t ignored = 0;
+  for (size_t i = 0; i < probe_batch_.Count(); ++i) {
+    const DatagramBatch::Datagram d = probe_batch_.At(i);
+    if (d.truncated || d.bytes.empty()) {
+      ++ignored;
+      continue;
+    }
+    RawProbeMatch& m = taken.emplace_back();
+    m.xml.assign(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size());
+    const std::string* local = &adapter.address;
+    for (const Adapter& a : adapters_)
+      if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
+    CopyText(m.local_address, *local);
+    m.source = d.source;
+  }
+  uint64_t dropped = 0;
+  if (!taken.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(queue_lock_);
+      for (RawProbeMatch& m : taken) {
+        if (raw_onvif_.size() < kProbeMatchBacklog)
+          raw_onvif_.push_back(std::move(m));
+        else
+          ++dropped;
+      }
+    }
+    std::lock_guard<std::mutex> lock(event_lock_);
+    queued_ = true;
+    event_cv_.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  stats_.probe_matches += taken.size();
+  stats_.datagrams_ignored += ignored;
+  stats_.replies_dropped += dropped;
+  return n;
+}
+
 void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   if (StopRequested()) return;
   // Nothing but copying happens here while datagrams wait: recvmmsg takes up to
@@ -233,7 +320,7 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   // keeps the one second of silence that ends the adapter's pass.
   std::vector<RawReply> replies;
   replies.reserve(kReceiveBatch);
-  std::array<pollfd, kReceiveSockets + 1> fds{};
+  std::array<pollfd, kReceiveSockets + 2> fds{};
   for (;;) {
     bool any = false;
     for (size_t i = 0; i < socket_count_; ++i) {
@@ -241,15 +328,22 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
       if (n < 0) return;
       any = any || n > 0;
     }
+    if (probe_socket_.IsOpen()) {
+      const int n = DrainProbeMatches(adapter);
+      if (n < 0) return;
+      any = any || n > 0;
+    }
     if (StopRequested()) return;
     if (any) continue;
-    for (size_t i = 0; i < socket_count_; ++i) fds[i] = pollfd{sockets_[i].Fd(), POLLIN, 0};
-    fds[socket_count_] = pollfd{stop_fd_, POLLIN, 0};
+    size_t count = 0;
+    for (size_t i = 0; i < socket_count_; ++i) fds[count++] = pollfd{sockets_[i].Fd(), POLLIN, 0};
+    if (probe_socket_.IsOpen()) fds[count++] = pollfd{probe_socket_.Fd(), POLLIN, 0};
+    fds[count] = pollfd{stop_fd_, POLLIN, 0};
     int ready;
     do {
-      ready = ::poll(fds.data(), socket_count_ + 1, 1000);
+      ready = ::poll(fds.data(), count + 1, 1000);
     } while (ready < 0 && errno == EINTR);
-    if (ready <= 0 || fds[socket_count_].revents) return;  // silence, error or stop
+    if (ready <= 0 || fds[count].revents) return;  // silence, error or stop
   }
 }
 
@@ -279,6 +373,7 @@ void DiscoveryEngine::RunUnicastEnumeration() {
     if (!WaitForUnicastRoom()) return;
     CameraRecordPtr record = CreateCameraRecord();
     record->origin = ORIGIN_UNICAST;
+    record->found_by = kFoundByRange;
     record->probe_attempts = retry_count_;
     record->full_info = full_info_;
     CopyText(record->ip_address, FormatDottedHost(address));
@@ -299,12 +394,19 @@ void DiscoveryEngine::DispatcherMain() {
     CameraRecordPtr record;
     RawReply reply;
     bool have_reply = false;
+    RawProbeMatch match;
+    bool have_match = false;
     {
       std::lock_guard<std::mutex> lock(queue_lock_);
       if (!raw_.empty()) {
         reply = raw_.front();
         raw_.pop_front();
         have_reply = true;
+        delivering_ = true;
+      } else if (!raw_onvif_.empty()) {
+        match = std::move(raw_onvif_.front());
+        raw_onvif_.pop_front();
+        have_match = true;
         delivering_ = true;
       } else if (!pending_.empty()) {
         record = std::move(pending_.front());
@@ -318,7 +420,8 @@ void DiscoveryEngine::DispatcherMain() {
       }
     }
     if (have_reply) record = ParseDiscoveryReply(reply.bytes, reply.local_address);
-    const bool took = have_reply || record;
+    if (have_match) HandleProbeMatches(match.xml, match.local_address, match.source);
+    const bool took = have_reply || have_match || record;
     if (record) Deliver(std::move(record));
     if (took) {
       std::lock_guard<std::mutex> lock(queue_lock_);
@@ -327,8 +430,94 @@ void DiscoveryEngine::DispatcherMain() {
   }
 }
 
+CameraRecord* DiscoveryEngine::FindDelivered(const CameraRecord& record) {
+  auto [first, last] = delivered_.equal_range(record.ip_address);
+  for (auto it = first; it != last; ++it) {
+    CameraRecord* other = it->second;
+    if (NoMac(record.mac) || NoMac(other->mac) || SameMac(record.mac, other->mac)) return other;
+  }
+  return nullptr;
+}
+
+void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source) {
+  const auto matches = onvif::ParseProbeMatches(xml, probe_id_);
+  if (!matches) {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    ++stats_.datagrams_ignored;
+    return;
+  }
+  const std::string sender = FormatDottedNet(source);
+  for (const onvif::ProbeMatch& match : *matches) {
+    // The device service address: the one on the sender's address if it gives several.
+    std::string url, host;
+    int port = 0;
+    for (const std::string& x : match.xaddrs) {
+      std::string h;
+      int p = 0;
+      if (!onvif::SplitDeviceUrl(x, h, p)) continue;
+      if (url.empty() || h == sender) {
+        url = x;
+        host = h;
+        port = p;
+      }
+    }
+    if (url.empty() || url.size() >= sizeof(CameraRecord::device_service)) continue;
+    if (!onvif_endpoints_.insert(match.endpoint.empty() ? url : match.endpoint).second) continue;
+    if (!receiver_) continue;
+    auto job = std::make_unique<OnvifJob>();
+    job->engine = this;
+    job->camera = CreateCameraRecord();
+    CameraRecord& r = *job->camera;
+    r.origin = ORIGIN_ONVIF;
+    r.found_by = kFoundByOnvif;
+    r.full_info = full_info_;
+    r.probe_attempts = 1;
+    CopyText(r.ip_address, host);
+    r.http_port = static_cast<uint16_t>(port == 80 ? 0 : port);
+    CopyText(r.device_service, url);
+    CopyText(r.name, match.name);
+    CopyText(r.model, match.hardware);
+    CopyText(r.location, match.location);
+    CopyText(r.local_address, local_address);
+    pool_.QueueJob(&DiscoveryEngine::RunOnvifQuery, std::move(job));
+  }
+}
+
+int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
+  std::unique_ptr<OnvifJob> owned(job);
+  // A camera that refuses our credentials is still listed, with what its answer told.
+  onvif::QueryDevice(*job->camera);
+  job->engine->DeliverOnvif(std::move(job->camera));
+  return 0;
+}
+
+void DiscoveryEngine::DeliverOnvif(CameraRecordPtr record) {
+  if (!receiver_ || StopRequested()) return;
+  std::lock_guard<std::mutex> lock(index_lock_);
+  if (CameraRecord* same = FindDelivered(*record)) {
+    same->found_by |= kFoundByOnvif;
+    receiver_->CameraUpdated(same);
+    return;
+  }
+  if (!receiver_->IsNewCamera(*record)) return;
+  CameraRecord* raw = record.get();
+  if (!receiver_->DeliverCamera(raw)) return;
+  record.release();
+  delivered_.emplace(raw->ip_address, raw);
+}
+
 bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
-  if (!receiver_ || !receiver_->IsNewCamera(*record)) return false;
+  if (!receiver_) return false;
+  if (record->origin == ORIGIN_BROADCAST && (protocols_ & kProtocolOnvif)) {
+    // The same camera may have been delivered already by its ONVIF answer: one row.
+    std::lock_guard<std::mutex> lock(index_lock_);
+    if (CameraRecord* same = FindDelivered(*record)) {
+      same->found_by |= kFoundByBroadcast;
+      receiver_->CameraUpdated(same);
+      return false;
+    }
+  }
+  if (!receiver_->IsNewCamera(*record)) return false;
   if (record->origin == ORIGIN_UNICAST) {
     auto job = std::make_unique<QueryJob>();
     job->window = receiver_;
@@ -340,8 +529,14 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
     return true;
   }
   CameraRecord* raw = record.get();
-  if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
-  record.release();                                  // the receiver owns it now
+  if (protocols_ & kProtocolOnvif) {
+    std::lock_guard<std::mutex> lock(index_lock_);
+    if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
+    delivered_.emplace(raw->ip_address, raw);
+  } else if (!receiver_->DeliverCamera(raw)) {
+    return false;  // `record` deletes it
+  }
+  record.release();  // the receiver owns it now
   if (full_info_) {
     auto job = std::make_unique<QueryJob>();
     job->window = receiver_;

@@ -18,6 +18,14 @@
 // firmware query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
 //
+// ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, a
+// WS-Discovery Probe for NetworkVideoTransmitters to 239.255.255.250:3702 (the multicast
+// interface set to the adapter, TTL 1), in the same pass and under the same second of
+// silence. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
+// asks the device service for its identity, MAC and addressing, then delivers it. A camera
+// that answers both protocols is one record: the first delivered keeps its row and gains
+// the other protocol's bit in `found_by` (same address, and same MAC where both know it).
+//
 // Threads and locks:
 // - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread (the
 //   UI thread in the app). StopDiscovery waits for both threads and for running pool jobs.
@@ -25,7 +33,10 @@
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
 // - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
-//   No path holds both. queue_lock_ also guards raw_.
+//   No path holds both. queue_lock_ also guards raw_ and raw_onvif_.
+// - index_lock_ guards delivered_ (records delivered in this discovery, by address); it is
+//   held across a delivery so that two protocols never deliver the same camera twice. It
+//   is never taken with queue_lock_ or event_lock_ held.
 
 #include <array>
 #include <condition_variable>
@@ -35,6 +46,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "discovery/Adapters.h"
@@ -51,9 +63,16 @@ struct DiscoveryStats {
   uint64_t replies_accepted = 0; // 108-byte replies turned into records
   uint64_t datagrams_ignored = 0; // wrong length or header
   uint64_t replies_dropped = 0;   // accepted while the dispatcher's backlog was full
+  uint64_t probes_sent = 0;       // WS-Discovery probes that went out
+  uint64_t probe_matches = 0;     // ProbeMatches datagrams taken (before parsing)
   int receive_buffer_bytes = 0;  // of each discovery socket
   int receive_sockets = 0;       // sockets sharing the request's port
 };
+
+// Protocols of a broadcast discovery (bits).
+inline constexpr uint32_t kProtocolBroadcast = 1;  // the port-4079 request
+inline constexpr uint32_t kProtocolOnvif = 2;      // WS-Discovery
+inline constexpr uint32_t kProtocolAll = kProtocolBroadcast | kProtocolOnvif;
 
 class DiscoveryEngine {
  public:
@@ -70,6 +89,9 @@ class DiscoveryEngine {
   // The ports a unicast range probes at each address, in order (the first that answers as
   // a camera is the camera's port); {80} until set. Owner's thread, for the next start.
   void SetRangePorts(std::vector<uint16_t> ports);
+  // The protocols a broadcast discovery uses (kProtocolAll until set). Owner's thread, for
+  // the next start.
+  void SetProtocols(uint32_t protocols);
 
   DiscoveryStats Stats();
   // Receive buffer asked for each discovery socket (replies of a large site arrive in a burst).
@@ -82,6 +104,13 @@ class DiscoveryEngine {
   void ReceiveReplies(const Adapter& adapter);
   bool OpenSockets();  // false when not even the first one opens
   void DispatcherMain();
+  // Dispatcher: the cameras of one ProbeMatches datagram, each endpoint once.
+  void HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source);
+  // Pool job: asks an ONVIF camera's device service, then delivers it.
+  static int RunOnvifQuery(struct OnvifJob* job);
+  void DeliverOnvif(CameraRecordPtr record);
+  // Index of delivered records: the record of the same camera, or null.
+  CameraRecord* FindDelivered(const CameraRecord& record);  // index_lock_ held
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
   // A reply as received: its bytes and the adapter it came in on.
@@ -92,6 +121,13 @@ class DiscoveryEngine {
   // Reads the waiting datagrams of socket `index` (one recvmmsg) and hands the replies to
   // the dispatcher. The datagram count, or -1 on a receive error.
   int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies);
+  struct RawProbeMatch {
+    std::string xml;
+    char local_address[16];
+    uint32_t source;  // network order
+  };
+  // Reads the waiting WS-Discovery answers (one recvmmsg); count or -1.
+  int DrainProbeMatches(const Adapter& adapter);
   // Hands `replies` to the dispatcher (one lock for all); empties it.
   void EnqueueRaw(std::vector<RawReply>& replies);
   // Datagrams taken by one receive call.
@@ -109,6 +145,7 @@ class DiscoveryEngine {
   int32_t full_info_ = 1;
   int32_t retry_count_ = 1;
   std::vector<uint16_t> range_ports_{80};
+  uint32_t protocols_ = kProtocolAll;
   DiscoveryReceiver* receiver_ = nullptr;
 
   std::thread sender_;
@@ -127,10 +164,22 @@ class DiscoveryEngine {
   std::array<UdpSocket, kReceiveSockets> sockets_;
   size_t socket_count_ = 0;
   DatagramBatch batch_{kReceiveBatch, kDiscoveryReplySize + 1};  // sender thread only
+  // WS-Discovery: the probe's socket, its batch and message id (sender thread only).
+  static constexpr size_t kProbeMatchSlot = 16384;  // a longer answer is ignored
+  UdpSocket probe_socket_;
+  DatagramBatch probe_batch_{16, kProbeMatchSlot};
+  std::string probe_id_;  // written by the sender before the first probe, read by the dispatcher
+  std::set<std::string> onvif_endpoints_;  // dispatcher only: endpoints already queried
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;
   std::deque<RawReply> raw_;  // taken before pending_
+  std::deque<RawProbeMatch> raw_onvif_;  // taken after raw_
+  static constexpr size_t kProbeMatchBacklog = 1024;
+
+  std::mutex index_lock_;
+  // Not owned: the receiver's records, valid for this discovery. Keyed by address text.
+  std::unordered_multimap<std::string, CameraRecord*> delivered_;
   bool delivering_ = false;  // the dispatcher holds a record it has not delivered yet
 
   WorkerPool pool_;

@@ -121,6 +121,17 @@ ssize_t UdpSocket::SendFrom(uint32_t local_net, uint32_t to_net, uint16_t port, 
   return ::sendmsg(fd_, &h, MSG_NOSIGNAL);
 }
 
+bool UdpSocket::SetMulticastInterface(uint32_t local_net) {
+  if (fd_ < 0) return false;
+  in_addr address{};
+  address.s_addr = local_net;
+  const int ttl = 1;
+  const int loop = 0;
+  return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof address) == 0 &&
+         ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) == 0 &&
+         ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) == 0;
+}
+
 UdpSocket::Wait UdpSocket::WaitReadable(int timeout_ms, int stop_fd) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
   const nfds_t count = stop_fd >= 0 ? 2 : 1;

@@ -77,6 +77,9 @@ class UdpSocket {
   // interface that holds it) to `to_net`:`port` (network order address, host order port).
   // The byte count, or -1.
   ssize_t SendFrom(uint32_t local_net, uint32_t to_net, uint16_t port, const void* data, size_t size);
+  // Multicast from now on leaves through the adapter `local_net`, with TTL 1 (the link
+  // only), and is not looped back to this host.
+  bool SetMulticastInterface(uint32_t local_net);
   // Waits for a datagram, at most `timeout_ms`; `stop_fd` (when >= 0) readable means stop.
   Wait WaitReadable(int timeout_ms, int stop_fd);
   // Takes every waiting datagram that fits into `batch` without waiting (recvmmsg). The

@@ -56,6 +56,18 @@ bool ParseAnswerRoute(const std::string& value, AnswerRoute& route) {
   return true;
 }
 
+bool ParseOnvifMode(const std::string& value, OnvifMode& mode) {
+  if (value == "off")
+    mode = OnvifMode::kOff;
+  else if (value == "on")
+    mode = OnvifMode::kOn;
+  else if (value == "only")
+    mode = OnvifMode::kOnly;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
 bool SimCamera::AnswersByBroadcast(uint32_t requester) const {
@@ -198,6 +210,8 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
         c.setip = SetIpMode::kSilent;
       else
         ok = false;
+    } else if (key == "onvif") {
+      ok = ParseOnvifMode(value, c.onvif);
     } else if (key == "answer") {
       ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
@@ -282,6 +296,9 @@ std::string CameraKeysHelp() {
                                        to 255.255.255.255 on the sender's port, or by the
                                        camera's settings (broadcast when the sender is outside
                                        its subnet and it has no gateway)
+  onvif=off|on|only                    ONVIF: WS-Discovery on 239.255.255.250:3702 and the device
+                                       service at /onvif/device_service (UsernameToken with the
+                                       camera's credentials); only: no port-4079 discovery reply
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse
        slow: pause before answering; silent: accept, never answer; split: header block and

@@ -19,6 +19,9 @@ enum class SetIpMode { kAck, kWrongType, kSilent };
 // sender's port (broadcast), or as a camera decides by its own settings (route): unicast when
 // the sender is in its subnet or it has a gateway, else broadcast (it has no route back).
 enum class AnswerRoute { kUnicast, kBroadcast, kRoute };
+// ONVIF: off; on (WS-Discovery and the device service besides the port-4079 protocol);
+// only (no answer to the port-4079 discovery).
+enum class OnvifMode { kOff, kOn, kOnly };
 
 struct SimCamera {
   std::string name;
@@ -45,6 +48,7 @@ struct SimCamera {
   bool reply_silent = false;
   SetIpMode setip = SetIpMode::kAck;
   AnswerRoute answer = AnswerRoute::kUnicast;  // replies and set-IP acknowledgements
+  OnvifMode onvif = OnvifMode::kOff;
 
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;

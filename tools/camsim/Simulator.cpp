@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/epoll.h>
@@ -16,13 +17,15 @@
 #include <set>
 
 #include "HttpResources.h"
+#include "Onvif.h"
 #include "Wire.h"
 
 namespace camsim {
 namespace {
 
-constexpr uint64_t kTagSignal = 1, kTagUdp = 2, kTagListener = 3, kTagConnection = 4;
+constexpr uint64_t kTagSignal = 1, kTagUdp = 2, kTagListener = 3, kTagConnection = 4, kTagWs = 5;
 constexpr size_t kMaxHead = 16384;
+constexpr size_t kMaxKeptBody = 65536;
 
 uint64_t Tag(uint64_t type, uint64_t value) { return (type << 56) | value; }
 
@@ -82,6 +85,7 @@ Simulator::~Simulator() {
   for (const Listener& l : listeners_) ::close(l.fd);
   for (auto& [key, fd] : address_listener_fd_) ::close(fd);
   if (udp_fd_ >= 0) ::close(udp_fd_);
+  if (ws_fd_ >= 0) ::close(ws_fd_);
   if (signal_fd_ >= 0) ::close(signal_fd_);
   if (epoll_fd_ >= 0) ::close(epoll_fd_);
   if (log_) std::fclose(log_);
@@ -154,7 +158,78 @@ bool Simulator::Open(std::string& error) {
   }
   ev.data.u64 = Tag(kTagUdp, 0);
   epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, udp_fd_, &ev);
-  return OpenListeners(error);
+  return OpenWsDiscovery(error) && OpenListeners(error);
+}
+
+bool Simulator::OpenWsDiscovery(std::string& error) {
+  if (std::none_of(options_.cameras.begin(), options_.cameras.end(),
+                   [](const SimCamera& c) { return c.onvif != OnvifMode::kOff; }))
+    return true;
+  ws_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  setsockopt(ws_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(ws_fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(3702);
+  if (::bind(ws_fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    error = std::string("cannot bind UDP port 3702: ") + std::strerror(errno);
+    return false;
+  }
+  // The group on every interface of the namespace (there is no default route to choose one).
+  if (struct if_nameindex* names = if_nameindex()) {
+    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
+      ip_mreqn group{};
+      group.imr_multiaddr.s_addr = htonl(0xEFFFFFFA);  // 239.255.255.250
+      group.imr_ifindex = static_cast<int>(n->if_index);
+      setsockopt(ws_fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group);
+    }
+    if_freenameindex(names);
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = Tag(kTagWs, 0);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, ws_fd_, &ev);
+  return true;
+}
+
+void Simulator::OnWsDiscoveryReadable() {
+  std::vector<char> buf(65536);
+  for (int budget = 0; budget < 256; ++budget) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n =
+        ::recvfrom(ws_fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return;
+    std::string message_id;
+    if (!IsOnvifProbe(std::string_view(buf.data(), static_cast<size_t>(n)), message_id)) {
+      Log("ws-datagram from=" + Endpoint(from) + " size=" + std::to_string(n));
+      continue;
+    }
+    Log("ws-probe from=" + Endpoint(from) + " id=" + Escape(message_id));
+    for (const SimCamera& c : options_.cameras) {
+      if (c.onvif == OnvifMode::kOff || c.reply_silent) continue;
+      const std::string match = BuildProbeMatch(c, message_id);
+      // From the camera's own address, to the prober (the namespace serves its subnet).
+      iovec vector{const_cast<char*>(match.data()), match.size()};
+      alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+      msghdr h{};
+      h.msg_name = &from;
+      h.msg_namelen = sizeof from;
+      h.msg_iov = &vector;
+      h.msg_iovlen = 1;
+      h.msg_control = control;
+      h.msg_controllen = sizeof control;
+      cmsghdr* cm = CMSG_FIRSTHDR(&h);
+      cm->cmsg_level = IPPROTO_IP;
+      cm->cmsg_type = IP_PKTINFO;
+      cm->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+      in_pktinfo info{};
+      info.ipi_spec_dst.s_addr = htonl(c.address);
+      std::memcpy(CMSG_DATA(cm), &info, sizeof info);
+      if (::sendmsg(ws_fd_, &h, MSG_NOSIGNAL) < 0) Log(std::string("error ws-send ") + std::strerror(errno));
+    }
+  }
 }
 
 int Simulator::OpenListener(uint32_t address, uint16_t port, std::string& error) {
@@ -240,6 +315,8 @@ int Simulator::Run() {
       } else if (type == kTagUdp) {
         if (what & EPOLLIN) OnUdpReadable();
         if (what & EPOLLOUT) FlushUdp();
+      } else if (type == kTagWs) {
+        OnWsDiscoveryReadable();
       } else if (type == kTagListener) {
         for (const Listener& l : listeners_)
           if (static_cast<uint64_t>(l.fd) == value) {
@@ -329,7 +406,10 @@ void Simulator::OnUdpReadable() {
       }
     const sockaddr_in& from = requester.from;
     const std::span<const uint8_t> d(buf, static_cast<size_t>(n));
-    if (IsDiscoveryRequest(d)) {
+    if (IsDiscoveryRequest(d) && std::all_of(options_.cameras.begin(), options_.cameras.end(),
+                                             [](const SimCamera& c) { return c.onvif == OnvifMode::kOnly; })) {
+      Log("discovery from=" + Endpoint(from) + " unanswered");
+    } else if (IsDiscoveryRequest(d)) {
       Log("discovery from=" + Endpoint(from));
       AnswerDiscovery(requester);
     } else if (static_cast<size_t>(n) == kSetIpSize && buf[0] == 0x42 && buf[3] == 4) {
@@ -362,7 +442,7 @@ void Simulator::SendAnswer(bool by_broadcast, uint32_t source, const Requester& 
 void Simulator::AnswerDiscovery(const Requester& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
-    if (c.reply_silent) continue;
+    if (c.reply_silent || c.onvif == OnvifMode::kOnly) continue;
     int64_t delay = c.delay_ms;
     if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
     if (delay == 0)
@@ -544,6 +624,8 @@ void Simulator::ReadRequest(Connection& c) {
       c.checksum ^= static_cast<uint8_t>(buf[i]);
       c.checksum *= 1099511628211ULL;
     }
+    if (c.body.size() < kMaxKeptBody)
+      c.body.append(buf + used, std::min(body_bytes, kMaxKeptBody - c.body.size()));
     c.body_read += body_bytes;
     if (c.body_read >= c.content_length) {
       c.phase = Phase::kAnswering;
@@ -603,6 +685,19 @@ void Simulator::CompleteRequest(Connection& c) {
   if (camera.http_status != 200) {
     answer.status = camera.http_status;
     answer.body = ReasonPhrase(camera.http_status) + "\r\n";
+  } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifDevicePath) {
+    std::string onvif_auth;
+    const std::string credentials = Credentials(camera);
+    const size_t colon = credentials.find(':');
+    answer = AnswerOnvifDevice(camera, original_[static_cast<size_t>(c.camera)], c.body,
+                               credentials.substr(0, colon), credentials.substr(colon + 1), onvif_auth);
+    // The request's first element in the body, e.g. "tds:SystemReboot".
+    const size_t body_at = c.body.find("Body>");
+    const size_t start = body_at == std::string::npos ? std::string::npos : c.body.find('<', body_at);
+    const std::string action =
+        start == std::string::npos ? "" : c.body.substr(start + 1, c.body.find_first_of(" />", start) - start - 1);
+    Log("onvif camera=" + c.local + " auth=" + onvif_auth + " action=" + Escape(action) +
+        " status=" + std::to_string(answer.status));
   } else if (auth != "ok") {
     answer = Unauthorized();
   } else {

@@ -80,6 +80,7 @@ class Simulator {
     size_t content_length = 0;
     size_t body_read = 0;
     uint64_t checksum = 1469598103934665603ULL;
+    std::string body;  // the first kMaxKeptBody bytes of the body
     std::string out;
     size_t out_offset = 0;
     bool finish_after_write = false;
@@ -98,6 +99,9 @@ class Simulator {
   void AnswerDiscovery(const Requester& requester);
   void SendReplies(size_t camera, Requester requester);
   void HandleSetIp(const Requester& requester, const uint8_t* data, size_t size);
+  // WS-Discovery on port 3702 (only when a camera speaks ONVIF).
+  bool OpenWsDiscovery(std::string& error);
+  void OnWsDiscoveryReadable();
 
   bool OpenListeners(std::string& error);
   int OpenListener(uint32_t address, uint16_t port, std::string& error);
@@ -120,6 +124,7 @@ class Simulator {
   int epoll_fd_ = -1;
   int signal_fd_ = -1;
   int udp_fd_ = -1;
+  int ws_fd_ = -1;  // WS-Discovery
   bool udp_waiting_out_ = false;
   std::deque<Datagram> udp_out_;
   std::vector<Listener> listeners_;

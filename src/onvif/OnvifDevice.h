@@ -1,0 +1,44 @@
+#pragma once
+// The ONVIF device service over HTTP: one SOAP request per connection, POSTed to the
+// device-service address a ProbeMatch gave, authenticated by a WS-Security UsernameToken
+// made from the device credentials setting. Each exchange is bounded in time (connect and
+// every wait) and size (the HTTP client's caps, then kMaxSoapResponseBytes for the XML).
+//
+// HTTP authentication on the transport (a 401 with "WWW-Authenticate: Digest") is left to
+// the HTTP client: once it answers a Digest challenge itself, PostSoap gets it for free.
+// Until then a 401 is reported as kUnauthorized.
+//
+// Threads: any worker thread; every call uses its own client.
+
+#include <atomic>
+#include <string>
+
+#include "discovery/CameraRecord.h"
+#include "onvif/OnvifXml.h"
+
+namespace orv::onvif {
+
+inline constexpr int kSoapConnectLimitMs = 1000;
+inline constexpr int kSoapReceiveLimitMs = 3000;
+
+enum class CallResult { kOk, kFault, kUnauthorized, kNoAnswer, kMalformed };
+
+struct SoapExchange {
+  int status = 0;    // HTTP status; 0 without a response
+  std::string body;  // the response body
+};
+
+// POSTs `envelope` to `url`; false when no whole response came back.
+bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out,
+              const std::atomic<bool>* cancel = nullptr);
+
+// Fills the record from GetDeviceInformation (model, serial number, firmware version) and
+// GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.
+// kOk when the device information came.
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel = nullptr);
+
+// Host and port of an http URL ("http://10.0.0.5:8080/onvif/device_service"); false when
+// it is not one with an IPv4 address.
+bool SplitDeviceUrl(const std::string& url, std::string& host, int& port);
+
+}  // namespace orv::onvif
