@@ -3,7 +3,9 @@
 // protocol, a camera that speaks both once, and never the computer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -101,6 +103,32 @@ TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
     EXPECT_EQ(engine.Stats().probes_sent, protocols == kProtocolOnvif ? 1u : 0u);
     EXPECT_EQ(engine.Stats().requests_sent, protocols == kProtocolBroadcast ? 1u : 0u);
   }
+}
+
+// The command-line tool: --protocol chooses, the table ends with how each camera was found
+// and JSON says it as a list; the TSV keeps the list's ten columns.
+TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
+  ::setenv("ORVANDEL_USER", "onvadm", 1);
+  ::setenv("ORVANDEL_PASSWORD", "s3cret&<pw>", 1);
+  std::string out;
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--json"}, &out), 0) << out;
+  for (const char* expected : {"\"found_by\": [\"broadcast\"]", "\"found_by\": [\"onvif\"]",
+                               "\"found_by\": [\"broadcast\", \"onvif\"]"})
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+  out.clear();
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover"}, &out), 0) << out;
+  const std::string header = out.substr(0, out.find('\n'));
+  EXPECT_EQ(header.substr(header.find("Cmd Result")), "Cmd Result  Found By") << out;
+  const size_t row = out.find(cameras_[2].ip + " ");
+  ASSERT_NE(row, std::string::npos) << out;
+  const std::string line = out.substr(row, out.find('\n', row) - row);
+  EXPECT_EQ(line.substr(line.size() - 15), "broadcast,onvif") << line;
+  out.clear();
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv", "--protocol", "onvif"}, &out), 0) << out;
+  EXPECT_EQ(out.substr(0, out.find('\n')), "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\t"
+                                            "Firmware Ver\tFirmware UpdateTime\tCmd Result\r");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 4 + 1);  // header, four ONVIF cameras, blank
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--protocol", "psia"}), 2);
 }
 
 // wsdd answers probes for computers (wsdp:Device). Its real answer is a ProbeMatches message

@@ -59,6 +59,19 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
       error = "--retry takes a whole number from 1 to 99";
       return false;
     }
+  } else if (a == "--protocol") {
+    std::string v;
+    if (!value(v)) return false;
+    if (v == "broadcast")
+      options.protocols = kProtocolBroadcast;
+    else if (v == "onvif")
+      options.protocols = kProtocolOnvif;
+    else if (v == "all")
+      options.protocols = kProtocolAll;
+    else {
+      error = "--protocol takes broadcast, onvif or all";
+      return false;
+    }
   } else if (a == "--range") {
     std::string v;
     if (!value(v)) return false;
@@ -113,6 +126,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   });
   DiscoveryEngine engine;
   engine.SetRangePorts(options.range_ports);
+  engine.SetProtocols(options.protocols);
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
     error = "the discovery threads could not be started";

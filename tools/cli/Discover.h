@@ -9,6 +9,7 @@
 
 #include "CameraOutput.h"
 #include "discovery/CameraRecord.h"
+#include "discovery/DiscoveryEngine.h"
 
 namespace orv::cli {
 
@@ -19,6 +20,7 @@ struct DiscoveryOptions {
   uint32_t range_start = 0;     // host order
   uint32_t range_end = 0;
   std::vector<uint16_t> range_ports{80};  // probed at each address of the range, in order
+  uint32_t protocols = kProtocolAll;      // broadcast and ONVIF
   OutputFormat format = OutputFormat::kTable;
 };
 

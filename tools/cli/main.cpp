@@ -14,7 +14,8 @@
 namespace {
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO[:PORT,...]] [--tsv|--json]\n"
+  out << "usage: orvandel-cli discover [--full] [--retry N] [--protocol broadcast|onvif|all]\n"
+         "                             [--range FROM-TO[:PORT,...]] [--tsv|--json]\n"
          "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n";
 #ifdef ORVANDEL_HAVE_FIREWALL
   out << "       orvandel-cli firewall [--check]\n";
@@ -23,6 +24,7 @@ void PrintUsage(std::ostream& out) {
          "         | set-ip --static ADDR --mask MASK --gateway GW | set-ip --dhcp | set-ip --apipa\n"
          "A range scan probes each address on the ports given (default 80), e.g.\n"
          "--range 192.168.0.1-192.168.0.254:80,8080; a camera keeps the port it answered on.\n"
+         "--protocol: the cameras' own broadcast, ONVIF (WS-Discovery), or both (default).\n"
          "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
 }
 
