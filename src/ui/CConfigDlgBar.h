@@ -2,7 +2,8 @@
 // The "Configuration" pane (dialog 103), put in a QDockWidget by the main frame.
 // Upper group: the unicast discovery switch, its From..To range, which a discovery scans
 // instead of broadcasting and which also filters which new cameras are listed, and the
-// ports probed at each address ("80"; the list offers "80, 8080").
+// ports probed at each address ("80"; the list offers "80, 8080"); and the protocols of a
+// broadcast discovery (All, Broadcast or ONVIF; the frame keeps the choice in its settings).
 // Lower group "IP Setting": the camera last selected in the list, the addressing mode to
 // give it and, in static mode, its new addresses; "IP Update" posts command 313.
 //
@@ -47,6 +48,9 @@ class CConfigDlgBar : public QWidget {
   Range GetRange() const;
   // The port list as typed, or {80} when it is not a valid list.
   std::vector<uint16_t> RangePorts() const;
+  // kProtocol* bits of a broadcast discovery; All until set.
+  uint32_t Protocols() const;
+  void SetProtocols(uint32_t protocols);
   bool IsOutsideRange(const orv::CameraRecord& record) const;
 
   void ShowCamera(const orv::CameraRecord* record);
@@ -90,6 +94,7 @@ class CConfigDlgBar : public QWidget {
   CIPAddressCtrlEx* from_ = nullptr;
   CIPAddressCtrlEx* to_ = nullptr;
   QComboBox* ports_ = nullptr;
+  QComboBox* protocol_ = nullptr;
   QWidget* lower_group_ = nullptr;
   CIPAddressCtrlEx* pc_ip_ = nullptr;
   QLineEdit* serial_ = nullptr;

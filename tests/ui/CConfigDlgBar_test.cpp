@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "FakeCommandTarget.h"
+#include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
@@ -142,6 +143,24 @@ class CConfigDlgBarTest : public QObject {
     QCOMPARE(combo->currentText(), shown);
     const auto range = pane.GetRange();
     QCOMPARE(QList<int>(range.ports.begin(), range.ports.end()), ports);
+  }
+
+  // The protocol choice of a broadcast discovery: All until changed; not for a range scan.
+  void protocolChoice() {
+    CConfigDlgBar pane;
+    auto* combo = Control<QComboBox>(pane, orv::ids::IDC_DISCOVERY_PROTOCOL);
+    QVERIFY(combo);
+    QCOMPARE(pane.Protocols(), orv::kProtocolAll);
+    QVERIFY(combo->isEnabled());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(pane.Protocols(), orv::kProtocolBroadcast);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(pane.Protocols(), orv::kProtocolOnvif);
+    pane.SetProtocols(orv::kProtocolAll);
+    QCOMPARE(combo->currentText(), QStringLiteral("All"));
+    Tick(pane, true);
+    QTRY_VERIFY(!combo->isEnabled());
   }
 
   void rangeFilter() {
