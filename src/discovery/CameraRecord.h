@@ -50,6 +50,7 @@ struct CameraRecord {
   uint8_t mac[6] = {};
   char device_service[256] = {};  // ONVIF device service address, when it has one
   char location[64] = {};         // ONVIF location scope
+  uint16_t probe_ports[8] = {};   // unicast probe: the ports to try in order (0 ends; none: http_port)
   std::atomic<uint32_t> found_by{0};
   std::atomic<int32_t> busy{0};
 };

@@ -8,24 +8,46 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
-#include "http/DeviceQueries.h"
 #include "onvif/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
 #include "onvif/Soap.h"
 
 namespace orv {
+namespace {
 
-struct OnvifJob {
-  DiscoveryEngine* engine = nullptr;
-  CameraRecordPtr camera;
+// The pool jobs of the engine: a probe owns its record until the receiver takes it (a
+// dropped probe job deletes it); a full-info query points at a delivered record.
+struct ProbeJob {
+  CameraQueries* queries;
+  DiscoveryReceiver* receiver;
+  CameraRecordPtr record;
+  const std::atomic<bool>* cancel;
 };
 
-namespace {
+int RunProbeJob(ProbeJob* raw) {
+  std::unique_ptr<ProbeJob> job(raw);
+  if (job->queries->ProbeAddress(*job->record, *job->receiver, job->cancel)) job->record.release();
+  return 0;
+}
+
+struct FullInfoJob {
+  CameraQueries* queries;
+  DiscoveryReceiver* receiver;
+  CameraRecord* record;
+  const std::atomic<bool>* cancel;
+};
+
+int RunFullInfoJob(FullInfoJob* raw) {
+  std::unique_ptr<FullInfoJob> job(raw);
+  job->queries->QueryFullInfo(*job->record, *job->receiver, job->cancel);
+  return 0;
+}
 
 constexpr uint16_t kWsDiscoveryPort = 3702;
 const uint32_t kWsDiscoveryGroup = htonl(0xEFFFFFFA);  // 239.255.255.250
@@ -38,7 +60,13 @@ bool NoMac(const uint8_t mac[6]) {
 
 }  // namespace
 
-DiscoveryEngine::DiscoveryEngine() = default;
+// An ONVIF camera being asked over its device service; owns its record until delivery.
+struct OnvifJob {
+  DiscoveryEngine* engine = nullptr;
+  CameraRecordPtr camera;
+};
+
+DiscoveryEngine::DiscoveryEngine(CameraQueries& queries) : queries_(queries) {}
 
 DiscoveryEngine::~DiscoveryEngine() {
   // The sender thread uses the socket: stop it before the socket is closed.
@@ -49,7 +77,9 @@ DiscoveryEngine::~DiscoveryEngine() {
 
 bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
                                      int32_t retry_count, DiscoveryReceiver* receiver) {
+  ORV_ASSERT(owner_.IsCurrent(), "StartDiscovery is called by the engine's owner");
   StopDiscovery();
+  queries_cancelled_ = false;
   mode_ = mode;
   range_start_ = range_start;
   range_end_ = range_end;
@@ -94,6 +124,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
 }
 
 void DiscoveryEngine::StopDiscovery() {
+  ORV_ASSERT(owner_.IsCurrent(), "StopDiscovery is called by the engine's owner");
   {
     std::lock_guard<std::mutex> lock(event_lock_);
     stop_ = true;
@@ -105,6 +136,7 @@ void DiscoveryEngine::StopDiscovery() {
   }
   if (sender_.joinable()) sender_.join();
   if (dispatcher_.joinable()) dispatcher_.join();
+  queries_cancelled_ = true;
   // The pool stops only once the dispatcher has ended, so no probe or query can be queued
   // behind it: queued jobs are dropped (a probe's record with its job), running ones finish.
   pool_.StopPool();
@@ -486,7 +518,7 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
 int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
   std::unique_ptr<OnvifJob> owned(job);
   // A camera that refuses our credentials is still listed, with what its answer told.
-  onvif::QueryDevice(*job->camera);
+  job->engine->queries_.QueryOnvifDevice(*job->camera, &job->engine->queries_cancelled_);
   job->engine->DeliverOnvif(std::move(job->camera));
   return 0;
 }
@@ -519,13 +551,10 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   }
   if (!receiver_->IsNewCamera(*record)) return false;
   if (record->origin == ORIGIN_UNICAST) {
-    auto job = std::make_unique<QueryJob>();
-    job->window = receiver_;
-    job->message = kMsgCamera;
-    job->camera = record.release();
-    job->owns_camera = true;
-    job->ports = range_ports_;
-    pool_.QueueJob(&RunUnicastProbe, std::move(job));
+    for (size_t i = 0; i < range_ports_.size() && i < std::size(record->probe_ports); ++i)
+      record->probe_ports[i] = range_ports_[i];
+    pool_.QueueJob(&RunProbeJob,
+                   std::make_unique<ProbeJob>(ProbeJob{&queries_, receiver_, std::move(record), &queries_cancelled_}));
     return true;
   }
   CameraRecord* raw = record.get();
@@ -537,13 +566,8 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
     return false;  // `record` deletes it
   }
   record.release();  // the receiver owns it now
-  if (full_info_) {
-    auto job = std::make_unique<QueryJob>();
-    job->window = receiver_;
-    job->message = kMsgCamera;
-    job->camera = raw;
-    pool_.QueueJob(&RunFullInfoQuery, std::move(job));
-  }
+  if (full_info_)
+    pool_.QueueJob(&RunFullInfoJob, std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
   return true;
 }
 

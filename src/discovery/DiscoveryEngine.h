@@ -13,9 +13,12 @@
 // header, a copy), the dispatcher makes the records; and the request's port is shared by
 // kReceiveSockets sockets (SO_REUSEPORT), over which the kernel spreads the replies by
 // sender, so that the burst has that many buffers to fill. Only the first socket takes
-// broadcast replies (every socket gets a copy of those). Unicast mode: the sender thread makes one record per address of a range,
-// and the engine's worker pool probes each over HTTP. A full discovery also queues a
-// firmware query for every delivered camera. A dispatcher thread takes records off the
+// broadcast replies (every socket gets a copy of those).
+//
+// Unicast mode: the sender thread makes one record per address of a range, and the
+// engine's worker pool probes each through the engine's CameraQueries (HTTP in the app), on
+// each port of the range's port list in turn. A full discovery also queues a full-info
+// query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
 //
 // ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, a
@@ -27,8 +30,10 @@
 // the other protocol's bit in `found_by` (same address, and same MAC where both know it).
 //
 // Threads and locks:
-// - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread (the
-//   UI thread in the app). StopDiscovery waits for both threads and for running pool jobs.
+// - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread, the
+//   one that made the engine (the UI thread in the app); StartDiscovery and StopDiscovery
+//   check it. StopDiscovery cancels the running queries' exchanges, then waits for both
+//   threads and for running pool jobs.
 //   The receiver's synchronous calls come from those threads, so a receiver whose calls
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
@@ -50,7 +55,9 @@
 #include <vector>
 
 #include "discovery/Adapters.h"
+#include "discovery/CameraQueries.h"
 #include "discovery/CameraRecord.h"
+#include "discovery/Contract.h"
 #include "discovery/Datagrams.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/UdpSocket.h"
@@ -76,7 +83,8 @@ inline constexpr uint32_t kProtocolAll = kProtocolBroadcast | kProtocolOnvif;
 
 class DiscoveryEngine {
  public:
-  DiscoveryEngine();
+  // `queries` completes records over the network; it must outlive the engine.
+  explicit DiscoveryEngine(CameraQueries& queries);
   ~DiscoveryEngine();
   DiscoveryEngine(const DiscoveryEngine&) = delete;
   DiscoveryEngine& operator=(const DiscoveryEngine&) = delete;
@@ -138,6 +146,11 @@ class DiscoveryEngine {
   bool WaitForUnicastRoom();  // false when a stop was asked
   // Records of a unicast range queued or waiting for a probe, at most.
   static constexpr size_t kUnicastBacklog = 1024;
+
+  CameraQueries& queries_;
+  ThreadOwner owner_;
+  // Every query job points at it; StopDiscovery sets it so running exchanges end at once.
+  std::atomic<bool> queries_cancelled_{false};
 
   int32_t mode_ = 0;
   uint32_t range_start_ = 0;

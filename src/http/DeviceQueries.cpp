@@ -9,6 +9,7 @@
 
 #include "discovery/Ipv4.h"
 #include "http/HttpClient.h"
+#include "onvif/OnvifDevice.h"
 
 namespace orv {
 
@@ -46,8 +47,7 @@ void ParseMacInto(std::string_view text, uint8_t mac[6]) {
 
 }  // namespace
 
-bool QueryCgiDeviceInfo(CHttpClient& client) {
-  CameraRecord& camera = *client.camera;
+bool QueryCgiDeviceInfo(CHttpClient& client, CameraRecord& camera) {
   if (!client.Perform(CameraBaseUrl(camera) + kCgiDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
                       kQueryReceiveLimitMs, camera.probe_attempts))
     return false;
@@ -70,8 +70,7 @@ bool QueryCgiDeviceInfo(CHttpClient& client) {
   return camera.name[0] && camera.model[0] && camera.serial_number[0] && camera.mac_text[0];
 }
 
-bool QueryCgiIpAddress(CHttpClient& client) {
-  CameraRecord& camera = *client.camera;
+bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera) {
   if (!client.Perform(CameraBaseUrl(camera) + kCgiIpAddressPath, REQUEST_GET, kQueryConnectLimitMs,
                       kQueryReceiveLimitMs, camera.probe_attempts))
     return false;
@@ -89,8 +88,7 @@ bool QueryCgiIpAddress(CHttpClient& client) {
   return true;
 }
 
-void QueryPsiaDeviceInfo(CHttpClient& client) {
-  CameraRecord& camera = *client.camera;
+void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryReceiver* receiver) {
   std::string version = "Not Available";
   std::string date;
   if (client.Perform(CameraBaseUrl(camera) + kPsiaDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
@@ -101,7 +99,7 @@ void QueryPsiaDeviceInfo(CHttpClient& client) {
   }
   CopyText(camera.firmware_version, version);
   CopyText(camera.firmware_date, date);
-  if (client.notify_window) client.notify_window->CameraUpdated(&camera);
+  if (receiver) receiver->CameraUpdated(&camera);
 }
 
 namespace {
@@ -116,36 +114,59 @@ void ClearProbedFields(CameraRecord& camera) {
 
 }  // namespace
 
+bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver,
+                                     const std::atomic<bool>* cancel) {
+  // Each port of the record's list in turn (none: its own port) until one answers as a
+  // camera; the record keeps that port (0 for 80, as a record without one), so every later
+  // request goes there.
+  std::vector<uint16_t> ports;
+  for (uint16_t port : record.probe_ports)
+    if (port != 0) ports.push_back(port);
+  if (ports.empty()) ports.push_back(record.http_port == 0 ? 80 : record.http_port);
+  for (uint16_t port : ports) {
+    if (cancel && cancel->load()) return false;
+    record.http_port = port == 80 ? 0 : port;
+    CHttpClient client;
+    client.SetCancelFlag(cancel);
+    const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
+    client.Close();
+    if (answered) return receiver.DeliverCamera(&record);
+    ClearProbedFields(record);
+  }
+  return false;
+}
+
+bool HttpCameraQueries::QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
+  return onvif::QueryDevice(record, cancel) == onvif::CallResult::kOk;
+}
+
+void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,
+                                      const std::atomic<bool>* cancel) {
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  QueryPsiaDeviceInfo(client, record, &receiver);
+  client.Close();
+}
+
+CameraQueries& HttpQueries() {
+  static HttpCameraQueries queries;
+  return queries;
+}
+
+
 int RunUnicastProbe(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  const uint16_t own = job->camera->http_port == 0 ? 80 : job->camera->http_port;
-  const std::vector<uint16_t> ports = job->ports.empty() ? std::vector<uint16_t>{own} : job->ports;
-  for (uint16_t port : ports) {
-    job->camera->http_port = port == 80 ? 0 : port;
-    auto client = std::make_unique<CHttpClient>();
-    client->notify_window = job->window;
-    client->notify_message = job->message;
-    client->camera = job->camera;
-    const bool found = QueryCgiDeviceInfo(*client) && QueryCgiIpAddress(*client);
-    client->Close();
-    if (found) {
-      // A receiver that takes the record owns it from here; otherwise the job deletes it.
-      if (job->window && job->window->DeliverCamera(job->camera)) job->owns_camera = false;
-      return 0;
-    }
-    ClearProbedFields(*job->camera);
-  }
+  // A receiver that takes the record owns it from here; otherwise the job deletes it.
+  if (job->receiver && HttpQueries().ProbeAddress(*job->camera, *job->receiver, job->cancel)) job->owns_camera = false;
   return 0;
 }
 
 int RunFullInfoQuery(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  auto client = std::make_unique<CHttpClient>();
-  client->notify_window = job->window;
-  client->notify_message = job->message;
-  client->camera = job->camera;
-  QueryPsiaDeviceInfo(*client);
-  client->Close();
+  CHttpClient client;
+  client.SetCancelFlag(job->cancel);
+  QueryPsiaDeviceInfo(client, *job->camera, job->receiver);
+  client.Close();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -32,7 +33,7 @@ class DiscoveryLab : public ::testing::Test {
 
   NetLab lab_;
   TestReceiver receiver_;
-  DiscoveryEngine engine_;
+  DiscoveryEngine engine_{HttpQueries()};
 };
 
 // Fields of a record made from the simulator's reply for `c`, reached through `local`.
@@ -126,15 +127,20 @@ TEST_F(DiscoveryLab, StopDropsQueuedRecordsWithoutDeliveringThem) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(engine_.Stats().replies_accepted, 20u);
 
-  std::thread stopper([this] { engine_.StopDiscovery(); });
   // The sender thread ends once the stop is asked; only then is the dispatcher let go, so
-  // it can only find the stop and never take another queued record.
+  // it can only find the stop and never take another queued record. The engine's owner
+  // (this thread) stops it; a helper watches the sender and lets the dispatcher go.
   const std::string sender_task = "/proc/self/task/" + std::to_string(receiver_.SenderThreadId());
-  while (std::filesystem::exists(sender_task) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(std::filesystem::exists(sender_task));
-  receiver_.Release();
-  stopper.join();
+  bool sender_ended = false;
+  std::thread releaser([&] {
+    while (std::filesystem::exists(sender_task) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sender_ended = !std::filesystem::exists(sender_task);
+    receiver_.Release();
+  });
+  engine_.StopDiscovery();
+  releaser.join();
+  EXPECT_TRUE(sender_ended);
 
   EXPECT_EQ(receiver_.Records().size(), 1u);
   EXPECT_EQ(receiver_.IsNewCalls(), 1);
@@ -186,14 +192,15 @@ TEST_F(DiscoveryLab, BroadcastAnswersFoundAndForeignSubnetCameraMovedByDatagram)
   for (const LabCamera& c : cameras) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(3, 1));
   EXPECT_EQ(engine_.Stats().requests_sent, 1u);
 
-  ASSERT_TRUE(SetIpByDatagram(net->pc_address.c_str(), cameras[2].mac, 1, ParseDottedNet("10.61.3.77"),
+  ASSERT_TRUE(SetIpByDatagram(net->pc_address.c_str(), cameras[2].mac, Addressing::Static, ParseDottedNet("10.61.3.77"),
                               ParseDottedNet("255.255.255.0"), ParseDottedNet("10.61.3.1")));
+  ASSERT_TRUE(WaitForLogLines(net->log_path, "setip ", 1, 2000));  // logged after it answered
   const auto setip = LogLines(net->log_path, "setip ");
   ASSERT_EQ(setip.size(), 1u);
   EXPECT_EQ(LogField(setip[0], "answer"), "ack");
 
   TestReceiver again;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &again));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   records = again.Records();

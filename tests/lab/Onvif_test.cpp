@@ -15,6 +15,7 @@
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "discovery/UdpSocket.h"
+#include "http/DeviceQueries.h"
 #include "http/DeviceCredentials.h"
 #include "onvif/OnvifXml.h"
 
@@ -49,7 +50,7 @@ class OnvifLab : public ::testing::Test {
 
 TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   engine.StopDiscovery();
@@ -92,7 +93,7 @@ TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
 TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
   for (uint32_t protocols : {kProtocolBroadcast, kProtocolOnvif}) {
     TestReceiver receiver;
-    DiscoveryEngine engine;
+    DiscoveryEngine engine{HttpQueries()};
     engine.SetProtocols(protocols);
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
@@ -169,7 +170,7 @@ TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
   EXPECT_TRUE(matches->empty()) << answer;
 
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   engine.StopDiscovery();

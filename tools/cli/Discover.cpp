@@ -15,6 +15,7 @@
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "discovery/PortList.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::cli {
 namespace {
@@ -124,7 +125,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     }
     last_pass = pass;
   });
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   engine.SetRangePorts(options.range_ports);
   engine.SetProtocols(options.protocols);
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
