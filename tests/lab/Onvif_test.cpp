@@ -42,6 +42,17 @@ class OnvifLab : public ::testing::Test {
   }
   void TearDown() override { SetDeviceCredentials(saved_); }
 
+  // One quick discovery with `protocols`: the records, and the engine's figures in `stats`.
+  std::vector<const CameraRecord*> Discover(TestReceiver& receiver, uint32_t protocols, DiscoveryStats* stats) {
+    DiscoveryEngine engine{HttpQueries()};
+    engine.SetProtocols(protocols);
+    EXPECT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
+    EXPECT_TRUE(WaitDiscoveryDone(engine, 30000));
+    engine.StopDiscovery();
+    if (stats) *stats = engine.Stats();
+    return receiver.Records();
+  }
+
   DeviceCredentials saved_;
   NetLab lab_;
   NetLab::Network* net_ = nullptr;
@@ -50,11 +61,8 @@ class OnvifLab : public ::testing::Test {
 
 TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
   TestReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
-  ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
-  ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
-  engine.StopDiscovery();
-  const auto records = receiver.Records();
+  DiscoveryStats stats;
+  const auto records = Discover(receiver, kProtocolAll, &stats);
   ASSERT_EQ(records.size(), cameras_.size());
   const uint32_t expected_by[] = {kFoundByBroadcast, kFoundByOnvif, kFoundByBroadcast | kFoundByOnvif,
                                   kFoundByBroadcast | kFoundByOnvif, kFoundByOnvif};
@@ -74,9 +82,9 @@ TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
     EXPECT_STREQ(r->mac_text, c.MacText().c_str());
     EXPECT_STREQ(r->ip_mode, c.flags & 2 && !(c.flags & 1) ? "dhcp" : "static");
     EXPECT_STREQ(r->location, "lab");
-    EXPECT_EQ(std::string(r->device_service), "http://" + c.ip + (c.port == 80 || c.port == 0 ? "" : ":" + std::to_string(c.port)) + "/onvif/device_service");
+    const std::string port = c.port == 80 || c.port == 0 ? "" : ":" + std::to_string(c.port);
+    EXPECT_EQ(std::string(r->device_service), "http://" + c.ip + port + "/onvif/device_service");
   }
-  const DiscoveryStats stats = engine.Stats();
   EXPECT_EQ(stats.requests_sent, 1u);
   EXPECT_EQ(stats.probes_sent, 1u);
   // The cameras saw our token and took it; the one with other credentials refused it.
@@ -93,16 +101,13 @@ TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
 TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
   for (uint32_t protocols : {kProtocolBroadcast, kProtocolOnvif}) {
     TestReceiver receiver;
-    DiscoveryEngine engine{HttpQueries()};
-    engine.SetProtocols(protocols);
-    ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
-    ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
-    engine.StopDiscovery();
-    const auto records = receiver.Records();
+    DiscoveryStats stats;
+    const auto records = Discover(receiver, protocols, &stats);
     EXPECT_EQ(records.size(), protocols == kProtocolBroadcast ? 3u : 4u);
-    for (const CameraRecord* r : records) EXPECT_EQ(r->found_by.load(), protocols == kProtocolBroadcast ? kFoundByBroadcast : kFoundByOnvif);
-    EXPECT_EQ(engine.Stats().probes_sent, protocols == kProtocolOnvif ? 1u : 0u);
-    EXPECT_EQ(engine.Stats().requests_sent, protocols == kProtocolBroadcast ? 1u : 0u);
+    for (const CameraRecord* r : records)
+      EXPECT_EQ(r->found_by.load(), protocols == kProtocolBroadcast ? kFoundByBroadcast : kFoundByOnvif);
+    EXPECT_EQ(stats.probes_sent, protocols == kProtocolOnvif ? 1u : 0u);
+    EXPECT_EQ(stats.requests_sent, protocols == kProtocolBroadcast ? 1u : 0u);
   }
 }
 
@@ -170,11 +175,7 @@ TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
   EXPECT_TRUE(matches->empty()) << answer;
 
   TestReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
-  ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
-  ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
-  engine.StopDiscovery();
-  const auto records = receiver.Records();
+  const auto records = Discover(receiver, kProtocolAll, nullptr);
   EXPECT_EQ(records.size(), cameras_.size());
   EXPECT_EQ(FindByIp(records, net_->cam_address), nullptr);
 }

@@ -75,6 +75,31 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
 }
 
+// sendmsg to `to`, on interface `if_index` and from address `source` (host order) when
+// they are not 0.
+ssize_t SendVia(int fd, const sockaddr_in& to, const void* data, size_t size, int if_index, uint32_t source) {
+  iovec vector{const_cast<void*>(data), size};
+  alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr h{};
+  h.msg_name = const_cast<sockaddr_in*>(&to);
+  h.msg_namelen = sizeof to;
+  h.msg_iov = &vector;
+  h.msg_iovlen = 1;
+  if (if_index != 0 || source != 0) {
+    h.msg_control = control;
+    h.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&h);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = if_index;
+    info.ipi_spec_dst.s_addr = htonl(source);
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  }
+  return ::sendmsg(fd, &h, MSG_NOSIGNAL);
+}
+
 }  // namespace
 
 Simulator::Simulator(SimulatorOptions options)
@@ -211,23 +236,8 @@ void Simulator::OnWsDiscoveryReadable() {
       if (c.onvif == OnvifMode::kOff || c.reply_silent) continue;
       const std::string match = BuildProbeMatch(c, message_id);
       // From the camera's own address, to the prober (the namespace serves its subnet).
-      iovec vector{const_cast<char*>(match.data()), match.size()};
-      alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-      msghdr h{};
-      h.msg_name = &from;
-      h.msg_namelen = sizeof from;
-      h.msg_iov = &vector;
-      h.msg_iovlen = 1;
-      h.msg_control = control;
-      h.msg_controllen = sizeof control;
-      cmsghdr* cm = CMSG_FIRSTHDR(&h);
-      cm->cmsg_level = IPPROTO_IP;
-      cm->cmsg_type = IP_PKTINFO;
-      cm->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-      in_pktinfo info{};
-      info.ipi_spec_dst.s_addr = htonl(c.address);
-      std::memcpy(CMSG_DATA(cm), &info, sizeof info);
-      if (::sendmsg(ws_fd_, &h, MSG_NOSIGNAL) < 0) Log(std::string("error ws-send ") + std::strerror(errno));
+      if (SendVia(ws_fd_, from, match.data(), match.size(), 0, c.address) < 0)
+        Log(std::string("error ws-send ") + std::strerror(errno));
     }
   }
 }
@@ -343,33 +353,10 @@ void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t 
 void Simulator::FlushUdp() {
   while (!udp_out_.empty()) {
     const Datagram& d = udp_out_.front();
-    iovec vector{const_cast<uint8_t*>(d.bytes.data()), d.bytes.size()};
-    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr h{};
-    h.msg_name = const_cast<sockaddr_in*>(&d.to);
-    h.msg_namelen = sizeof d.to;
-    h.msg_iov = &vector;
-    h.msg_iovlen = 1;
-    if (d.if_index != 0 || d.source != 0) {
-      h.msg_control = control;
-      h.msg_controllen = sizeof control;
-      cmsghdr* c = CMSG_FIRSTHDR(&h);
-      c->cmsg_level = IPPROTO_IP;
-      c->cmsg_type = IP_PKTINFO;
-      c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-      in_pktinfo info{};
-      info.ipi_ifindex = d.if_index;
-      info.ipi_spec_dst.s_addr = htonl(d.source);
-      std::memcpy(CMSG_DATA(c), &info, sizeof info);
-    }
-    ssize_t n = ::sendmsg(udp_fd_, &h, MSG_NOSIGNAL);
-    if (n < 0 && d.source != 0 && (errno == EINVAL || errno == EADDRNOTAVAIL)) {
+    ssize_t n = SendVia(udp_fd_, d.to, d.bytes.data(), d.bytes.size(), d.if_index, d.source);
+    if (n < 0 && d.source != 0 && (errno == EINVAL || errno == EADDRNOTAVAIL))
       // The camera's own address cannot be the source here: send from the interface's.
-      in_pktinfo info{};
-      info.ipi_ifindex = d.if_index;
-      std::memcpy(CMSG_DATA(CMSG_FIRSTHDR(&h)), &info, sizeof info);
-      n = ::sendmsg(udp_fd_, &h, MSG_NOSIGNAL);
-    }
+      n = SendVia(udp_fd_, d.to, d.bytes.data(), d.bytes.size(), d.if_index, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) break;
     udp_out_.pop_front();  // sent, or an error that a retry would not mend
   }
