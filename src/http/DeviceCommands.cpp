@@ -7,6 +7,7 @@
 #include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
+#include "onvif/OnvifDevice.h"
 
 namespace orv {
 namespace {
@@ -167,6 +168,36 @@ void SendHttpCommand(CommandJob* job) {
   Report(job, result);
 }
 
+// A camera found by ONVIF alone gets the same commands through its device service; the
+// results read as those of the other cameras ("Success" or "Fail").
+void RunOnvifCommand(CommandJob* job) {
+  CameraRecord& camera = *job->camera;
+  bool ok = false;
+  switch (job->kind) {
+    case CommandKind::FirmwareUpdate:
+      ok = onvif::UpgradeFirmware(camera, job->data, static_cast<size_t>(job->data_length > 0 ? job->data_length : 0),
+                                  kFirmwareReceiveLimitMs, job->cancel);
+      break;
+    case CommandKind::Reboot: ok = onvif::SystemReboot(camera, job->cancel); break;
+    case CommandKind::FactoryReset: ok = onvif::FactoryDefaultHard(camera, job->cancel); break;
+    case CommandKind::SetIp:
+      if (job->addressing == Addressing::Apipa) break;  // ONVIF has no APIPA setting
+      ok = onvif::SetAddress(camera, job->addressing == Addressing::Dhcp, job->new_address, job->new_mask,
+                             job->new_gateway, job->cancel);
+      if (ok) {
+        CopyText(camera.ip_mode, AddressingModeText(job->addressing));
+        if (job->addressing == Addressing::Static) {
+          // Every later request follows the camera to its new address.
+          CopyText(camera.ip_address, FormatDottedNet(job->new_address));
+          CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
+        }
+      }
+      break;
+    case CommandKind::HttpCommand: SendHttpCommand(job); return;
+  }
+  Report(job, ok ? 1 : 0);
+}
+
 int RunCommandJob(CommandJob* job) {
   std::unique_ptr<CommandJob> owned(job);
   job->camera->busy = 1;
@@ -175,6 +206,10 @@ int RunCommandJob(CommandJob* job) {
     job->new_address = 0;
     job->new_mask = 0;
     job->new_gateway = 0;
+  }
+  if (job->camera->origin == ORIGIN_ONVIF) {
+    RunOnvifCommand(job);
+    return 0;
   }
   switch (job->kind) {
     case CommandKind::FirmwareUpdate: UpdateFirmware(job); break;

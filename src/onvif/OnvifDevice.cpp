@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
@@ -48,6 +49,14 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
 }
 
 }  // namespace
+
+std::string DeviceUrlAt(const std::string& url, const std::string& host) {
+  std::string old_host;
+  int port = 0;
+  if (!SplitDeviceUrl(url, old_host, port)) return url;
+  const size_t at = url.find(old_host, 7);  // after "http://"
+  return url.substr(0, at) + host + url.substr(at + old_host.size());
+}
 
 bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
   UrlParts parts;
@@ -109,6 +118,87 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
     if (nic.prefix > 0) camera.subnet_mask = PrefixMask(nic.prefix);
   }
   return CallResult::kOk;
+}
+
+namespace {
+
+// One authenticated request answered by the device-namespace element `response`; false on
+// no answer, a fault, a 401 or anything else.
+bool Command(const CameraRecord& camera, const std::function<std::string(const UsernameToken*)>& build,
+             const char* response, std::string* message, const std::atomic<bool>* cancel) {
+  const DeviceCredentials credentials = GetDeviceCredentials();
+  const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+  SoapExchange x;
+  if (!PostSoap(camera.device_service, build(&token), x, cancel) || x.status != 200) return false;
+  return ParseSimpleResponse(x.body, response, message, nullptr) == SoapResult::kOk;
+}
+
+}  // namespace
+
+bool SystemReboot(const CameraRecord& camera, const std::atomic<bool>* cancel) {
+  return Command(camera, BuildSystemReboot, "SystemRebootResponse", nullptr, cancel);
+}
+
+bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* cancel) {
+  return Command(camera, BuildSetSystemFactoryDefaultHard, "SetSystemFactoryDefaultResponse", nullptr, cancel);
+}
+
+bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway,
+                const std::atomic<bool>* cancel) {
+  // The interface token first: SetNetworkInterfaces names the interface it changes.
+  const DeviceCredentials credentials = GetDeviceCredentials();
+  UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+  SoapExchange x;
+  NetworkInterface nic;
+  if (!PostSoap(camera.device_service, BuildGetNetworkInterfaces(&token), x, cancel) || x.status != 200 ||
+      ParseNetworkInterfaces(x.body, nic, nullptr) != SoapResult::kOk || nic.token.empty())
+    return false;
+  int prefix = 0;
+  for (uint32_t m = NetToHost(mask); m & 0x80000000u; m <<= 1) ++prefix;
+  const std::string address_text = FormatDottedNet(address);
+  if (!Command(
+          camera,
+          [&](const UsernameToken* t) { return BuildSetNetworkInterfaces(t, nic.token, dhcp, address_text, prefix); },
+          "SetNetworkInterfacesResponse", nullptr, cancel))
+    return false;
+  if (dhcp || gateway == 0) return true;
+  // The camera may have moved already: the gateway goes to its new address.
+  CameraRecord moved_to;
+  CopyText(moved_to.device_service, DeviceUrlAt(camera.device_service, address_text));
+  const std::string gateway_text = FormatDottedNet(gateway);
+  return Command(
+      moved_to, [&](const UsernameToken* t) { return BuildSetNetworkDefaultGateway(t, gateway_text); },
+      "SetNetworkDefaultGatewayResponse", nullptr, cancel);
+}
+
+bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
+                     const std::atomic<bool>* cancel) {
+  const DeviceCredentials credentials = GetDeviceCredentials();
+  const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+  SoapExchange x;
+  std::string upload;
+  if (!PostSoap(camera.device_service, BuildStartFirmwareUpgrade(&token), x, cancel) || x.status != 200 ||
+      ParseFirmwareUpgrade(x.body, upload, nullptr) != SoapResult::kOk)
+    return false;
+  // The image goes only to the camera itself, never to another host a reply names.
+  std::string host, camera_host;
+  int port = 0, camera_port = 0;
+  UrlParts parts;
+  if (!SplitDeviceUrl(upload, host, port) || !SplitDeviceUrl(camera.device_service, camera_host, camera_port) ||
+      host != camera_host || !CHttpClient::SplitUrl(upload, parts) ||
+      parts.path.find_first_of("\r\n") != std::string::npos || parts.authority.find_first_of("\r\n") != std::string::npos)
+    return false;
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  if (!client.Connect(host, port, kSoapConnectLimitMs)) return false;
+  const std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) + " HTTP/1.1\r\nHost: " +
+                           parts.authority + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                           std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+  const bool sent = client.SendAll(head.data(), head.size()) == static_cast<long long>(head.size()) &&
+                    (length == 0 || client.SendAll(image, length) == static_cast<long long>(length));
+  const bool ok = sent && client.ReadResponse(receive_limit_ms) >= 0 && StatusNumber(client.GetStatusText()) == 200;
+  client.Close();
+  return ok;
 }
 
 }  // namespace orv::onvif

@@ -11,6 +11,8 @@
 // Threads: any worker thread; every call uses its own client.
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "discovery/CameraRecord.h"
@@ -36,6 +38,22 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
 // GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.
 // kOk when the device information came.
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel = nullptr);
+
+// The device commands on an ONVIF camera's device service (`camera.device_service`),
+// each authenticated like QueryDevice; true when the device accepted the command.
+bool SystemReboot(const CameraRecord& camera, const std::atomic<bool>* cancel);
+bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* cancel);
+// Static (`dhcp` false: address, mask, gateway in network order) or DHCP addressing of the
+// camera's first enabled interface; the gateway is set after the interface.
+bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway,
+                const std::atomic<bool>* cancel);
+// StartFirmwareUpgrade, then the image POSTed to the upload address the device returned
+// (which must be on the camera's own address).
+bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
+                     const std::atomic<bool>* cancel);
+
+// `url` with its IPv4 host replaced by `host` (the same URL when it has no IPv4 host).
+std::string DeviceUrlAt(const std::string& url, const std::string& host);
 
 // Host and port of an http URL ("http://10.0.0.5:8080/onvif/device_service"); false when
 // it is not one with an IPv4 address.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "discovery/Ipv4.h"
 #include "discovery/UdpSocket.h"
 #include "http/DeviceQueries.h"
+#include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
 #include "onvif/OnvifXml.h"
 
@@ -109,6 +112,79 @@ TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
     EXPECT_EQ(stats.probes_sent, protocols == kProtocolOnvif ? 1u : 0u);
     EXPECT_EQ(stats.requests_sent, protocols == kProtocolBroadcast ? 1u : 0u);
   }
+}
+
+class OnvifResults : public CommandReceiver {
+ public:
+  void CommandStarted(CameraRecord*) override {}
+  void CommandFinished(CameraRecord*, int result) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    results_.push_back(result);
+    cv_.notify_all();
+  }
+  int Wait() {
+    std::unique_lock<std::mutex> lock(lock_);
+    cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !results_.empty(); });
+    const int r = results_.empty() ? -1 : results_.back();
+    results_.clear();
+    return r;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::vector<int> results_;
+};
+
+// The commands on a camera found by ONVIF alone go to its device service.
+TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
+  TestReceiver receiver;
+  const auto records = Discover(receiver, kProtocolOnvif, nullptr);
+  CameraRecord* camera = const_cast<CameraRecord*>(FindByIp(records, cameras_[1].ip));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->origin, ORIGIN_ONVIF);
+  OnvifResults results;
+  auto run = [&](CommandKind kind, Addressing addressing, const std::string& image) {
+    auto job = std::make_unique<CommandJob>();
+    job->receiver = &results;
+    job->kind = kind;
+    job->camera = camera;
+    job->addressing = addressing;
+    job->new_address = ParseDottedNet("10.61.9.99");
+    job->new_mask = ParseDottedNet("255.255.255.0");
+    job->new_gateway = ParseDottedNet("10.61.9.254");
+    job->data = image.data();
+    job->data_length = static_cast<int32_t>(image.size());
+    RunCommandJob(job.release());
+    return ResultText(kind, results.Wait());
+  };
+  auto last_action = [&] {
+    const auto lines = LogLines(net_->log_path, "onvif ");
+    return lines.empty() ? std::string() : LogField(lines.back(), "action") + " " + LogField(lines.back(), "status");
+  };
+  EXPECT_EQ(run(CommandKind::Reboot, Addressing::Static, ""), "Success");
+  EXPECT_EQ(last_action(), "tds:SystemReboot 200");
+  EXPECT_EQ(run(CommandKind::FactoryReset, Addressing::Static, ""), "Success");
+  EXPECT_EQ(last_action(), "tds:SetSystemFactoryDefault 200");
+  const std::string image(70000, 'F');
+  EXPECT_EQ(run(CommandKind::FirmwareUpdate, Addressing::Static, image), "Success");
+  const auto uploads = LogLines(net_->log_path, "http ");
+  ASSERT_FALSE(uploads.empty());
+  EXPECT_EQ(LogField(uploads.back(), "target"), "/onvif/firmware");
+  EXPECT_EQ(LogField(uploads.back(), "fnv"), Fnv1a64Hex(image));
+  EXPECT_EQ(run(CommandKind::SetIp, Addressing::Static, ""), "Success");
+  EXPECT_EQ(last_action(), "tds:SetNetworkDefaultGateway 200");
+  EXPECT_STREQ(camera->ip_address, "10.61.9.99");
+  EXPECT_STREQ(camera->device_service, "http://10.61.9.99:8080/onvif/device_service");  // its port kept
+  // A later discovery finds it at its new address, with its new gateway's subnet.
+  TestReceiver again;
+  const auto moved = Discover(again, kProtocolOnvif, nullptr);
+  EXPECT_NE(FindByIp(moved, "10.61.9.99"), nullptr);
+  EXPECT_EQ(FindByIp(moved, cameras_[1].ip), nullptr);
+  // With the wrong credentials the device refuses: "Fail".
+  SetDeviceCredentials({"onvadm", "wrong"});
+  EXPECT_EQ(run(CommandKind::Reboot, Addressing::Static, ""), "Fail");
+  EXPECT_EQ(last_action(), "tds:SystemReboot 400");
 }
 
 // The command-line tool: --protocol chooses, the table ends with how each camera was found

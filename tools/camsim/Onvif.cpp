@@ -223,6 +223,12 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
     c.gateway = gateway;
     return Soap(200, "<tds:SetNetworkDefaultGatewayResponse/>");
   }
+  if (HasElement(body, "StartFirmwareUpgrade")) {
+    const std::string port = c.ListenPort() == 80 ? "" : ":" + std::to_string(c.ListenPort());
+    return Soap(200, "<tds:StartFirmwareUpgradeResponse><tds:UploadUri>http://" + Address(c.address) + port +
+                         kOnvifFirmwarePath + "</tds:UploadUri><tds:UploadDelay>PT0S</tds:UploadDelay>"
+                         "<tds:ExpectedDownTime>PT60S</tds:ExpectedDownTime></tds:StartFirmwareUpgradeResponse>");
+  }
   return Fault(400, "env:Receiver", "ter:ActionNotSupported", "Action not supported");
 }
 

@@ -15,6 +15,8 @@
 namespace camsim {
 
 inline constexpr const char* kOnvifDevicePath = "/onvif/device_service";
+// Where StartFirmwareUpgrade tells the client to POST the image (logged like any request).
+inline constexpr const char* kOnvifFirmwarePath = "/onvif/firmware";
 
 // A WS-Discovery Probe whose Types are empty or name NetworkVideoTransmitter; its
 // MessageID into `message_id`.
