@@ -14,7 +14,6 @@
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
-#include "onvif/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
 #include "onvif/Soap.h"
 

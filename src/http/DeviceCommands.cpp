@@ -8,6 +8,7 @@
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
 #include "onvif/OnvifDevice.h"
+#include "onvif/OnvifXml.h"
 
 namespace orv {
 namespace {
@@ -76,6 +77,14 @@ std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint3
   return url;
 }
 
+void ApplyAddressChange(CameraRecord& camera, const AddressChange& change) {
+  CopyText(camera.ip_mode, AddressingModeText(change.addressing));
+  if (change.addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(change.address));
+  // An ONVIF camera's device service follows it, so every later request goes there.
+  if (change.addressing == Addressing::Static && camera.device_service[0])
+    CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
+}
+
 bool HasControlCharacter(std::string_view path) {
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
@@ -130,8 +139,7 @@ void SetCameraAddress(CommandJob* job) {
   } else {
     if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing, job->new_address, job->new_mask,
                         job->new_gateway)) {
-      CopyText(camera.ip_mode, AddressingModeText(job->addressing));
-      if (job->addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(job->new_address));
+      if (job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
       result = 1;
     }
   }
@@ -184,14 +192,8 @@ void RunOnvifCommand(CommandJob* job) {
       if (job->addressing == Addressing::Apipa) break;  // ONVIF has no APIPA setting
       ok = onvif::SetAddress(camera, job->addressing == Addressing::Dhcp, job->new_address, job->new_mask,
                              job->new_gateway, job->cancel);
-      if (ok) {
-        CopyText(camera.ip_mode, AddressingModeText(job->addressing));
-        if (job->addressing == Addressing::Static) {
-          // Every later request follows the camera to its new address.
-          CopyText(camera.ip_address, FormatDottedNet(job->new_address));
-          CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
-        }
-      }
+      // Handed to the receiver like a set-IP by datagram (it writes the record).
+      if (ok && job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
       break;
     case CommandKind::HttpCommand: SendHttpCommand(job); return;
   }

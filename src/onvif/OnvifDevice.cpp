@@ -50,24 +50,6 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
 
 }  // namespace
 
-std::string DeviceUrlAt(const std::string& url, const std::string& host) {
-  std::string old_host;
-  int port = 0;
-  if (!SplitDeviceUrl(url, old_host, port)) return url;
-  const size_t at = url.find(old_host, 7);  // after "http://"
-  return url.substr(0, at) + host + url.substr(at + old_host.size());
-}
-
-bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
-  UrlParts parts;
-  if (url.rfind("http://", 0) != 0 || !CHttpClient::SplitUrl(url, parts)) return false;
-  in_addr a{};
-  if (inet_pton(AF_INET, parts.host.c_str(), &a) != 1 || parts.port <= 0 || parts.port > 65535) return false;
-  host = parts.host;
-  port = parts.port;
-  return true;
-}
-
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel) {
   out = SoapExchange{};
   UrlParts parts;

@@ -52,11 +52,5 @@ bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_
 bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
                      const std::atomic<bool>* cancel);
 
-// `url` with its IPv4 host replaced by `host` (the same URL when it has no IPv4 host).
-std::string DeviceUrlAt(const std::string& url, const std::string& host);
-
-// Host and port of an http URL ("http://10.0.0.5:8080/onvif/device_service"); false when
-// it is not one with an IPv4 address.
-bool SplitDeviceUrl(const std::string& url, std::string& host, int& port);
 
 }  // namespace orv::onvif

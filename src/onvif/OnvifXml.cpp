@@ -1,5 +1,6 @@
 #include "onvif/OnvifXml.h"
 
+#include <arpa/inet.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -130,6 +131,35 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
+  static const std::string kScheme = "http://";
+  if (url.rfind(kScheme, 0) != 0) return false;
+  const size_t start = kScheme.size();
+  const size_t end = url.find_first_of("/?#", start);
+  const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t colon = authority.find(':');
+  const std::string h = authority.substr(0, colon);
+  in_addr a{};
+  if (h.empty() || inet_pton(AF_INET, h.c_str(), &a) != 1) return false;
+  int p = 80;
+  if (colon != std::string::npos) {
+    const std::string digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    p = std::stoi(digits);
+    if (p < 1 || p > 65535) return false;
+  }
+  host = h;
+  port = p;
+  return true;
+}
+
+std::string DeviceUrlAt(const std::string& url, const std::string& host) {
+  std::string old_host;
+  int port = 0;
+  if (!SplitDeviceUrl(url, old_host, port)) return url;
+  return url.substr(0, 7) + host + url.substr(7 + old_host.size());
+}
 
 std::string PercentDecode(std::string_view text) {
   std::string out;

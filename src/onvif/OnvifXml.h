@@ -72,6 +72,12 @@ SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_n
 // The UploadUri of a StartFirmwareUpgradeResponse.
 SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault);
 
+// Host and port of an http URL with a dotted IPv4 host ("http://10.0.0.5:8080/onvif/...",
+// port 80 when none is written); false for anything else.
+bool SplitDeviceUrl(const std::string& url, std::string& host, int& port);
+// `url` with its IPv4 host replaced by `host` (the same URL when it has no IPv4 host).
+std::string DeviceUrlAt(const std::string& url, const std::string& host);
+
 // Percent-decoding of a scope segment (invalid escapes kept as written).
 std::string PercentDecode(std::string_view text);
 
