@@ -77,7 +77,7 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
 
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
   const std::string url = camera.device_service;
-  const DeviceCredentials credentials = GetDeviceCredentials();
+  const DeviceCredentials credentials = CredentialsForCamera(camera);
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   bool answered = PostSoap(url, BuildGetDeviceInformation(&token), x, cancel);
@@ -108,7 +108,7 @@ namespace {
 // no answer, a fault, a 401 or anything else.
 bool Command(const CameraRecord& camera, const std::function<std::string(const UsernameToken*)>& build,
              const char* response, std::string* message, const std::atomic<bool>* cancel) {
-  const DeviceCredentials credentials = GetDeviceCredentials();
+  const DeviceCredentials credentials = CredentialsForCamera(camera);
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   if (!PostSoap(camera.device_service, build(&token), x, cancel) || x.status != 200) return false;
@@ -128,7 +128,7 @@ bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* can
 bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway,
                 const std::atomic<bool>* cancel) {
   // The interface token first: SetNetworkInterfaces names the interface it changes.
-  const DeviceCredentials credentials = GetDeviceCredentials();
+  const DeviceCredentials credentials = CredentialsForCamera(camera);
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   NetworkInterface nic;
@@ -155,7 +155,7 @@ bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_
 
 bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
                      const std::atomic<bool>* cancel) {
-  const DeviceCredentials credentials = GetDeviceCredentials();
+  const DeviceCredentials credentials = CredentialsForCamera(camera);
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   std::string upload;

@@ -22,6 +22,7 @@ struct DiscoveryOptions {
   std::vector<uint16_t> range_ports{80};  // probed at each address of the range, in order
   uint32_t protocols = kProtocolAll;      // broadcast and ONVIF
   OutputFormat format = OutputFormat::kTable;
+  std::string netrc_file;  // --netrc / --netrc-file: camera credentials read before discovery
 };
 
 // Consumes the discovery options at args[i] (advancing i). Returns false with `error` set

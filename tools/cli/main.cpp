@@ -16,6 +16,7 @@ namespace {
 void PrintUsage(std::ostream& out) {
   out << "usage: orvandel-cli discover [--full] [--retry N] [--protocol broadcast|onvif|all]\n"
          "                             [--range FROM-TO[:PORT,...]] [--tsv|--json]\n"
+         "                             [--netrc | --netrc-file FILE]\n"
          "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n";
 #ifdef ORVANDEL_HAVE_FIREWALL
   out << "       orvandel-cli firewall [--check]\n";
@@ -25,7 +26,9 @@ void PrintUsage(std::ostream& out) {
          "A range scan probes each address on the ports given (default 80), e.g.\n"
          "--range 192.168.0.1-192.168.0.254:80,8080; a camera keeps the port it answered on.\n"
          "--protocol: the cameras' own broadcast, ONVIF (WS-Discovery), or both (default).\n"
-         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
+         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD; --netrc (~/.netrc) or\n"
+         "--netrc-file FILE adds credentials per camera (\"machine ADDR login USER password PASS\")\n"
+         "and a \"default\" entry. The file must be readable by its owner only.\n";
 }
 
 }  // namespace
