@@ -32,4 +32,12 @@ std::string FormatMac(const uint8_t mac[6]) {
   return text;
 }
 
+std::vector<std::string> FoundByNames(uint32_t found_by) {
+  std::vector<std::string> names;
+  if (found_by & kFoundByBroadcast) names.emplace_back("broadcast");
+  if (found_by & kFoundByOnvif) names.emplace_back("onvif");
+  if (found_by & kFoundByRange) names.emplace_back("range");
+  return names;
+}
+
 }  // namespace orv

@@ -9,7 +9,10 @@
 // Threads: the engine fills a record before delivery. After delivery, worker threads write
 // only the firmware fields (full-info query, before it reports) and `busy` (command jobs).
 // A set-IP by datagram hands the new `ip_mode` and `ip_address` to its receiver, which
-// writes them on the thread that reads the records (the UI thread in the app).
+// writes them on the thread that reads the records (the UI thread in the app); an ONVIF
+// set-IP hands them over the same way, and `device_service` follows the address.
+// `found_by` may gain a bit from the engine's threads at any time during the discovery that
+// delivered the record (a second protocol heard the same camera); CameraUpdated follows.
 
 #include <atomic>
 #include <cstddef>
@@ -17,11 +20,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
 inline constexpr int32_t ORIGIN_BROADCAST = 0;
 inline constexpr int32_t ORIGIN_UNICAST = 1;
+inline constexpr int32_t ORIGIN_ONVIF = 2;  // found by WS-Discovery only; commands use ONVIF
+
+// How a camera was found (bits of CameraRecord::found_by).
+inline constexpr uint32_t kFoundByBroadcast = 1;  // the port-4079 discovery reply
+inline constexpr uint32_t kFoundByOnvif = 2;      // a WS-Discovery ProbeMatch
+inline constexpr uint32_t kFoundByRange = 4;      // a unicast range scan
 
 struct CameraRecord {
   int32_t origin = ORIGIN_BROADCAST;
@@ -40,6 +50,10 @@ struct CameraRecord {
   uint32_t subnet_mask = 0;  // network byte order
   uint32_t gateway = 0;      // network byte order
   uint8_t mac[6] = {};
+  char device_service[256] = {};  // ONVIF device service address, when it has one
+  char location[64] = {};         // ONVIF location scope
+  uint16_t probe_ports[8] = {};   // unicast probe: the ports to try in order (0 ends; none: http_port)
+  std::atomic<uint32_t> found_by{0};
   std::atomic<int32_t> busy{0};
 };
 
@@ -57,6 +71,9 @@ size_t CopyText(char (&dest)[N], std::string_view src) {
 
 // Same camera: all six MAC bytes equal and the address texts equal ignoring case.
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b);
+
+// "broadcast", "onvif", "range" for the set bits of `found_by`, in that order.
+std::vector<std::string> FoundByNames(uint32_t found_by);
 
 // "%02X" then ":%02X" five times.
 std::string FormatMac(const uint8_t mac[6]);

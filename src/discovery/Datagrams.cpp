@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "discovery/Ipv4.h"
@@ -40,11 +42,15 @@ std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest() {
   return {0x42, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01};
 }
 
+bool IsDiscoveryReply(std::span<const uint8_t> d) {
+  return d.size() == kDiscoveryReplySize && d[0] == 0 && d[1] == 0 && ReadBe16(&d[2]) == kTypeDiscoveryReply;
+}
+
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* local_address) {
-  if (d.size() != kDiscoveryReplySize) return nullptr;
-  if (d[0] != 0 || d[1] != 0 || ReadBe16(&d[2]) != kTypeDiscoveryReply) return nullptr;
+  if (!IsDiscoveryReply(d)) return nullptr;
   CameraRecordPtr rec = CreateCameraRecord();
   rec->origin = ORIGIN_BROADCAST;
+  rec->found_by = kFoundByBroadcast;
   rec->http_port = ReadBe16(&d[16]);
   std::memcpy(rec->mac, &d[18], 6);
   CopyText(rec->mac_text, FormatMac(rec->mac));
@@ -97,20 +103,30 @@ bool IsSetIpAcknowledgement(std::span<const uint8_t> d) {
 
 bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
                      uint32_t mask, uint32_t gateway) {
+  const uint32_t local_net = ParseDottedNet(local_address ? local_address : "");
+  if (local_net == INADDR_NONE || local_net == 0) return false;
   UdpSocket sock;
-  if (!sock.OpenBroadcast(local_address)) return false;
+  if (!sock.Open()) return false;
   const auto request = BuildSetIpRequest(mac, addressing, address, mask, gateway);
-  if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
+  if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0)
+    return false;
+  // The acknowledgement comes by unicast, or by broadcast from a camera that cannot reach
+  // this PC by unicast; the socket hears both. Other datagrams are skipped, each extending
+  // the wait by a second of silence, for at most a few seconds in all.
+  DatagramBatch batch(8, 64);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSetIpWaitLimitSeconds);
   for (;;) {
-    if (sock.WaitReadable(1000, -1) != UdpSocket::Wait::kReadable) return false;
-    uint8_t buf[kSetIpReplySize];
-    const ssize_t peeked = sock.Peek(buf, sizeof buf);
-    if (peeked <= 0) return false;  // error (a longer datagram included) or empty
-    if (static_cast<size_t>(peeked) == kSetIpReplySize) {
-      if (sock.Receive(buf, sizeof buf) != static_cast<ssize_t>(kSetIpReplySize)) return false;
-      return IsSetIpAcknowledgement(buf);
+    const int n = sock.ReceiveBatch(batch);
+    if (n < 0) return false;
+    for (size_t i = 0; i < batch.Count(); ++i) {
+      const DatagramBatch::Datagram d = batch.At(i);
+      if (d.length == kSetIpReplySize && !d.truncated) return IsSetIpAcknowledgement(d.bytes);
     }
-    sock.Receive(buf, sizeof buf);  // shorter datagram: read off and ignored
+    if (n > 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int wait_ms = static_cast<int>(std::min<int64_t>(1000, left.count()));
+    if (sock.WaitReadable(wait_ms, -1) != UdpSocket::Wait::kReadable) return false;
   }
 }
 

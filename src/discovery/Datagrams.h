@@ -32,6 +32,9 @@ const char* AddressingModeText(Addressing a);
 
 std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest();
 
+// Exactly 108 bytes with mark 0x00 0x00 and type 3.
+bool IsDiscoveryReply(std::span<const uint8_t> datagram);
+
 // A reply datagram as a record: nullptr unless it is exactly 108 bytes with mark 0x00 0x00
 // and type 3. `local_address` is the adapter address whose socket received it.
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const char* local_address);
@@ -43,7 +46,10 @@ std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], A
 // 1: an acknowledgement (bytes 0-1 zero, type 5); 0: another 8-byte datagram.
 bool IsSetIpAcknowledgement(std::span<const uint8_t> datagram);
 
-// The set-IP exchange, from a socket bound to `local_address`; true when acknowledged.
+// The set-IP exchange from the adapter `local_address`; true when acknowledged. Waits for
+// the acknowledgement until a second passes without any datagram, at most
+// kSetIpWaitLimitSeconds in all.
+inline constexpr int kSetIpWaitLimitSeconds = 5;
 bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
                      uint32_t mask, uint32_t gateway);
 

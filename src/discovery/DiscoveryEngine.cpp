@@ -1,16 +1,21 @@
 #include "discovery/DiscoveryEngine.h"
 
+#include <arpa/inet.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
+#include "onvif/OnvifXml.h"
+#include "onvif/Soap.h"
 
 namespace orv {
 namespace {
@@ -43,14 +48,30 @@ int RunFullInfoJob(FullInfoJob* raw) {
   return 0;
 }
 
+constexpr uint16_t kWsDiscoveryPort = 3702;
+const uint32_t kWsDiscoveryGroup = htonl(0xEFFFFFFA);  // 239.255.255.250
+
+bool SameMac(const uint8_t a[6], const uint8_t b[6]) { return std::memcmp(a, b, 6) == 0; }
+bool NoMac(const uint8_t mac[6]) {
+  static const uint8_t zero[6] = {};
+  return SameMac(mac, zero);
+}
+
 }  // namespace
+
+// An ONVIF camera being asked over its device service; owns its record until delivery.
+struct OnvifJob {
+  DiscoveryEngine* engine = nullptr;
+  CameraRecordPtr camera;
+};
 
 DiscoveryEngine::DiscoveryEngine(CameraQueries& queries) : queries_(queries) {}
 
 DiscoveryEngine::~DiscoveryEngine() {
   // The sender thread uses the socket: stop it before the socket is closed.
   StopDiscovery();
-  socket_.Close();
+  for (UdpSocket& socket : sockets_) socket.Close();
+  probe_socket_.Close();
 }
 
 bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
@@ -69,8 +90,15 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
     stats_ = DiscoveryStats{};
   }
 
-  // HTTP work (unicast probes, firmware queries) runs on the engine's own pool.
-  if (full_info_ || mode_ != 0) pool_.StartPool();
+  {
+    std::lock_guard<std::mutex> lock(index_lock_);
+    delivered_.clear();
+  }
+  onvif_endpoints_.clear();
+  probe_id_ = onvif::NewMessageId();
+
+  // HTTP work (unicast probes, firmware and ONVIF queries) runs on the engine's own pool.
+  if (full_info_ || mode_ != 0 || (protocols_ & kProtocolOnvif)) pool_.StartPool();
 
   {
     std::lock_guard<std::mutex> lock(event_lock_);
@@ -129,6 +157,12 @@ void DiscoveryEngine::StopDiscovery() {
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
     dropped.swap(pending_);
+    raw_.clear();
+    raw_onvif_.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(index_lock_);
+    delivered_.clear();
   }
   // `dropped` deletes the records still queued; they never reach the receiver.
 }
@@ -139,10 +173,18 @@ bool DiscoveryEngine::IsDiscoveryBusy() {
     std::lock_guard<std::mutex> lock(queue_lock_);
     // A record the dispatcher has taken but not yet delivered still counts: the last
     // camera must not be lost, nor its receiver stopped while delivering it. After a stop
-    // request the records still queued will never be taken.
-    if (delivering_ || (!pending_.empty() && !stop_asked_)) return true;
+    // request the replies and records still queued will never be taken.
+    if (delivering_) return true;
+    if ((!pending_.empty() || !raw_.empty() || !raw_onvif_.empty()) && !stop_asked_) return true;
   }
   return !pool_.IsPoolIdle();
+}
+
+void DiscoveryEngine::SetProtocols(uint32_t protocols) { protocols_ = protocols & kProtocolAll; }
+
+void DiscoveryEngine::SetRangePorts(std::vector<uint16_t> ports) {
+  if (ports.empty()) ports.push_back(80);
+  range_ports_ = std::move(ports);
 }
 
 DiscoveryStats DiscoveryEngine::Stats() {
@@ -165,10 +207,22 @@ void DiscoveryEngine::Enqueue(CameraRecordPtr record) {
   event_cv_.notify_all();
 }
 
-void DiscoveryEngine::EnqueueBatch(std::vector<CameraRecordPtr>& records) {
+void DiscoveryEngine::EnqueueRaw(std::vector<RawReply>& replies) {
+  if (replies.empty()) return;
+  uint64_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
-    for (CameraRecordPtr& record : records) pending_.push_back(std::move(record));
+    for (const RawReply& reply : replies) {
+      if (raw_.size() < kRawBacklog)
+        raw_.push_back(reply);
+      else
+        ++dropped;
+    }
+  }
+  replies.clear();
+  if (dropped) {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_.replies_dropped += dropped;
   }
   std::lock_guard<std::mutex> lock(event_lock_);
   queued_ = true;
@@ -183,66 +237,159 @@ void DiscoveryEngine::SenderMain() {
   sender_running_ = false;
 }
 
+bool DiscoveryEngine::OpenSockets() {
+  for (UdpSocket& socket : sockets_) socket.Close();
+  socket_count_ = 0;
+  if (!sockets_[0].Open(kReceiveBufferBytes, 0, true)) return false;
+  socket_count_ = 1;
+  const uint16_t port = sockets_[0].LocalPort();
+  for (size_t i = 1; i < kReceiveSockets && port != 0; ++i) {
+    if (!sockets_[i].Open(kReceiveBufferBytes, port, true)) break;
+    socket_count_ = i + 1;
+  }
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  stats_.receive_buffer_bytes = sockets_[0].ReceiveBufferSize();
+  stats_.receive_sockets = static_cast<int>(socket_count_);
+  return true;
+}
+
 void DiscoveryEngine::RunBroadcastPasses() {
   const auto request = BuildDiscoveryRequest();
+  // The same sockets for the whole discovery: a late reply to an earlier pass or adapter
+  // still arrives, and is read with the next adapter's replies.
+  const bool opened = OpenSockets();
+  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open();
+  if (!(protocols_ & kProtocolOnvif)) probe_socket_.Close();
+  const std::string probe = onvif::BuildProbe(probe_id_);
   for (int pass = 1; pass <= retry_count_; ++pass) {
     if (receiver_) receiver_->PassStarted(pass);
-    adapters_ = ReadAdapterAddresses();
-    for (const std::string& address : adapters_) {
+    adapters_ = ReadAdapters();
+    for (const Adapter& adapter : adapters_) {
       if (StopRequested()) return;
-      socket_.Close();
-      if (!socket_.OpenBroadcast(address.c_str(), kReceiveBufferBytes)) continue;
-      if (socket_.SendBroadcast(request.data(), request.size()) <= 0) continue;
-      {
+      bool sent = false;
+      if (opened && (protocols_ & kProtocolBroadcast) &&
+          sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
+                               request.size()) > 0) {
         std::lock_guard<std::mutex> lock(stats_lock_);
         ++stats_.requests_sent;
-        stats_.receive_buffer_bytes = socket_.ReceiveBufferSize();
+        sent = true;
       }
-      ReceiveReplies(address);
+      if (onvif && probe_socket_.SetMulticastInterface(adapter.address_net) &&
+          probe_socket_.SendFrom(adapter.address_net, kWsDiscoveryGroup, kWsDiscoveryPort, probe.data(),
+                                 probe.size()) > 0) {
+        std::lock_guard<std::mutex> lock(stats_lock_);
+        ++stats_.probes_sent;
+        sent = true;
+      }
+      if (sent) ReceiveReplies(adapter);
     }
     if (StopRequested()) return;
   }
 }
 
-void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
-  if (StopRequested()) return;
-  uint8_t buf[kDiscoveryReplySize];
-  // Replies of a large site arrive in one burst, and what the socket buffer cannot hold is
-  // lost. So while datagrams are waiting they are read back to back, and the records made
-  // from them are queued in batches (one lock, one wake-up of the dispatcher) instead of
-  // one by one; the wait for readability happens only when the socket is empty, which
-  // keeps the one second of silence that ends the adapter's pass.
-  std::vector<CameraRecordPtr> batch;
+int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies) {
+  const int n = sockets_[index].ReceiveBatch(batch_);
+  if (n <= 0) return n;
   uint64_t accepted = 0, ignored = 0;
-  auto flush = [&] {
-    if (!batch.empty()) EnqueueBatch(batch);
-    batch.clear();
-    std::lock_guard<std::mutex> lock(stats_lock_);
-    stats_.replies_accepted += accepted;
-    stats_.datagrams_ignored += ignored;
-    accepted = ignored = 0;
-  };
-  for (;;) {
-    ssize_t peeked = socket_.Peek(buf, sizeof buf);
-    if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      flush();
-      if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) return;
-      peeked = socket_.Peek(buf, sizeof buf);
-    }
-    if (peeked <= 0) break;  // error (a longer datagram included) or an empty datagram
-    if (static_cast<size_t>(peeked) == kDiscoveryReplySize) {
-      if (socket_.Receive(buf, sizeof buf) != static_cast<ssize_t>(kDiscoveryReplySize)) break;
-      CameraRecordPtr record = ParseDiscoveryReply(buf, local_address.c_str());
-      ++(record ? accepted : ignored);
-      if (record) batch.push_back(std::move(record));
-      if (batch.size() >= kReceiveBatch) flush();
-    } else {
-      socket_.Receive(buf, sizeof buf);  // shorter: read off and ignored
+  for (size_t i = 0; i < batch_.Count(); ++i) {
+    const DatagramBatch::Datagram d = batch_.At(i);
+    // Every socket of the port gets its own copy of a broadcast: the first one takes it.
+    if (index != 0 && IsBroadcastFor(adapters_, d.destination)) continue;
+    if (d.truncated || !IsDiscoveryReply(d.bytes)) {
       ++ignored;
+      continue;
     }
-    if (StopRequested()) break;
+    ++accepted;
+    RawReply& reply = replies.emplace_back();
+    std::memcpy(reply.bytes, d.bytes.data(), kDiscoveryReplySize);
+    // The adapter of the interface it came in on (a broadcast names no address of ours).
+    const std::string* local = &adapter.address;
+    for (const Adapter& a : adapters_)
+      if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
+    CopyText(reply.local_address, *local);
   }
-  flush();
+  EnqueueRaw(replies);
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  stats_.replies_accepted += accepted;
+  stats_.datagrams_ignored += ignored;
+  return n;
+}
+
+int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter) {
+  const int n = probe_socket_.ReceiveBatch(probe_batch_);
+  if (n <= 0) return n;
+  std::vector<RawProbeMatch> taken;
+  uint64_t ignored = 0;
+  for (size_t i = 0; i < probe_batch_.Count(); ++i) {
+    const DatagramBatch::Datagram d = probe_batch_.At(i);
+    if (d.truncated || d.bytes.empty()) {
+      ++ignored;
+      continue;
+    }
+    RawProbeMatch& m = taken.emplace_back();
+    m.xml.assign(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size());
+    const std::string* local = &adapter.address;
+    for (const Adapter& a : adapters_)
+      if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
+    CopyText(m.local_address, *local);
+    m.source = d.source;
+  }
+  uint64_t dropped = 0;
+  if (!taken.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(queue_lock_);
+      for (RawProbeMatch& m : taken) {
+        if (raw_onvif_.size() < kProbeMatchBacklog)
+          raw_onvif_.push_back(std::move(m));
+        else
+          ++dropped;
+      }
+    }
+    std::lock_guard<std::mutex> lock(event_lock_);
+    queued_ = true;
+    event_cv_.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  stats_.probe_matches += taken.size();
+  stats_.datagrams_ignored += ignored;
+  stats_.replies_dropped += dropped;
+  return n;
+}
+
+void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
+  if (StopRequested()) return;
+  // Nothing but copying happens here while datagrams wait: recvmmsg takes up to
+  // kReceiveBatch at once from each socket in turn, each datagram is checked for its length
+  // and header and copied, and the lot goes to the dispatcher with one lock. Records are
+  // made there. The wait for readability happens only when every socket is empty, which
+  // keeps the one second of silence that ends the adapter's pass.
+  std::vector<RawReply> replies;
+  replies.reserve(kReceiveBatch);
+  std::array<pollfd, kReceiveSockets + 2> fds{};
+  for (;;) {
+    bool any = false;
+    for (size_t i = 0; i < socket_count_; ++i) {
+      const int n = DrainSocket(i, adapter, replies);
+      if (n < 0) return;
+      any = any || n > 0;
+    }
+    if (probe_socket_.IsOpen()) {
+      const int n = DrainProbeMatches(adapter);
+      if (n < 0) return;
+      any = any || n > 0;
+    }
+    if (StopRequested()) return;
+    if (any) continue;
+    size_t count = 0;
+    for (size_t i = 0; i < socket_count_; ++i) fds[count++] = pollfd{sockets_[i].Fd(), POLLIN, 0};
+    if (probe_socket_.IsOpen()) fds[count++] = pollfd{probe_socket_.Fd(), POLLIN, 0};
+    fds[count] = pollfd{stop_fd_, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(fds.data(), count + 1, 1000);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || fds[count].revents) return;  // silence, error or stop
+  }
 }
 
 bool DiscoveryEngine::WaitForUnicastRoom() {
@@ -271,6 +418,7 @@ void DiscoveryEngine::RunUnicastEnumeration() {
     if (!WaitForUnicastRoom()) return;
     CameraRecordPtr record = CreateCameraRecord();
     record->origin = ORIGIN_UNICAST;
+    record->found_by = kFoundByRange;
     record->probe_attempts = retry_count_;
     record->full_info = full_info_;
     CopyText(record->ip_address, FormatDottedHost(address));
@@ -289,10 +437,24 @@ void DiscoveryEngine::DispatcherMain() {
       if (!queued_) continue;
     }
     CameraRecordPtr record;
+    RawReply reply;
+    bool have_reply = false;
+    RawProbeMatch match;
+    bool have_match = false;
     {
       std::lock_guard<std::mutex> lock(queue_lock_);
       if (stop_asked_) return;
-      if (!pending_.empty()) {
+      if (!raw_.empty()) {
+        reply = raw_.front();
+        raw_.pop_front();
+        have_reply = true;
+        delivering_ = true;
+      } else if (!raw_onvif_.empty()) {
+        match = std::move(raw_onvif_.front());
+        raw_onvif_.pop_front();
+        have_match = true;
+        delivering_ = true;
+      } else if (!pending_.empty()) {
         record = std::move(pending_.front());
         pending_.pop_front();
         delivering_ = true;
@@ -303,24 +465,121 @@ void DiscoveryEngine::DispatcherMain() {
         queued_ = false;
       }
     }
-    if (record) {
-      Deliver(std::move(record));
+    if (have_reply) record = ParseDiscoveryReply(reply.bytes, reply.local_address);
+    if (have_match) HandleProbeMatches(match.xml, match.local_address, match.source);
+    const bool took = have_reply || have_match || record;
+    if (record) Deliver(std::move(record));
+    if (took) {
       std::lock_guard<std::mutex> lock(queue_lock_);
       delivering_ = false;
     }
   }
 }
 
+CameraRecord* DiscoveryEngine::FindDelivered(const CameraRecord& record) {
+  auto [first, last] = delivered_.equal_range(record.ip_address);
+  for (auto it = first; it != last; ++it) {
+    CameraRecord* other = it->second;
+    if (NoMac(record.mac) || NoMac(other->mac) || SameMac(record.mac, other->mac)) return other;
+  }
+  return nullptr;
+}
+
+void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source) {
+  const auto matches = onvif::ParseProbeMatches(xml, probe_id_);
+  if (!matches) {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    ++stats_.datagrams_ignored;
+    return;
+  }
+  const std::string sender = FormatDottedNet(source);
+  for (const onvif::ProbeMatch& match : *matches) {
+    // The device service address: the one on the sender's address if it gives several.
+    std::string url, host;
+    int port = 0;
+    for (const std::string& x : match.xaddrs) {
+      std::string h;
+      int p = 0;
+      if (!onvif::SplitDeviceUrl(x, h, p)) continue;
+      if (url.empty() || h == sender) {
+        url = x;
+        host = h;
+        port = p;
+      }
+    }
+    if (url.empty() || url.size() >= sizeof(CameraRecord::device_service)) continue;
+    if (!onvif_endpoints_.insert(match.endpoint.empty() ? url : match.endpoint).second) continue;
+    if (!receiver_) continue;
+    auto job = std::make_unique<OnvifJob>();
+    job->engine = this;
+    job->camera = CreateCameraRecord();
+    CameraRecord& r = *job->camera;
+    r.origin = ORIGIN_ONVIF;
+    r.found_by = kFoundByOnvif;
+    r.full_info = full_info_;
+    r.probe_attempts = 1;
+    CopyText(r.ip_address, host);
+    r.http_port = static_cast<uint16_t>(port == 80 ? 0 : port);
+    CopyText(r.device_service, url);
+    CopyText(r.name, match.name);
+    CopyText(r.model, match.hardware);
+    CopyText(r.location, match.location);
+    CopyText(r.local_address, local_address);
+    pool_.QueueJob(&DiscoveryEngine::RunOnvifQuery, std::move(job));
+  }
+}
+
+int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
+  std::unique_ptr<OnvifJob> owned(job);
+  // A camera that refuses our credentials is still listed, with what its answer told.
+  job->engine->queries_.QueryOnvifDevice(*job->camera, &job->engine->queries_cancelled_);
+  job->engine->DeliverOnvif(std::move(job->camera));
+  return 0;
+}
+
+void DiscoveryEngine::DeliverOnvif(CameraRecordPtr record) {
+  if (!receiver_ || StopRequested()) return;
+  std::lock_guard<std::mutex> lock(index_lock_);
+  if (CameraRecord* same = FindDelivered(*record)) {
+    same->found_by |= kFoundByOnvif;
+    receiver_->CameraUpdated(same);
+    return;
+  }
+  if (!receiver_->IsNewCamera(*record)) return;
+  CameraRecord* raw = record.get();
+  if (!receiver_->DeliverCamera(raw)) return;
+  record.release();
+  delivered_.emplace(raw->ip_address, raw);
+}
+
 bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
-  if (!receiver_ || !receiver_->IsNewCamera(*record)) return false;
+  if (!receiver_) return false;
+  if (record->origin == ORIGIN_BROADCAST && (protocols_ & kProtocolOnvif)) {
+    // The same camera may have been delivered already by its ONVIF answer: one row.
+    std::lock_guard<std::mutex> lock(index_lock_);
+    if (CameraRecord* same = FindDelivered(*record)) {
+      same->found_by |= kFoundByBroadcast;
+      receiver_->CameraUpdated(same);
+      return false;
+    }
+  }
+  if (!receiver_->IsNewCamera(*record)) return false;
   if (record->origin == ORIGIN_UNICAST) {
+    for (size_t i = 0; i < range_ports_.size() && i < std::size(record->probe_ports); ++i)
+      record->probe_ports[i] = range_ports_[i];
     pool_.QueueJob(&RunProbeJob,
                    std::make_unique<ProbeJob>(ProbeJob{&queries_, receiver_, std::move(record), &queries_cancelled_}));
     return true;
   }
   CameraRecord* raw = record.get();
-  if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
-  record.release();                                  // the receiver owns it now
+  if (protocols_ & kProtocolOnvif) {
+    std::lock_guard<std::mutex> lock(index_lock_);
+    if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
+    delivered_.emplace(raw->ip_address, raw);
+  } else if (!receiver_->DeliverCamera(raw)) {
+    return false;  // `record` deletes it
+  }
+  record.release();  // the receiver owns it now
   if (full_info_)
     pool_.QueueJob(&RunFullInfoJob, std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
   return true;

@@ -3,10 +3,31 @@
 //
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
-// without any. Unicast mode: the sender thread makes one record per address of a range,
-// and the engine's worker pool probes each through the engine's CameraQueries (HTTP in
-// the app). A full discovery also queues a full-info query for every delivered camera. A dispatcher thread takes records off the
+// without any. Sockets bound to 0.0.0.0 serve the whole discovery (see UdpSocket.h): they
+// hear replies sent by unicast and by broadcast, and tell the adapter of each.
+//
+// A site's replies arrive in one burst, and what the receive buffers cannot hold is lost.
+// A normal user's buffer is small (net.core.rmem_max; 208 KiB on a stock system, about
+// 330 replies), and on a busy desktop the reading thread is not always scheduled in time.
+// So the sender thread only moves datagrams into memory (recvmmsg, a check of length and
+// header, a copy), the dispatcher makes the records; and the request's port is shared by
+// kReceiveSockets sockets (SO_REUSEPORT), over which the kernel spreads the replies by
+// sender, so that the burst has that many buffers to fill. Only the first socket takes
+// broadcast replies (every socket gets a copy of those).
+//
+// Unicast mode: the sender thread makes one record per address of a range, and the
+// engine's worker pool probes each through the engine's CameraQueries (HTTP in the app), on
+// each port of the range's port list in turn. A full discovery also queues a full-info
+// query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
+//
+// ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, a
+// WS-Discovery Probe for NetworkVideoTransmitters to 239.255.255.250:3702 (the multicast
+// interface set to the adapter, TTL 1), in the same pass and under the same second of
+// silence. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
+// asks the device service for its identity, MAC and addressing, then delivers it. A camera
+// that answers both protocols is one record: the first delivered keeps its row and gains
+// the other protocol's bit in `found_by` (same address, and same MAC where both know it).
 //
 // Threads and locks:
 // - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread, the
@@ -17,8 +38,12 @@
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
 // - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
-//   No path holds both.
+//   No path holds both. queue_lock_ also guards raw_ and raw_onvif_.
+// - index_lock_ guards delivered_ (records delivered in this discovery, by address); it is
+//   held across a delivery so that two protocols never deliver the same camera twice. It
+//   is never taken with queue_lock_ or event_lock_ held.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,11 +51,14 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "discovery/Adapters.h"
 #include "discovery/CameraQueries.h"
 #include "discovery/CameraRecord.h"
 #include "discovery/Contract.h"
+#include "discovery/Datagrams.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/UdpSocket.h"
 #include "discovery/WorkerPool.h"
@@ -40,9 +68,18 @@ namespace orv {
 struct DiscoveryStats {
   uint64_t requests_sent = 0;    // discovery requests that went out
   uint64_t replies_accepted = 0; // 108-byte replies turned into records
-  uint64_t datagrams_ignored = 0;
-  int receive_buffer_bytes = 0;  // of the last discovery socket
+  uint64_t datagrams_ignored = 0; // wrong length or header
+  uint64_t replies_dropped = 0;   // accepted while the dispatcher's backlog was full
+  uint64_t probes_sent = 0;       // WS-Discovery probes that went out
+  uint64_t probe_matches = 0;     // ProbeMatches datagrams taken (before parsing)
+  int receive_buffer_bytes = 0;  // of each discovery socket
+  int receive_sockets = 0;       // sockets sharing the request's port
 };
+
+// Protocols of a broadcast discovery (bits).
+inline constexpr uint32_t kProtocolBroadcast = 1;  // the port-4079 request
+inline constexpr uint32_t kProtocolOnvif = 2;      // WS-Discovery
+inline constexpr uint32_t kProtocolAll = kProtocolBroadcast | kProtocolOnvif;
 
 class DiscoveryEngine {
  public:
@@ -63,6 +100,12 @@ class DiscoveryEngine {
   // on the owner's thread while the receiver's calls wait for that thread.
   void RequestStop();
   bool IsDiscoveryBusy();
+  // The ports a unicast range probes at each address, in order (the first that answers as
+  // a camera is the camera's port); {80} until set. Owner's thread, for the next start.
+  void SetRangePorts(std::vector<uint16_t> ports);
+  // The protocols a broadcast discovery uses (kProtocolAll until set). Owner's thread, for
+  // the next start.
+  void SetProtocols(uint32_t protocols);
 
   DiscoveryStats Stats();
   // Receive buffer asked for each discovery socket (replies of a large site arrive in a burst).
@@ -72,13 +115,39 @@ class DiscoveryEngine {
   void SenderMain();
   void RunBroadcastPasses();
   void RunUnicastEnumeration();
-  void ReceiveReplies(const std::string& local_address);
+  void ReceiveReplies(const Adapter& adapter);
+  bool OpenSockets();  // false when not even the first one opens
   void DispatcherMain();
+  // Dispatcher: the cameras of one ProbeMatches datagram, each endpoint once.
+  void HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source);
+  // Pool job: asks an ONVIF camera's device service, then delivers it.
+  static int RunOnvifQuery(struct OnvifJob* job);
+  void DeliverOnvif(CameraRecordPtr record);
+  // Index of delivered records: the record of the same camera, or null.
+  CameraRecord* FindDelivered(const CameraRecord& record);  // index_lock_ held
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
-  void EnqueueBatch(std::vector<CameraRecordPtr>& records);  // empties `records`
-  // Records handed to the dispatcher at once while replies keep arriving.
-  static constexpr size_t kReceiveBatch = 64;
+  // A reply as received: its bytes and the adapter it came in on.
+  struct RawReply {
+    uint8_t bytes[kDiscoveryReplySize];
+    char local_address[16];
+  };
+  // Reads the waiting datagrams of socket `index` (one recvmmsg) and hands the replies to
+  // the dispatcher. The datagram count, or -1 on a receive error.
+  int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies);
+  struct RawProbeMatch {
+    std::string xml;
+    char local_address[16];
+    uint32_t source;  // network order
+  };
+  // Reads the waiting WS-Discovery answers (one recvmmsg); count or -1.
+  int DrainProbeMatches(const Adapter& adapter);
+  // Hands `replies` to the dispatcher (one lock for all); empties it.
+  void EnqueueRaw(std::vector<RawReply>& replies);
+  // Datagrams taken by one receive call.
+  static constexpr size_t kReceiveBatch = 256;
+  // Replies waiting for the dispatcher, at most (about 8 MiB).
+  static constexpr size_t kRawBacklog = 65536;
   bool StopRequested();
   // Sets the stop flags and wakes the threads' waits; joins nothing.
   void SignalStop();
@@ -96,6 +165,8 @@ class DiscoveryEngine {
   uint32_t range_end_ = 0;
   int32_t full_info_ = 1;
   int32_t retry_count_ = 1;
+  std::vector<uint16_t> range_ports_{80};
+  uint32_t protocols_ = kProtocolAll;
   DiscoveryReceiver* receiver_ = nullptr;
 
   std::thread sender_;
@@ -111,11 +182,28 @@ class DiscoveryEngine {
   bool queued_ = false;
   int stop_fd_ = -1;  // eventfd, readable once stop is asked: wakes a waiting receive loop
 
-  std::set<std::string> adapters_;  // sender thread only
-  UdpSocket socket_;                // sender thread only (kept open until the next run)
+  static constexpr size_t kReceiveSockets = 4;
+  std::vector<Adapter> adapters_;   // sender thread only
+  // Sender thread only (kept open until the next run); sockets_[0] sends.
+  std::array<UdpSocket, kReceiveSockets> sockets_;
+  size_t socket_count_ = 0;
+  DatagramBatch batch_{kReceiveBatch, kDiscoveryReplySize + 1};  // sender thread only
+  // WS-Discovery: the probe's socket, its batch and message id (sender thread only).
+  static constexpr size_t kProbeMatchSlot = 16384;  // a longer answer is ignored
+  UdpSocket probe_socket_;
+  DatagramBatch probe_batch_{16, kProbeMatchSlot};
+  std::string probe_id_;  // written by the sender before the first probe, read by the dispatcher
+  std::set<std::string> onvif_endpoints_;  // dispatcher only: endpoints already queried
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;
+  std::deque<RawReply> raw_;  // taken before pending_
+  std::deque<RawProbeMatch> raw_onvif_;  // taken after raw_
+  static constexpr size_t kProbeMatchBacklog = 1024;
+
+  std::mutex index_lock_;
+  // Not owned: the receiver's records, valid for this discovery. Keyed by address text.
+  std::unordered_multimap<std::string, CameraRecord*> delivered_;
   bool delivering_ = false;  // the dispatcher holds a record it has not delivered yet
 
   WorkerPool pool_;

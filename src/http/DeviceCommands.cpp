@@ -8,6 +8,8 @@
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
+#include "onvif/OnvifDevice.h"
+#include "onvif/OnvifXml.h"
 
 namespace orv {
 namespace {
@@ -86,6 +88,9 @@ std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint3
 void ApplyAddressChange(CameraRecord& camera, const AddressChange& change) {
   CopyText(camera.ip_mode, AddressingModeText(change.addressing));
   if (change.addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(change.address));
+  // An ONVIF camera's device service follows it, so every later request goes there.
+  if (change.addressing == Addressing::Static && camera.device_service[0])
+    CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
 }
 
 bool HasControlCharacter(std::string_view path) {
@@ -187,6 +192,30 @@ void SendHttpCommand(CommandJob* job) {
   Report(job, result);
 }
 
+// A camera found by ONVIF alone gets the same commands through its device service; the
+// results read as those of the other cameras ("Success" or "Fail").
+void RunOnvifCommand(CommandJob* job) {
+  CameraRecord& camera = *job->camera;
+  bool ok = false;
+  switch (job->kind) {
+    case CommandKind::FirmwareUpdate:
+      ok = onvif::UpgradeFirmware(camera, job->data, static_cast<size_t>(job->data_length > 0 ? job->data_length : 0),
+                                  kFirmwareReceiveLimitMs, job->cancel);
+      break;
+    case CommandKind::Reboot: ok = onvif::SystemReboot(camera, job->cancel); break;
+    case CommandKind::FactoryReset: ok = onvif::FactoryDefaultHard(camera, job->cancel); break;
+    case CommandKind::SetIp:
+      if (job->addressing == Addressing::Apipa) break;  // ONVIF has no APIPA setting
+      ok = onvif::SetAddress(camera, job->addressing == Addressing::Dhcp, job->new_address, job->new_mask,
+                             job->new_gateway, job->cancel);
+      // Handed to the receiver like a set-IP by datagram (it writes the record).
+      if (ok && job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
+      break;
+    case CommandKind::HttpCommand: SendHttpCommand(job); return;
+  }
+  Report(job, ok ? 1 : 0);
+}
+
 int RunCommandJob(CommandJob* job) {
   std::unique_ptr<CommandJob> owned(job);
   job->camera->busy = 1;
@@ -195,6 +224,10 @@ int RunCommandJob(CommandJob* job) {
     job->new_address = 0;
     job->new_mask = 0;
     job->new_gateway = 0;
+  }
+  if (job->camera->origin == ORIGIN_ONVIF) {
+    RunOnvifCommand(job);
+    return 0;
   }
   switch (job->kind) {
     case CommandKind::FirmwareUpdate: UpdateFirmware(job); break;

@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
 #include "http/HttpClient.h"
+#include "onvif/OnvifDevice.h"
 
 namespace orv {
 
@@ -102,14 +105,43 @@ void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryRec
   if (receiver) receiver->CameraUpdated(&camera);
 }
 
+namespace {
+
+// What an unsuccessful probe of one port may have written.
+void ClearProbedFields(CameraRecord& camera) {
+  camera.name[0] = camera.model[0] = camera.serial_number[0] = camera.mac_text[0] = '\0';
+  camera.firmware_version[0] = camera.firmware_date[0] = camera.ip_mode[0] = '\0';
+  std::fill(std::begin(camera.mac), std::end(camera.mac), uint8_t{0});
+  camera.subnet_mask = camera.gateway = 0;
+}
+
+}  // namespace
+
 bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver,
                                      const std::atomic<bool>* cancel) {
-  CHttpClient client;
-  client.SetCancelFlag(cancel);
-  client.SetCredentials(CredentialsForCamera(record));
-  const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
-  client.Close();
-  return answered && receiver.DeliverCamera(&record);
+  // Each port of the record's list in turn (none: its own port) until one answers as a
+  // camera; the record keeps that port (0 for 80, as a record without one), so every later
+  // request goes there.
+  std::vector<uint16_t> ports;
+  for (uint16_t port : record.probe_ports)
+    if (port != 0) ports.push_back(port);
+  if (ports.empty()) ports.push_back(record.http_port == 0 ? 80 : record.http_port);
+  for (uint16_t port : ports) {
+    if (cancel && cancel->load()) return false;
+    record.http_port = port == 80 ? 0 : port;
+    CHttpClient client;
+    client.SetCancelFlag(cancel);
+    client.SetCredentials(CredentialsForCamera(record));
+    const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
+    client.Close();
+    if (answered) return receiver.DeliverCamera(&record);
+    ClearProbedFields(record);
+  }
+  return false;
+}
+
+bool HttpCameraQueries::QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
+  return onvif::QueryDevice(record, cancel) == onvif::CallResult::kOk;
 }
 
 void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,
@@ -125,6 +157,7 @@ CameraQueries& HttpQueries() {
   static HttpCameraQueries queries;
   return queries;
 }
+
 
 int RunUnicastProbe(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "discovery/CameraQueries.h"
 #include "discovery/CameraRecord.h"
@@ -73,10 +74,13 @@ bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera);
 void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryReceiver* receiver);
 
 // The discovery engine's queries over HTTP. Stateless: one object serves every engine.
+// ProbeAddress tries the record's probe_ports in turn; the record keeps the port that
+// answered. QueryOnvifDevice is the ONVIF device service (SOAP over HTTP).
 class HttpCameraQueries final : public CameraQueries {
  public:
   bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
   void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
+  bool QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) override;
 };
 // The shared instance, for DiscoveryEngine's constructor.
 CameraQueries& HttpQueries();

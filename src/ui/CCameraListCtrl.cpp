@@ -22,7 +22,8 @@
 
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
-constexpr std::array<int, orv::kColumnCount> kColumnWidths = {100, 100, 130, 60, 70, 120, 80, 110, 150, 180};
+constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70, 120,
+                                                                              80,  110, 150, 180, 110};
 
 // The desktop's opener first; failing that the browser the user named in $BROWSER, started
 // directly with the URL as its only argument (no shell sees the camera's text).
@@ -59,7 +60,7 @@ CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(n
   QFont bold = header->font();
   bold.setWeight(QFont::Bold);
   header->setFont(bold);
-  for (int column = 0; column < orv::kColumnCount; ++column) {
+  for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
     setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
   }
   connect(header, &QHeaderView::sectionClicked, this, &CCameraListCtrl::OnHeaderClicked);
@@ -126,7 +127,7 @@ CBCGPProgressCtrlEx* CCameraListCtrl::ProgressBarFor(const orv::CameraRecord* re
 void CCameraListCtrl::SelectAllRows() {
   const int rows = model_->rowCount();
   if (rows == 0) return;
-  selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, orv::kColumnCount - 1)),
+  selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, CameraListModel::kListColumnCount - 1)),
                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
@@ -152,7 +153,7 @@ int CCameraListCtrl::CompareCameras(const orv::CameraRecord* a, const orv::Camer
 }
 
 void CCameraListCtrl::Sort(int column, bool ascending) {
-  if (column < 0 || column >= orv::kColumnCount) return;
+  if (column < 0 || column >= CameraListModel::kListColumnCount) return;
   model_->SortRows(column, ascending);
   sort_column_ = column;
   sort_ascending_ = ascending;

@@ -1,16 +1,21 @@
 #include "ui/CConfigDlgBar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "discovery/PortList.h"
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CommandTarget.h"
 #include "ui/DialogUnits.h"
@@ -19,7 +24,7 @@
 namespace {
 constexpr int kIdleUpdateMs = 100;
 constexpr int kTemplateWidth = 192;  // dialog units
-constexpr int kTemplateHeight = 284;
+constexpr int kTemplateHeight = 318;
 
 uint32_t ParseHost(const QString& text) {
   const QByteArray narrow = text.toUtf8();
@@ -63,13 +68,13 @@ void CConfigDlgBar::BuildControls() {
   // Group boxes first: later siblings are drawn above them.
   auto* upper = new QGroupBox(this);
   upper_group_ = upper;
-  place(upper, 7, 9, 178, 64);
+  place(upper, 7, 9, 178, 98);
   auto* lower = new QGroupBox(QStringLiteral("IP Setting"), this);
   lower_group_ = lower;
-  place(lower, 5, 80, 179, 197);
+  place(lower, 5, 114, 179, 197);
   auto* modes = new QGroupBox(this);
   mode_group_ = modes;
-  place(modes, 10, 148, 168, 90);
+  place(modes, 10, 182, 168, 90);
 
   unicast_check_ = new QCheckBox(QStringLiteral("Unicast Discovery"), this);
   unicast_check_->setObjectName(ControlName(IDC_UNICAST_CHECK));
@@ -79,40 +84,60 @@ void CConfigDlgBar::BuildControls() {
   from_ = address(IDC_RANGE_FROM, 71, 28);
   label("To", 55, 48, 10, 8);
   to_ = address(IDC_RANGE_TO, 71, 45);
+  label("Ports", 47, 65, 22, 8);
+  ports_ = new QComboBox(this);
+  ports_->setObjectName(ControlName(IDC_RANGE_PORTS));
+  ports_->setEditable(true);
+  ports_->addItems({QStringLiteral("80"), QStringLiteral("80, 8080")});
+  ports_->setInsertPolicy(QComboBox::NoInsert);
+  ports_->lineEdit()->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, ]{0,64}")), ports_));
+  place(ports_, 71, 62, 100, 15);
+  // The protocols of a broadcast discovery: the cameras' own, ONVIF, or both.
+  label("Protocol", 40, 82, 29, 8);
+  protocol_ = new QComboBox(this);
+  protocol_->setObjectName(ControlName(IDC_DISCOVERY_PROTOCOL));
+  protocol_->addItem(QStringLiteral("All"), QVariant::fromValue(orv::kProtocolAll));
+  protocol_->addItem(QStringLiteral("Broadcast"), QVariant::fromValue(orv::kProtocolBroadcast));
+  protocol_->addItem(QStringLiteral("ONVIF"), QVariant::fromValue(orv::kProtocolOnvif));
+  place(protocol_, 71, 79, 100, 15);
 
-  label("PC IP Address", 12, 96, 55, 8);
-  pc_ip_ = address(IDC_PC_IP_ADDRESS, 71, 92);
-  label("Serial No", 12, 114, 55, 8);
+  label("PC IP Address", 12, 130, 55, 8);
+  pc_ip_ = address(IDC_PC_IP_ADDRESS, 71, 126);
+  label("Serial No", 12, 148, 55, 8);
   serial_ = new QLineEdit(this);
   serial_->setObjectName(ControlName(IDC_SERIAL_NO));
-  place(serial_, 71, 112, 100, 14);
-  label("Mac Address", 12, 132, 55, 8);
+  place(serial_, 71, 146, 100, 14);
+  label("Mac Address", 12, 166, 55, 8);
   mac_ = new QLineEdit(this);
   mac_->setObjectName(ControlName(IDC_MAC_ADDRESS));
-  place(mac_, 71, 131, 100, 14);
+  place(mac_, 71, 165, 100, 14);
 
   auto radio = [this, &place](int id, const char* text, int x, int w) {
     auto* button = new QRadioButton(QString::fromUtf8(text), this);
     button->setObjectName(ControlName(id));
     button->setAutoExclusive(false);  // the addressing mode decides which one is checked
-    place(button, x, 159, w, 10);
+    place(button, x, 193, w, 10);
     return button;
   };
   apipa_ = radio(IDC_MODE_APIPA, "APIPA", 29, 36);
   dhcp_ = radio(IDC_MODE_DHCP, "DHCP", 78, 35);
   static_ = radio(IDC_MODE_STATIC, "STATIC", 126, 41);
-  label("IP Address", 21, 181, 44, 8);
-  ip_ = address(IDC_IP_ADDRESS, 71, 177);
-  label("Subnet mask", 21, 200, 44, 8);
-  mask_ = address(IDC_SUBNET_MASK, 71, 196);
-  label("Gateway", 21, 219, 44, 8);
-  gateway_ = address(IDC_GATEWAY, 71, 215);
+  label("IP Address", 21, 215, 44, 8);
+  ip_ = address(IDC_IP_ADDRESS, 71, 211);
+  label("Subnet mask", 21, 234, 44, 8);
+  mask_ = address(IDC_SUBNET_MASK, 71, 230);
+  label("Gateway", 21, 253, 44, 8);
+  gateway_ = address(IDC_GATEWAY, 71, 249);
 
   ip_update_ = new QPushButton(QString::fromUtf8(kTextIpUpdate), this);
   ip_update_->setObjectName(ControlName(IDC_IP_UPDATE_BUTTON));
   ip_update_->setAutoDefault(false);
-  place(ip_update_, 116, 242, 62, 26);
+  place(ip_update_, 116, 276, 62, 26);
 
+  // Leaving the field shows the list as it will be used ("80" when it cannot be).
+  connect(ports_->lineEdit(), &QLineEdit::editingFinished, this,
+          [this] { ports_->setEditText(QString::fromStdString(orv::FormatPortList(RangePorts()))); });
   connect(unicast_check_, &QCheckBox::toggled, this, [this](bool on) {
     unicast_ = on;
     UpdateControlStates();
@@ -123,8 +148,8 @@ void CConfigDlgBar::BuildControls() {
   connect(ip_update_, &QPushButton::clicked, this, &CConfigDlgBar::OnIpUpdateClicked);
 
   // Tab order follows the template.
-  QWidget* order[] = {unicast_check_, from_,   to_, pc_ip_, serial_,  mac_,      apipa_,
-                      dhcp_,          static_, ip_, mask_,  gateway_, ip_update_};
+  QWidget* order[] = {unicast_check_, from_,  to_,    ports_, protocol_, pc_ip_,   serial_,   mac_,
+                      apipa_,         dhcp_, static_, ip_,   mask_,     gateway_, ip_update_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -170,7 +195,21 @@ void CConfigDlgBar::SetIpUpdateImage(const QIcon& icon) {
 
 CConfigDlgBar::Range CConfigDlgBar::GetRange() const {
   if (!unicast_) return {};
-  return {true, ParseHost(from_->Text()), ParseHost(to_->Text())};
+  return {true, ParseHost(from_->Text()), ParseHost(to_->Text()), RangePorts()};
+}
+
+uint32_t CConfigDlgBar::Protocols() const { return protocol_->currentData().toUInt(); }
+
+void CConfigDlgBar::SetProtocols(uint32_t protocols) {
+  const int index = protocol_->findData(QVariant::fromValue(protocols));
+  protocol_->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+std::vector<uint16_t> CConfigDlgBar::RangePorts() const {
+  std::vector<uint16_t> ports{80};
+  const QByteArray text = ports_->currentText().toUtf8();
+  orv::ParsePortList(std::string_view(text.constData(), static_cast<size_t>(text.size())), ports);
+  return ports;
 }
 
 bool CConfigDlgBar::IsOutsideRange(const orv::CameraRecord& record) const {
@@ -240,6 +279,8 @@ void CConfigDlgBar::UpdateControlStates() {
   unicast_check_->setEnabled(true);
   from_->setEnabled(unicast_);
   to_->setEnabled(unicast_);
+  ports_->setEnabled(unicast_);
+  protocol_->setEnabled(!unicast_);
 
   QRadioButton* radios[] = {apipa_, dhcp_, static_};
   for (int mode = 0; mode < 3; ++mode) {

@@ -1,7 +1,9 @@
 #pragma once
 // The "Configuration" pane (dialog 103), put in a QDockWidget by the main frame.
-// Upper group: the unicast discovery switch and its From..To range, which a discovery
-// scans instead of broadcasting and which also filters which new cameras are listed.
+// Upper group: the unicast discovery switch, its From..To range, which a discovery scans
+// instead of broadcasting and which also filters which new cameras are listed, and the
+// ports probed at each address ("80"; the list offers "80, 8080"); and the protocols of a
+// broadcast discovery (All, Broadcast or ONVIF; the frame keeps the choice in its settings).
 // Lower group "IP Setting": the camera last selected in the list, the addressing mode to
 // give it and, in static mode, its new addresses; "IP Update" posts command 313.
 //
@@ -21,6 +23,7 @@
 class CIPAddressCtrlEx;
 class CommandTarget;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,6 +36,7 @@ class CConfigDlgBar : public QWidget {
     bool unicast = false;
     uint32_t start = 0;  // host order
     uint32_t end = 0;
+    std::vector<uint16_t> ports;  // probed at each address, in order
   };
 
   explicit CConfigDlgBar(QWidget* parent = nullptr);
@@ -42,6 +46,11 @@ class CConfigDlgBar : public QWidget {
   void SetIpUpdateImage(const QIcon& icon);
 
   Range GetRange() const;
+  // The port list as typed, or {80} when it is not a valid list.
+  std::vector<uint16_t> RangePorts() const;
+  // kProtocol* bits of a broadcast discovery; All until set.
+  uint32_t Protocols() const;
+  void SetProtocols(uint32_t protocols);
   bool IsOutsideRange(const orv::CameraRecord& record) const;
 
   void ShowCamera(const orv::CameraRecord* record);
@@ -84,6 +93,8 @@ class CConfigDlgBar : public QWidget {
   QCheckBox* unicast_check_ = nullptr;
   CIPAddressCtrlEx* from_ = nullptr;
   CIPAddressCtrlEx* to_ = nullptr;
+  QComboBox* ports_ = nullptr;
+  QComboBox* protocol_ = nullptr;
   QWidget* lower_group_ = nullptr;
   CIPAddressCtrlEx* pc_ip_ = nullptr;
   QLineEdit* serial_ = nullptr;

@@ -79,6 +79,7 @@ constexpr CommandInfo kOtherCommands[] = {
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
 const char kSettingsState[] = "MainFrame/state";
+const char kSettingsDiscoveryProtocol[] = "Discovery/protocol";
 const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
 const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
 
@@ -399,6 +400,8 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
     mode = range.unicast ? 1 : 0;
     from = range.start;
     to = range.end;
+    engine_.SetRangePorts(range.ports);
+    engine_.SetProtocols(config_pane_->Protocols());
   }
   if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
 
@@ -657,6 +660,7 @@ void CMainFrame::SaveLayout() {
   save_commands(toolbar_);
   for (QToolBar* bar : user_toolbars_) save_commands(bar);
   settings.setValue(kSettingsState, saveState());
+  if (config_pane_) settings.setValue(kSettingsDiscoveryProtocol, config_pane_->Protocols());
 }
 
 void CMainFrame::RestoreLayout() {
@@ -675,6 +679,7 @@ void CMainFrame::RestoreLayout() {
   for (QToolBar* bar : user_toolbars_) restore_commands(bar);
   restoreGeometry(settings.value(kSettingsGeometry).toByteArray());
   restoreState(settings.value(kSettingsState).toByteArray());
+  if (config_pane_) config_pane_->SetProtocols(settings.value(kSettingsDiscoveryProtocol, kProtocolAll).toUInt());
 }
 
 }  // namespace orv

@@ -27,10 +27,10 @@ int CameraListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CameraListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : orv::kColumnCount; }
+int CameraListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kListColumnCount; }
 
 QVariant CameraListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || index.column() >= orv::kColumnCount) return {};
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= kListColumnCount) return {};
   const Row& row = rows_[static_cast<size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
@@ -47,8 +47,9 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= orv::kColumnCount) return {};
+  if (orientation != Qt::Horizontal || section < 0 || section >= kListColumnCount) return {};
   if (role == Qt::DisplayRole) {
+    if (section == kFoundByColumn) return QStringLiteral("Found By");
     const auto header = orv::kColumnHeaders[static_cast<size_t>(section)];
     return QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()));
   }
@@ -64,6 +65,10 @@ void CameraListModel::FillCells(Row& row) const {
     const std::string& text = texts[static_cast<size_t>(column)];
     row.cells[static_cast<size_t>(column)] = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   }
+  QString found_by;
+  for (const std::string& name : orv::FoundByNames(row.record->found_by))
+    found_by += (found_by.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(name);
+  row.cells[kFoundByColumn] = found_by;
 }
 
 bool CameraListModel::Append(orv::CameraRecord* record) {
@@ -105,7 +110,7 @@ orv::CameraRecord* CameraListModel::RecordAt(int row) const {
 }
 
 QString CameraListModel::CellText(int row, int column) const {
-  if (row < 0 || row >= rowCount() || column < 0 || column >= orv::kColumnCount) return {};
+  if (row < 0 || row >= rowCount() || column < 0 || column >= kListColumnCount) return {};
   return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
@@ -136,7 +141,7 @@ int CameraListModel::CompareRows(int row_a, int row_b, int column) const {
 }
 
 void CameraListModel::SortRows(int column, bool ascending) {
-  if (column < 0 || column >= orv::kColumnCount || rows_.size() < 2) return;
+  if (column < 0 || column >= kListColumnCount || rows_.size() < 2) return;
   Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
   std::vector<int> order(rows_.size());

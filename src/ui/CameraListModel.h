@@ -17,6 +17,10 @@ class CameraListModel : public QAbstractTableModel {
 
  public:
   static constexpr int kResultColumn = orv::kColumnCount - 1;
+  // After the ten columns of the list and its exports: how the camera was found (the
+  // exports keep the ten).
+  static constexpr int kFoundByColumn = orv::kColumnCount;
+  static constexpr int kListColumnCount = orv::kColumnCount + 1;
   static constexpr int kRecordRole = Qt::UserRole + 1;  // the row's record, as quintptr
 
   explicit CameraListModel(QObject* parent = nullptr);
@@ -28,7 +32,7 @@ class CameraListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   bool Append(orv::CameraRecord* record);
-  bool Refresh(const orv::CameraRecord* record);  // rewrites columns 0..8; false when absent
+  bool Refresh(const orv::CameraRecord* record);  // rewrites columns 0..8 and 10; false when absent
   void RemoveAll();
 
   int RowOf(const orv::CameraRecord* record) const;  // -1 when absent
@@ -48,7 +52,7 @@ class CameraListModel : public QAbstractTableModel {
  private:
   struct Row {
     orv::CameraRecord* record = nullptr;
-    std::array<QString, orv::kColumnCount> cells;
+    std::array<QString, kListColumnCount> cells;
   };
   void FillCells(Row& row) const;
   void Reindex();

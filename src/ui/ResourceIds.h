@@ -68,6 +68,8 @@ inline constexpr int IDC_SUBNET_MASK = 1015;
 inline constexpr int IDC_GATEWAY = 1016;
 inline constexpr int IDC_IP_UPDATE_BUTTON = 1017;
 inline constexpr int IDC_PC_IP_ADDRESS = 1018;
+inline constexpr int IDC_RANGE_PORTS = 1019;
+inline constexpr int IDC_DISCOVERY_PROTOCOL = 1020;
 
 // Dialog 319: advanced discovery.
 inline constexpr int IDC_ADV_FULL_INFO = 1021;

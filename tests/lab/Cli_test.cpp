@@ -123,6 +123,16 @@ std::vector<JsonObject> ParseJsonArray(const std::string& text, bool& ok) {
       ws();
       if (text[i] == '"') {
         if (!str(value)) return result;
+      } else if (text[i] == '[') {  // an array of strings, kept joined by commas
+        for (++i, ws(); i < text.size() && text[i] != ']'; ws()) {
+          std::string item;
+          if (!str(item)) return result;
+          value += (value.empty() ? "" : ",") + item;
+          ws();
+          if (text[i] == ',') ++i;
+        }
+        if (i >= text.size()) return result;
+        ++i;
       } else {
         while (i < text.size() && (isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-')) value += text[i++];
         if (value.empty()) return result;
@@ -159,10 +169,11 @@ TEST_F(CliLab, JsonDescribesTheSameCameras) {
   std::set<std::vector<std::string>> got, expected;
   for (const JsonObject& o : objects)
     got.insert({o.at("ip_address"), o.at("name"), o.at("model"), o.at("ip_mode"), o.at("http_port"), o.at("mac_text"),
-                o.at("serial_number"), o.at("subnet_mask"), o.at("gateway"), o.at("local_address"), o.at("origin")});
+                o.at("serial_number"), o.at("subnet_mask"), o.at("gateway"), o.at("local_address"), o.at("origin"),
+                o.at("found_by")});
   for (const LabCamera& c : cameras_)
     expected.insert({c.ip, c.name.substr(0, 16), c.model.substr(0, 32), c.IpModeText(), std::to_string(c.port),
-                     c.MacText(), c.serial.substr(0, 16), c.mask, c.gateway, SubnetAddress(3, 1), "0"});
+                     c.MacText(), c.serial.substr(0, 16), c.mask, c.gateway, SubnetAddress(3, 1), "0", "broadcast"});
   EXPECT_EQ(objects.size(), cameras_.size());
   EXPECT_EQ(got, expected);
 }

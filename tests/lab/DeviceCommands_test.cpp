@@ -207,6 +207,38 @@ TEST_F(CommandLab, CliRebootsTheSelectionAndReportsEachCamera) {
   EXPECT_EQ(out.substr(out.size() - lines.size()), lines);
 }
 
+// A range scan over a port list lists a camera with the port it answered on, and every
+// later request goes there.
+TEST_F(CommandLab, CliRangeWithPortListFindsEachCameraOnItsPortAndKeepsIt) {
+  ASSERT_EQ(cameras_[1].port, 8080);
+  const std::string range = SubnetAddress(8, 20) + "-" + SubnetAddress(8, 23) + ":80,8080";
+  std::string out;
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--range", range, "--tsv"}, &out), 0) << out;
+  for (int i = 0; i < 4; ++i) {
+    const size_t row = out.find(cameras_[i].ip + "\t");
+    ASSERT_NE(row, std::string::npos) << out;
+    const std::string line = out.substr(row, out.find('\n', row) - row);
+    EXPECT_NE(line.find(i == 1 ? "\t8080\t" : "\t-\t"), std::string::npos) << line;
+  }
+  const size_t before = LogLines(net_->log_path, "http ").size();
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "http", "/PSIA/System/deviceInfo", "--range", range, "--select",
+                        cameras_[1].ip, "--yes"},
+                       &out),
+            0)
+      << out;
+  EXPECT_NE(out.find(cameras_[1].ip + "\tHTTP Status OK (200)"), std::string::npos) << out;
+  // The command's request reached the camera on 8080.
+  const auto lines = LogLines(net_->log_path, "http ");
+  ASSERT_GT(lines.size(), before);
+  EXPECT_EQ(LogField(lines.back(), "camera"), cameras_[1].ip + ":8080");
+  EXPECT_NE(LogField(lines.back(), "target").find("/PSIA/System/deviceInfo"), std::string::npos);
+
+  // A bad port list is refused before anything is sent.
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--range", SubnetAddress(8, 20) + "-" + SubnetAddress(8, 23) +
+                                                                      ":80,99999"}),
+            2);
+}
+
 TEST_F(CommandLab, CliWithTheWrongPasswordFails) {
   ::setenv("ORVANDEL_PASSWORD", "wrong", 1);
   std::string out;

@@ -10,6 +10,7 @@
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "discovery/Adapters.h"
+#include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 
@@ -162,27 +163,69 @@ TEST_F(DiscoveryLab, StopDropsQueuedRecordsWithoutDeliveringThem) {
   EXPECT_FALSE(engine_.IsDiscoveryBusy());  // the queue was emptied
 }
 
-TEST_F(DiscoveryLab, ShortDatagramIsSkippedLongDatagramEndsTheAdaptersPass) {
+TEST_F(DiscoveryLab, DatagramsOfAnotherSizeOrHeaderAreCountedAndSkipped) {
   auto cameras = MakeCameras(1, 8);
   cameras[1].extra = "delay=300 extra=107";  // read off and ignored; its own reply still counts
   cameras[2].extra = "delay=600";
   cameras[3].extra = "header=type";
   cameras[4].extra = "header=mark";
   cameras[5].extra = "reply=silent";
-  cameras[6].extra = "delay=900 extra=109";  // ends the pass: its reply and later ones are not read
+  cameras[6].extra = "delay=900 extra=109,1400";  // longer datagrams: skipped like the short one
   cameras[7].extra = "delay=1200";
   ASSERT_TRUE(StartNetwork(1, cameras));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
   ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
-  // The pass ended at the long datagram, not after a second of silence.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
+  // The pass ends a second after the last datagram.
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(took, std::chrono::milliseconds(2150));
+  EXPECT_LT(took, std::chrono::milliseconds(3200));
   const auto records = receiver_.Records();
   std::set<std::string> found;
   for (const CameraRecord* r : records) found.insert(r->ip_address);
-  EXPECT_EQ(found, (std::set<std::string>{cameras[0].ip, cameras[1].ip, cameras[2].ip}));
+  EXPECT_EQ(found, (std::set<std::string>{cameras[0].ip, cameras[1].ip, cameras[2].ip, cameras[6].ip, cameras[7].ip}));
+  EXPECT_EQ(records.size(), 5u);
+  EXPECT_EQ(engine_.Stats().datagrams_ignored, 5u);  // the short one, two long ones, two wrong headers
+  EXPECT_EQ(engine_.Stats().replies_accepted, 5u);
+}
+
+// Cameras that answer by broadcast: one that always does, and one configured for another
+// subnet without a gateway, which cannot reach the PC by unicast. Both are found on the
+// adapter they answered through, and the stranded one is brought into the PC's subnet by
+// datagram (its acknowledgement comes by broadcast too).
+TEST_F(DiscoveryLab, BroadcastAnswersFoundAndForeignSubnetCameraMovedByDatagram) {
+  auto cameras = MakeCameras(3, 3);
+  cameras[1].extra = "answer=broadcast";
+  cameras[2].ip = "192.168.77.5";
+  cameras[2].gateway = "0.0.0.0";
+  cameras[2].extra = "answer=route";
+  NetLab::Network* net = StartNetwork(3, cameras);
+  ASSERT_TRUE(net);
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
+  ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+  auto records = receiver_.Records();
   EXPECT_EQ(records.size(), 3u);
-  EXPECT_EQ(engine_.Stats().datagrams_ignored, 3u);  // the short one and the two wrong headers
+  for (const LabCamera& c : cameras) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(3, 1));
+  EXPECT_EQ(engine_.Stats().requests_sent, 1u);
+
+  ASSERT_TRUE(SetIpByDatagram(net->pc_address.c_str(), cameras[2].mac, Addressing::Static, ParseDottedNet("10.61.3.77"),
+                              ParseDottedNet("255.255.255.0"), ParseDottedNet("10.61.3.1")));
+  ASSERT_TRUE(WaitForLogLines(net->log_path, "setip ", 1, 2000));  // logged after it answered
+  const auto setip = LogLines(net->log_path, "setip ");
+  ASSERT_EQ(setip.size(), 1u);
+  EXPECT_EQ(LogField(setip[0], "answer"), "ack");
+
+  TestReceiver again;
+  DiscoveryEngine engine{HttpQueries()};
+  ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &again));
+  ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
+  records = again.Records();
+  EXPECT_EQ(records.size(), 3u);
+  const CameraRecord* moved = FindByIp(records, "10.61.3.77");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(0, std::memcmp(moved->mac, cameras[2].mac, 6));
+  EXPECT_EQ(moved->gateway, ParseDottedNet("10.61.3.1"));
+  EXPECT_EQ(FindByIp(records, cameras[2].ip), nullptr);
 }
 
 }  // namespace

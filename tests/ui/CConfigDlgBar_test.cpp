@@ -4,12 +4,14 @@
 #include "ui/CConfigDlgBar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "FakeCommandTarget.h"
+#include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
@@ -108,6 +110,57 @@ class CConfigDlgBarTest : public QObject {
     QTest::newRow("unparsable camera") << true << "10.0.0.5"
                                        << "10.0.0.9"
                                        << "cam.local" << true;
+  }
+
+  // The port list of a range scan: offered, typed, refused when it is not one.
+  void rangePorts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<int>>("ports");
+    QTest::newRow("one") << "8080" << "8080" << QList<int>{8080};
+    QTest::newRow("two") << "80,8080" << "80, 8080" << QList<int>{80, 8080};
+    QTest::newRow("spaces") << " 81  82 " << "81, 82" << QList<int>{81, 82};
+    QTest::newRow("letters kept out") << "8a0" << "80" << QList<int>{80};
+    QTest::newRow("too large") << "70000" << "80" << QList<int>{80};
+    QTest::newRow("empty") << "" << "80" << QList<int>{80};
+  }
+  void rangePorts() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QList<int>, ports);
+    CConfigDlgBar pane;
+    auto* combo = Control<QComboBox>(pane, orv::ids::IDC_RANGE_PORTS);
+    QVERIFY(combo);
+    QCOMPARE(combo->currentText(), QStringLiteral("80"));
+    QCOMPARE(combo->findText(QStringLiteral("80, 8080")), 1);
+    QVERIFY(!combo->isEnabled());
+    Tick(pane, true);
+    QTRY_VERIFY(combo->isEnabled());
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(combo->lineEdit(), typed);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(combo->currentText(), shown);
+    const auto range = pane.GetRange();
+    QCOMPARE(QList<int>(range.ports.begin(), range.ports.end()), ports);
+  }
+
+  // The protocol choice of a broadcast discovery: All until changed; not for a range scan.
+  void protocolChoice() {
+    CConfigDlgBar pane;
+    auto* combo = Control<QComboBox>(pane, orv::ids::IDC_DISCOVERY_PROTOCOL);
+    QVERIFY(combo);
+    QCOMPARE(pane.Protocols(), orv::kProtocolAll);
+    QVERIFY(combo->isEnabled());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(pane.Protocols(), orv::kProtocolBroadcast);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(pane.Protocols(), orv::kProtocolOnvif);
+    pane.SetProtocols(orv::kProtocolAll);
+    QCOMPARE(combo->currentText(), QStringLiteral("All"));
+    Tick(pane, true);
+    QTRY_VERIFY(!combo->isEnabled());
   }
 
   void rangeFilter() {

@@ -6,11 +6,13 @@
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -167,16 +169,44 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   orv::lab::RunProgram({"cat", "/proc/net/snmp"}, &pc_snmp);
   const auto [in_datagrams, rcvbuf_errors] = UdpCounters(pc_snmp);
   const long sent = static_cast<long>(cameras) * retry;
-  std::printf("%7d %5d %-8s %9d %10.1f %9.1f %8zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
-              stats.receive_buffer_bytes, to_last_ms, total_ms, receiver.delivered_.load(),
+  std::printf("%7d %5d %-8s %d x %7d %10.1f %9.1f %8zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
+              stats.receive_sockets, stats.receive_buffer_bytes, to_last_ms, total_ms, receiver.delivered_.load(),
               sent - static_cast<long>(stats.replies_accepted), sent - in_datagrams - rcvbuf_errors, rcvbuf_errors,
               StatusValue("VmHWM:"), peak_threads);
   return 0;
 }
 
+// Processes that keep the CPUs busy while a measurement runs, as other work on an
+// administrator's desktop does. Each spins at normal priority and ends by itself after
+// `limit_s` seconds at the latest (alarm), if it is not stopped before.
+class BusyLoad {
+ public:
+  BusyLoad(int count, int limit_s) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        alarm(static_cast<unsigned>(limit_s));
+        volatile uint64_t spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyLoad() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  BusyLoad(const BusyLoad&) = delete;
+  BusyLoad& operator=(const BusyLoad&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
 void PrintUsage() {
   std::cout << "usage: orvandel-bench-discovery [--counts 10,100,1000,5000] [--retry 1,2]\n"
                "                                [--modes engine,user,default] [--user-cap BYTES]\n"
+               "                                [--busy N] [--busy-limit SECONDS]\n"
                "Run it as root inside `unshare --net` only.\n";
 }
 
@@ -186,6 +216,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<int> counts{10, 100, 1000, 5000}, retries{1, 2};
   int user_cap = 212992;
+  int busy = 0, busy_limit = 60;
   std::vector<BufferMode> modes{BufferMode::kEngine, BufferMode::kUnprivileged, BufferMode::kSystemDefault};
   auto list = [](const std::string& text) {
     std::vector<std::string> out;
@@ -214,6 +245,10 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--retry") {
       retries.clear();
       for (const auto& r : list(args[++i])) retries.push_back(std::stoi(r));
+    } else if (args[i] == "--busy") {
+      busy = std::clamp(std::stoi(args[++i]), 0, 16);
+    } else if (args[i] == "--busy-limit") {
+      busy_limit = std::clamp(std::stoi(args[++i]), 1, 600);
     } else if (args[i] == "--user-cap") {
       user_cap = std::stoi(args[++i]);
     } else if (args[i] == "--modes") {
@@ -231,13 +266,15 @@ int main(int argc, char** argv) {
     std::cerr << "orvandel-bench-discovery: needs root inside `unshare --net` (it builds a veth lab)\n";
     return 2;
   }
+  if (busy > 0) std::printf("# %d busy processes compete for the CPUs during each measurement\n", busy);
   std::printf(
-      "cameras retry rcvbuf   rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
+      "cameras retry rcvbuf     rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
   std::fflush(stdout);
   for (int count : counts)
     for (int retry : retries)
       for (BufferMode mode : modes) {
         std::string line;
+        BusyLoad load(busy, busy_limit);
         const int rc = orv::lab::RunProgram({"/proc/self/exe", "--one", std::to_string(count), std::to_string(retry),
                                              ModeName(mode), std::to_string(user_cap)},
                                             &line);

@@ -44,7 +44,43 @@ bool ParseInt(const std::string& text, long min, long max, long& value) {
   return value >= min && value <= max;
 }
 
+bool ParseAnswerRoute(const std::string& value, AnswerRoute& route) {
+  if (value == "unicast")
+    route = AnswerRoute::kUnicast;
+  else if (value == "broadcast")
+    route = AnswerRoute::kBroadcast;
+  else if (value == "route")
+    route = AnswerRoute::kRoute;
+  else
+    return false;
+  return true;
+}
+
+bool ParseOnvifMode(const std::string& value, OnvifMode& mode) {
+  if (value == "off")
+    mode = OnvifMode::kOff;
+  else if (value == "on")
+    mode = OnvifMode::kOn;
+  else if (value == "only")
+    mode = OnvifMode::kOnly;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
+
+bool SimCamera::AnswersByBroadcast(uint32_t requester) const {
+  switch (answer) {
+    case AnswerRoute::kUnicast:
+      return false;
+    case AnswerRoute::kBroadcast:
+      return true;
+    case AnswerRoute::kRoute:
+      return (requester & mask) != (address & mask) && gateway == 0;
+  }
+  return false;
+}
 
 std::string MacText(const uint8_t mac[6]) {
   char buf[18];
@@ -174,6 +210,10 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
         c.setip = SetIpMode::kSilent;
       else
         ok = false;
+    } else if (key == "onvif") {
+      ok = ParseOnvifMode(value, c.onvif);
+    } else if (key == "answer") {
+      ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
       static const std::pair<const char*, HttpMode> modes[] = {
           {"normal", HttpMode::kNormal}, {"slow", HttpMode::kSlow},         {"silent", HttpMode::kSilent},
@@ -254,6 +294,13 @@ std::string CameraKeysHelp() {
   header=ok|mark|type                  wrong mark (0x42) or wrong type (4) in the reply header
   reply=on|silent                      silent: never answer discovery
   setip=ack|wrongtype|silent           answer to a set-IP request aimed at this camera
+  answer=unicast|broadcast|route       how replies and acknowledgements travel: to the sender,
+                                       to 255.255.255.255 on the sender's port, or by the
+                                       camera's settings (broadcast when the sender is outside
+                                       its subnet and it has no gateway)
+  onvif=off|on|only                    ONVIF: WS-Discovery on 239.255.255.250:3702 and the device
+                                       service at /onvif/device_service (UsernameToken with the
+                                       camera's credentials); only: no port-4079 discovery reply
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse
        slow: pause before answering; silent: accept, never answer; split: header block and

@@ -17,6 +17,13 @@ namespace camsim {
 enum class HttpMode { kNormal, kSlow, kSilent, kSplit, kNoLength, kChunked, kFail, kCut, kRefuse };
 enum class HeaderFault { kNone, kMark, kType };
 enum class SetIpMode { kAck, kWrongType, kSilent };
+// How a camera answers a datagram: to the sender (unicast), to 255.255.255.255 on the
+// sender's port (broadcast), or as a camera decides by its own settings (route): unicast when
+// the sender is in its subnet or it has a gateway, else broadcast (it has no route back).
+enum class AnswerRoute { kUnicast, kBroadcast, kRoute };
+// ONVIF: off; on (WS-Discovery and the device service besides the port-4079 protocol);
+// only (no answer to the port-4079 discovery).
+enum class OnvifMode { kOff, kOn, kOnly };
 
 struct SimCamera {
   std::string name;
@@ -43,6 +50,8 @@ struct SimCamera {
   HeaderFault header = HeaderFault::kNone;
   bool reply_silent = false;
   SetIpMode setip = SetIpMode::kAck;
+  AnswerRoute answer = AnswerRoute::kUnicast;  // replies and set-IP acknowledgements
+  OnvifMode onvif = OnvifMode::kOff;
 
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
@@ -50,6 +59,8 @@ struct SimCamera {
   int http_delay_ms = -1;  // -1: the mode's default pause
 
   uint16_t ListenPort() const { return port == 0 ? 80 : port; }
+  // Whether this camera answers `requester` (host order) by broadcast.
+  bool AnswersByBroadcast(uint32_t requester) const;
 };
 
 // Applies "key=value ..." to `camera`. False with `error` naming the bad field.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/epoll.h>
@@ -16,13 +17,15 @@
 #include <set>
 
 #include "HttpResources.h"
+#include "Onvif.h"
 #include "Wire.h"
 
 namespace camsim {
 namespace {
 
-constexpr uint64_t kTagSignal = 1, kTagUdp = 2, kTagListener = 3, kTagConnection = 4;
+constexpr uint64_t kTagSignal = 1, kTagUdp = 2, kTagListener = 3, kTagConnection = 4, kTagWs = 5;
 constexpr size_t kMaxHead = 16384;
+constexpr size_t kMaxKeptBody = 65536;
 
 uint64_t Tag(uint64_t type, uint64_t value) { return (type << 56) | value; }
 
@@ -72,6 +75,31 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
   return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
 }
 
+// sendmsg to `to`, on interface `if_index` and from address `source` (host order) when
+// they are not 0.
+ssize_t SendVia(int fd, const sockaddr_in& to, const void* data, size_t size, int if_index, uint32_t source) {
+  iovec vector{const_cast<void*>(data), size};
+  alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr h{};
+  h.msg_name = const_cast<sockaddr_in*>(&to);
+  h.msg_namelen = sizeof to;
+  h.msg_iov = &vector;
+  h.msg_iovlen = 1;
+  if (if_index != 0 || source != 0) {
+    h.msg_control = control;
+    h.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&h);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = if_index;
+    info.ipi_spec_dst.s_addr = htonl(source);
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  }
+  return ::sendmsg(fd, &h, MSG_NOSIGNAL);
+}
+
 }  // namespace
 
 Simulator::Simulator(SimulatorOptions options)
@@ -85,6 +113,7 @@ Simulator::~Simulator() {
   for (const Listener& l : listeners_) ::close(l.fd);
   for (auto& [key, fd] : address_listener_fd_) ::close(fd);
   if (udp_fd_ >= 0) ::close(udp_fd_);
+  if (ws_fd_ >= 0) ::close(ws_fd_);
   if (signal_fd_ >= 0) ::close(signal_fd_);
   if (epoll_fd_ >= 0) ::close(epoll_fd_);
   if (log_) std::fclose(log_);
@@ -139,6 +168,11 @@ bool Simulator::Open(std::string& error) {
   int on = 1;
   setsockopt(udp_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   setsockopt(udp_fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  // The interface of each request, so that a broadcast answer leaves through it; and a
+  // camera whose address is foreign to this namespace may still send from it (best effort:
+  // the simulator runs as root in the lab).
+  setsockopt(udp_fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  setsockopt(udp_fd_, IPPROTO_IP, IP_TRANSPARENT, &on, sizeof on);
   // Thousands of replies leave in one burst; the queue below covers what does not fit.
   int buffer = 4 * 1024 * 1024;
   setsockopt(udp_fd_, SOL_SOCKET, SO_SNDBUFFORCE, &buffer, sizeof buffer);
@@ -152,7 +186,63 @@ bool Simulator::Open(std::string& error) {
   }
   ev.data.u64 = Tag(kTagUdp, 0);
   epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, udp_fd_, &ev);
-  return OpenListeners(error);
+  return OpenWsDiscovery(error) && OpenListeners(error);
+}
+
+bool Simulator::OpenWsDiscovery(std::string& error) {
+  if (std::none_of(options_.cameras.begin(), options_.cameras.end(),
+                   [](const SimCamera& c) { return c.onvif != OnvifMode::kOff; }))
+    return true;
+  ws_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  setsockopt(ws_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(ws_fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(3702);
+  if (::bind(ws_fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    error = std::string("cannot bind UDP port 3702: ") + std::strerror(errno);
+    return false;
+  }
+  // The group on every interface of the namespace (there is no default route to choose one).
+  if (struct if_nameindex* names = if_nameindex()) {
+    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
+      ip_mreqn group{};
+      group.imr_multiaddr.s_addr = htonl(0xEFFFFFFA);  // 239.255.255.250
+      group.imr_ifindex = static_cast<int>(n->if_index);
+      setsockopt(ws_fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group);
+    }
+    if_freenameindex(names);
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = Tag(kTagWs, 0);
+  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, ws_fd_, &ev);
+  return true;
+}
+
+void Simulator::OnWsDiscoveryReadable() {
+  std::vector<char> buf(65536);
+  for (int budget = 0; budget < 256; ++budget) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n =
+        ::recvfrom(ws_fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return;
+    std::string message_id;
+    if (!IsOnvifProbe(std::string_view(buf.data(), static_cast<size_t>(n)), message_id)) {
+      Log("ws-datagram from=" + Endpoint(from) + " size=" + std::to_string(n));
+      continue;
+    }
+    Log("ws-probe from=" + Endpoint(from) + " id=" + Escape(message_id));
+    for (const SimCamera& c : options_.cameras) {
+      if (c.onvif == OnvifMode::kOff || c.reply_silent) continue;
+      const std::string match = BuildProbeMatch(c, message_id);
+      // From the camera's own address, to the prober (the namespace serves its subnet).
+      if (SendVia(ws_fd_, from, match.data(), match.size(), 0, c.address) < 0)
+        Log(std::string("error ws-send ") + std::strerror(errno));
+    }
+  }
 }
 
 int Simulator::OpenListener(uint32_t address, uint16_t port, std::string& error) {
@@ -238,6 +328,8 @@ int Simulator::Run() {
       } else if (type == kTagUdp) {
         if (what & EPOLLIN) OnUdpReadable();
         if (what & EPOLLOUT) FlushUdp();
+      } else if (type == kTagWs) {
+        OnWsDiscoveryReadable();
       } else if (type == kTagListener) {
         for (const Listener& l : listeners_)
           if (static_cast<uint64_t>(l.fd) == value) {
@@ -264,8 +356,10 @@ void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t 
 void Simulator::FlushUdp() {
   while (!udp_out_.empty()) {
     const Datagram& d = udp_out_.front();
-    const ssize_t n = ::sendto(udp_fd_, d.bytes.data(), d.bytes.size(), MSG_NOSIGNAL,
-                               reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+    ssize_t n = SendVia(udp_fd_, d.to, d.bytes.data(), d.bytes.size(), d.if_index, d.source);
+    if (n < 0 && d.source != 0 && (errno == EINVAL || errno == EADDRNOTAVAIL))
+      // The camera's own address cannot be the source here: send from the interface's.
+      n = SendVia(udp_fd_, d.to, d.bytes.data(), d.bytes.size(), d.if_index, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) break;
     udp_out_.pop_front();  // sent, or an error that a retry would not mend
   }
@@ -282,16 +376,34 @@ void Simulator::FlushUdp() {
 void Simulator::OnUdpReadable() {
   uint8_t buf[2048];
   for (int budget = 0; budget < 1024; ++budget) {
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(udp_fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+    Requester requester{};
+    iovec vector{buf, sizeof buf};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr h{};
+    h.msg_name = &requester.from;
+    h.msg_namelen = sizeof requester.from;
+    h.msg_iov = &vector;
+    h.msg_iovlen = 1;
+    h.msg_control = control;
+    h.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(udp_fd_, &h, MSG_DONTWAIT);
     if (n < 0) return;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c))
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        requester.if_index = info.ipi_ifindex;
+      }
+    const sockaddr_in& from = requester.from;
     const std::span<const uint8_t> d(buf, static_cast<size_t>(n));
-    if (IsDiscoveryRequest(d)) {
+    if (IsDiscoveryRequest(d) && std::all_of(options_.cameras.begin(), options_.cameras.end(),
+                                             [](const SimCamera& c) { return c.onvif == OnvifMode::kOnly; })) {
+      Log("discovery from=" + Endpoint(from) + " unanswered");
+    } else if (IsDiscoveryRequest(d)) {
       Log("discovery from=" + Endpoint(from));
-      AnswerDiscovery(from);
+      AnswerDiscovery(requester);
     } else if (static_cast<size_t>(n) == kSetIpSize && buf[0] == 0x42 && buf[3] == 4) {
-      HandleSetIp(from, buf, static_cast<size_t>(n));
+      HandleSetIp(requester, buf, static_cast<size_t>(n));
     } else {
       Log("datagram from=" + Endpoint(from) + " size=" + std::to_string(n) +
           " hex=" + Hex(buf, std::min<size_t>(static_cast<size_t>(n), 128)));
@@ -299,10 +411,28 @@ void Simulator::OnUdpReadable() {
   }
 }
 
-void Simulator::AnswerDiscovery(const sockaddr_in& from) {
+void Simulator::SendAnswer(size_t index, const Requester& requester, const uint8_t* data, size_t size) {
+  const SimCamera& c = options_.cameras[index];
+  SendAnswer(c.AnswersByBroadcast(ntohl(requester.from.sin_addr.s_addr)), c.address, requester, data, size);
+}
+
+void Simulator::SendAnswer(bool by_broadcast, uint32_t source, const Requester& requester, const uint8_t* data,
+                           size_t size) {
+  // From the camera's own address, as a camera sends it (the namespace serves its subnet).
+  Datagram d{requester.from, std::vector<uint8_t>(data, data + size), 0, source};
+  if (by_broadcast) {
+    // No route back to the sender: to everyone on the link it came from, on its port.
+    d.to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    d.if_index = requester.if_index;
+  }
+  udp_out_.push_back(std::move(d));
+  if (!udp_waiting_out_) FlushUdp();
+}
+
+void Simulator::AnswerDiscovery(const Requester& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
-    if (c.reply_silent) continue;
+    if (c.reply_silent || c.onvif == OnvifMode::kOnly) continue;
     int64_t delay = c.delay_ms;
     if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
     if (delay == 0)
@@ -312,18 +442,19 @@ void Simulator::AnswerDiscovery(const sockaddr_in& from) {
   }
 }
 
-void Simulator::SendReplies(size_t index, sockaddr_in to) {
+void Simulator::SendReplies(size_t index, Requester to) {
   const SimCamera& c = options_.cameras[index];
   for (int size : c.extra_sizes) {
     // Something else on the port: a datagram of a foreign size, its bytes not a reply.
     std::vector<uint8_t> foreign(static_cast<size_t>(size), 0x5A);
-    SendDatagram(to, foreign.data(), foreign.size());
+    SendAnswer(index, to, foreign.data(), foreign.size());
   }
   const auto reply = BuildReply(c);  // built when sent: it shows the camera's current settings
-  for (int k = 0; k <= c.duplicates; ++k) SendDatagram(to, reply.data(), reply.size());
+  for (int k = 0; k <= c.duplicates; ++k) SendAnswer(index, to, reply.data(), reply.size());
 }
 
-void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size) {
+void Simulator::HandleSetIp(const Requester& requester, const uint8_t* data, size_t size) {
+  const sockaddr_in& from = requester.from;
   const auto request = ParseSetIpRequest(std::span<const uint8_t>(data, size));
   if (!request) {
     Log("datagram from=" + Endpoint(from) + " size=" + std::to_string(size) + " hex=" + Hex(data, size));
@@ -349,10 +480,11 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     }
     if (c.setip == SetIpMode::kWrongType) {
       line += " answer=wrongtype";
-      SendDatagram(from, BuildSetIpAck(true).data(), 8);
+      SendAnswer(i, requester, BuildSetIpAck(true).data(), 8);
       continue;
     }
     const uint32_t old_address = c.address;
+    const bool by_broadcast = c.AnswersByBroadcast(ntohl(from.sin_addr.s_addr));
     if (request->type == 1) {
       c.flags = 1;
       c.address = request->address;
@@ -366,7 +498,8 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     }
     line += " answer=ack";
     SettingsChanged(i, old_address);
-    SendDatagram(from, BuildSetIpAck(false).data(), 8);
+    // Answered the way the request reached it: by its settings before the change.
+    SendAnswer(by_broadcast, old_address, requester, BuildSetIpAck(false).data(), 8);
   }
   if (!matched) line += " answer=no-camera";
   Log(line);
@@ -481,6 +614,8 @@ void Simulator::ReadRequest(Connection& c) {
       c.checksum ^= static_cast<uint8_t>(buf[i]);
       c.checksum *= 1099511628211ULL;
     }
+    if (c.body.size() < kMaxKeptBody)
+      c.body.append(buf + used, std::min(body_bytes, kMaxKeptBody - c.body.size()));
     c.body_read += body_bytes;
     if (c.body_read >= c.content_length) {
       c.phase = Phase::kAnswering;
@@ -546,6 +681,21 @@ void Simulator::CompleteRequest(Connection& c) {
   if (camera.http_status != 200) {
     answer.status = camera.http_status;
     answer.body = ReasonPhrase(camera.http_status) + "\r\n";
+  } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifDevicePath) {
+    std::string onvif_auth;
+    const std::string credentials = Credentials(camera);
+    const size_t colon = credentials.find(':');
+    answer = AnswerOnvifDevice(camera, original_[static_cast<size_t>(c.camera)], c.body,
+                               credentials.substr(0, colon), credentials.substr(colon + 1), onvif_auth);
+    // The request's first element in the body, e.g. "tds:SystemReboot".
+    const size_t body_at = c.body.find("Body>");
+    const size_t start = body_at == std::string::npos ? std::string::npos : c.body.find('<', body_at);
+    const std::string action =
+        start == std::string::npos ? "" : c.body.substr(start + 1, c.body.find_first_of(" />", start) - start - 1);
+    Log("onvif camera=" + c.local + " auth=" + onvif_auth + " action=" + Escape(action) +
+        " status=" + std::to_string(answer.status));
+  } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifFirmwarePath) {
+    answer.body = "OK\r\n";  // the image was received whole (its size and hash are in the log line)
   } else if (auth != "ok") {
     answer = Unauthorized();
   } else {

@@ -55,6 +55,13 @@ class Simulator {
   struct Datagram {
     sockaddr_in to;
     std::vector<uint8_t> bytes;
+    int if_index = 0;     // nonzero: send on this interface...
+    uint32_t source = 0;  // ...from this address (host order; 0: the interface's)
+  };
+  // Where a datagram came from: the sender and the interface it arrived on.
+  struct Requester {
+    sockaddr_in from;
+    int if_index;
   };
   struct Listener {
     int fd;
@@ -73,6 +80,7 @@ class Simulator {
     size_t content_length = 0;
     size_t body_read = 0;
     uint64_t checksum = 1469598103934665603ULL;
+    std::string body;  // the first kMaxKeptBody bytes of the body
     std::string out;
     size_t out_offset = 0;
     bool finish_after_write = false;
@@ -85,9 +93,15 @@ class Simulator {
   void OnUdpReadable();
   void FlushUdp();
   void SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size);
-  void AnswerDiscovery(const sockaddr_in& from);
-  void SendReplies(size_t camera, sockaddr_in to);
-  void HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size);
+  // Sends camera `index`'s answer to `requester`, by unicast or broadcast as it answers.
+  void SendAnswer(size_t index, const Requester& requester, const uint8_t* data, size_t size);
+  void SendAnswer(bool by_broadcast, uint32_t source, const Requester& requester, const uint8_t* data, size_t size);
+  void AnswerDiscovery(const Requester& requester);
+  void SendReplies(size_t camera, Requester requester);
+  void HandleSetIp(const Requester& requester, const uint8_t* data, size_t size);
+  // WS-Discovery on port 3702 (only when a camera speaks ONVIF).
+  bool OpenWsDiscovery(std::string& error);
+  void OnWsDiscoveryReadable();
 
   bool OpenListeners(std::string& error);
   int OpenListener(uint32_t address, uint16_t port, std::string& error);
@@ -110,6 +124,7 @@ class Simulator {
   int epoll_fd_ = -1;
   int signal_fd_ = -1;
   int udp_fd_ = -1;
+  int ws_fd_ = -1;  // WS-Discovery
   bool udp_waiting_out_ = false;
   std::deque<Datagram> udp_out_;
   std::vector<Listener> listeners_;

@@ -55,8 +55,12 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecordPtr>& cameras) {
     str("firmware_date", r.firmware_date);
     str("subnet_mask", FormatDottedNet(r.subnet_mask));
     str("gateway", FormatDottedNet(r.gateway));
-    str("mac", FormatMac(r.mac), true);
-    out << "}";
+    str("mac", FormatMac(r.mac));
+    if (r.location[0]) str("location", r.location);
+    out << "\"found_by\": [";
+    const auto found_by = FoundByNames(r.found_by);
+    for (size_t k = 0; k < found_by.size(); ++k) out << (k ? ", " : "") << "\"" << found_by[k] << "\"";
+    out << "]}";
   }
   out << (cameras.empty() ? "]\n" : "\n]\n");
 }
@@ -81,7 +85,7 @@ size_t Width(const std::string& s) {
 }
 
 void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {
-  std::vector<size_t> widths(kColumnCount, 0);
+  std::vector<size_t> widths(lines.empty() ? 0 : lines[0].size(), 0);
   for (const auto& line : lines)
     for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], Width(line[c]));
   for (const auto& line : lines) {
@@ -112,6 +116,14 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
   if (format == OutputFormat::kTsv) {
     WriteTsv(out, headers, rows);
     return;
+  }
+  // The table (for people) ends with how each camera was found; the TSV keeps the list's
+  // ten columns, byte for byte as the app's text export.
+  headers.emplace_back("Found By");
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    std::string names;
+    for (const std::string& name : FoundByNames(cameras[i]->found_by)) names += (names.empty() ? "" : ",") + name;
+    rows[i].push_back(names);
   }
   rows.insert(rows.begin(), headers);
   PrintTable(out, rows);

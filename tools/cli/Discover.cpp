@@ -16,6 +16,7 @@
 #include "Usage.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "discovery/PortList.h"
 #include "http/DeviceQueries.h"
 
 namespace orv::cli {
@@ -70,13 +71,34 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
       error = "--retry takes a whole number from 1 to 99";
       return false;
     }
+  } else if (a == "--protocol") {
+    std::string v;
+    if (!value(v)) return false;
+    if (v == "broadcast")
+      options.protocols = kProtocolBroadcast;
+    else if (v == "onvif")
+      options.protocols = kProtocolOnvif;
+    else if (v == "all")
+      options.protocols = kProtocolAll;
+    else {
+      error = "--protocol takes broadcast, onvif or all";
+      return false;
+    }
   } else if (a == "--range") {
     std::string v;
     if (!value(v)) return false;
-    const size_t dash = v.find('-');
-    if (dash == std::string::npos || !ParseAddress(v.substr(0, dash), options.range_start) ||
-        !ParseAddress(v.substr(dash + 1), options.range_end)) {
-      error = "--range takes FROM-TO, two dotted IPv4 addresses";
+    const size_t colon = v.find(':');
+    const std::string addresses = v.substr(0, colon);
+    const size_t dash = addresses.find('-');
+    if (dash == std::string::npos || !ParseAddress(addresses.substr(0, dash), options.range_start) ||
+        !ParseAddress(addresses.substr(dash + 1), options.range_end)) {
+      error = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+      return false;
+    }
+    options.range_ports = {80};
+    if (colon != std::string::npos && !ParsePortList(std::string_view(v).substr(colon + 1), options.range_ports)) {
+      error = "--range: the ports after ':' are 1 to " + std::to_string(kMaxRangePorts) +
+              " numbers from 1 to 65535, separated by commas";
       return false;
     }
     if (options.unicast) {
@@ -136,6 +158,8 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     if (pass > 0) last_pass = pass;
   });
   DiscoveryEngine engine{HttpQueries()};
+  engine.SetRangePorts(options.range_ports);
+  engine.SetProtocols(options.protocols);
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
     error = "the discovery threads could not be started";

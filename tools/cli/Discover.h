@@ -9,6 +9,7 @@
 
 #include "CameraOutput.h"
 #include "discovery/CameraRecord.h"
+#include "discovery/DiscoveryEngine.h"
 
 namespace orv::cli {
 
@@ -18,6 +19,8 @@ struct DiscoveryOptions {
   bool unicast = false;
   uint32_t range_start = 0;     // host order
   uint32_t range_end = 0;
+  std::vector<uint16_t> range_ports{80};  // probed at each address of the range, in order
+  uint32_t protocols = kProtocolAll;      // broadcast and ONVIF
   OutputFormat format = OutputFormat::kTable;
   std::string netrc_file;  // --netrc / --netrc-file: camera credentials read before discovery
   bool format_given = false;    // --tsv or --json was given

@@ -197,20 +197,37 @@ bool NetLab::StartCamsim(Network& net, const std::vector<std::string>& args, std
   return ready;
 }
 
-void NetLab::StopCamsim(Network& net) {
-  if (net.camsim <= 0) return;
-  ::kill(net.camsim, SIGTERM);
+namespace {
+
+void StopChild(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   int status = 0;
-  while (waitpid(net.camsim, &status, WNOHANG) == 0) {
+  while (waitpid(pid, &status, WNOHANG) == 0) {
     if (Clock::now() > deadline) {
-      ::kill(net.camsim, SIGKILL);
-      waitpid(net.camsim, &status, 0);
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+}  // namespace
+
+void NetLab::StopCamsim(Network& net) {
+  StopChild(net.camsim);
   net.camsim = -1;
+}
+
+bool NetLab::StartInCameraNamespace(Network& net, const std::vector<std::string>& argv) {
+  std::vector<std::string> full{"ip", "netns", "exec", net.ns};
+  full.insert(full.end(), argv.begin(), argv.end());
+  const pid_t pid = Spawn(full, -1);
+  if (pid <= 0) return false;
+  net.others.push_back(pid);
+  return true;
 }
 
 int NetLab::RunInCameraNamespace(const Network& net, const std::vector<std::string>& argv) {
@@ -221,6 +238,8 @@ int NetLab::RunInCameraNamespace(const Network& net, const std::vector<std::stri
 
 void NetLab::Remove(Network& net) {
   StopCamsim(net);
+  for (pid_t pid : net.others) StopChild(pid);
+  net.others.clear();
   RunProgram({"ip", "link", "del", net.pc_if});
   RunProgram({"ip", "netns", "del", net.ns});
 }

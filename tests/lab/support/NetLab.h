@@ -42,6 +42,7 @@ class NetLab {
     std::string cam_address;  // the camera namespace's own address on the link
     std::string log_path;     // the simulator's request log
     pid_t camsim = -1;
+    std::vector<pid_t> others;  // programs started by StartInCameraNamespace
   };
 
   NetLab();
@@ -59,6 +60,10 @@ class NetLab {
   void StopCamsim(Network& net);
   // Runs `argv` inside the camera namespace (ip netns exec).
   int RunInCameraNamespace(const Network& net, const std::vector<std::string>& argv);
+  // Starts `argv` inside the camera namespace and leaves it running (output discarded); it
+  // is stopped (SIGTERM, then SIGKILL) when the network is removed. False when it could not
+  // be started.
+  bool StartInCameraNamespace(Network& net, const std::vector<std::string>& argv);
 
   // A file in the lab's own temporary folder (removed with the lab).
   std::string TempPath(const std::string& name) const;

@@ -1,0 +1,288 @@
+#include "onvif/OnvifXml.h"
+
+#include <arpa/inet.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace orv::onvif {
+namespace {
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+void SetUpLibxml() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    // No parser message ever reaches the terminal: a camera's text is not ours to print.
+    xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+  });
+}
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+// The document, or null: too large, a DTD, or not well-formed XML.
+Doc Parse(std::string_view xml, size_t limit) {
+  if (xml.empty() || xml.size() > limit) return nullptr;
+  // A DOCTYPE anywhere is refused before libxml2 sees it (SOAP messages carry none).
+  if (xml.find("<!DOCTYPE") != std::string_view::npos || xml.find("<!ENTITY") != std::string_view::npos)
+    return nullptr;
+  SetUpLibxml();
+  // NONET: no fetching of anything; no NOENT: entities are never substituted; no DTD
+  // loading or validation; NOERROR/NOWARNING: no output.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+  Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "camera.xml", nullptr, options));
+  if (!doc || doc->intSubset || doc->extSubset || !xmlDocGetRootElement(doc.get())) return nullptr;
+  return doc;
+}
+
+bool Is(const xmlNode* node, const char* ns, const char* local) {
+  return node && node->type == XML_ELEMENT_NODE && node->name && std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0 &&
+         (ns == nullptr || (node->ns && node->ns->href &&
+                            std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0));
+}
+
+const xmlNode* Child(const xmlNode* parent, const char* ns, const char* local) {
+  if (!parent) return nullptr;
+  for (const xmlNode* n = parent->children; n; n = n->next)
+    if (Is(n, ns, local)) return n;
+  return nullptr;
+}
+
+// The element's text (its text children), trimmed and cut at kMaxFieldBytes.
+std::string Text(const xmlNode* node) {
+  std::string out;
+  if (!node) return out;
+  for (const xmlNode* n = node->children; n && out.size() <= kMaxFieldBytes; n = n->next)
+    if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content)
+      out += reinterpret_cast<const char*>(n->content);
+  const size_t first = out.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  out = out.substr(first, out.find_last_not_of(" \t\r\n") - first + 1);
+  if (out.size() > kMaxFieldBytes) out.resize(kMaxFieldBytes);
+  return out;
+}
+
+std::vector<std::string> Words(const std::string& text, size_t max) {
+  std::vector<std::string> words;
+  size_t pos = 0;
+  while (pos < text.size() && words.size() < max) {
+    const size_t start = text.find_first_not_of(" \t\r\n", pos);
+    if (start == std::string::npos) break;
+    const size_t end = text.find_first_of(" \t\r\n", start);
+    words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    pos = end == std::string::npos ? text.size() : end;
+  }
+  return words;
+}
+
+const xmlNode* Body(const xmlDoc* doc) {
+  const xmlNode* envelope = xmlDocGetRootElement(const_cast<xmlDoc*>(doc));
+  if (!Is(envelope, kNsSoap12, "Envelope")) return nullptr;
+  return Child(envelope, kNsSoap12, "Body");
+}
+
+// True when the QName `qname`, resolved at `node`, is {ns}local.
+bool IsQName(const xmlNode* node, const std::string& qname, const char* ns, const char* local) {
+  const size_t colon = qname.find(':');
+  const std::string name = colon == std::string::npos ? qname : qname.substr(colon + 1);
+  if (name != local) return false;
+  const std::string prefix = colon == std::string::npos ? "" : qname.substr(0, colon);
+  const xmlNs* bound = xmlSearchNs(node->doc, const_cast<xmlNode*>(node),
+                                   prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
+  return bound && bound->href && std::strcmp(reinterpret_cast<const char*>(bound->href), ns) == 0;
+}
+
+SoapResult Fault(const xmlNode* body, SoapFault* fault) {
+  const xmlNode* f = Child(body, kNsSoap12, "Fault");
+  if (!f) return SoapResult::kMalformed;
+  if (fault) {
+    const xmlNode* code = Child(f, kNsSoap12, "Code");
+    fault->code = Text(Child(code, kNsSoap12, "Value"));
+    fault->subcode = Text(Child(Child(code, kNsSoap12, "Subcode"), kNsSoap12, "Value"));
+    fault->reason = Text(Child(Child(f, kNsSoap12, "Reason"), kNsSoap12, "Text"));
+  }
+  return SoapResult::kFault;
+}
+
+// The response element `name` of the device namespace in the body, or the fault.
+const xmlNode* Response(const xmlDoc* doc, const char* name, SoapResult& result, SoapFault* fault) {
+  const xmlNode* body = doc ? Body(doc) : nullptr;
+  if (!body) {
+    result = SoapResult::kMalformed;
+    return nullptr;
+  }
+  const xmlNode* response = Child(body, kNsDeviceWsdl, name);
+  result = response ? SoapResult::kOk : Fault(body, fault);
+  return response;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
+  static const std::string kScheme = "http://";
+  if (url.rfind(kScheme, 0) != 0) return false;
+  const size_t start = kScheme.size();
+  const size_t end = url.find_first_of("/?#", start);
+  const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t colon = authority.find(':');
+  const std::string h = authority.substr(0, colon);
+  in_addr a{};
+  if (h.empty() || inet_pton(AF_INET, h.c_str(), &a) != 1) return false;
+  int p = 80;
+  if (colon != std::string::npos) {
+    const std::string digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    p = std::stoi(digits);
+    if (p < 1 || p > 65535) return false;
+  }
+  host = h;
+  port = p;
+  return true;
+}
+
+std::string DeviceUrlAt(const std::string& url, const std::string& host) {
+  std::string old_host;
+  int port = 0;
+  if (!SplitDeviceUrl(url, old_host, port)) return url;
+  return url.substr(0, 7) + host + url.substr(7 + old_host.size());
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, std::string_view message_id) {
+  const Doc doc = Parse(xml, kMaxProbeMatchBytes);
+  if (!doc) return std::nullopt;
+  const xmlNode* envelope = xmlDocGetRootElement(doc.get());
+  const xmlNode* body = Body(doc.get());
+  if (!body) return std::nullopt;
+  const xmlNode* header = Child(envelope, kNsSoap12, "Header");
+  const std::string action = Text(Child(header, kNsAddressing, "Action"));
+  if (!action.empty() && action != std::string(kNsDiscovery) + "/ProbeMatches") return std::nullopt;
+  const xmlNode* relates = Child(header, kNsAddressing, "RelatesTo");
+  if (relates && Text(relates) != message_id) return std::nullopt;
+  const xmlNode* matches = Child(body, kNsDiscovery, "ProbeMatches");
+  if (!matches) return std::nullopt;
+
+  std::vector<ProbeMatch> result;
+  int seen = 0;
+  for (const xmlNode* m = matches->children; m && seen < 64; m = m->next) {
+    if (!Is(m, kNsDiscovery, "ProbeMatch")) continue;
+    ++seen;
+    bool camera = false;
+    const xmlNode* types = Child(m, kNsDiscovery, "Types");
+    for (const std::string& type : Words(Text(types), 16))
+      camera = camera || IsQName(types, type, kNsNetworkWsdl, "NetworkVideoTransmitter");
+    if (!camera) continue;
+    ProbeMatch match;
+    match.endpoint = Text(Child(Child(m, kNsAddressing, "EndpointReference"), kNsAddressing, "Address"));
+    for (const std::string& x : Words(Text(Child(m, kNsDiscovery, "XAddrs")), 8))
+      if (x.rfind("http://", 0) == 0 || x.rfind("https://", 0) == 0) match.xaddrs.push_back(x);
+    for (const std::string& scope : Words(Text(Child(m, kNsDiscovery, "Scopes")), 64)) {
+      static const std::string kPrefix = "onvif://www.onvif.org/";
+      if (scope.rfind(kPrefix, 0) != 0) continue;
+      const std::string rest = scope.substr(kPrefix.size());
+      if (rest.rfind("name/", 0) == 0 && match.name.empty()) match.name = PercentDecode(rest.substr(5));
+      if (rest.rfind("hardware/", 0) == 0 && match.hardware.empty()) match.hardware = PercentDecode(rest.substr(9));
+      if (rest.rfind("location/", 0) == 0 && match.location.empty()) match.location = PercentDecode(rest.substr(9));
+    }
+    if (match.endpoint.empty() && match.xaddrs.empty()) continue;
+    result.push_back(std::move(match));
+  }
+  return result;
+}
+
+SoapResult ParseDeviceInformation(std::string_view xml, DeviceInformation& out, SoapFault* fault) {
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "GetDeviceInformationResponse", result, fault);
+  if (!r) return result;
+  out.manufacturer = Text(Child(r, kNsDeviceWsdl, "Manufacturer"));
+  out.model = Text(Child(r, kNsDeviceWsdl, "Model"));
+  out.firmware_version = Text(Child(r, kNsDeviceWsdl, "FirmwareVersion"));
+  out.serial_number = Text(Child(r, kNsDeviceWsdl, "SerialNumber"));
+  out.hardware_id = Text(Child(r, kNsDeviceWsdl, "HardwareId"));
+  return SoapResult::kOk;
+}
+
+SoapResult ParseNetworkInterfaces(std::string_view xml, NetworkInterface& out, SoapFault* fault) {
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "GetNetworkInterfacesResponse", result, fault);
+  if (!r) return result;
+  for (const xmlNode* i = r->children; i; i = i->next) {
+    if (!Is(i, kNsDeviceWsdl, "NetworkInterfaces")) continue;
+    if (Text(Child(i, kNsSchema, "Enabled")) == "false") continue;
+    const xmlChar* token = xmlGetNoNsProp(const_cast<xmlNode*>(i), reinterpret_cast<const xmlChar*>("token"));
+    if (token) {
+      out.token = std::string(reinterpret_cast<const char*>(token)).substr(0, kMaxFieldBytes);
+      xmlFree(const_cast<xmlChar*>(token));
+    }
+    out.mac = Text(Child(Child(i, kNsSchema, "Info"), kNsSchema, "HwAddress"));
+    const xmlNode* config = Child(Child(i, kNsSchema, "IPv4"), kNsSchema, "Config");
+    out.dhcp = Text(Child(config, kNsSchema, "DHCP")) == "true";
+    const xmlNode* address = Child(config, kNsSchema, out.dhcp ? "FromDHCP" : "Manual");
+    if (!address) address = Child(config, kNsSchema, "Manual");
+    out.address = Text(Child(address, kNsSchema, "Address"));
+    const std::string prefix = Text(Child(address, kNsSchema, "PrefixLength"));
+    out.prefix = prefix.size() <= 2 && !prefix.empty() && prefix.find_first_not_of("0123456789") == std::string::npos
+                     ? std::stoi(prefix)
+                     : 0;
+    if (out.prefix > 32) out.prefix = 0;
+    return SoapResult::kOk;
+  }
+  return SoapResult::kMalformed;
+}
+
+SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_name, std::string* message,
+                               SoapFault* fault) {
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const std::string name(response_name);
+  const xmlNode* r = Response(doc.get(), name.c_str(), result, fault);
+  if (!r) return result;
+  if (message) {
+    message->clear();
+    for (const xmlNode* n = r->children; n; n = n->next)
+      if (n->type == XML_ELEMENT_NODE) {
+        *message = Text(n);
+        break;
+      }
+  }
+  return SoapResult::kOk;
+}
+
+SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault) {
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "StartFirmwareUpgradeResponse", result, fault);
+  if (!r) return result;
+  upload_uri = Text(Child(r, kNsDeviceWsdl, "UploadUri"));
+  return upload_uri.empty() ? SoapResult::kMalformed : SoapResult::kOk;
+}
+
+}  // namespace orv::onvif

@@ -1,0 +1,84 @@
+#pragma once
+// Reading what ONVIF devices send: WS-Discovery ProbeMatches datagrams and the device
+// service's SOAP responses. Every byte of them is untrusted: the text is parsed by libxml2
+// with network access off, no DTD accepted (SOAP forbids one, and it is where entity tricks
+// live), entities never expanded, and its size bounded before parsing. Values are read by
+// element namespace and local name, never by position or prefix.
+//
+// Thread-safe: every call parses its own document (libxml2 is set up once, on first use).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::onvif {
+
+inline constexpr size_t kMaxProbeMatchBytes = 65536;
+inline constexpr size_t kMaxSoapResponseBytes = 1024 * 1024;
+inline constexpr size_t kMaxFieldBytes = 1024;  // longer values are cut
+
+inline constexpr const char* kNsSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr const char* kNsAddressing = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
+inline constexpr const char* kNsDiscovery = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
+inline constexpr const char* kNsNetworkWsdl = "http://www.onvif.org/ver10/network/wsdl";
+inline constexpr const char* kNsDeviceWsdl = "http://www.onvif.org/ver10/device/wsdl";
+inline constexpr const char* kNsSchema = "http://www.onvif.org/ver10/schema";
+
+struct ProbeMatch {
+  std::string endpoint;             // wsa:EndpointReference/wsa:Address, e.g. urn:uuid:...
+  std::vector<std::string> xaddrs;  // device service addresses (http URLs), at most 8
+  std::string name;                 // from the scope onvif://www.onvif.org/name/..., decoded
+  std::string hardware;             // .../hardware/...
+  std::string location;             // .../location/... (the rest of the path)
+};
+
+// The matches of a ProbeMatches message that answers the probe `message_id` (its
+// wsa:RelatesTo, when present, must name it) and whose Types include
+// NetworkVideoTransmitter of the ONVIF network namespace. nullopt when the text is no
+// ProbeMatches message (not XML, too large, a DTD, another action or an answer to another
+// probe); an empty list when it is one without a camera in it (a computer's answer).
+std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, std::string_view message_id);
+
+struct SoapFault {
+  std::string code;     // e.g. "env:Sender" (prefix as written)
+  std::string subcode;  // e.g. "ter:NotAuthorized"
+  std::string reason;
+};
+
+enum class SoapResult { kOk, kFault, kMalformed };
+
+struct DeviceInformation {
+  std::string manufacturer, model, firmware_version, serial_number, hardware_id;
+};
+
+struct NetworkInterface {
+  std::string token;
+  std::string mac;  // as the device writes it
+  bool dhcp = false;
+  std::string address;  // IPv4 manual (or from DHCP) address
+  int prefix = 0;
+};
+
+// A GetDeviceInformationResponse; kFault with `fault` filled for a SOAP fault.
+SoapResult ParseDeviceInformation(std::string_view xml, DeviceInformation& out, SoapFault* fault);
+// The first enabled interface of a GetNetworkInterfacesResponse.
+SoapResult ParseNetworkInterfaces(std::string_view xml, NetworkInterface& out, SoapFault* fault);
+// Any response whose body holds the element `response_name` of the device namespace
+// (e.g. "SystemRebootResponse"); `message` gets the text of its first child, if any.
+SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_name, std::string* message,
+                               SoapFault* fault);
+// The UploadUri of a StartFirmwareUpgradeResponse.
+SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault);
+
+// Host and port of an http URL with a dotted IPv4 host ("http://10.0.0.5:8080/onvif/...",
+// port 80 when none is written); false for anything else.
+bool SplitDeviceUrl(const std::string& url, std::string& host, int& port);
+// `url` with its IPv4 host replaced by `host` (the same URL when it has no IPv4 host).
+std::string DeviceUrlAt(const std::string& url, const std::string& host);
+
+// Percent-decoding of a scope segment (invalid escapes kept as written).
+std::string PercentDecode(std::string_view text);
+
+}  // namespace orv::onvif

@@ -1,0 +1,178 @@
+#include "onvif/Soap.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace orv::onvif {
+namespace {
+
+constexpr const char* kEnvelopeHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+    " xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\""
+    " xmlns:tt=\"http://www.onvif.org/ver10/schema\">";
+
+std::string SecurityHeader(const UsernameToken* token) {
+  if (!token) return "<s:Header/>";
+  return "<s:Header><wsse:Security s:mustUnderstand=\"1\""
+         " xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\""
+         " xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">"
+         "<wsse:UsernameToken><wsse:Username>" +
+         XmlEscape(token->user) +
+         "</wsse:Username><wsse:Password Type=\"http://docs.oasis-open.org/wss/2004/01/"
+         "oasis-200401-wss-username-token-profile-1.0#PasswordDigest\">" +
+         XmlEscape(token->digest) +
+         "</wsse:Password><wsse:Nonce EncodingType=\"http://docs.oasis-open.org/wss/2004/01/"
+         "oasis-200401-wss-soap-message-security-1.0#Base64Binary\">" +
+         XmlEscape(Base64(token->nonce)) + "</wsse:Nonce><wsu:Created>" + XmlEscape(token->created) +
+         "</wsu:Created></wsse:UsernameToken></wsse:Security></s:Header>";
+}
+
+std::string Envelope(const UsernameToken* token, const std::string& body) {
+  return std::string(kEnvelopeHead) + SecurityHeader(token) + "<s:Body>" + body + "</s:Body></s:Envelope>";
+}
+
+std::string RandomBytes(size_t n) {
+  std::string bytes(n, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1) return {};
+  return bytes;
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        // Control characters are not allowed in XML 1.0 at all: dropped.
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') out += ch;
+    }
+  }
+  return out;
+}
+
+std::string Base64(std::string_view bytes) {
+  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (uint32_t{static_cast<uint8_t>(bytes[i])} << 16) |
+                       (uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8) | static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8;
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string NewMessageId() {
+  std::string b = RandomBytes(16);
+  if (b.size() != 16) b.assign(16, '\0');
+  b[6] = static_cast<char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<char>((b[8] & 0x3F) | 0x80);
+  char text[64];
+  const auto* u = reinterpret_cast<const unsigned char*>(b.data());
+  std::snprintf(text, sizeof text, "uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", u[0],
+                u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[8], u[9], u[10], u[11], u[12], u[13], u[14], u[15]);
+  return text;
+}
+
+std::string BuildProbe(std::string_view message_id) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+         " xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+         " xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
+         " xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
+         "<s:Header><a:Action s:mustUnderstand=\"1\">http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</a:Action>"
+         "<a:MessageID>" +
+         XmlEscape(message_id) +
+         "</a:MessageID><a:ReplyTo><a:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous"
+         "</a:Address></a:ReplyTo><a:To s:mustUnderstand=\"1\">urn:schemas-xmlsoap-org:ws:2005:04:discovery</a:To>"
+         "</s:Header><s:Body><d:Probe><d:Types>dn:NetworkVideoTransmitter</d:Types></d:Probe></s:Body>"
+         "</s:Envelope>";
+}
+
+std::string PasswordDigest(std::string_view nonce, std::string_view created, std::string_view password) {
+  unsigned char hash[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) == 1 &&
+                  EVP_DigestUpdate(ctx, nonce.data(), nonce.size()) == 1 &&
+                  EVP_DigestUpdate(ctx, created.data(), created.size()) == 1 &&
+                  EVP_DigestUpdate(ctx, password.data(), password.size()) == 1 &&
+                  EVP_DigestFinal_ex(ctx, hash, &length) == 1;
+  EVP_MD_CTX_free(ctx);
+  if (!ok) return {};
+  return Base64(std::string_view(reinterpret_cast<const char*>(hash), length));
+}
+
+UsernameToken MakeUsernameToken(std::string_view user, std::string_view password, std::string nonce,
+                                std::string created) {
+  UsernameToken token;
+  token.user = std::string(user);
+  token.nonce = nonce.empty() ? RandomBytes(16) : std::move(nonce);
+  if (created.empty()) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    created = text;
+  }
+  token.created = std::move(created);
+  token.digest = PasswordDigest(token.nonce, token.created, password);
+  return token;
+}
+
+std::string BuildGetDeviceInformation(const UsernameToken* token) {
+  return Envelope(token, "<tds:GetDeviceInformation/>");
+}
+std::string BuildGetNetworkInterfaces(const UsernameToken* token) {
+  return Envelope(token, "<tds:GetNetworkInterfaces/>");
+}
+std::string BuildSystemReboot(const UsernameToken* token) { return Envelope(token, "<tds:SystemReboot/>"); }
+std::string BuildSetSystemFactoryDefaultHard(const UsernameToken* token) {
+  return Envelope(token, "<tds:SetSystemFactoryDefault><tds:FactoryDefault>Hard</tds:FactoryDefault>"
+                         "</tds:SetSystemFactoryDefault>");
+}
+std::string BuildStartFirmwareUpgrade(const UsernameToken* token) {
+  return Envelope(token, "<tds:StartFirmwareUpgrade/>");
+}
+std::string BuildSetNetworkInterfaces(const UsernameToken* token, std::string_view interface_token, bool dhcp,
+                                      std::string_view address, int prefix) {
+  std::string ipv4 = "<tt:Enabled>true</tt:Enabled>";
+  if (dhcp)
+    ipv4 += "<tt:DHCP>true</tt:DHCP>";
+  else
+    ipv4 += "<tt:Manual><tt:Address>" + XmlEscape(address) + "</tt:Address><tt:PrefixLength>" +
+            std::to_string(prefix < 0 ? 0 : prefix > 32 ? 32 : prefix) +
+            "</tt:PrefixLength></tt:Manual><tt:DHCP>false</tt:DHCP>";
+  return Envelope(token, "<tds:SetNetworkInterfaces><tds:InterfaceToken>" + XmlEscape(interface_token) +
+                             "</tds:InterfaceToken><tds:NetworkInterface><tt:Enabled>true</tt:Enabled><tt:IPv4>" +
+                             ipv4 + "</tt:IPv4></tds:NetworkInterface></tds:SetNetworkInterfaces>");
+}
+std::string BuildSetNetworkDefaultGateway(const UsernameToken* token, std::string_view gateway) {
+  return Envelope(token, "<tds:SetNetworkDefaultGateway><tds:IPv4Address>" + XmlEscape(gateway) +
+                             "</tds:IPv4Address></tds:SetNetworkDefaultGateway>");
+}
+
+}  // namespace orv::onvif

@@ -1,0 +1,50 @@
+#pragma once
+// The messages Orvandel sends to ONVIF devices, each from a fixed template: every value
+// put into one (a user name, an address, a token a camera gave) is XML-escaped first, and
+// no text a camera sent is ever pasted in as markup.
+//
+// Authentication is WS-Security UsernameToken with PasswordDigest:
+// Base64(SHA-1(nonce + created + password)), the nonce 16 random bytes (RAND_bytes), the
+// hash from libcrypto's EVP interface. The password itself never travels.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::onvif {
+
+// "uuid:" and a random version-4 UUID.
+std::string NewMessageId();
+
+// The WS-Discovery Probe for dn:NetworkVideoTransmitter (sent to 239.255.255.250:3702).
+std::string BuildProbe(std::string_view message_id);
+
+std::string XmlEscape(std::string_view text);
+
+struct UsernameToken {
+  std::string user;
+  std::string nonce;    // raw bytes
+  std::string created;  // UTC, e.g. 2026-12-16T12:00:00Z
+  std::string digest;   // Base64 of the SHA-1
+};
+// A token for `user`/`password` with a fresh nonce and the current time; the raw nonce
+// and time may be given (tests).
+UsernameToken MakeUsernameToken(std::string_view user, std::string_view password, std::string nonce = {},
+                                std::string created = {});
+// Base64(SHA-1(nonce + created + password)); empty if libcrypto fails.
+std::string PasswordDigest(std::string_view nonce, std::string_view created, std::string_view password);
+std::string Base64(std::string_view bytes);
+
+// The device-service requests. `token` null: no Security header.
+std::string BuildGetDeviceInformation(const UsernameToken* token);
+std::string BuildGetNetworkInterfaces(const UsernameToken* token);
+std::string BuildSystemReboot(const UsernameToken* token);
+std::string BuildSetSystemFactoryDefaultHard(const UsernameToken* token);
+std::string BuildStartFirmwareUpgrade(const UsernameToken* token);
+// Static address (`dhcp` false) or DHCP for the interface `interface_token`.
+std::string BuildSetNetworkInterfaces(const UsernameToken* token, std::string_view interface_token, bool dhcp,
+                                      std::string_view address, int prefix);
+std::string BuildSetNetworkDefaultGateway(const UsernameToken* token, std::string_view gateway);
+
+}  // namespace orv::onvif

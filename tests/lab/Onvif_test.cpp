@@ -1,0 +1,260 @@
+// ONVIF discovery against simulated cameras and a WS-Discovery peer we did not write
+// (Debian's wsdd, a responder for computers): one quick discovery lists cameras of either
+// protocol, a camera that speaks both once, and never the computer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "LabCameras.h"
+#include "NetLab.h"
+#include "TestReceiver.h"
+#include "discovery/DiscoveryEngine.h"
+#include "discovery/Ipv4.h"
+#include "discovery/UdpSocket.h"
+#include "http/DeviceQueries.h"
+#include "http/DeviceCommands.h"
+#include "http/DeviceCredentials.h"
+#include "onvif/OnvifXml.h"
+
+namespace orv::lab {
+namespace {
+
+class OnvifLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GetDeviceCredentials();
+    SetDeviceCredentials({"onvadm", "s3cret&<pw>"});
+    cameras_ = MakeCameras(9, 5);
+    cameras_[1].extra = "onvif=only";
+    cameras_[2].extra = "onvif=on";
+    cameras_[3].extra = "onvif=on user=other password=notours";  // refuses our token
+    cameras_[4].extra = "onvif=only";
+    std::string error;
+    net_ = lab_.AddNetwork(SubnetAddress(9, 1), SubnetAddress(9, 2), 24, &error);
+    ASSERT_NE(net_, nullptr) << error;
+    const std::string file = lab_.TempPath("cameras.txt");
+    ASSERT_TRUE(WriteCameraFile(file, cameras_));
+    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file, "--user", "onvadm", "--password", "s3cret&<pw>"}, &error))
+        << error;
+  }
+  void TearDown() override { SetDeviceCredentials(saved_); }
+
+  // One quick discovery with `protocols`: the records, and the engine's figures in `stats`.
+  std::vector<const CameraRecord*> Discover(TestReceiver& receiver, uint32_t protocols, DiscoveryStats* stats) {
+    DiscoveryEngine engine{HttpQueries()};
+    engine.SetProtocols(protocols);
+    EXPECT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
+    EXPECT_TRUE(WaitDiscoveryDone(engine, 30000));
+    engine.StopDiscovery();
+    if (stats) *stats = engine.Stats();
+    return receiver.Records();
+  }
+
+  DeviceCredentials saved_;
+  NetLab lab_;
+  NetLab::Network* net_ = nullptr;
+  std::vector<LabCamera> cameras_;
+};
+
+TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
+  TestReceiver receiver;
+  DiscoveryStats stats;
+  const auto records = Discover(receiver, kProtocolAll, &stats);
+  ASSERT_EQ(records.size(), cameras_.size());
+  const uint32_t expected_by[] = {kFoundByBroadcast, kFoundByOnvif, kFoundByBroadcast | kFoundByOnvif,
+                                  kFoundByBroadcast | kFoundByOnvif, kFoundByOnvif};
+  for (size_t i = 0; i < cameras_.size(); ++i) {
+    const LabCamera& c = cameras_[i];
+    const CameraRecord* r = FindByIp(records, c.ip);
+    ASSERT_NE(r, nullptr) << c.ip;
+    EXPECT_EQ(r->found_by.load(), expected_by[i]) << c.ip;
+    EXPECT_STREQ(r->local_address, net_->pc_address.c_str());
+    if (i != 1 && i != 4) continue;
+    // ONVIF-only: the scopes and the device service (with our token) filled the record.
+    EXPECT_EQ(r->origin, ORIGIN_ONVIF);
+    EXPECT_STREQ(r->name, c.name.c_str());
+    EXPECT_STREQ(r->model, c.model.c_str());
+    EXPECT_STREQ(r->serial_number, c.serial.c_str());
+    EXPECT_STREQ(r->firmware_version, c.firmware.c_str());
+    EXPECT_STREQ(r->mac_text, c.MacText().c_str());
+    EXPECT_STREQ(r->ip_mode, c.flags & 2 && !(c.flags & 1) ? "dhcp" : "static");
+    EXPECT_STREQ(r->location, "lab");
+    const std::string port = c.port == 80 || c.port == 0 ? "" : ":" + std::to_string(c.port);
+    EXPECT_EQ(std::string(r->device_service), "http://" + c.ip + port + "/onvif/device_service");
+  }
+  EXPECT_EQ(stats.requests_sent, 1u);
+  EXPECT_EQ(stats.probes_sent, 1u);
+  // The cameras saw our token and took it; the one with other credentials refused it.
+  size_t ok = 0, refused = 0;
+  for (const std::string& line : LogLines(net_->log_path, "onvif ")) {
+    ok += LogField(line, "auth") == "ok";
+    refused += LogField(line, "auth") == "bad";
+  }
+  EXPECT_EQ(ok, 3u * 2);  // GetDeviceInformation and GetNetworkInterfaces of three cameras
+  EXPECT_EQ(refused, 1u);
+  ASSERT_EQ(LogLines(net_->log_path, "ws-probe ").size(), 1u);
+}
+
+TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
+  for (uint32_t protocols : {kProtocolBroadcast, kProtocolOnvif}) {
+    TestReceiver receiver;
+    DiscoveryStats stats;
+    const auto records = Discover(receiver, protocols, &stats);
+    EXPECT_EQ(records.size(), protocols == kProtocolBroadcast ? 3u : 4u);
+    for (const CameraRecord* r : records)
+      EXPECT_EQ(r->found_by.load(), protocols == kProtocolBroadcast ? kFoundByBroadcast : kFoundByOnvif);
+    EXPECT_EQ(stats.probes_sent, protocols == kProtocolOnvif ? 1u : 0u);
+    EXPECT_EQ(stats.requests_sent, protocols == kProtocolBroadcast ? 1u : 0u);
+  }
+}
+
+class OnvifResults : public CommandReceiver {
+ public:
+  void CommandStarted(CameraRecord*) override {}
+  void CommandFinished(CameraRecord*, int result) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    results_.push_back(result);
+    cv_.notify_all();
+  }
+  int Wait() {
+    std::unique_lock<std::mutex> lock(lock_);
+    cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !results_.empty(); });
+    const int r = results_.empty() ? -1 : results_.back();
+    results_.clear();
+    return r;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::vector<int> results_;
+};
+
+// The commands on a camera found by ONVIF alone go to its device service.
+TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
+  TestReceiver receiver;
+  const auto records = Discover(receiver, kProtocolOnvif, nullptr);
+  CameraRecord* camera = const_cast<CameraRecord*>(FindByIp(records, cameras_[1].ip));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->origin, ORIGIN_ONVIF);
+  OnvifResults results;
+  auto run = [&](CommandKind kind, Addressing addressing, const std::string& image) {
+    auto job = std::make_unique<CommandJob>();
+    job->receiver = &results;
+    job->kind = kind;
+    job->camera = camera;
+    job->addressing = addressing;
+    job->new_address = ParseDottedNet("10.61.9.99");
+    job->new_mask = ParseDottedNet("255.255.255.0");
+    job->new_gateway = ParseDottedNet("10.61.9.254");
+    job->data = image.data();
+    job->data_length = static_cast<int32_t>(image.size());
+    RunCommandJob(job.release());
+    return ResultText(kind, results.Wait());
+  };
+  auto last_action = [&] {
+    const auto lines = LogLines(net_->log_path, "onvif ");
+    return lines.empty() ? std::string() : LogField(lines.back(), "action") + " " + LogField(lines.back(), "status");
+  };
+  EXPECT_EQ(run(CommandKind::Reboot, Addressing::Static, ""), "Success");
+  EXPECT_EQ(last_action(), "tds:SystemReboot 200");
+  EXPECT_EQ(run(CommandKind::FactoryReset, Addressing::Static, ""), "Success");
+  EXPECT_EQ(last_action(), "tds:SetSystemFactoryDefault 200");
+  const std::string image(70000, 'F');
+  EXPECT_EQ(run(CommandKind::FirmwareUpdate, Addressing::Static, image), "Success");
+  const auto uploads = LogLines(net_->log_path, "http ");
+  ASSERT_FALSE(uploads.empty());
+  EXPECT_EQ(LogField(uploads.back(), "target"), "/onvif/firmware");
+  EXPECT_EQ(LogField(uploads.back(), "fnv"), Fnv1a64Hex(image));
+  EXPECT_EQ(run(CommandKind::SetIp, Addressing::Static, ""), "Success");
+  EXPECT_EQ(last_action(), "tds:SetNetworkDefaultGateway 200");
+  EXPECT_STREQ(camera->ip_address, "10.61.9.99");
+  EXPECT_STREQ(camera->device_service, "http://10.61.9.99:8080/onvif/device_service");  // its port kept
+  // A later discovery finds it at its new address, with its new gateway's subnet.
+  TestReceiver again;
+  const auto moved = Discover(again, kProtocolOnvif, nullptr);
+  EXPECT_NE(FindByIp(moved, "10.61.9.99"), nullptr);
+  EXPECT_EQ(FindByIp(moved, cameras_[1].ip), nullptr);
+  // With the wrong credentials the device refuses: "Fail".
+  SetDeviceCredentials({"onvadm", "wrong"});
+  EXPECT_EQ(run(CommandKind::Reboot, Addressing::Static, ""), "Fail");
+  EXPECT_EQ(last_action(), "tds:SystemReboot 400");
+}
+
+// The command-line tool: --protocol chooses, the table ends with how each camera was found
+// and JSON says it as a list; the TSV keeps the list's ten columns.
+TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
+  ::setenv("ORVANDEL_USER", "onvadm", 1);
+  ::setenv("ORVANDEL_PASSWORD", "s3cret&<pw>", 1);
+  std::string out;
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--json"}, &out), 0) << out;
+  for (const char* expected : {"\"found_by\": [\"broadcast\"]", "\"found_by\": [\"onvif\"]",
+                               "\"found_by\": [\"broadcast\", \"onvif\"]"})
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+  out.clear();
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover"}, &out), 0) << out;
+  const std::string header = out.substr(0, out.find('\n'));
+  EXPECT_EQ(header.substr(header.find("Cmd Result")), "Cmd Result  Found By") << out;
+  const size_t row = out.find(cameras_[2].ip + " ");
+  ASSERT_NE(row, std::string::npos) << out;
+  const std::string line = out.substr(row, out.find('\n', row) - row);
+  EXPECT_EQ(line.substr(line.size() - 15), "broadcast,onvif") << line;
+  out.clear();
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv", "--protocol", "onvif"}, &out), 0) << out;
+  EXPECT_EQ(out.substr(0, out.find('\n')), "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\t"
+                                            "Firmware Ver\tFirmware UpdateTime\tCmd Result\r");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 4 + 1);  // header, four ONVIF cameras, blank
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--protocol", "psia"}), 2);
+}
+
+// wsdd answers probes for computers (wsdp:Device). Its real answer is a ProbeMatches message
+// our parser reads as one without a camera, and a discovery with it on the link lists only
+// the cameras.
+TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
+  ASSERT_TRUE(lab_.StartInCameraNamespace(*net_, {"wsdd", "-4", "-t", "-i", net_->cam_address, "-n", "LABPC"}));
+  // Ask wsdd directly, as a computer browser would, until it is up.
+  UdpSocket socket;
+  ASSERT_TRUE(socket.Open());
+  ASSERT_TRUE(socket.SetMulticastInterface(ParseDottedNet(net_->pc_address)));
+  const std::string id = "uuid:5b1b2a4e-0000-4000-8000-00000000abcd";
+  const std::string probe =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+      "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+      "xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
+      "xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\"><soap:Header>"
+      "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+      "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
+      "<wsa:MessageID>" + id + "</wsa:MessageID></soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device"
+      "</wsd:Types></wsd:Probe></soap:Body></soap:Envelope>";
+  DatagramBatch batch(8, 65536);
+  std::string answer;
+  for (int attempt = 0; attempt < 40 && answer.empty(); ++attempt) {
+    socket.SendFrom(ParseDottedNet(net_->pc_address), ParseDottedNet("239.255.255.250"), 3702, probe.data(),
+                    probe.size());
+    if (socket.WaitReadable(250, -1) != UdpSocket::Wait::kReadable) continue;
+    if (socket.ReceiveBatch(batch) > 0)
+      for (size_t i = 0; i < batch.Count(); ++i) {
+        const auto d = batch.At(i);
+        const std::string text(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size());
+        if (text.find("ProbeMatches") != std::string::npos) answer = text;
+      }
+  }
+  ASSERT_FALSE(answer.empty()) << "wsdd did not answer";
+  const auto matches = onvif::ParseProbeMatches(answer, id);
+  ASSERT_TRUE(matches.has_value()) << answer;
+  EXPECT_TRUE(matches->empty()) << answer;
+
+  TestReceiver receiver;
+  const auto records = Discover(receiver, kProtocolAll, nullptr);
+  EXPECT_EQ(records.size(), cameras_.size());
+  EXPECT_EQ(FindByIp(records, net_->cam_address), nullptr);
+}
+
+}  // namespace
+}  // namespace orv::lab

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "discovery/PortList.h"
+
+namespace orv {
+namespace {
+
+struct PortListCase {
+  const char* text;
+  bool ok;
+  std::vector<uint16_t> ports;
+};
+
+class PortListTest : public ::testing::TestWithParam<PortListCase> {};
+
+TEST_P(PortListTest, Parses) {
+  std::vector<uint16_t> ports{1234};
+  EXPECT_EQ(ParsePortList(GetParam().text, ports), GetParam().ok) << GetParam().text;
+  EXPECT_EQ(ports, GetParam().ok ? GetParam().ports : std::vector<uint16_t>{1234}) << GetParam().text;
+  if (GetParam().ok) {
+    std::vector<uint16_t> again;
+    ASSERT_TRUE(ParsePortList(FormatPortList(ports), again));
+    EXPECT_EQ(again, ports);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortListTest,
+    ::testing::Values(PortListCase{"80", true, {80}}, PortListCase{"80, 8080", true, {80, 8080}},
+                      PortListCase{" 8080,80 ,\t443 ", true, {8080, 80, 443}}, PortListCase{"80,80", true, {80}},
+                      PortListCase{"1 65535", true, {1, 65535}}, PortListCase{"", false, {}},
+                      PortListCase{" , ", false, {}}, PortListCase{"0", false, {}}, PortListCase{"65536", false, {}},
+                      PortListCase{"080080", false, {}}, PortListCase{"80a", false, {}},
+                      PortListCase{"-80", false, {}}, PortListCase{"80;8080", false, {}},
+                      PortListCase{"1,2,3,4,5,6,7,8", true, {1, 2, 3, 4, 5, 6, 7, 8}},
+                      PortListCase{"1,2,3,4,5,6,7,8,9", false, {}}));
+
+TEST(PortList, Formats) { EXPECT_EQ(FormatPortList({80, 8080}), "80, 8080"); }
+
+}  // namespace
+}  // namespace orv
