@@ -75,7 +75,11 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
 }  // namespace
 
 Simulator::Simulator(SimulatorOptions options)
-    : options_(std::move(options)), original_(options_.cameras), random_(options_.seed) {}
+    : options_(std::move(options)),
+      original_(options_.cameras),
+      down_(options_.cameras.size(), 0),
+      down_seq_(options_.cameras.size(), 0),
+      random_(options_.seed) {}
 
 Simulator::~Simulator() {
   for (auto& [id, c] : connections_) ::close(c->fd);
@@ -299,7 +303,7 @@ void Simulator::OnUdpReadable() {
 void Simulator::AnswerDiscovery(const sockaddr_in& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
-    if (c.reply_silent) continue;
+    if (c.reply_silent || down_[i]) continue;
     int64_t delay = c.delay_ms;
     if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
     if (delay == 0)
@@ -310,6 +314,7 @@ void Simulator::AnswerDiscovery(const sockaddr_in& from) {
 }
 
 void Simulator::SendReplies(size_t index, sockaddr_in to) {
+  if (down_[index]) return;  // went down while its reply waited
   const SimCamera& c = options_.cameras[index];
   for (int size : c.extra_sizes) {
     // Something else on the port: a datagram of a foreign size, its bytes not a reply.
@@ -340,6 +345,10 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     SimCamera& c = options_.cameras[i];
     if (std::memcmp(c.mac, request->mac, 6) != 0) continue;
     matched = true;
+    if (down_[i]) {
+      line += " answer=down";
+      continue;
+    }
     if (c.setip == SetIpMode::kSilent) {
       line += " answer=silent";
       continue;
@@ -362,7 +371,7 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
       continue;
     }
     line += " answer=ack";
-    SettingsChanged(i, old_address);
+    MoveAfterDelay(i, old_address);
     SendDatagram(from, BuildSetIpAck(false).data(), 8);
   }
   if (!matched) line += " answer=no-camera";
@@ -393,6 +402,50 @@ void Simulator::SettingsChanged(size_t index, uint32_t old_address) {
   Log("moved mac=" + MacText(c.mac) + " from=" + AddressText(old_address) + " to=" + AddressText(c.address));
 }
 
+void Simulator::MoveAfterDelay(size_t index, uint32_t old_address) {
+  const SimCamera& c = options_.cameras[index];
+  if (c.move_ms <= 0) {
+    SettingsChanged(index, old_address);
+    return;
+  }
+  down_[index] = 1;
+  const uint64_t seq = ++down_seq_[index];
+  Log("down mac=" + MacText(c.mac) + " for=move ms=" + std::to_string(c.move_ms));
+  Schedule(c.move_ms, [this, index, old_address, seq] {
+    if (down_seq_[index] != seq) return;
+    down_[index] = 0;
+    SettingsChanged(index, old_address);
+    Log("up mac=" + MacText(options_.cameras[index].mac) + " ip=" + AddressText(options_.cameras[index].address));
+  });
+}
+
+void Simulator::Restart(size_t index) {
+  const SimCamera& c = options_.cameras[index];
+  if (c.reboot_ms <= 0 && c.comes_back) {
+    ComeBack(index);
+    return;
+  }
+  down_[index] = 1;
+  const uint64_t seq = ++down_seq_[index];
+  Log("down mac=" + MacText(c.mac) + " for=reboot ms=" + std::to_string(c.reboot_ms) +
+      (c.comes_back ? "" : " back=no"));
+  if (!c.comes_back) return;
+  Schedule(c.reboot_ms, [this, index, seq] {
+    if (down_seq_[index] == seq) ComeBack(index);
+  });
+}
+
+void Simulator::ComeBack(size_t index) {
+  SimCamera& c = options_.cameras[index];
+  down_[index] = 0;
+  if (c.reboot_address && c.reboot_address != c.address) {
+    const uint32_t old_address = c.address;
+    c.address = c.reboot_address;
+    SettingsChanged(index, old_address);
+  }
+  if (c.reboot_ms > 0 || c.reboot_address) Log("up mac=" + MacText(c.mac) + " ip=" + AddressText(c.address));
+}
+
 // ---- web servers -----------------------------------------------------------------------
 
 void Simulator::Accept(const Listener& listener) {
@@ -405,7 +458,7 @@ void Simulator::Accept(const Listener& listener) {
     len = sizeof local;
     getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
     auto it = by_endpoint_.find(EndpointKey(ntohl(local.sin_addr.s_addr), listener.port));
-    if (it == by_endpoint_.end()) {
+    if (it == by_endpoint_.end() || down_[it->second]) {
       // No camera at this address: reset, as a host without that server would.
       linger off{1, 0};
       setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
@@ -559,8 +612,11 @@ void Simulator::CompleteRequest(Connection& c) {
   head += "Connection: close\r\n\r\n";
   if (camera.http == HttpMode::kCut) body.resize(body.size() / 2);
 
-  // The camera moves before it answers: a client that reconnects at once finds it there.
-  if (answer.settings_changed) SettingsChanged(static_cast<size_t>(c.camera), old_address);
+  // The camera moves before it answers: a client that reconnects at once finds it there
+  // (unless its move takes a while, or it reboots).
+  const auto index = static_cast<size_t>(c.camera);
+  if (answer.settings_changed && answer.restarts) SettingsChanged(index, old_address);
+  if (answer.settings_changed && !answer.restarts) MoveAfterDelay(index, old_address);
   const uint64_t id = c.id;
   switch (camera.http) {
     case HttpMode::kSlow:
@@ -575,6 +631,7 @@ void Simulator::CompleteRequest(Connection& c) {
     default:
       QueueOutput(id, head + body, true);  // one write: head and body arrive together
   }
+  if (answer.restarts) Restart(index);
 }
 
 void Simulator::QueueOutput(uint64_t id, std::string bytes, bool finish) {
