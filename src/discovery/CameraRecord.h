@@ -8,7 +8,9 @@
 //
 // Threads: the engine fills a record before delivery. After delivery, worker threads write
 // only the firmware fields (full-info query, before it reports), `busy` (command jobs) and,
-// for a set-IP by datagram, `ip_mode` and `ip_address` (before the job reports).
+// for a set-IP by datagram, `ip_mode` and `ip_address` (before the job reports). The check
+// after a command (http/CommandCheck.h) writes `ip_address`, `ip_mode` and the firmware
+// fields of its camera, also before its job reports.
 
 #include <atomic>
 #include <cstddef>

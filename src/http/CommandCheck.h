@@ -1,0 +1,89 @@
+#pragma once
+// The check after a device command: did the change happen? A camera that accepted a reboot
+// should stop answering and answer again; one given a new address should answer there; one
+// given new firmware should report a new version. The command's own job runs the check on
+// its pool worker once the command succeeded, so a batch ends when every camera has been
+// checked.
+//
+// How a camera is looked for: an HTTP probe (the CGI identity, whose MAC must be the
+// camera's) at the address where it is expected, and every few rounds a discovery request
+// broadcast from the adapter the camera was found on, whose replies are matched by MAC (so
+// a camera that came back at another address is found too).
+//
+// Threads: CheckCommand runs on the calling thread (a pool worker) and blocks it for up to
+// the limits below; every wait is cut into slices of at most 50 ms and ends at once when the
+// cancel flag turns true. It writes into the record only what CommandJob's contract allows a
+// worker before it reports: ip_address and ip_mode (the camera was found elsewhere) and the
+// firmware fields (the new version). No lock is held.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "discovery/CameraRecord.h"
+
+namespace orv {
+
+enum class CheckOutcome {
+  kNone,       // no check ran (verification off, the command failed, or a kind without one)
+  kVerified,   // the change is seen
+  kNoRestart,  // the camera never stopped answering after a reboot, upload or reset
+  kNotBack,    // it did not answer again within the limit
+  kNotFound,   // set-IP: not found at its new address (or with its new addressing)
+  kUnchanged,  // upload: it came back with its old firmware version
+  kUnread,     // upload: it came back, but its version could not be read
+  kCancelled,  // the cancel flag ended the check
+};
+
+struct CheckResult {
+  CheckOutcome outcome = CheckOutcome::kNone;
+  std::string text;     // the "Check" text: "back after 42 s", "3.1.9 → 3.2.1", ...
+  std::string address;  // where the camera answered last (dotted), empty when nowhere
+  int64_t elapsed_ms = 0;
+};
+
+struct CheckLimits {
+  // How long a reboot is awaited before it is taken as missed (the camera kept answering).
+  int down_grace_ms = 15000;
+  // How long the camera may take to answer again (or to show up at its new address).
+  int back_limit_ms = 300000;
+  // Pause between two probe rounds, and the connect and receive limit of one HTTP probe.
+  int probe_interval_ms = 1000;
+  int probe_limit_ms = 1000;
+  // How long a discovery round listens for the camera's reply; every `discovery_every`-th
+  // round broadcasts one.
+  int discovery_listen_ms = 700;
+  int discovery_every = 2;
+};
+
+// What the check needs to know about the command; filled by the job.
+struct CheckRequest {
+  int32_t kind = -1;                          // CMD_REBOOT, CMD_FIRMWARE_UPDATE, CMD_FACTORY_RESET, CMD_SET_IP
+  CameraRecord* camera = nullptr;             // not owned; as it was before the command
+  int32_t addressing_code = 0;                // set-IP: 1 static, 2 dhcp, 4 apipa
+  uint32_t new_address = 0;                   // set-IP static, network byte order
+  std::string version_before;                 // upload: the version before (PrepareCheck)
+  const std::atomic<bool>* cancel = nullptr;  // not owned; null for none
+};
+
+// True when a command of `kind` has a check.
+bool HasCheck(int32_t kind);
+
+// Before the command: what the check will compare with (the firmware version before an
+// upload, read from the camera, else the record's). Bounded by one probe limit.
+void PrepareCheck(CheckRequest& request, const CheckLimits& limits);
+
+// After the command succeeded: the check of its kind. Blocks up to the limits.
+CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits);
+
+// The word of the summary for an outcome ("verified", "did not come back", ...).
+const char* CheckOutcomeWord(CheckOutcome outcome);
+inline constexpr size_t kCheckOutcomeCount = 8;
+using CheckCounts = std::array<int, kCheckOutcomeCount>;  // indexed by CheckOutcome
+// "3 verified, 1 did not come back": the outcomes counted, in the order of the enum, those
+// of kNone and the zero counts left out; empty when nothing was checked.
+std::string CheckSummary(const CheckCounts& counts);
+
+}  // namespace orv
