@@ -33,9 +33,10 @@ camsim=${ORVANDEL_CAMSIM:-$repo/build/tools/camsim/orvandel-camsim}
 
 write_cameras() {
   # name model serial mac mode ip port fw fwdate, then what commands do to them: every camera
-  # reboots in 3 s and takes 1.5 s to move after a set-IP; of the first five, Parking North comes back with a new lease, Parking
-  # South never comes back, Loading Dock acknowledges an upload but keeps its firmware, and
-  # Lobby's factory default address is 192.168.0.250.
+  # reboots in 3 s and moves 1.5 s after a set-IP; of the first five, Parking North comes
+  # back from a reboot with a new lease, Parking South never comes back, Loading Dock
+  # acknowledges an upload but keeps its firmware, and Lobby's factory default address is
+  # 192.168.0.250.
   cat <<'CAMERAS'
 name=Lobby model=OV-2100%20Dome serial=SN00000101 mac=00:1A:2B:00:00:01 mode=static ip=192.168.0.11 port=80 reboot=3000 move_delay=1500 default_ip=192.168.0.250
 name=정문%20카메라 model=OV-3300%20Bullet serial=SN00000102 mac=00:1A:2B:00:00:02 mode=static ip=192.168.0.12 port=8080 reboot=3000 move_delay=1500

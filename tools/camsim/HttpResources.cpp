@@ -105,8 +105,8 @@ void ApplyFirmwareUpload(SimCamera& c) {
 
 bool ApplyFactoryReset(SimCamera& c, const SimCamera& original) {
   const uint32_t address = original.default_address ? original.default_address : original.address;
-  const bool moved = c.address != address || c.flags != original.flags || c.mask != original.mask ||
-                     c.gateway != original.gateway;
+  const bool moved =
+      c.address != address || c.flags != original.flags || c.mask != original.mask || c.gateway != original.gateway;
   c.flags = original.flags;
   c.address = address;
   c.mask = original.mask;

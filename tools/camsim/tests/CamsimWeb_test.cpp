@@ -250,12 +250,14 @@ TEST_P(CamsimCommand, CameraFollowsTheCommand) {
   ASSERT_TRUE(lab.StartCamsim(*net,
                               {"--user", "admin", "--password", "admin", "--camera",
                                std::string("name=Cmd mac=02:00:00:00:07:40 ip=10.61.7.40 mask=255.255.255.0 "
-                                           "gw=10.61.7.1 fw=3.1.9 ") + k.fields},
+                                           "gw=10.61.7.1 fw=3.1.9 ") +
+                                   k.fields},
                               &error))
       << error;
   std::string head = std::string(k.request) + " HTTP/1.1\r\nHost: x\r\n" + kGoodAuth;
   if (std::string(k.request).rfind("PUT /PSIA/System/updateFirmware", 0) == 0) head += "Content-Length: 4\r\n";
-  const Exchange answer = Request("10.61.7.40", 80, head + "\r\n" + (head.find("Content-Length") != std::string::npos ? "IMG1" : ""));
+  const Exchange answer =
+      Request("10.61.7.40", 80, head + "\r\n" + (head.find("Content-Length") != std::string::npos ? "IMG1" : ""));
   ASSERT_EQ(answer.all.rfind("HTTP/1.1 200", 0), 0u) << answer.all;
   const auto sent = Clock::now();
   const std::string psia = "GET /PSIA/System/deviceInfo HTTP/1.1\r\nHost: x\r\n" + kGoodAuth + "\r\n";
@@ -300,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"RebootNewLease", "reboot=400 reboot_ip=10.61.7.77", "PUT /PSIA/System/reboot", 400, "10.61.7.77",
                     ""},
         CommandCase{"UploadNextVersion", "reboot=400", "PUT /PSIA/System/updateFirmware", 400, "10.61.7.40", "3.1.10"},
-        CommandCase{"UploadGivenVersion", "fw_next=3.2.1", "PUT /PSIA/System/updateFirmware", 0, "10.61.7.40",
-                    "3.2.1"},
+        CommandCase{"UploadGivenVersion", "fw_next=3.2.1", "PUT /PSIA/System/updateFirmware", 0, "10.61.7.40", "3.2.1"},
         CommandCase{"UploadKeepsVersion", "reboot=300 fw_next=3.2.1 fw_update=keep", "PUT /PSIA/System/updateFirmware",
                     300, "10.61.7.40", "3.1.9"},
         CommandCase{"ResetToDefault", "reboot=400 default_ip=10.61.7.250", kReset, 400, "10.61.7.250", ""},
