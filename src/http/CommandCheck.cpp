@@ -187,6 +187,12 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
   bool found = false;
   version = XmlElementText(client.GetBodyText(), "<firmwareVersion>", "</firmwareVersion>", &found);
   date = XmlElementText(client.GetBodyText(), "<firmwareReleasedDate>", "</firmwareReleasedDate>");
+  // As long as the record holds them (the texts reach the list and the terminal).
+  char bounded[sizeof CameraRecord::firmware_version];
+  CopyText(bounded, version);
+  version = bounded;
+  CopyText(bounded, date);
+  date = bounded;
   return found && !version.empty();
 }
 
