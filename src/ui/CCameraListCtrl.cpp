@@ -21,7 +21,8 @@
 
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
-constexpr std::array<int, orv::kColumnCount> kColumnWidths = {100, 100, 130, 60, 70, 120, 80, 110, 150, 180};
+constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70, 120,
+                                                                              80,  110, 150, 180, 220};
 
 // The desktop's opener first; failing that the browser the user named in $BROWSER, started
 // directly with the URL as its only argument (no shell sees the camera's text).
@@ -58,7 +59,7 @@ CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(n
   QFont bold = header->font();
   bold.setWeight(QFont::Bold);
   header->setFont(bold);
-  for (int column = 0; column < orv::kColumnCount; ++column) {
+  for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
     setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
   }
   connect(header, &QHeaderView::sectionClicked, this, &CCameraListCtrl::OnHeaderClicked);
@@ -89,6 +90,12 @@ void CCameraListCtrl::SetResultText(const orv::CameraRecord* record, const QStri
   model_->SetResultText(model_->RowOf(record), text);
 }
 
+void CCameraListCtrl::SetCheckText(const orv::CameraRecord* record, const QString& text) {
+  model_->SetCheckText(model_->RowOf(record), text);
+}
+
+void CCameraListCtrl::SetCheckColumnShown(bool shown) { setColumnHidden(CameraListModel::kCheckColumn, !shown); }
+
 void CCameraListCtrl::ClearCommandResults() {
   for (int row = 0; row < model_->rowCount(); ++row) {
     orv::CameraRecord* record = model_->RecordAt(row);
@@ -99,6 +106,7 @@ void CCameraListCtrl::ClearCommandResults() {
       bar->SetPos(0);
     }
     model_->SetResultText(row, QString());
+    model_->SetCheckText(row, QString());
   }
   RefreshProgressBars();
 }
@@ -125,8 +133,9 @@ CBCGPProgressCtrlEx* CCameraListCtrl::ProgressBarFor(const orv::CameraRecord* re
 void CCameraListCtrl::SelectAllRows() {
   const int rows = model_->rowCount();
   if (rows == 0) return;
-  selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, orv::kColumnCount - 1)),
-                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selectionModel()->select(
+      QItemSelection(model_->index(0, 0), model_->index(rows - 1, CameraListModel::kListColumnCount - 1)),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 std::vector<orv::CameraRecord*> CCameraListCtrl::SelectedRecords() const {
@@ -151,7 +160,7 @@ int CCameraListCtrl::CompareCameras(const orv::CameraRecord* a, const orv::Camer
 }
 
 void CCameraListCtrl::Sort(int column, bool ascending) {
-  if (column < 0 || column >= orv::kColumnCount) return;
+  if (column < 0 || column >= CameraListModel::kListColumnCount) return;
   model_->SortRows(column, ascending);
   sort_column_ = column;
   sort_ascending_ = ascending;

@@ -27,10 +27,10 @@ int CameraListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CameraListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : orv::kColumnCount; }
+int CameraListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kListColumnCount; }
 
 QVariant CameraListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || index.column() >= orv::kColumnCount) return {};
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= kListColumnCount) return {};
   const Row& row = rows_[static_cast<size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
@@ -47,7 +47,8 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= orv::kColumnCount) return {};
+  if (orientation != Qt::Horizontal || section < 0 || section >= kListColumnCount) return {};
+  if (role == Qt::DisplayRole && section == kCheckColumn) return QStringLiteral("Check");
   if (role == Qt::DisplayRole) {
     const auto header = orv::kColumnHeaders[static_cast<size_t>(section)];
     return QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()));
@@ -105,16 +106,20 @@ orv::CameraRecord* CameraListModel::RecordAt(int row) const {
 }
 
 QString CameraListModel::CellText(int row, int column) const {
-  if (row < 0 || row >= rowCount() || column < 0 || column >= orv::kColumnCount) return {};
+  if (row < 0 || row >= rowCount() || column < 0 || column >= kListColumnCount) return {};
   return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
-bool CameraListModel::SetResultText(int row, const QString& text) {
+bool CameraListModel::SetResultText(int row, const QString& text) { return SetCell(row, kResultColumn, text); }
+
+bool CameraListModel::SetCheckText(int row, const QString& text) { return SetCell(row, kCheckColumn, text); }
+
+bool CameraListModel::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= rowCount()) return false;
-  QString& cell = rows_[static_cast<size_t>(row)].cells[kResultColumn];
+  QString& cell = rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
   if (cell == text) return true;
   cell = text;
-  const QModelIndex changed = index(row, kResultColumn);
+  const QModelIndex changed = index(row, column);
   Q_EMIT dataChanged(changed, changed);
   return true;
 }
@@ -136,7 +141,7 @@ int CameraListModel::CompareRows(int row_a, int row_b, int column) const {
 }
 
 void CameraListModel::SortRows(int column, bool ascending) {
-  if (column < 0 || column >= orv::kColumnCount || rows_.size() < 2) return;
+  if (column < 0 || column >= kListColumnCount || rows_.size() < 2) return;
   Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
   std::vector<int> order(rows_.size());

@@ -1,7 +1,9 @@
 #include "ui/ListTexts.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 
+#include "export/CameraColumns.h"
 #include "ui/CCameraListCtrl.h"
 
 namespace orv {
@@ -11,7 +13,8 @@ bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* header
   const QAbstractItemModel* model = list.model();
   if (!model) return false;
   const int row_count = list.RowCount();
-  const int column_count = model->columnCount();
+  // The ten columns of the exports; the list's "Check" column is the list's own.
+  const int column_count = std::min(model->columnCount(), kColumnCount);
   if (row_count == 0 || column_count == 0) return false;
   headers->clear();
   rows->clear();
