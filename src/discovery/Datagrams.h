@@ -23,10 +23,12 @@ inline constexpr uint16_t kTypeDiscoveryReply = 3;
 inline constexpr uint16_t kTypeSetIpRequest = 4;
 inline constexpr uint16_t kTypeSetIpReply = 5;
 
-// Addressing types of the set-IP request (and bits of a reply's flags word).
-inline constexpr int32_t kAddressingStatic = 1;
-inline constexpr int32_t kAddressingDhcp = 2;
-inline constexpr int32_t kAddressingApipa = 4;
+// Addressing types of the set-IP request (and bits of a reply's flags word); the values
+// travel on the wire.
+enum class Addressing : int32_t { Static = 1, Dhcp = 2, Apipa = 4 };
+constexpr uint32_t AddressingBit(Addressing a) { return static_cast<uint32_t>(a); }
+// The IP mode a record shows for it: "static", "dhcp" or "apipa".
+const char* AddressingModeText(Addressing a);
 
 std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest();
 
@@ -35,14 +37,14 @@ std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest();
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const char* local_address);
 
 // Address, mask and gateway in network order.
-std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], int32_t addressing_type,
+std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing,
                                                           uint32_t address, uint32_t mask, uint32_t gateway);
 
 // 1: an acknowledgement (bytes 0-1 zero, type 5); 0: another 8-byte datagram.
 bool IsSetIpAcknowledgement(std::span<const uint8_t> datagram);
 
 // The set-IP exchange, from a socket bound to `local_address`; true when acknowledged.
-bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], int32_t addressing_type, uint32_t address,
+bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
                      uint32_t mask, uint32_t gateway);
 
 }  // namespace orv
