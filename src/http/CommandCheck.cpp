@@ -232,16 +232,12 @@ CheckResult CheckFirmware(const CheckRequest& r, const CheckLimits& limits) {
   return Finish(CheckOutcome::kVerified, text, start, seen.address);
 }
 
-const char* ModeName(int32_t code) {
-  return code == kAddressingDhcp ? "dhcp" : code == kAddressingApipa ? "apipa" : "static";
-}
-
 CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
   const auto start = Clock::now();
   CameraRecord& camera = *r.camera;
-  const bool fixed = r.addressing_code == kAddressingStatic;
+  const bool fixed = r.addressing == Addressing::Static;
   const std::string target = fixed ? FormatDottedNet(r.new_address) : std::string(camera.ip_address);
-  const std::string mode = ModeName(r.addressing_code);
+  const std::string mode = AddressingModeText(r.addressing);
   for (int round = 1;; ++round) {
     Sighting seen;
     // Static: only the new address counts. DHCP and APIPA: wherever the camera shows up with
@@ -262,12 +258,13 @@ CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
 
 }  // namespace
 
-bool HasCheck(int32_t kind) {
-  return kind == CMD_REBOOT || kind == CMD_FIRMWARE_UPDATE || kind == CMD_FACTORY_RESET || kind == CMD_SET_IP;
+bool HasCheck(CommandKind kind) {
+  return kind == CommandKind::Reboot || kind == CommandKind::FirmwareUpdate || kind == CommandKind::FactoryReset ||
+         kind == CommandKind::SetIp;
 }
 
 void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
-  if (request.kind != CMD_FIRMWARE_UPDATE || !request.camera) return;
+  if (request.kind != CommandKind::FirmwareUpdate || !request.camera) return;
   std::string version, date;
   if (ReadVersion(request, limits, request.camera->ip_address, request.camera->http_port, version, date))
     request.version_before = version;
@@ -279,9 +276,9 @@ CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits)
   if (!request.camera || !HasCheck(request.kind)) return {};
   if (Cancelled(request)) return Stopped(Clock::now());
   switch (request.kind) {
-    case CMD_FIRMWARE_UPDATE:
+    case CommandKind::FirmwareUpdate:
       return CheckFirmware(request, limits);
-    case CMD_SET_IP:
+    case CommandKind::SetIp:
       return CheckSetIp(request, limits);
     default:
       return CheckRestart(request, limits);

@@ -23,8 +23,11 @@
 #include <string>
 
 #include "discovery/CameraRecord.h"
+#include "discovery/Datagrams.h"
 
 namespace orv {
+
+enum class CommandKind : int32_t;  // http/DeviceCommands.h
 
 enum class CheckOutcome {
   kNone,       // no check ran (verification off, the command failed, or a kind without one)
@@ -60,16 +63,16 @@ struct CheckLimits {
 
 // What the check needs to know about the command; filled by the job.
 struct CheckRequest {
-  int32_t kind = -1;                          // CMD_REBOOT, CMD_FIRMWARE_UPDATE, CMD_FACTORY_RESET, CMD_SET_IP
-  CameraRecord* camera = nullptr;             // not owned; as it was before the command
-  int32_t addressing_code = 0;                // set-IP: 1 static, 2 dhcp, 4 apipa
-  uint32_t new_address = 0;                   // set-IP static, network byte order
-  std::string version_before;                 // upload: the version before (PrepareCheck)
-  const std::atomic<bool>* cancel = nullptr;  // not owned; null for none
+  CommandKind kind{};                          // Reboot, FirmwareUpdate, FactoryReset or SetIp
+  CameraRecord* camera = nullptr;              // not owned; as it was before the command
+  Addressing addressing = Addressing::Static;  // SetIp
+  uint32_t new_address = 0;                    // set-IP static, network byte order
+  std::string version_before;                  // upload: the version before (PrepareCheck)
+  const std::atomic<bool>* cancel = nullptr;   // not owned; null for none
 };
 
 // True when a command of `kind` has a check.
-bool HasCheck(int32_t kind);
+bool HasCheck(CommandKind kind);
 
 // Before the command: what the check will compare with (the firmware version before an
 // upload, read from the camera, else the record's). Bounded by one probe limit.
