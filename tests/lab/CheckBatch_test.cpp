@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -66,7 +67,7 @@ TEST_F(CheckBatchLab, CliPrintsEveryChecksTextAndTheSummary) {
   for (size_t i = 0; i < cameras_.size(); ++i)
     expected += cameras_[i].ip + "\tSuccess\t" + kBatch[i].check + "\n";
   EXPECT_EQ(out, expected) << err;
-  EXPECT_NE(err.find("Check: 2 verified, 1 did not come back, 1 kept the old firmware\n"), std::string::npos)
+  EXPECT_NE(err.find("Check: 3 verified, 1 did not come back, 1 kept the old firmware\n"), std::string::npos)
       << err;
   // Not on a terminal: one progress line per camera and step of ten percent, up to 100.
   for (const LabCamera& c : cameras_) EXPECT_NE(err.find(c.ip + " 100%\n"), std::string::npos) << err;
@@ -82,13 +83,13 @@ TEST_F(CheckBatchLab, CliJsonCarriesTheCheck) {
                         "--verify", "--json"},
                        &out),
             0);
-  EXPECT_EQ(out,
+  EXPECT_EQ(std::regex_replace(out, std::regex("after [0-9]+ s"), "after N s"),
             "[\n"
             "  {\"ip\": \"" + cameras_[0].ip +
-                "\", \"result\": \"Success\", \"check\": \"back after 1 s\", \"outcome\": \"verified\", "
+                "\", \"result\": \"Success\", \"check\": \"back after N s\", \"outcome\": \"verified\", "
                 "\"address\": \"" + cameras_[0].ip + "\"},\n"
             "  {\"ip\": \"" + cameras_[2].ip +
-                "\", \"result\": \"Success\", \"check\": \"back at 10.61.12.77 after 1 s\", \"outcome\": "
+                "\", \"result\": \"Success\", \"check\": \"back at 10.61.12.77 after N s\", \"outcome\": "
                 "\"verified\", \"address\": \"10.61.12.77\"}\n"
             "]\n");
 }

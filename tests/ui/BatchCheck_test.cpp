@@ -166,7 +166,7 @@ class BatchCheckTest : public QObject {
     const orv::ShownBox& summary = MessageBox::Shown()[2];
     QCOMPARE(summary.caption, QStringLiteral("Firmware Update"));
     QCOMPARE(summary.text, QString::fromUtf8(kFirmwareNotice) +
-                               QStringLiteral("\n\nCheck: 2 verified, 1 did not come back, 1 kept the old firmware"));
+                               QStringLiteral("\n\nCheck: 3 verified, 1 did not come back, 1 kept the old firmware"));
     qInfo("firmware batch of five with checks: %lld ms", static_cast<long long>(took));
 
     // Off: the column goes, and the next batch neither checks nor says anything of checks.

@@ -14,7 +14,8 @@ namespace orv::cli {
 bool IsDeviceCommand(const std::string& command);
 
 // `interactive`: stdin is a terminal, so the tool may ask for confirmation on `in`.
-// Exit status: 0 every selected camera succeeded, 1 some failed, 2 usage error, failed
+// Exit status: 0 every selected camera succeeded (and, when checked, its change was
+// verified), 1 some failed or were not verified, 2 usage error, failed
 // discovery or nothing done.
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
                       std::ostream& out, std::ostream& err, bool interactive);

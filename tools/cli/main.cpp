@@ -21,6 +21,15 @@ void PrintUsage(std::ostream& out) {
 #endif
   out << "COMMAND: reboot | reset | firmware FILE | http PATH\n"
          "         | set-ip --static ADDR --mask MASK --gateway GW | set-ip --dhcp | set-ip --apipa\n"
+         "Command options:\n"
+         "  --verify | --no-verify  after reboot, reset, firmware and set-ip, check that the change\n"
+         "                          happened (back after a reboot, found at the new address, new\n"
+         "                          firmware version) and print the check as a third column.\n"
+         "                          Default: on when stdin and stdout are a terminal, off otherwise.\n"
+         "  --check-limit SECONDS   how long a check waits for a camera (default 300)\n"
+         "  --json                  the results as a JSON array (ip, result, check, outcome, address)\n"
+         "A firmware upload prints each camera's percentage on stderr. Exit status 1 when a command\n"
+         "failed or a check did not verify the change.\n"
          "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
 }
 
