@@ -56,17 +56,16 @@ std::string UrlAt(const std::string& address, uint16_t port) {
 // MAC when the record has none). Fills the addressing type too when `with_mode`.
 bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::string& address, uint16_t port,
                bool with_mode, Sighting& seen) {
-  const CameraRecord& camera = *r.camera;
   const std::string base = UrlAt(address, port);
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
-  bool same = !HasMac(camera.mac);
+  bool same = !HasMac(r.mac);
   ForEachCgiLine(client.GetBodyText(), [&](std::string_view line) {
     std::string_view value;
     if (CgiKeyValue(line, "macAddress=", value) && value.size() == 17)
-      same = same || strncasecmp(std::string(value).c_str(), FormatMac(camera.mac).c_str(), 17) == 0;
+      same = same || strncasecmp(std::string(value).c_str(), FormatMac(r.mac).c_str(), 17) == 0;
   });
   client.Close();
   if (!same) return false;
@@ -90,10 +89,9 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
 // One discovery request from the camera's adapter; true when a reply with the camera's MAC
 // comes within the listening time.
 bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& seen) {
-  const CameraRecord& camera = *r.camera;
-  if (!camera.local_address[0] || !HasMac(camera.mac)) return false;
+  if (r.local_address.empty() || !HasMac(r.mac)) return false;
   UdpSocket sock;
-  if (!sock.OpenBroadcast(camera.local_address)) return false;
+  if (!sock.OpenBroadcast(r.local_address.c_str())) return false;
   const auto request = BuildDiscoveryRequest();
   if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
   const auto until = Clock::now() + std::chrono::milliseconds(limits.discovery_listen_ms);
@@ -107,8 +105,8 @@ bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& 
     const ssize_t n = sock.Receive(buf, sizeof buf);
     if (n != static_cast<ssize_t>(kDiscoveryReplySize)) continue;
     CameraRecordPtr reply =
-        ParseDiscoveryReply(std::span<const uint8_t>(buf, kDiscoveryReplySize), camera.local_address);
-    if (!reply || std::memcmp(reply->mac, camera.mac, 6) != 0) continue;
+        ParseDiscoveryReply(std::span<const uint8_t>(buf, kDiscoveryReplySize), r.local_address.c_str());
+    if (!reply || std::memcmp(reply->mac, r.mac, 6) != 0) continue;
     seen.address = reply->ip_address;
     seen.port = reply->http_port;
     seen.ip_mode = reply->ip_mode;
@@ -121,7 +119,7 @@ bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& 
 // rounds, or when told) a discovery.
 bool Look(const CheckRequest& r, const CheckLimits& limits, int round, const std::string& address, bool with_mode,
           Sighting& seen) {
-  if (!address.empty() && ProbeHttp(r, limits, address, r.camera->http_port, with_mode, seen)) return true;
+  if (!address.empty() && ProbeHttp(r, limits, address, r.port, with_mode, seen)) return true;
   if (Cancelled(r)) return false;
   const int every = std::max(1, limits.discovery_every);
   return round % every == 0 && ProbeDiscovery(r, limits, seen);
@@ -147,11 +145,11 @@ CheckResult Stopped(Clock::time_point start) { return Finish(CheckOutcome::kCanc
 // Reboot, upload and reset: the camera stops answering (or the grace passes), then answers
 // again, at its address or wherever discovery finds it. On success `seen` says where.
 CheckResult AwaitRestart(const CheckRequest& r, const CheckLimits& limits, Clock::time_point start, Sighting& seen) {
-  const std::string old_address = r.camera->ip_address;
+  const std::string& old_address = r.address;
   bool went_down = false;
   while (Since(start) < limits.down_grace_ms) {
     Sighting ignored;
-    if (!ProbeHttp(r, limits, old_address, r.camera->http_port, false, ignored)) {
+    if (!ProbeHttp(r, limits, old_address, r.port, false, ignored)) {
       if (Cancelled(r)) return Stopped(start);
       went_down = true;
       break;
@@ -170,10 +168,10 @@ CheckResult AwaitRestart(const CheckRequest& r, const CheckLimits& limits, Clock
   return Finish(CheckOutcome::kVerified, text, start, seen.address);
 }
 
-// The camera was seen elsewhere: its row follows it.
-void Follow(CameraRecord& camera, const Sighting& seen) {
-  if (!seen.address.empty()) CopyText(camera.ip_address, seen.address);
-  if (!seen.ip_mode.empty()) CopyText(camera.ip_mode, seen.ip_mode);
+// Where the camera was seen, for its row.
+void Follow(CheckResult& result, const Sighting& seen) {
+  result.address = seen.address;
+  result.ip_mode = seen.ip_mode;
 }
 
 // Firmware version and date at `seen`; false when they could not be read.
@@ -200,17 +198,16 @@ CheckResult CheckRestart(const CheckRequest& r, const CheckLimits& limits) {
   const auto start = Clock::now();
   Sighting seen;
   CheckResult result = AwaitRestart(r, limits, start, seen);
-  if (result.outcome == CheckOutcome::kVerified || result.outcome == CheckOutcome::kNoRestart) Follow(*r.camera, seen);
+  if (result.outcome == CheckOutcome::kVerified || result.outcome == CheckOutcome::kNoRestart) Follow(result, seen);
   return result;
 }
 
 CheckResult CheckFirmware(const CheckRequest& r, const CheckLimits& limits) {
   const auto start = Clock::now();
-  const std::string old_address = r.camera->ip_address;
+  const std::string& old_address = r.address;
   Sighting seen;
   CheckResult back = AwaitRestart(r, limits, start, seen);
   if (back.outcome != CheckOutcome::kVerified && back.outcome != CheckOutcome::kNoRestart) return back;
-  Follow(*r.camera, seen);
   std::string version, date;
   bool read = false;
   // A camera just back may take a moment before its pages answer.
@@ -219,35 +216,43 @@ CheckResult CheckFirmware(const CheckRequest& r, const CheckLimits& limits) {
     if (!read && !Pause(r, limits.probe_interval_ms)) return Stopped(start);
   }
   const std::string where = seen.address != old_address ? " at " + seen.address : std::string();
-  if (!read) return Finish(CheckOutcome::kUnread, "back, version not read" + where, start, seen.address);
-  CameraRecord& camera = *r.camera;
-  CopyText(camera.firmware_version, version);
-  CopyText(camera.firmware_date, date);
+  // The findings of an upload: where the camera is, and what it runs now.
+  auto found = [&](CheckOutcome outcome, std::string text) {
+    CheckResult result = Finish(outcome, std::move(text), start, seen.address);
+    Follow(result, seen);
+    result.firmware_version = version;
+    result.firmware_date = date;
+    return result;
+  };
+  if (!read) {
+    version.clear();
+    date.clear();
+    return found(CheckOutcome::kUnread, "back, version not read" + where);
+  }
   const std::string& before = r.version_before;
-  if (!before.empty() && before == version)
-    return Finish(CheckOutcome::kUnchanged, "still " + version + where, start, seen.address);
+  if (!before.empty() && before == version) return found(CheckOutcome::kUnchanged, "still " + version + where);
   const std::string dated = date.empty() ? version : version + " (" + date + ")";
   std::string text = (before.empty() ? "now " : before + " \u2192 ") + dated + where;
   if (back.outcome == CheckOutcome::kNoRestart) text += ", no restart seen";
-  return Finish(CheckOutcome::kVerified, text, start, seen.address);
+  return found(CheckOutcome::kVerified, text);
 }
 
 CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
   const auto start = Clock::now();
-  CameraRecord& camera = *r.camera;
   const bool fixed = r.addressing == Addressing::Static;
-  const std::string target = fixed ? FormatDottedNet(r.new_address) : std::string(camera.ip_address);
+  const std::string target = fixed ? FormatDottedNet(r.new_address) : r.address;
   const std::string mode = AddressingModeText(r.addressing);
   for (int round = 1;; ++round) {
     Sighting seen;
     // Static: only the new address counts. DHCP and APIPA: wherever the camera shows up with
     // its new addressing.
     if (Look(r, limits, round, target, !fixed, seen) && (fixed ? seen.address == target : seen.ip_mode == mode)) {
-      Follow(camera, seen);
-      if (fixed) CopyText(camera.ip_mode, "static");
       const std::string text = fixed ? "found at " + seen.address + " after " + Seconds(Since(start))
                                      : mode + " at " + seen.address + " after " + Seconds(Since(start));
-      return Finish(CheckOutcome::kVerified, text, start, seen.address);
+      CheckResult result = Finish(CheckOutcome::kVerified, text, start, seen.address);
+      Follow(result, seen);
+      if (fixed) result.ip_mode = "static";
+      return result;
     }
     if (Cancelled(r)) return Stopped(start);
     if (Since(start) >= limits.back_limit_ms)
@@ -264,16 +269,31 @@ bool HasCheck(CommandKind kind) {
 }
 
 void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
-  if (request.kind != CommandKind::FirmwareUpdate || !request.camera) return;
+  if (!request.camera) return;
+  const CameraRecord& camera = *request.camera;
+  request.address = camera.ip_address;
+  request.port = camera.http_port;
+  std::memcpy(request.mac, camera.mac, sizeof request.mac);
+  request.local_address = camera.local_address;
+  if (request.kind != CommandKind::FirmwareUpdate) return;
   std::string version, date;
-  if (ReadVersion(request, limits, request.camera->ip_address, request.camera->http_port, version, date))
+  if (ReadVersion(request, limits, request.address, request.port, version, date))
     request.version_before = version;
-  else if (std::strcmp(request.camera->firmware_version, "Not Available") != 0)
-    request.version_before = request.camera->firmware_version;
+  else if (std::strcmp(camera.firmware_version, "Not Available") != 0)
+    request.version_before = camera.firmware_version;
+}
+
+void ApplyCheckResult(CameraRecord& camera, const CheckResult& check) {
+  if (!check.address.empty()) CopyText(camera.ip_address, check.address);
+  if (!check.ip_mode.empty()) CopyText(camera.ip_mode, check.ip_mode);
+  if (!check.firmware_version.empty()) {
+    CopyText(camera.firmware_version, check.firmware_version);
+    CopyText(camera.firmware_date, check.firmware_date);
+  }
 }
 
 CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits) {
-  if (!request.camera || !HasCheck(request.kind)) return {};
+  if (!request.camera || request.address.empty() || !HasCheck(request.kind)) return {};
   if (Cancelled(request)) return Stopped(Clock::now());
   switch (request.kind) {
     case CommandKind::FirmwareUpdate:

@@ -10,11 +10,12 @@
 // broadcast from the adapter the camera was found on, whose replies are matched by MAC (so
 // a camera that came back at another address is found too).
 //
-// Threads: CheckCommand runs on the calling thread (a pool worker) and blocks it for up to
-// the limits below; every wait is cut into slices of at most 50 ms and ends at once when the
-// cancel flag turns true. It writes into the record only what CommandJob's contract allows a
-// worker before it reports: ip_address and ip_mode (the camera was found elsewhere) and the
-// firmware fields (the new version). No lock is held.
+// Threads: PrepareCheck and CheckCommand run on the calling thread (a pool worker) and block
+// it for up to the limits below; every wait is cut into slices of at most 50 ms and ends at
+// once when the cancel flag turns true. The record is read only by PrepareCheck, before the
+// command (a snapshot into the request), and never written: what the check found (where the
+// camera answers, its addressing, its firmware) travels in the CheckResult, and the
+// receiver applies it with ApplyCheckResult on the thread that reads its records.
 
 #include <array>
 #include <atomic>
@@ -44,6 +45,9 @@ struct CheckResult {
   CheckOutcome outcome = CheckOutcome::kNone;
   std::string text;     // the "Check" text: "back after 42 s", "3.1.9 → 3.2.1", ...
   std::string address;  // where the camera answered last (dotted), empty when nowhere
+  std::string ip_mode;  // its addressing there ("static", "dhcp", "apipa"), empty when not told
+  std::string firmware_version;  // upload: what it runs now (empty when not read)
+  std::string firmware_date;
   int64_t elapsed_ms = 0;
 };
 
@@ -64,22 +68,32 @@ struct CheckLimits {
 // What the check needs to know about the command; filled by the job.
 struct CheckRequest {
   CommandKind kind{};                          // Reboot, FirmwareUpdate, FactoryReset or SetIp
-  CameraRecord* camera = nullptr;              // not owned; as it was before the command
+  CameraRecord* camera = nullptr;              // not owned; read by PrepareCheck only
   Addressing addressing = Addressing::Static;  // SetIp
   uint32_t new_address = 0;                    // set-IP static, network byte order
-  std::string version_before;                  // upload: the version before (PrepareCheck)
   const std::atomic<bool>* cancel = nullptr;   // not owned; null for none
+  // Filled by PrepareCheck from the record, before the command.
+  std::string address;  // dotted
+  uint16_t port = 0;
+  uint8_t mac[6] = {};
+  std::string local_address;   // the adapter it was found on
+  std::string version_before;  // upload: the version before
 };
 
 // True when a command of `kind` has a check.
 bool HasCheck(CommandKind kind);
 
-// Before the command: what the check will compare with (the firmware version before an
-// upload, read from the camera, else the record's). Bounded by one probe limit.
+// Before the command: the camera's snapshot and what the check will compare with (the
+// firmware version before an upload, read from the camera, else the record's). Bounded by
+// one probe limit.
 void PrepareCheck(CheckRequest& request, const CheckLimits& limits);
 
 // After the command succeeded: the check of its kind. Blocks up to the limits.
 CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits);
+
+// Writes what `check` found into the record (address, addressing, firmware); called on the
+// thread that reads the receiver's records.
+void ApplyCheckResult(CameraRecord& camera, const CheckResult& check);
 
 // The word of the summary for an outcome ("verified", "did not come back", ...).
 const char* CheckOutcomeWord(CheckOutcome outcome);

@@ -36,11 +36,26 @@ enum class CommandKind : int32_t {
 inline constexpr int kCommandReceiveLimitMs = 30000;
 inline constexpr int kFirmwareReceiveLimitMs = 900000;
 
+// A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
+// for Static, the new address (network byte order).
+struct AddressChange {
+  Addressing addressing = Addressing::Static;
+  uint32_t address = 0;
+};
+// Writes `change` into the record; called on the thread that reads the receiver's records.
+void ApplyAddressChange(CameraRecord& camera, const AddressChange& change);
+
 // Who receives the results of command jobs (the view of the app, or the CLI's batch).
-// Both calls are "posted": they only enqueue and return at once, from a worker thread.
+// The calls are "posted": they only enqueue and return at once, from a worker thread, in
+// the order of the job's events.
 class CommandReceiver {
  public:
   virtual ~CommandReceiver() = default;
+  // A set-IP by datagram was acknowledged; comes before the job's CommandFinished. The
+  // receiver applies it (ApplyAddressChange) on the thread that reads its records, so no
+  // worker writes a record that a window reads. The default applies it at once, on the
+  // worker: right for a receiver that reads the records only after CommandFinished.
+  virtual void AddressChanged(CameraRecord* camera, AddressChange change) { ApplyAddressChange(*camera, change); }
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
   virtual void CommandStarted(CameraRecord* camera) = 0;
   // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0.
@@ -55,11 +70,10 @@ class CommandReceiver {
     (void)camera;
     (void)result;
   }
-  // A checking job: what the check found; CommandFinished follows.
-  virtual void CheckFinished(CameraRecord* camera, CheckResult check) {
-    (void)camera;
-    (void)check;
-  }
+  // A checking job: what the check found; CommandFinished follows. The receiver applies it
+  // (ApplyCheckResult) on the thread that reads its records; the default applies it at
+  // once, on the worker, as AddressChanged does.
+  virtual void CheckFinished(CameraRecord* camera, CheckResult check) { ApplyCheckResult(*camera, check); }
 };
 
 // Who receives the log of a free HTTP command (the HTTP command dialog). Posted.

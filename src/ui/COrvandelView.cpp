@@ -270,10 +270,20 @@ void COrvandelView::OnCheckFinished(CameraRecord* camera, const CheckResult& che
   ORV_ASSERT_UI_THREAD();
   if (!frame_ || frame_->IsShutDown()) return;
   ++check_counts_[static_cast<size_t>(check.outcome)];
+  if (camera) ApplyCheckResult(*camera, check);  // records are written here, on the UI thread
   if (!list_ || list_->RowOf(camera) < 0) return;
   list_->SetCheckText(camera, QString::fromStdString(check.text));
   // The check may have found the camera elsewhere, or with its new firmware.
   list_->UpdateCamera(camera);
+}
+
+void COrvandelView::AddressChanged(CameraRecord* camera, AddressChange change) {
+  QPointer<COrvandelView> self(this);
+  // The record is written here, on the UI thread that reads it (rows, configuration pane),
+  // before the job's result is handled.
+  frame_->Messenger()->Post([self, camera, change] {
+    if (self && self->frame_ && !self->frame_->IsShutDown()) ApplyAddressChange(*camera, change);
+  });
 }
 
 void COrvandelView::OnCommandStarted(CameraRecord* camera) {

@@ -83,7 +83,8 @@ class JobReceiver : public CommandReceiver {
     percents.push_back(percent);
   }
   void CheckStarted(CameraRecord*, int result) override { Add("checking " + std::to_string(result)); }
-  void CheckFinished(CameraRecord*, CheckResult found) override {
+  void CheckFinished(CameraRecord* camera, CheckResult found) override {
+    ApplyCheckResult(*camera, found);  // the test reads the records after the jobs only
     check = std::move(found);
     Add("checked");
   }

@@ -91,6 +91,7 @@ class BatchReceiver : public CommandReceiver {
   }
   void CheckFinished(CameraRecord* camera, CheckResult check) override {
     std::lock_guard<std::mutex> lock(lock_);
+    ApplyCheckResult(*camera, check);  // the records are read only after the batch
     checks_[camera] = std::move(check);
   }
   // The check of `camera`, if one ran. Call after WaitFor.
