@@ -35,12 +35,6 @@ namespace {
 constexpr int kNet = 44;
 constexpr int kCheckColumn = 10;
 
-const char kFirmwareNotice[] =
-    "After the firmware is updated, an automatic rebooting will write the systems file. Please do not turn the "
-    "camera off until the automatic rebooting has completed.\n\nIt normally takes about 2 minutes for the system "
-    "to automatically reboot. If power shuts off during the system file writing process, please contact our "
-    "technical support team.";
-
 QStringList Column(CCameraListCtrl* list, int column) {
   QStringList out;
   for (int row = 0; row < list->RowCount(); ++row) out << list->CellText(row, column);
@@ -165,8 +159,11 @@ class BatchCheckTest : public QObject {
     QCOMPARE(list->CellText(3, 7), QStringLiteral("3.1.9"));
     const orv::ShownBox& summary = MessageBox::Shown()[2];
     QCOMPARE(summary.caption, QStringLiteral("Firmware Update"));
-    QCOMPARE(summary.text, QString::fromUtf8(kFirmwareNotice) +
-                               QStringLiteral("\n\nCheck: 3 verified, 1 did not come back, 1 kept the old firmware"));
+    // The firmware notice (its own test has the text), then the findings.
+    QVERIFY(summary.text.startsWith(QStringLiteral("After the firmware is updated, an automatic rebooting")));
+    QVERIFY2(summary.text.endsWith(
+                 QStringLiteral("technical support team.\n\nCheck: 3 verified, 1 did not come back, 1 kept the old firmware")),
+             qPrintable(summary.text));
     qInfo("firmware batch of five with checks: %lld ms", static_cast<long long>(took));
 
     // Off: the column goes, and the next batch neither checks nor says anything of checks.
