@@ -5,6 +5,7 @@
 
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
 
@@ -15,6 +16,13 @@ constexpr int kCommandRepeatCount = 3;
 
 void Report(const CommandJob* job, int result) {
   if (job->receiver) job->receiver->CommandFinished(job->camera, result);
+}
+
+// 1 or 0 by the command's own rule; kResultUnauthorized when the camera refused the
+// credentials.
+int Outcome(const CHttpClient& client, bool ok) {
+  if (client.Unauthorized()) return kResultUnauthorized;
+  return ok ? 1 : 0;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -91,6 +99,7 @@ bool HasControlCharacter(std::string_view path) {
 int UpdateFirmware(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
   if (job->receiver) {
     int told = -1;
@@ -103,7 +112,7 @@ int UpdateFirmware(CommandJob* job) {
   }
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
                                         0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
-  const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
+  const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
   return result;
 }
@@ -111,9 +120,10 @@ int UpdateFirmware(CommandJob* job) {
 int RebootCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/reboot", REQUEST_PUT, 0,
                                         kCommandReceiveLimitMs, kCommandRepeatCount);
-  const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
+  const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
   return result;
 }
@@ -121,10 +131,11 @@ int RebootCamera(CommandJob* job) {
 int ResetCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   const bool performed =
       client.Perform(CameraBaseUrl(*job->camera) + "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec",
                      REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
-  const int result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
+  const int result = Outcome(client, CgiAnswerOk(performed, client.GetBodyText()));
   client.Close();
   return result;
 }
@@ -135,10 +146,11 @@ int SetCameraAddress(CommandJob* job) {
   if (camera.origin == ORIGIN_UNICAST) {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
+    client.SetCredentials(CredentialsForCamera(camera));
     const bool performed = client.Perform(
         SetIpCgiUrl(camera, job->addressing, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
         kCommandReceiveLimitMs, kCommandRepeatCount);
-    result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
+    result = Outcome(client, CgiAnswerOk(performed, client.GetBodyText()));
     client.Close();
   } else {
     if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing, job->new_address, job->new_mask,
@@ -162,6 +174,7 @@ int SendHttpCommand(CommandJob* job) {
   } else {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
+    client.SetCredentials(CredentialsForCamera(camera));
     if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
                        kCommandRepeatCount)) {
       log += " : Connected\r\n";
@@ -170,6 +183,9 @@ int SendHttpCommand(CommandJob* job) {
       log += client.GetHeaderText();
       log += body;
       if (EqualsIgnoringCase(body, "FAIL\r\n") || EqualsIgnoringCase(body, "FAIL")) result = 1;
+    } else if (client.Unauthorized()) {
+      log += std::string(" : ") + kUnauthorizedText + "\r\n";
+      result = kResultUnauthorized;
     } else {
       log += " : Not Available\r\n";
     }
@@ -246,6 +262,7 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
 }
 
 std::string ResultText(CommandKind kind, int result) {
+  if (result == kResultUnauthorized) return kUnauthorizedText;
   if (kind != CommandKind::HttpCommand) return result ? "Success" : "Fail";
   if (result == 1) return "FAIL";
   if (result == 200) return "HTTP Status OK (200)";
@@ -253,7 +270,7 @@ std::string ResultText(CommandKind kind, int result) {
 }
 
 bool CommandSucceeded(CommandKind kind, int result) {
-  return kind == CommandKind::HttpCommand ? result == 200 : result != 0;
+  return kind == CommandKind::HttpCommand ? result == 200 : result == 1;
 }
 
 }  // namespace orv

@@ -15,8 +15,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "http/DeviceCredentials.h"
 
 namespace orv {
 
@@ -58,6 +61,10 @@ class CHttpClient {
   // The request text, byte for byte, as SendRequest sends it.
   static std::string BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
                                       std::string_view user, std::string_view password, int32_t body_length);
+  // The same with the value of the Authorization line given (Basic or Digest).
+  static std::string BuildRequestTextWith(std::string_view method, std::string_view path,
+                                          std::string_view authority, std::string_view authorization,
+                                          int32_t body_length);
 
   // `limit_ms` 0: a blocking connection with the system's own time-out.
   bool Connect(const std::string& host, int port, int limit_ms);
@@ -68,7 +75,13 @@ class CHttpClient {
   long long SendAll(const void* data, size_t length);
   void Close();
 
-  // One exchange; true when the response's status is 200 and the response was read whole.
+  // One operation; true when the final response's status is 200 and it was read whole.
+  // The first request to a camera carries Basic authorization; a 401 with a Digest
+  // challenge is answered once with Digest (stale nonces once more), and the camera is
+  // remembered (AuthMemory) so that its later requests carry Digest directly. With a body,
+  // unless the camera is known to take Basic, a GET of the same path first learns the
+  // scheme and a fresh nonce, so the body goes out once (and not at all with a wrong
+  // password). Each exchange has its own connection.
   bool Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
                int repeat_count);
   bool SendRequest(const std::string& authority, const std::string& method, const std::string& path);
@@ -83,6 +96,11 @@ class CHttpClient {
     body_ = body;
     body_length_ = body_length;
   }
+
+  // The credentials of this client's requests; without them, the process-wide setting.
+  void SetCredentials(DeviceCredentials credentials) { credentials_ = std::move(credentials); }
+  // The last Perform ended with 401: the camera refused the credentials we have.
+  bool Unauthorized() const { return unauthorized_; }
 
   std::string GetStatusText() const { return status_text_; }
   std::string GetHeaderText() const { return header_text_; }
@@ -116,6 +134,15 @@ class CHttpClient {
   bool ReadLine(std::string& line, int limit_ms);
   bool ReadChunked(std::string& body, int limit_ms);
   bool ReadUntilEnd(std::string& body, int limit_ms);
+  DeviceCredentials Credentials() const;
+  enum class Outcome { kOk, kFailed, kRefused };
+  // The request with its authorization: Basic, or Digest when `peer` is known to want it
+  // or answers 401 with a Digest challenge. kRefused: the camera refused our credentials.
+  Outcome Authenticate(const UrlParts& parts, const std::string& peer, const char* method, int connect_limit_ms,
+                       int receive_limit_ms, int repeat_count);
+  // Connect, send, read, close: true when a complete response was read.
+  bool Exchange(const UrlParts& parts, const char* method, int connect_limit_ms, int receive_limit_ms,
+                int repeat_count);
 
   const std::atomic<bool>* cancel_ = nullptr;
   int32_t request_kind_ = 0;
@@ -130,6 +157,9 @@ class CHttpClient {
   ConnectFunction connect_fn_;
   ProgressFunction progress_fn_;
   std::string pending_;  // bytes received but not yet taken
+  std::optional<DeviceCredentials> credentials_;
+  std::string authorization_;  // value of the next request's Authorization line; empty: Basic
+  bool unauthorized_ = false;
 };
 
 }  // namespace orv

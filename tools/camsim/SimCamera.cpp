@@ -201,6 +201,7 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "status") {
       ok = ParseInt(value, 100, 999, n);
       c.http_status = static_cast<int>(n);
+    } else if (ApplyAuthKey(key, value, c.auth, ok)) {
     } else if (key == "http_delay") {
       ok = ParseInt(value, 0, 600000, n);
       c.http_delay_ms = static_cast<int>(n);
@@ -247,6 +248,7 @@ std::string FormatCameraLine(const SimCamera& c) {
   if (!c.firmware_next_date.empty()) out << " fw_nextdate=" << PercentEncode(c.firmware_next_date);
   if (c.firmware_keeps) out << " fw_update=keep";
   if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
+  out << AuthFields(c.auth);
   return out.str();
 }
 
@@ -308,7 +310,7 @@ std::string CameraKeysHelp() {
                                        number of the version + 1, the date unchanged)
   fw_update=apply|keep                 keep: an upload is acknowledged but changes nothing
   default_ip=A.B.C.D                   its factory default address (default: the one at start)
-)";
+)" + AuthKeysHelp();
 }
 
 }  // namespace camsim

@@ -130,6 +130,7 @@ class Simulator {
   std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
   uint64_t timer_seq_ = 0;
   std::mt19937 random_;
+  std::vector<DigestState> digest_states_;  // one per camera: its Digest nonces
   bool stopping_ = false;
 };
 

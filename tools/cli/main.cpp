@@ -15,6 +15,7 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO] [--tsv|--json]\n"
+         "                            [--netrc | --netrc-file FILE]\n"
          "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n";
 #ifdef ORVANDEL_HAVE_FIREWALL
   out << "       orvandel-cli firewall [--check]\n";
@@ -30,7 +31,9 @@ void PrintUsage(std::ostream& out) {
          "  --json                  the results as a JSON array (ip, result, check, outcome, address)\n"
          "A firmware upload prints each camera's percentage on stderr. Exit status 1 when a command\n"
          "failed or a check did not verify the change.\n"
-         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
+         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD; --netrc (~/.netrc) or\n"
+         "--netrc-file FILE adds credentials per camera (\"machine ADDR login USER password PASS\")\n"
+         "and a \"default\" entry. The file must be readable by its owner only.\n";
 }
 
 }  // namespace
