@@ -59,6 +59,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   const std::string base = UrlAt(address, port);
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
+  client.SetCredentials(r.credentials);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
   bool same = !HasMac(r.mac);
@@ -75,6 +76,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   if (with_mode) {
     CHttpClient modes;
     modes.SetCancelFlag(r.cancel);
+    modes.SetCredentials(r.credentials);
     if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
       ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
         std::string_view value;
@@ -179,6 +181,7 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
                  std::string& version, std::string& date) {
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
+  client.SetCredentials(r.credentials);
   if (!client.Perform(UrlAt(address, port) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
                       limits.probe_limit_ms, 0))
     return false;
@@ -275,6 +278,7 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
   request.port = camera.http_port;
   std::memcpy(request.mac, camera.mac, sizeof request.mac);
   request.local_address = camera.local_address;
+  request.credentials = CredentialsForCamera(camera);
   if (request.kind != CommandKind::FirmwareUpdate) return;
   std::string version, date;
   if (ReadVersion(request, limits, request.address, request.port, version, date))

@@ -25,6 +25,7 @@
 
 #include "discovery/CameraRecord.h"
 #include "discovery/Datagrams.h"
+#include "http/DeviceCredentials.h"
 
 namespace orv {
 
@@ -78,6 +79,7 @@ struct CheckRequest {
   uint8_t mac[6] = {};
   std::string local_address;   // the adapter it was found on
   std::string version_before;  // upload: the version before
+  DeviceCredentials credentials;  // the camera's own account
 };
 
 // True when a command of `kind` has a check.
