@@ -32,28 +32,32 @@ state="/run/orvandel-lab/$name"
 camsim=${ORVANDEL_CAMSIM:-$repo/build/tools/camsim/orvandel-camsim}
 
 write_cameras() {
-  # name model serial mac mode ip port fw fwdate
+  # name model serial mac mode ip port fw fwdate, then what commands do to them: every camera
+  # reboots in 3 s and moves 1.5 s after a set-IP; of the first five, Parking North comes
+  # back from a reboot with a new lease, Parking South never comes back, Loading Dock
+  # acknowledges an upload but keeps its firmware, and Lobby's factory default address is
+  # 192.168.0.250.
   cat <<'CAMERAS'
-name=Lobby model=OV-2100%20Dome serial=SN00000101 mac=00:1A:2B:00:00:01 mode=static ip=192.168.0.11 port=80
-name=정문%20카메라 model=OV-3300%20Bullet serial=SN00000102 mac=00:1A:2B:00:00:02 mode=static ip=192.168.0.12 port=8080
-name=Parking%20North model=OV-5200%20PTZ serial=SN00000103 mac=00:1A:2B:00:00:03 mode=dhcp ip=192.168.0.13 port=80
-name=Parking%20South model=OV-5200%20PTZ serial=SN00000104 mac=00:1A:2B:00:00:04 mode=dhcp ip=192.168.0.14 port=0
-name=Loading%20Dock model=OV-1080%20Box serial=SN00000105 mac=00:1A:2B:00:00:05 mode=apipa ip=192.168.0.15 port=80
-name=후문 model=OV-2100%20Dome serial=SN00000106 mac=00:1A:2B:00:00:06 mode=static ip=192.168.0.16 port=8080 fw=3.1.9 fwdate=2023-06-30
-name=Server%20Room model=OV-1080%20Box serial=SN00000107 mac=00:1A:2B:00:00:07 mode=static ip=192.168.0.17 port=80
-name=Stairs%20B1 model=OV-2100%20Dome serial=SN00000108 mac=00:1A:2B:00:00:08 mode=dhcp ip=192.168.0.18 port=80
-name=Stairs%201F model=OV-2100%20Dome serial=SN00000109 mac=00:1A:2B:00:00:09 mode=static ip=192.168.0.19 port=80
-name=Elevator%20Hall model=OV-3300%20Bullet serial=SN00000110 mac=00:1A:2B:00:00:0A mode=static ip=192.168.0.20 port=8080
-name=Garden model=OV-5200%20PTZ serial=SN00000111 mac=00:1A:2B:00:00:0B mode=apipa ip=192.168.0.21 port=0
-name=Gate%20West model=OV-3300%20Bullet serial=SN00000112 mac=00:1A:2B:00:00:0C mode=static ip=192.168.0.22 port=80
-name=Gate%20East model=OV-3300%20Bullet serial=SN00000113 mac=00:1A:2B:00:00:0D mode=static ip=192.168.0.23 port=80 http=slow
-name=Reception model=OV-2100%20Dome serial=SN00000114 mac=00:1A:2B:00:00:0E mode=dhcp ip=192.168.0.24 port=80
-name=Warehouse%201 model=OV-1080%20Box serial=SN00000115 mac=00:1A:2B:00:00:0F mode=static ip=192.168.0.25 port=80
-name=Warehouse%202 model=OV-1080%20Box serial=SN00000116 mac=00:1A:2B:00:00:10 mode=static ip=192.168.0.26 port=80 status=500
-name=Roof model=OV-5200%20PTZ serial=SN00000117 mac=00:1A:2B:00:00:11 mode=static ip=192.168.0.27 port=8080
-name=Corridor%203F model=OV-2100%20Dome serial=SN00000118 mac=00:1A:2B:00:00:12 mode=dhcp ip=192.168.0.28 port=80
-name=Canteen model=OV-3300%20Bullet serial=SN00000119 mac=00:1A:2B:00:00:13 mode=static ip=192.168.0.29 port=80 fw=3.0.4 fwdate=2022-11-02
-name=Old%20Annex model=OV-1080%20Box serial=SN00000120 mac=00:1A:2B:00:00:14 mode=static ip=192.168.0.30 port=80 http=refuse
+name=Lobby model=OV-2100%20Dome serial=SN00000101 mac=00:1A:2B:00:00:01 mode=static ip=192.168.0.11 port=80 reboot=3000 move_delay=1500 default_ip=192.168.0.250
+name=정문%20카메라 model=OV-3300%20Bullet serial=SN00000102 mac=00:1A:2B:00:00:02 mode=static ip=192.168.0.12 port=8080 reboot=3000 move_delay=1500
+name=Parking%20North model=OV-5200%20PTZ serial=SN00000103 mac=00:1A:2B:00:00:03 mode=dhcp ip=192.168.0.13 port=80 reboot=3000 move_delay=1500 reboot_ip=192.168.0.43
+name=Parking%20South model=OV-5200%20PTZ serial=SN00000104 mac=00:1A:2B:00:00:04 mode=dhcp ip=192.168.0.14 port=0 reboot=3000 move_delay=1500 back=no
+name=Loading%20Dock model=OV-1080%20Box serial=SN00000105 mac=00:1A:2B:00:00:05 mode=apipa ip=192.168.0.15 port=80 reboot=3000 move_delay=1500 fw_update=keep
+name=후문 model=OV-2100%20Dome serial=SN00000106 mac=00:1A:2B:00:00:06 mode=static ip=192.168.0.16 port=8080 fw=3.1.9 fwdate=2023-06-30 reboot=3000 move_delay=1500
+name=Server%20Room model=OV-1080%20Box serial=SN00000107 mac=00:1A:2B:00:00:07 mode=static ip=192.168.0.17 port=80 reboot=3000 move_delay=1500
+name=Stairs%20B1 model=OV-2100%20Dome serial=SN00000108 mac=00:1A:2B:00:00:08 mode=dhcp ip=192.168.0.18 port=80 reboot=3000 move_delay=1500
+name=Stairs%201F model=OV-2100%20Dome serial=SN00000109 mac=00:1A:2B:00:00:09 mode=static ip=192.168.0.19 port=80 reboot=3000 move_delay=1500
+name=Elevator%20Hall model=OV-3300%20Bullet serial=SN00000110 mac=00:1A:2B:00:00:0A mode=static ip=192.168.0.20 port=8080 reboot=3000 move_delay=1500
+name=Garden model=OV-5200%20PTZ serial=SN00000111 mac=00:1A:2B:00:00:0B mode=apipa ip=192.168.0.21 port=0 reboot=3000 move_delay=1500
+name=Gate%20West model=OV-3300%20Bullet serial=SN00000112 mac=00:1A:2B:00:00:0C mode=static ip=192.168.0.22 port=80 reboot=3000 move_delay=1500
+name=Gate%20East model=OV-3300%20Bullet serial=SN00000113 mac=00:1A:2B:00:00:0D mode=static ip=192.168.0.23 port=80 http=slow reboot=3000 move_delay=1500
+name=Reception model=OV-2100%20Dome serial=SN00000114 mac=00:1A:2B:00:00:0E mode=dhcp ip=192.168.0.24 port=80 reboot=3000 move_delay=1500
+name=Warehouse%201 model=OV-1080%20Box serial=SN00000115 mac=00:1A:2B:00:00:0F mode=static ip=192.168.0.25 port=80 reboot=3000 move_delay=1500
+name=Warehouse%202 model=OV-1080%20Box serial=SN00000116 mac=00:1A:2B:00:00:10 mode=static ip=192.168.0.26 port=80 status=500 reboot=3000 move_delay=1500
+name=Roof model=OV-5200%20PTZ serial=SN00000117 mac=00:1A:2B:00:00:11 mode=static ip=192.168.0.27 port=8080 reboot=3000 move_delay=1500
+name=Corridor%203F model=OV-2100%20Dome serial=SN00000118 mac=00:1A:2B:00:00:12 mode=dhcp ip=192.168.0.28 port=80 reboot=3000 move_delay=1500
+name=Canteen model=OV-3300%20Bullet serial=SN00000119 mac=00:1A:2B:00:00:13 mode=static ip=192.168.0.29 port=80 fw=3.0.4 fwdate=2022-11-02 reboot=3000 move_delay=1500
+name=Old%20Annex model=OV-1080%20Box serial=SN00000120 mac=00:1A:2B:00:00:14 mode=static ip=192.168.0.30 port=80 http=refuse reboot=3000 move_delay=1500
 CAMERAS
 }
 

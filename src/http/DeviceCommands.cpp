@@ -101,19 +101,28 @@ bool HasControlCharacter(std::string_view path) {
   return false;
 }
 
-void UpdateFirmware(CommandJob* job) {
+int UpdateFirmware(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
+  if (job->receiver) {
+    int told = -1;
+    client.SetProgressFunction([job, &told](size_t sent, size_t total) {
+      const int percent = total ? static_cast<int>(sent * 100 / total) : 100;
+      if (percent == told) return;
+      told = percent;
+      job->receiver->CommandProgress(job->camera, percent);
+    });
+  }
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
                                         0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
   const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
-  Report(job, result);
+  return result;
 }
 
-void RebootCamera(CommandJob* job) {
+int RebootCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
@@ -121,10 +130,10 @@ void RebootCamera(CommandJob* job) {
                                         kCommandReceiveLimitMs, kCommandRepeatCount);
   const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
-  Report(job, result);
+  return result;
 }
 
-void ResetCamera(CommandJob* job) {
+int ResetCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
@@ -133,10 +142,10 @@ void ResetCamera(CommandJob* job) {
                      REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
   const int result = Outcome(client, CgiAnswerOk(performed, client.GetBodyText()));
   client.Close();
-  Report(job, result);
+  return result;
 }
 
-void SetCameraAddress(CommandJob* job) {
+int SetCameraAddress(CommandJob* job) {
   CameraRecord& camera = *job->camera;
   int result = 0;
   if (camera.origin == ORIGIN_UNICAST) {
@@ -155,10 +164,10 @@ void SetCameraAddress(CommandJob* job) {
       result = 1;
     }
   }
-  Report(job, result);
+  return result;
 }
 
-void SendHttpCommand(CommandJob* job) {
+int SendHttpCommand(CommandJob* job) {
   const CameraRecord& camera = *job->camera;
   const std::string_view command = job->data ? static_cast<const char*>(job->data) : "";
   std::string log = camera.ip_address;
@@ -189,12 +198,12 @@ void SendHttpCommand(CommandJob* job) {
   }
   log += "===============================\r\n\r\n";
   if (job->log_receiver) job->log_receiver->CommandLog(std::move(log));
-  Report(job, result);
+  return result;
 }
 
 // A camera found by ONVIF alone gets the same commands through its device service; the
 // results read as those of the other cameras ("Success" or "Fail").
-void RunOnvifCommand(CommandJob* job) {
+int RunOnvifCommand(CommandJob* job) {
   CameraRecord& camera = *job->camera;
   bool ok = false;
   switch (job->kind) {
@@ -211,9 +220,9 @@ void RunOnvifCommand(CommandJob* job) {
       // Handed to the receiver like a set-IP by datagram (it writes the record).
       if (ok && job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
       break;
-    case CommandKind::HttpCommand: SendHttpCommand(job); return;
+    case CommandKind::HttpCommand: return SendHttpCommand(job);
   }
-  Report(job, ok ? 1 : 0);
+  return ok ? 1 : 0;
 }
 
 int RunCommandJob(CommandJob* job) {
@@ -226,16 +235,36 @@ int RunCommandJob(CommandJob* job) {
     job->new_gateway = 0;
   }
   if (job->camera->origin == ORIGIN_ONVIF) {
-    RunOnvifCommand(job);
+    // The checks after a command speak the cameras' own protocol: a camera found by ONVIF
+    // alone gets its command's result without one.
+    Report(job, RunOnvifCommand(job));
     return 0;
   }
-  switch (job->kind) {
-    case CommandKind::FirmwareUpdate: UpdateFirmware(job); break;
-    case CommandKind::Reboot: RebootCamera(job); break;
-    case CommandKind::FactoryReset: ResetCamera(job); break;
-    case CommandKind::SetIp: SetCameraAddress(job); break;
-    case CommandKind::HttpCommand: SendHttpCommand(job); break;
+  // What the check compares with is taken before the command changes it.
+  const bool checking = job->check && HasCheck(job->kind);
+  CheckRequest check;
+  if (checking) {
+    check.kind = job->kind;
+    check.camera = job->camera;
+    check.addressing = job->addressing;
+    check.new_address = job->new_address;
+    check.cancel = job->cancel;
+    PrepareCheck(check, job->check_limits);
   }
+  int result = 0;
+  switch (job->kind) {
+    case CommandKind::FirmwareUpdate: result = UpdateFirmware(job); break;
+    case CommandKind::Reboot: result = RebootCamera(job); break;
+    case CommandKind::FactoryReset: result = ResetCamera(job); break;
+    case CommandKind::SetIp: result = SetCameraAddress(job); break;
+    case CommandKind::HttpCommand: result = SendHttpCommand(job); break;
+  }
+  if (checking && CommandSucceeded(job->kind, result) && !(job->cancel && job->cancel->load())) {
+    if (job->receiver) job->receiver->CheckStarted(job->camera, result);
+    CheckResult found = CheckCommand(check, job->check_limits);
+    if (job->receiver) job->receiver->CheckFinished(job->camera, std::move(found));
+  }
+  Report(job, result);
   return 0;
 }
 
@@ -253,6 +282,8 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
     job->camera = camera;
     job->data = batch.data;
     job->data_length = batch.data_length;
+    job->check = batch.check;
+    job->check_limits = batch.check_limits;
     if (batch.kind == CommandKind::SetIp) {
       job->addressing = batch.addressing;
       job->new_address = HostToNet(batch.first_address + k);  // wraps at 2^32

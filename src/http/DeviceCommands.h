@@ -2,7 +2,9 @@
 // Device commands: one action on one camera, run as a job on the command pool. Each job
 // marks its camera busy, performs one HTTP exchange (or, for the IP settings of a camera
 // found by broadcast, one set-IP datagram exchange), decides success by its own rule and
-// reports the result to the receiver named in the job. MakeCommandJobs turns a selection
+// reports the result to the receiver named in the job. A job asked to check then runs, as
+// its second stage, the check of http/CommandCheck.h once its command succeeded, and
+// reports the check's finding just before the result. MakeCommandJobs turns a selection
 // and a command into jobs, and ResultText words a result, for the app and the CLI alike.
 //
 // Threads: the jobs run on pool workers, many at a time, each on its own camera. They
@@ -11,13 +13,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "discovery/CameraRecord.h"
 #include "discovery/Datagrams.h"
+#include "http/CommandCheck.h"
 
 namespace orv {
 
@@ -61,6 +64,20 @@ class CommandReceiver {
   // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0; for any kind
   // kResultUnauthorized when the camera refused the credentials.
   virtual void CommandFinished(CameraRecord* camera, int result) = 0;
+  // FirmwareUpdate: the share of the image sent so far, 0 to 100, told when it changes.
+  virtual void CommandProgress(CameraRecord* camera, int percent) {
+    (void)camera;
+    (void)percent;
+  }
+  // A checking job: its command succeeded with `result` and the check begins.
+  virtual void CheckStarted(CameraRecord* camera, int result) {
+    (void)camera;
+    (void)result;
+  }
+  // A checking job: what the check found; CommandFinished follows. The receiver applies it
+  // (ApplyCheckResult) on the thread that reads its records; the default applies it at
+  // once, on the worker, as AddressChanged does.
+  virtual void CheckFinished(CameraRecord* camera, CheckResult check) { ApplyCheckResult(*camera, check); }
 };
 
 // Who receives the log of a free HTTP command (the HTTP command dialog). Posted.
@@ -85,8 +102,12 @@ struct CommandJob {
   uint32_t new_mask = 0;
   uint32_t new_gateway = 0;
   // Not owned. When it turns true the job's exchange ends at once and fails: the window
-  // sets it when it closes, so it never waits out a silent camera. Null: none.
+  // sets it when it closes, so it never waits out a silent camera. Null: none. It ends
+  // the check as well.
   const std::atomic<bool>* cancel = nullptr;
+  // Reboot, FirmwareUpdate, FactoryReset, SetIp: check the change after a success.
+  bool check = false;
+  CheckLimits check_limits;
 };
 
 // The pool job body: runs the job of its kind and frees it. Returns 0.
@@ -105,6 +126,8 @@ struct CommandBatch {
   uint32_t first_address = 0;  // host byte order
   uint32_t mask = 0;           // network byte order
   uint32_t gateway = 0;        // network byte order
+  bool check = false;          // see CommandJob::check
+  CheckLimits check_limits;
 };
 
 // One job per camera of `cameras`, in order; null entries are skipped (and take no address).
@@ -117,11 +140,13 @@ std::string ResultText(CommandKind kind, int result);
 // Whether a job's result counts as success (HttpCommand: status 200; others: 1).
 bool CommandSucceeded(CommandKind kind, int result);
 
-void UpdateFirmware(CommandJob* job);
-void RebootCamera(CommandJob* job);
-void ResetCamera(CommandJob* job);
-void SetCameraAddress(CommandJob* job);
-void SendHttpCommand(CommandJob* job);
+// The command of each kind: performs it and returns the job's result (RunCommandJob
+// reports it).
+int UpdateFirmware(CommandJob* job);
+int RebootCamera(CommandJob* job);
+int ResetCamera(CommandJob* job);
+int SetCameraAddress(CommandJob* job);
+int SendHttpCommand(CommandJob* job);
 
 // The success rules of the answers.
 bool PsiaStatusOk(bool performed, std::string_view body);

@@ -277,6 +277,7 @@ bool CHttpClient::SendRequest(const std::string& authority, const std::string& m
   for (size_t offset = 0; offset < total; offset += kPutPiece) {
     const size_t piece = std::min(kPutPiece, total - offset);
     if (SendAll(body_ + offset, piece) < 1) return false;
+    if (progress_fn_) progress_fn_(offset + piece, total);
     // The cameras' firmware receivers are slow to drain: pace the image as they expect.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

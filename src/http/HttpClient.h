@@ -110,6 +110,11 @@ class CHttpClient {
   const sockaddr_in& LocalEndpoint() const { return local_endpoint_; }
   bool IsOpen() const { return sock_ >= 0; }
 
+  // Told the bytes of the body handed to the connection so far and the body's length, after
+  // each piece of a PUT, on the calling thread. Empty: nobody is told.
+  using ProgressFunction = std::function<void(size_t sent, size_t total)>;
+  void SetProgressFunction(ProgressFunction fn) { progress_fn_ = std::move(fn); }
+
   // Test seam: replaces ::connect (to provoke errors the kernel will not produce on demand).
   void SetConnectFunction(ConnectFunction fn) { connect_fn_ = std::move(fn); }
 
@@ -150,6 +155,7 @@ class CHttpClient {
   int32_t body_length_ = 0;
   sockaddr_in local_endpoint_{};
   ConnectFunction connect_fn_;
+  ProgressFunction progress_fn_;
   std::string pending_;  // bytes received but not yet taken
   std::optional<DeviceCredentials> credentials_;
   std::string authorization_;  // value of the next request's Authorization line; empty: Basic

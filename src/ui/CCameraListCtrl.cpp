@@ -23,7 +23,7 @@
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
 constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70, 120,
-                                                                              80,  110, 150, 180, 110};
+                                                                              80,  110, 150, 180, 110, 220};
 
 // The desktop's opener first; failing that the browser the user named in $BROWSER, started
 // directly with the URL as its only argument (no shell sees the camera's text).
@@ -91,6 +91,12 @@ void CCameraListCtrl::SetResultText(const orv::CameraRecord* record, const QStri
   model_->SetResultText(model_->RowOf(record), text);
 }
 
+void CCameraListCtrl::SetCheckText(const orv::CameraRecord* record, const QString& text) {
+  model_->SetCheckText(model_->RowOf(record), text);
+}
+
+void CCameraListCtrl::SetCheckColumnShown(bool shown) { setColumnHidden(CameraListModel::kCheckColumn, !shown); }
+
 void CCameraListCtrl::ClearCommandResults() {
   for (int row = 0; row < model_->rowCount(); ++row) {
     orv::CameraRecord* record = model_->RecordAt(row);
@@ -101,6 +107,7 @@ void CCameraListCtrl::ClearCommandResults() {
       bar->SetPos(0);
     }
     model_->SetResultText(row, QString());
+    model_->SetCheckText(row, QString());
   }
   RefreshProgressBars();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The list of cameras: one row per CameraRecord, ten columns, multiple selection, header
+// The list of cameras: one row per CameraRecord, ten columns and the "Check" column, multiple selection, header
 // click sorting by raw values, a progress bar in the "Cmd Result" cell of a row whose
 // camera is busy, the "Command" context menu, Ctrl+A and double click to the web page.
 //
@@ -44,6 +44,10 @@ class CCameraListCtrl : public QTableView {
   int RowOf(const orv::CameraRecord* record) const;  // -1 when not listed
   QString CellText(int row, int column) const;
   void SetResultText(const orv::CameraRecord* record, const QString& text);
+  // The "Check" column (after the ten of the exports): what the check after the last
+  // command found. Hidden while checks are off.
+  void SetCheckText(const orv::CameraRecord* record, const QString& text);
+  void SetCheckColumnShown(bool shown);
 
   void ClearCommandResults();
   void RefreshProgressBars();

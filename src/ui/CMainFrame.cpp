@@ -70,6 +70,7 @@ constexpr CommandInfo kToolbarCommands[] = {
     {ids::ID_FIRMWARE_UPDATE, ":/icons/firmware-update.svg"},
     {0, nullptr},
     {ids::ID_DEVICE_CREDENTIALS, ":/icons/credentials.svg"},
+    {ids::ID_VERIFY_CHANGES, ":/icons/verify-changes.svg"},
 };
 constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
@@ -82,6 +83,8 @@ const char kSettingsState[] = "MainFrame/state";
 const char kSettingsDiscoveryProtocol[] = "Discovery/protocol";
 const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
 const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
+const char kSettingsCheckEnabled[] = "Check/enabled";
+const char kSettingsCheckLimit[] = "Check/limitSeconds";
 
 QSettings LayoutSettings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
@@ -144,6 +147,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   CreateStatusBar();
   view_ = new COrvandelView(this);
   setCentralWidget(view_);
+  view_->List()->SetCheckColumnShown(ChecksEnabled());
   CreateConfigPane();
 
   update_timer_ = new QTimer(this);
@@ -192,6 +196,13 @@ void CMainFrame::CreateActions() {
     if (info.id) make(info);
   for (const CommandInfo& info : kOtherCommands) make(info);
   actions_[ids::ID_HTTP_COMMAND]->setText(QStringLiteral("HTTP command"));
+  // On unless the user switched it off; the list's "Check" column follows it.
+  QAction* verify = actions_[ids::ID_VERIFY_CHANGES];
+  verify->setCheckable(true);
+  verify->setChecked(LayoutSettings().value(kSettingsCheckEnabled, true).toBool());
+  verify->setStatusTip(
+      QStringLiteral("After each reboot, factory default, IP update and firmware update, check that the camera "
+                     "came back, answers at its new address, runs its new firmware"));
   addAction(actions_[ids::ID_HTTP_COMMAND]);
 }
 
@@ -307,9 +318,28 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_DEVICE_CREDENTIALS:
       EditDeviceCredentials();
       break;
+    case ids::ID_VERIFY_CHANGES:
+      SetChecksEnabled(actions_[ids::ID_VERIFY_CHANGES]->isChecked());
+      break;
     default:
       break;
   }
+}
+
+bool CMainFrame::ChecksEnabled() const {
+  const auto it = actions_.find(ids::ID_VERIFY_CHANGES);
+  return it != actions_.end() && it->second->isChecked();
+}
+
+void CMainFrame::SetChecksEnabled(bool on) {
+  if (QAction* action = actions_[ids::ID_VERIFY_CHANGES]; action->isChecked() != on) action->setChecked(on);
+  LayoutSettings().setValue(kSettingsCheckEnabled, on);
+  if (view_) view_->List()->SetCheckColumnShown(on);
+}
+
+int CMainFrame::CheckLimitSeconds() const {
+  const int seconds = LayoutSettings().value(kSettingsCheckLimit, 300).toInt();
+  return seconds >= 1 && seconds <= 86400 ? seconds : 300;
 }
 
 void CMainFrame::OnIpUpdate() {

@@ -127,6 +127,11 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   std::optional<CommandKind> batch_kind;
 
   bool IsShutDown() const { return shut_down_; }
+  // Whether command jobs check their change (toggle 32802, kept in the settings; on by
+  // default), and how long a check waits for a camera (setting Check/limitSeconds, 300).
+  bool ChecksEnabled() const;
+  void SetChecksEnabled(bool on);
+  int CheckLimitSeconds() const;
   // The open HTTP command dialog (command 32800), null while none is open.
   CHttpCmdDlg* HttpCommandDialog() const { return http_dialog_; }
   // Where the cameras' password is kept (the desktop's secret store unless replaced).

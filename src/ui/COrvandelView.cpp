@@ -48,6 +48,8 @@ CommandBatch COrvandelView::Batch(CommandKind kind) {
   batch.kind = kind;
   batch.receiver = this;
   batch.cancel = frame_->JobCancelFlag();
+  batch.check = frame_->ChecksEnabled();
+  batch.check_limits.back_limit_ms = frame_->CheckLimitSeconds() * 1000;
   return batch;
 }
 
@@ -113,6 +115,7 @@ bool COrvandelView::QueueBatch(const std::vector<CameraRecord*>& cameras, const 
     frame_->batch_kind.reset();
     return false;
   }
+  check_counts_ = {};
   // Counted before the first job is queued: no result may arrive ahead of its count.
   outstanding_.fetch_add(static_cast<int32_t>(jobs.size()));
   for (std::unique_ptr<CommandJob>& job : jobs) frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
@@ -238,6 +241,62 @@ void COrvandelView::CommandFinished(CameraRecord* camera, int result) {
   });
 }
 
+void COrvandelView::CommandProgress(CameraRecord* camera, int percent) {
+  QPointer<COrvandelView> self(this);
+  frame_->Messenger()->Post([self, camera, percent] {
+    if (self) self->OnCommandProgress(camera, percent);
+  });
+}
+
+void COrvandelView::CheckStarted(CameraRecord* camera, int result) {
+  QPointer<COrvandelView> self(this);
+  frame_->Messenger()->Post([self, camera, result] {
+    if (self) self->OnCheckStarted(camera, result);
+  });
+}
+
+void COrvandelView::CheckFinished(CameraRecord* camera, CheckResult check) {
+  QPointer<COrvandelView> self(this);
+  frame_->Messenger()->Post([self, camera, check = std::move(check)] {
+    if (self) self->OnCheckFinished(camera, check);
+  });
+}
+
+void COrvandelView::OnCommandProgress(CameraRecord* camera, int percent) {
+  ORV_ASSERT_UI_THREAD();
+  if (!frame_ || frame_->IsShutDown() || !list_) return;
+  // The bytes sent, instead of the marquee.
+  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
+    bar->KillTimer1();
+    bar->SetMarquee(false);
+    bar->SetPos(percent);
+  }
+}
+
+void COrvandelView::OnCheckStarted(CameraRecord* camera, int result) {
+  ORV_ASSERT_UI_THREAD();
+  if (!frame_ || frame_->IsShutDown() || !list_ || list_->RowOf(camera) < 0) return;
+  // The command's own result shows at once; the bar runs on while the check waits.
+  const CommandKind kind = frame_->batch_kind.value_or(CommandKind::Reboot);
+  list_->SetResultText(camera, QString::fromStdString(ResultText(kind, result)));
+  list_->SetCheckText(camera, QStringLiteral("checking\u2026"));
+  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
+    bar->SetMarquee(true);
+    bar->StartTimer1(ids::kTimerPeriodMs);
+  }
+}
+
+void COrvandelView::OnCheckFinished(CameraRecord* camera, const CheckResult& check) {
+  ORV_ASSERT_UI_THREAD();
+  if (!frame_ || frame_->IsShutDown()) return;
+  ++check_counts_[static_cast<size_t>(check.outcome)];
+  if (camera) ApplyCheckResult(*camera, check);  // records are written here, on the UI thread
+  if (!list_ || list_->RowOf(camera) < 0) return;
+  list_->SetCheckText(camera, QString::fromStdString(check.text));
+  // The check may have found the camera elsewhere, or with its new firmware.
+  list_->UpdateCamera(camera);
+}
+
 void COrvandelView::AddressChanged(CameraRecord* camera, AddressChange change) {
   QPointer<COrvandelView> self(this);
   // The record is written here, on the UI thread that reads it (rows, configuration pane),
@@ -312,7 +371,10 @@ void COrvandelView::JudgeCompletion() {
   if (!kind) return;
   const QString caption = BatchCaption(*kind);
   FreeFirmwareBuffer();
-  const QString text = kind == CommandKind::FirmwareUpdate ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
+  QString text = kind == CommandKind::FirmwareUpdate ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
+  if (const std::string checks = CheckSummary(check_counts_); !checks.empty())
+    text += QStringLiteral("\n\nCheck: ") + QString::fromStdString(checks);
+  check_counts_ = {};
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
 }

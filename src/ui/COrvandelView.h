@@ -6,10 +6,12 @@
 // It also runs the batch commands on the selected cameras (firmware update, reboot, factory
 // reset, IP update, and the free HTTP commands of the HTTP command dialog) and handles their
 // results: one command job per camera on the frame's command pool, each reporting back
-// here; one summary box when the last job of a batch has reported.
+// here; one summary box when the last job of a batch has reported. With checks on, each job
+// checks its change after a success: the row shows "checking…" and then what was found in
+// the "Check" column, and the summary counts the findings.
 //
 // Owned by CMainFrame (its central widget). Holds no record: rows point into the frame's
-// record list. UI thread only, except CommandStarted/CommandFinished, which workers call and
+// record list. UI thread only, except the CommandReceiver calls, which workers make and
 // which only post to the UI thread through the frame's messenger.
 
 #include <QPointer>
@@ -74,11 +76,17 @@ class COrvandelView : public QWidget, public CommandReceiver {
   // CommandReceiver (worker threads): each posts to the UI thread.
   void CommandStarted(CameraRecord* camera) override;
   void CommandFinished(CameraRecord* camera, int result) override;
+  void CommandProgress(CameraRecord* camera, int percent) override;
+  void CheckStarted(CameraRecord* camera, int result) override;
+  void CheckFinished(CameraRecord* camera, CheckResult check) override;
   void AddressChanged(CameraRecord* camera, AddressChange change) override;
 
  private:
   void OnSelectionChanged();
   void OnCommandStarted(CameraRecord* camera);
+  void OnCommandProgress(CameraRecord* camera, int percent);
+  void OnCheckStarted(CameraRecord* camera, int result);
+  void OnCheckFinished(CameraRecord* camera, const CheckResult& check);
   // Clears the results, then asks; false when the command must not go on.
   bool ConfirmBatch(const QString& text, const QString& caption);
   // A batch of `kind` that reports here and stops when the window closes.
@@ -94,6 +102,7 @@ class COrvandelView : public QWidget, public CommandReceiver {
   std::unique_ptr<uint8_t[]> firmware_;
   uint32_t firmware_length_ = 0;
   std::atomic<int32_t> outstanding_{0};
+  CheckCounts check_counts_{};  // the findings of the batch under way
 };
 
 }  // namespace orv

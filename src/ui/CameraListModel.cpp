@@ -48,6 +48,7 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
 
 QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kListColumnCount) return {};
+  if (role == Qt::DisplayRole && section == kCheckColumn) return QStringLiteral("Check");
   if (role == Qt::DisplayRole) {
     if (section == kFoundByColumn) return QStringLiteral("Found By");
     const auto header = orv::kColumnHeaders[static_cast<size_t>(section)];
@@ -114,12 +115,16 @@ QString CameraListModel::CellText(int row, int column) const {
   return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
-bool CameraListModel::SetResultText(int row, const QString& text) {
+bool CameraListModel::SetResultText(int row, const QString& text) { return SetCell(row, kResultColumn, text); }
+
+bool CameraListModel::SetCheckText(int row, const QString& text) { return SetCell(row, kCheckColumn, text); }
+
+bool CameraListModel::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= rowCount()) return false;
-  QString& cell = rows_[static_cast<size_t>(row)].cells[kResultColumn];
+  QString& cell = rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
   if (cell == text) return true;
   cell = text;
-  const QModelIndex changed = index(row, kResultColumn);
+  const QModelIndex changed = index(row, column);
   Q_EMIT dataChanged(changed, changed);
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the camera list: one per CameraRecord, in display order, each with the
-// record's cell texts (kept as shown, so sorting compares what the user sees) and the
-// result text of the last device command. The record pointer is the row's identity; the
+// record's cell texts (kept as shown, so sorting compares what the user sees), the
+// result text of the last device command and, in an eleventh column "Check" that the
+// exports leave out, what the check after that command found. The record pointer is the row's identity; the
 // model never owns a record. UI thread only.
 
 #include <QAbstractTableModel>
@@ -17,10 +18,11 @@ class CameraListModel : public QAbstractTableModel {
 
  public:
   static constexpr int kResultColumn = orv::kColumnCount - 1;
-  // After the ten columns of the list and its exports: how the camera was found (the
-  // exports keep the ten).
+  // After the ten columns of the list and its exports (the exports keep the ten): how the
+  // camera was found, then the check after a command.
   static constexpr int kFoundByColumn = orv::kColumnCount;
-  static constexpr int kListColumnCount = orv::kColumnCount + 1;
+  static constexpr int kCheckColumn = orv::kColumnCount + 1;
+  static constexpr int kListColumnCount = orv::kColumnCount + 2;
   static constexpr int kRecordRole = Qt::UserRole + 1;  // the row's record, as quintptr
 
   explicit CameraListModel(QObject* parent = nullptr);
@@ -39,6 +41,7 @@ class CameraListModel : public QAbstractTableModel {
   orv::CameraRecord* RecordAt(int row) const;        // null outside the rows
   QString CellText(int row, int column) const;
   bool SetResultText(int row, const QString& text);
+  bool SetCheckText(int row, const QString& text);
 
   // Three-way comparison of two rows by one column, by raw value: column 0 as an
   // unsigned host-order address (unparsable = 255.255.255.255), column 4 numerically with
@@ -55,6 +58,7 @@ class CameraListModel : public QAbstractTableModel {
     std::array<QString, kListColumnCount> cells;
   };
   void FillCells(Row& row) const;
+  bool SetCell(int row, int column, const QString& text);
   void Reindex();
 
   std::vector<Row> rows_;

@@ -13,7 +13,8 @@ bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* header
   const QAbstractItemModel* model = list.model();
   if (!model) return false;
   const int row_count = list.RowCount();
-  // The list's ten columns: what follows them (how a camera was found) is not exported.
+  // The ten columns of the exports; what follows them in the list (how a camera was found,
+  // the check after a command) is the list's own.
   const int column_count = std::min(model->columnCount(), kColumnCount);
   if (row_count == 0 || column_count == 0) return false;
   headers->clear();

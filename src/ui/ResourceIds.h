@@ -22,6 +22,7 @@ inline constexpr int ID_IP_UPDATE = 313;
 inline constexpr int ID_HTTP_COMMAND = 32800;
 inline constexpr int ID_TOOLBAR_CUSTOMIZE = 126;
 inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
+inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
 
 // Dialogs.
 inline constexpr int IDD_CONFIG_BAR = 103;
@@ -103,6 +104,7 @@ inline constexpr char kTextFactoryDefault[] = "Factory default";
 inline constexpr char kTextFirmwareUpdate[] = "Firmware update";
 inline constexpr char kTextIpUpdate[] = "IP Update";
 inline constexpr char kTextDeviceCredentials[] = "Device credentials";
+inline constexpr char kTextVerifyChanges[] = "Check changes";
 inline constexpr char kContextMenuTitle[] = "Command";
 
 // The text of a command id, empty for an id without one.
@@ -144,6 +146,9 @@ inline QString CommandText(int id) {
       break;
     case ID_DEVICE_CREDENTIALS:
       text = kTextDeviceCredentials;
+      break;
+    case ID_VERIFY_CHANGES:
+      text = kTextVerifyChanges;
       break;
     default:
       break;

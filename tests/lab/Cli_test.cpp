@@ -275,7 +275,7 @@ TEST_F(CliLab, ContradictoryOptionsAreUsageErrorsWithOneLine) {
       {{"discover", "--json", "--tsv"}, "--tsv and --json contradict each other"},
       {{"discover", "--retry", "2", "--retry", "3"}, "--retry is given twice"},
       {{"discover", "--range", b + "-" + a, "--range", b + "-" + a}, "--range is given twice"},
-      {{"reboot", "--select", "all", "--json", "--yes"}, "--tsv and --json go with discover only"},
+      {{"reboot", "--select", "all", "--tsv", "--yes"}, "--tsv goes with discover only"},
       {{"reboot", "--select", "all," + b, "--yes"}, "--select all cannot be combined"},
       {{"reboot", "--select", b, "--select", a, "--yes"}, "--select is given twice"},
       {{"set-ip", "--dhcp", "--static", a, "--select", "all", "--yes"}, "choose one of --static, --dhcp, --apipa"},

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -95,6 +96,9 @@ class BatchCommandsTest : public QObject {
     orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     orv::FileDialog::Intercept(true);
+    // The batches as the original design runs them: no check after the commands (the
+    // checks have a test of their own).
+    QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Check/enabled"), false);
     cameras_ = lab::MakeCameras(kNet, 3, 20);
     for (auto& camera : cameras_) camera.port = 80;
     cameras_[1].extra = "http=slow http_delay=1500";  // long enough to watch a running batch

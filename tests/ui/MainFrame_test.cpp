@@ -88,7 +88,7 @@ class MainFrameTest : public QObject {
     const std::vector<int> expected = {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED,
                                        ids::ID_WEB_VIEWER, 0, ids::ID_EXPORT_TEXT, ids::ID_EXPORT_EXCEL, 0,
                                        ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE, 0,
-                                       ids::ID_DEVICE_CREDENTIALS};
+                                       ids::ID_DEVICE_CREDENTIALS, ids::ID_VERIFY_CHANGES};
     QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(frame.MainToolBar()), expected);
     QVERIFY(frame.MainToolBar()->widgetForAction(frame.ToolBarAction(frame.MainToolBar(), ids::ID_DISCOVERY_ADVANCED)) ==
             frame.AdvDiscoveryButton());

@@ -87,7 +87,32 @@ HttpAnswer SetAddress(SimCamera& c, const std::map<std::string, std::string>& p)
   return a;
 }
 
+// "3.1.9" -> "3.1.10"; a version without a final number gets ".1".
+std::string NextVersion(const std::string& version) {
+  size_t start = version.size();
+  while (start > 0 && version[start - 1] >= '0' && version[start - 1] <= '9') --start;
+  if (start == version.size() || version.size() - start > 9) return version + ".1";
+  return version.substr(0, start) + std::to_string(std::stol(version.substr(start)) + 1);
+}
+
 }  // namespace
+
+void ApplyFirmwareUpload(SimCamera& c) {
+  if (c.firmware_keeps) return;
+  c.firmware = c.firmware_next.empty() ? NextVersion(c.firmware) : c.firmware_next;
+  if (!c.firmware_next_date.empty()) c.firmware_date = c.firmware_next_date;
+}
+
+bool ApplyFactoryReset(SimCamera& c, const SimCamera& original) {
+  const uint32_t address = original.default_address ? original.default_address : original.address;
+  const bool moved =
+      c.address != address || c.flags != original.flags || c.mask != original.mask || c.gateway != original.gateway;
+  c.flags = original.flags;
+  c.address = address;
+  c.mask = original.mask;
+  c.gateway = original.gateway;
+  return moved;
+}
 
 std::string ReasonPhrase(int status) {
   switch (status) {
@@ -135,14 +160,9 @@ HttpAnswer AnswerRequest(SimCamera& c, const SimCamera& original, const std::str
                            "\r\nDefaultGateway=" + AddressText(c.gateway) + "\r\n");
     if (svc == "ipaddress" && action == "sets") return SetAddress(c, params);
     if (svc == "factoryReset" && action == "exec") {
-      const bool moved = c.address != original.address || c.flags != original.flags || c.mask != original.mask ||
-                         c.gateway != original.gateway;
-      c.flags = original.flags;
-      c.address = original.address;
-      c.mask = original.mask;
-      c.gateway = original.gateway;
       HttpAnswer a = Text(200, "OK");
-      a.settings_changed = moved;
+      a.settings_changed = ApplyFactoryReset(c, original);
+      a.restarts = true;
       return a;
     }
     return Text(404, "Not Found\r\n");
@@ -160,7 +180,10 @@ HttpAnswer AnswerRequest(SimCamera& c, const SimCamera& original, const std::str
   }
   if (path == "/PSIA/System/reboot" || path == "/PSIA/System/updateFirmware") {
     if (method != "PUT") return Text(405, "Method Not Allowed\r\n");
-    return XmlStatus(1, "OK");
+    if (path == "/PSIA/System/updateFirmware") ApplyFirmwareUpload(c);
+    HttpAnswer a = XmlStatus(1, "OK");
+    a.restarts = true;
+    return a;
   }
   return Text(404, "Not Found\r\n");
 }

@@ -13,7 +13,15 @@ struct HttpAnswer {
   std::string content_type = "text/plain";
   std::string body;
   bool settings_changed = false;  // address, mask, gateway or flags changed
+  bool restarts = false;          // the camera reboots once the answer is out
 };
+
+// What an accepted firmware image does to the camera: the next version (unless it keeps
+// its old one).
+void ApplyFirmwareUpload(SimCamera& camera);
+// A factory reset: the settings of `original`, at its default address if it has one.
+// True when the address settings changed.
+bool ApplyFactoryReset(SimCamera& camera, const SimCamera& original);
 
 // `original` is the camera as configured at start (a factory reset returns to it).
 HttpAnswer AnswerRequest(SimCamera& camera, const SimCamera& original, const std::string& method,

@@ -68,6 +68,19 @@ bool ParseOnvifMode(const std::string& value, OnvifMode& mode) {
   return true;
 }
 
+bool ParseMs(const std::string& text, int& ms) {
+  long n = 0;
+  if (!ParseInt(text, 0, 3600000, n)) return false;
+  ms = static_cast<int>(n);
+  return true;
+}
+
+bool ParseChoice(const std::string& text, const char* yes, const char* no, bool& value) {
+  if (text != yes && text != no) return false;
+  value = text == yes;
+  return true;
+}
+
 }  // namespace
 
 bool SimCamera::AnswersByBroadcast(uint32_t requester) const {
@@ -232,6 +245,22 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "http_delay") {
       ok = ParseInt(value, 0, 600000, n);
       c.http_delay_ms = static_cast<int>(n);
+    } else if (key == "reboot") {
+      ok = ParseMs(value, c.reboot_ms);
+    } else if (key == "back") {
+      ok = ParseChoice(value, "yes", "no", c.comes_back);
+    } else if (key == "reboot_ip") {
+      ok = ParseAddress(value, c.reboot_address);
+    } else if (key == "move_delay") {
+      ok = ParseMs(value, c.move_ms);
+    } else if (key == "fw_next") {
+      c.firmware_next = value;
+    } else if (key == "fw_nextdate") {
+      c.firmware_next_date = value;
+    } else if (key == "fw_update") {
+      ok = ParseChoice(value, "keep", "apply", c.firmware_keeps);
+    } else if (key == "default_ip") {
+      ok = ParseAddress(value, c.default_address);
     } else {
       error = "unknown key: " + key;
       return false;
@@ -251,6 +280,14 @@ std::string FormatCameraLine(const SimCamera& c) {
       << " ip=" << AddressText(c.address) << " mask=" << AddressText(c.mask) << " gw=" << AddressText(c.gateway)
       << " port=" << c.port << " fw=" << PercentEncode(c.firmware) << " fwdate=" << PercentEncode(c.firmware_date);
   if (c.has_credentials) out << " user=" << PercentEncode(c.user);
+  if (c.reboot_ms) out << " reboot=" << c.reboot_ms;
+  if (!c.comes_back) out << " back=no";
+  if (c.reboot_address) out << " reboot_ip=" << AddressText(c.reboot_address);
+  if (c.move_ms) out << " move_delay=" << c.move_ms;
+  if (!c.firmware_next.empty()) out << " fw_next=" << PercentEncode(c.firmware_next);
+  if (!c.firmware_next_date.empty()) out << " fw_nextdate=" << PercentEncode(c.firmware_next_date);
+  if (c.firmware_keeps) out << " fw_update=keep";
+  if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
   out << AuthFields(c.auth);
   return out.str();
 }
@@ -309,6 +346,17 @@ std::string CameraKeysHelp() {
        body then close; refuse: nothing listens for this camera (connections are refused)
   status=N                             answer every request with status N
   http_delay=MS                        the pause of slow (2000) and split (200)
+ What commands do:
+  reboot=MS                            a reboot (also after an upload or a reset) keeps the
+                                       camera silent for MS: no datagram answer, connections
+                                       reset (default 0)
+  back=yes|no                          no: it never comes back from a reboot
+  reboot_ip=A.B.C.D                    it comes back from a reboot at this address (a new lease)
+  move_delay=MS                        a set-IP moves it after MS, silent meanwhile (default 0)
+  fw_next=TEXT fw_nextdate=TEXT        version and date after an upload (default: the last
+                                       number of the version + 1, the date unchanged)
+  fw_update=apply|keep                 keep: an upload is acknowledged but changes nothing
+  default_ip=A.B.C.D                   its factory default address (default: the one at start)
 )" + AuthKeysHelp();
 }
 

@@ -58,6 +58,18 @@ struct SimCamera {
   int http_status = 200;
   int http_delay_ms = -1;  // -1: the mode's default pause
 
+  // What the commands do to the camera. A reboot (also the one after a firmware upload or a
+  // factory reset) leaves it silent for reboot_ms: no discovery or set-IP answer, every
+  // connection reset.
+  int reboot_ms = 0;
+  bool comes_back = true;            // false: silent for good after a reboot
+  uint32_t reboot_address = 0;       // the address it comes back with (0: its own)
+  int move_ms = 0;                   // a set-IP takes effect after this long, silent meanwhile
+  std::string firmware_next;         // version after an upload (empty: last number + 1)
+  std::string firmware_next_date;    // release date after an upload (empty: unchanged)
+  bool firmware_keeps = false;       // an upload is acknowledged but changes nothing
+  uint32_t default_address = 0;      // address after a factory reset (0: the one at start)
+
   uint16_t ListenPort() const { return port == 0 ? 80 : port; }
   // Whether this camera answers `requester` (host order) by broadcast.
   bool AnswersByBroadcast(uint32_t requester) const;

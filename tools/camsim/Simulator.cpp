@@ -105,6 +105,8 @@ ssize_t SendVia(int fd, const sockaddr_in& to, const void* data, size_t size, in
 Simulator::Simulator(SimulatorOptions options)
     : options_(std::move(options)),
       original_(options_.cameras),
+      down_(options_.cameras.size(), 0),
+      down_seq_(options_.cameras.size(), 0),
       random_(options_.seed),
       digest_states_(options_.cameras.size()) {}
 
@@ -432,7 +434,7 @@ void Simulator::SendAnswer(bool by_broadcast, uint32_t source, const Requester& 
 void Simulator::AnswerDiscovery(const Requester& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
-    if (c.reply_silent || c.onvif == OnvifMode::kOnly) continue;
+    if (c.reply_silent || c.onvif == OnvifMode::kOnly || down_[i]) continue;
     int64_t delay = c.delay_ms;
     if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
     if (delay == 0)
@@ -443,6 +445,7 @@ void Simulator::AnswerDiscovery(const Requester& from) {
 }
 
 void Simulator::SendReplies(size_t index, Requester to) {
+  if (down_[index]) return;  // went down while its reply waited
   const SimCamera& c = options_.cameras[index];
   for (int size : c.extra_sizes) {
     // Something else on the port: a datagram of a foreign size, its bytes not a reply.
@@ -474,6 +477,10 @@ void Simulator::HandleSetIp(const Requester& requester, const uint8_t* data, siz
     SimCamera& c = options_.cameras[i];
     if (std::memcmp(c.mac, request->mac, 6) != 0) continue;
     matched = true;
+    if (down_[i]) {
+      line += " answer=down";
+      continue;
+    }
     if (c.setip == SetIpMode::kSilent) {
       line += " answer=silent";
       continue;
@@ -497,7 +504,7 @@ void Simulator::HandleSetIp(const Requester& requester, const uint8_t* data, siz
       continue;
     }
     line += " answer=ack";
-    SettingsChanged(i, old_address);
+    MoveAfterDelay(i, old_address);
     // Answered the way the request reached it: by its settings before the change.
     SendAnswer(by_broadcast, old_address, requester, BuildSetIpAck(false).data(), 8);
   }
@@ -529,6 +536,50 @@ void Simulator::SettingsChanged(size_t index, uint32_t old_address) {
   Log("moved mac=" + MacText(c.mac) + " from=" + AddressText(old_address) + " to=" + AddressText(c.address));
 }
 
+void Simulator::MoveAfterDelay(size_t index, uint32_t old_address) {
+  const SimCamera& c = options_.cameras[index];
+  if (c.move_ms <= 0) {
+    SettingsChanged(index, old_address);
+    return;
+  }
+  down_[index] = 1;
+  const uint64_t seq = ++down_seq_[index];
+  Log("down mac=" + MacText(c.mac) + " for=move ms=" + std::to_string(c.move_ms));
+  Schedule(c.move_ms, [this, index, old_address, seq] {
+    if (down_seq_[index] != seq) return;
+    down_[index] = 0;
+    SettingsChanged(index, old_address);
+    Log("up mac=" + MacText(options_.cameras[index].mac) + " ip=" + AddressText(options_.cameras[index].address));
+  });
+}
+
+void Simulator::Restart(size_t index) {
+  const SimCamera& c = options_.cameras[index];
+  if (c.reboot_ms <= 0 && c.comes_back) {
+    ComeBack(index);
+    return;
+  }
+  down_[index] = 1;
+  const uint64_t seq = ++down_seq_[index];
+  Log("down mac=" + MacText(c.mac) + " for=reboot ms=" + std::to_string(c.reboot_ms) +
+      (c.comes_back ? "" : " back=no"));
+  if (!c.comes_back) return;
+  Schedule(c.reboot_ms, [this, index, seq] {
+    if (down_seq_[index] == seq) ComeBack(index);
+  });
+}
+
+void Simulator::ComeBack(size_t index) {
+  SimCamera& c = options_.cameras[index];
+  down_[index] = 0;
+  if (c.reboot_address && c.reboot_address != c.address) {
+    const uint32_t old_address = c.address;
+    c.address = c.reboot_address;
+    SettingsChanged(index, old_address);
+  }
+  if (c.reboot_ms > 0 || c.reboot_address) Log("up mac=" + MacText(c.mac) + " ip=" + AddressText(c.address));
+}
+
 // ---- web servers -----------------------------------------------------------------------
 
 void Simulator::Accept(const Listener& listener) {
@@ -541,7 +592,7 @@ void Simulator::Accept(const Listener& listener) {
     len = sizeof local;
     getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
     auto it = by_endpoint_.find(EndpointKey(ntohl(local.sin_addr.s_addr), listener.port));
-    if (it == by_endpoint_.end()) {
+    if (it == by_endpoint_.end() || down_[it->second]) {
       // No camera at this address: reset, as a host without that server would.
       linger off{1, 0};
       setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
@@ -720,8 +771,11 @@ void Simulator::CompleteRequest(Connection& c) {
   head += "Connection: close\r\n\r\n";
   if (camera.http == HttpMode::kCut) body.resize(body.size() / 2);
 
-  // The camera moves before it answers: a client that reconnects at once finds it there.
-  if (answer.settings_changed) SettingsChanged(static_cast<size_t>(c.camera), old_address);
+  // The camera moves before it answers: a client that reconnects at once finds it there
+  // (unless its move takes a while, or it reboots).
+  const auto index = static_cast<size_t>(c.camera);
+  if (answer.settings_changed && answer.restarts) SettingsChanged(index, old_address);
+  if (answer.settings_changed && !answer.restarts) MoveAfterDelay(index, old_address);
   const uint64_t id = c.id;
   switch (camera.http) {
     case HttpMode::kSlow:
@@ -736,6 +790,7 @@ void Simulator::CompleteRequest(Connection& c) {
     default:
       QueueOutput(id, head + body, true);  // one write: head and body arrive together
   }
+  if (answer.restarts) Restart(index);
 }
 
 void Simulator::QueueOutput(uint64_t id, std::string bytes, bool finish) {

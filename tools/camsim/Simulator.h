@@ -114,12 +114,19 @@ class Simulator {
   void Finish(Connection& c);
   void CloseConnection(uint64_t id);
   void SettingsChanged(size_t camera, uint32_t old_address);
+  // A set-IP's move: at once, or after the camera's move delay with the camera silent.
+  void MoveAfterDelay(size_t camera, uint32_t old_address);
+  // A reboot: silent for the camera's reboot time, then back (unless it never comes back).
+  void Restart(size_t camera);
+  void ComeBack(size_t camera);
   std::string Credentials(const SimCamera& camera) const;
 
   void Log(const std::string& line);
 
   SimulatorOptions options_;
   std::vector<SimCamera> original_;
+  std::vector<uint8_t> down_;  // per camera: rebooting or moving, so silent everywhere
+  std::vector<uint64_t> down_seq_;  // per camera: which silence a scheduled return ends
   FILE* log_ = nullptr;
   int epoll_fd_ = -1;
   int signal_fd_ = -1;

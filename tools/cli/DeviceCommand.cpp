@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <optional>
 #include <sstream>
 
+#include "CheckOutput.h"
 #include "Discover.h"
 #include "Selection.h"
 #include "Usage.h"
@@ -34,8 +36,16 @@ struct CommandOptions {
   bool have_address = false, have_mask = false, have_gateway = false;
   std::string select;
   bool yes = false;
+  std::optional<bool> verify;  // unset: on when run by a person at a terminal
+  int check_limit_s = 300;
   DiscoveryOptions discovery;
 };
+
+bool ParseSeconds(const std::string& text, int& seconds) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  seconds = std::stoi(text);
+  return seconds >= 1 && seconds <= 86400;
+}
 
 bool ParseHostAddress(const std::string& text, uint32_t& host) {
   in_addr a{};
@@ -68,11 +78,29 @@ bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& data) {
 // Collects the results of one batch; the calls come from the pool's workers.
 class BatchReceiver : public CommandReceiver {
  public:
+  // `progress` (may be null) hears the uploads; `index` maps a camera to its line.
+  BatchReceiver(UploadProgress* progress, std::map<CameraRecord*, size_t> index)
+      : progress_(progress), index_(std::move(index)) {}
   void CommandStarted(CameraRecord*) override {}
   void CommandFinished(CameraRecord* camera, int result) override {
     std::lock_guard<std::mutex> lock(lock_);
     results_[camera] = result;
     done_.notify_all();
+  }
+  void CommandProgress(CameraRecord* camera, int percent) override {
+    const auto it = index_.find(camera);
+    if (progress_ && it != index_.end()) progress_->Update(it->second, percent);
+  }
+  void CheckFinished(CameraRecord* camera, CheckResult check) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    ApplyCheckResult(*camera, check);  // the records are read only after the batch
+    checks_[camera] = std::move(check);
+  }
+  // The check of `camera`, if one ran. Call after WaitFor.
+  const CheckResult* CheckOf(CameraRecord* camera) {
+    std::lock_guard<std::mutex> lock(lock_);
+    const auto it = checks_.find(camera);
+    return it == checks_.end() ? nullptr : &it->second;
   }
   std::map<CameraRecord*, int> WaitFor(size_t count) {
     std::unique_lock<std::mutex> lock(lock_);
@@ -84,6 +112,9 @@ class BatchReceiver : public CommandReceiver {
   std::mutex lock_;
   std::condition_variable done_;
   std::map<CameraRecord*, int> results_;
+  std::map<CameraRecord*, CheckResult> checks_;
+  UploadProgress* const progress_;
+  const std::map<CameraRecord*, size_t> index_;
 };
 
 class LogCollector : public CommandLogReceiver {
@@ -153,6 +184,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     std::string v;
     if (a == "--yes") {
       o.yes = true;
+    } else if (a == "--verify" || a == "--no-verify") {
+      o.verify = a == "--verify";
+    } else if (a == "--check-limit") {
+      if (!value(v) || !ParseSeconds(v, o.check_limit_s)) return usage("--check-limit takes seconds from 1 to 86400");
+
     } else if (a == "--select") {
       if (!o.select.empty()) return usage("--select is given twice: list every item in one --select");
       if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR|MAC|SERIAL[,...]");
@@ -179,7 +215,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     }
   }
   if (o.select.empty()) return usage(command + " needs --select all|ADDR|MAC|SERIAL[,...]");
-  if (o.discovery.format_given) return usage("--tsv and --json go with discover only");
+  if (o.discovery.format == OutputFormat::kTsv) return usage("--tsv goes with discover only");
   {
     // The form of --select is judged before anything goes on the network.
     std::vector<CameraRecord*> none;
@@ -239,14 +275,25 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   std::vector<std::string> addresses;
-  for (CameraRecord* c : selected) addresses.emplace_back(c->ip_address);
-  BatchReceiver receiver;
+  std::map<CameraRecord*, size_t> index;
+  for (CameraRecord* c : selected) {
+    index[c] = addresses.size();
+    addresses.emplace_back(c->ip_address);
+  }
+  // Checks are on for a person at a terminal, off for scripts, unless the options say.
+  const bool check = o.verify.value_or(interactive && ::isatty(STDOUT_FILENO) == 1) && HasCheck(o.kind);
+  std::unique_ptr<UploadProgress> progress;
+  if (o.kind == CommandKind::FirmwareUpdate)
+    progress = std::make_unique<UploadProgress>(err, ::isatty(STDERR_FILENO) == 1, addresses);
+  BatchReceiver receiver(progress.get(), index);
   std::vector<std::unique_ptr<LogCollector>> logs;
   WorkerPool pool;
   if (!pool.StartPool()) return cannot_run("the command threads could not be started");
   CommandBatch batch;
   batch.kind = o.kind;
   batch.receiver = &receiver;
+  batch.check = check;
+  batch.check_limits.back_limit_ms = o.check_limit_s * 1000;
   if (o.kind == CommandKind::FirmwareUpdate) {
     batch.data = firmware.data();
     batch.data_length = static_cast<int32_t>(firmware.size());
@@ -269,14 +316,32 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
   const auto results = receiver.WaitFor(selected.size());
   pool.StopPool();
+  if (progress) progress->Finish();
 
   for (auto& log : logs) out << log->Text();
   bool all_ok = true;
+  std::vector<CommandRow> rows;
   for (size_t k = 0; k < selected.size(); ++k) {
     const int result = results.at(selected[k]);
+    CommandRow row;
+    row.ip = addresses[k];
+    row.result = ResultText(o.kind, result);
+    if (const CheckResult* found = receiver.CheckOf(selected[k])) {
+      row.checked = true;
+      row.check = *found;
+      all_ok = all_ok && found->outcome == CheckOutcome::kVerified;
+    } else if (check && CommandSucceeded(o.kind, result)) {
+      row.checked = true;  // a check that could not run counts as not verified
+      all_ok = false;
+    }
     all_ok = all_ok && CommandSucceeded(o.kind, result);
-    out << addresses[k] << "\t" << ResultText(o.kind, result) << "\n";
+    rows.push_back(std::move(row));
   }
+  if (o.discovery.format == OutputFormat::kJson)  // --json, taken with the discovery options
+    PrintRowsJson(out, rows);
+  else
+    PrintRowsText(out, rows);
+  if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
   return all_ok ? kExitOk : kExitFailed;
 }
 

@@ -14,9 +14,10 @@ namespace orv::cli {
 bool IsDeviceCommand(const std::string& command);
 
 // `interactive`: stdin is a terminal, so the tool may ask for confirmation on `in`.
-// Exit status (Usage.h): 0 every selected camera succeeded, 1 some failed, 2 a usage error
-// or nothing done (an unmatched --select item, no confirmation), 4 the discovery or the
-// command threads could not run.
+// Exit status (Usage.h): 0 every selected camera succeeded (and, when checked, its change
+// was verified), 1 some failed or were not verified, 2 a usage error or nothing done (an
+// unmatched --select item, no confirmation), 4 the discovery or the command threads could
+// not run.
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
                       std::ostream& out, std::ostream& err, bool interactive);
 

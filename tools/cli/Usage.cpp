@@ -6,8 +6,8 @@ namespace {
 const char kExitStatuses[] =
     "Exit status:\n"
     "  0  done: every selected camera succeeded (firewall: the rule is in place)\n"
-    "  1  done, but a camera's command failed or refused the credentials (firewall: the rule\n"
-    "     is not in place)\n"
+    "  1  done, but a camera's command failed, refused the credentials or was not verified\n"
+    "     by its check (firewall: the rule is not in place)\n"
     "  2  nothing done: a usage error, a --select item that matches no camera, or no confirmation\n"
     "  3  firewall: no host firewall (neither firewalld running nor ufw enabled)\n"
     "  4  nothing done: the discovery or the command threads could not run\n";
@@ -29,7 +29,15 @@ const char kSelectOptions[] =
     "  --select ITEMS    all, or a comma-separated list of IP addresses, MAC addresses and\n"
     "                    serial numbers, each matched exactly; an item that matches no\n"
     "                    camera is reported and nothing is done\n"
-    "  --yes             act without asking (required when stdin is not a terminal)\n";
+    "  --yes             act without asking (required when stdin is not a terminal)\n"
+    "  --verify, --no-verify\n"
+    "                    after reboot, reset, firmware and set-ip, check that the change\n"
+    "                    happened (back after a reboot, found at the new address, the new\n"
+    "                    firmware version) and print the check as a third column; default: on\n"
+    "                    when stdin and stdout are a terminal, off otherwise\n"
+    "  --check-limit S   how long a check waits for a camera, in seconds (default 300)\n"
+    "  --json            the results as a JSON array (ip, result, check, outcome, address)\n"
+    "A firmware upload prints each camera's percentage on stderr.\n";
 
 struct CommandHelp {
   const char* name;

@@ -32,10 +32,14 @@ std::vector<char*> Argv(const std::vector<std::string>& args) {
   return argv;
 }
 
-// Spawns `args` with stdout to `stdout_fd` (or /dev/null when -1). The child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args, int stdout_fd) {
+// Spawns `args` with stdout to `stdout_fd` (or /dev/null when -1) and stderr to the file
+// `stderr_path` (or inherited when empty). The child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& args, int stdout_fd, const std::string& stderr_path = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!stderr_path.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   if (stdout_fd >= 0)
     posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
   else
@@ -77,10 +81,10 @@ std::string SubnetOf(const std::string& address, int prefix) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& stderr_path) {
   int fds[2] = {-1, -1};
   if (output && pipe2(fds, O_CLOEXEC) != 0) return -1;
-  const pid_t pid = Spawn(argv, output ? fds[1] : -1);
+  const pid_t pid = Spawn(argv, output ? fds[1] : -1, stderr_path);
   if (output) {
     ::close(fds[1]);
     if (pid > 0) {

@@ -24,8 +24,10 @@
 namespace orv::lab {
 
 // Runs a program with `argv` (no shell); its exit status, or -1 when it could not run.
-// With `output` the program's stdout is captured; otherwise it is discarded.
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+// With `output` the program's stdout is captured; otherwise it is discarded. With
+// `stderr_path` its stderr goes to that file; otherwise to the test's own.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr,
+               const std::string& stderr_path = {});
 
 // unshare(CLONE_NEWNET) and lo up, once per process. False with `error` set.
 bool EnterPrivateNetwork(std::string* error);

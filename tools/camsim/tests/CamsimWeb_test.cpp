@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "NetLab.h"
 
@@ -224,6 +225,89 @@ TEST_F(CamsimWeb, CutSplitSilentAndRefused) {
   EXPECT_FALSE(x.connected);
   EXPECT_EQ(x.connect_errno, ECONNREFUSED);
 }
+
+// What commands do to a camera: reboots keep it silent for a while (or for good), uploads
+// change its version (or do not), resets and set-IPs move it.
+struct CommandCase {
+  const char* label;
+  const char* fields;    // the camera, at 10.61.7.40 (its own fields after these)
+  const char* request;   // method and target, sent to 10.61.7.40
+  int silent_ms;         // nobody answers at either address this long after the command
+  const char* found_at;  // then the camera answers here ("" for nowhere, for 1.5 s)
+  const char* version;   // with this firmware version ("" for any)
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.label; }
+
+class CamsimCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CamsimCommand, CameraFollowsTheCommand) {
+  const CommandCase& k = GetParam();
+  NetLab lab;
+  std::string error;
+  NetLab::Network* net = lab.AddNetwork(SubnetAddress(7, 1), SubnetAddress(7, 2), 24, &error);
+  ASSERT_NE(net, nullptr) << error;
+  ASSERT_TRUE(lab.StartCamsim(*net,
+                              {"--user", "admin", "--password", "admin", "--camera",
+                               std::string("name=Cmd mac=02:00:00:00:07:40 ip=10.61.7.40 mask=255.255.255.0 "
+                                           "gw=10.61.7.1 fw=3.1.9 ") +
+                                   k.fields},
+                              &error))
+      << error;
+  std::string head = std::string(k.request) + " HTTP/1.1\r\nHost: x\r\n" + kGoodAuth;
+  if (std::string(k.request).rfind("PUT /PSIA/System/updateFirmware", 0) == 0) head += "Content-Length: 4\r\n";
+  const Exchange answer =
+      Request("10.61.7.40", 80, head + "\r\n" + (head.find("Content-Length") != std::string::npos ? "IMG1" : ""));
+  ASSERT_EQ(answer.all.rfind("HTTP/1.1 200", 0), 0u) << answer.all;
+  const auto sent = Clock::now();
+  const std::string psia = "GET /PSIA/System/deviceInfo HTTP/1.1\r\nHost: x\r\n" + kGoodAuth + "\r\n";
+  if (k.silent_ms > 0) {
+    EXPECT_EQ(Request("10.61.7.40", 80, psia, 300).all, "");
+    EXPECT_EQ(Request(k.found_at[0] ? k.found_at : "10.61.7.40", 80, psia, 300).all, "");
+    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(k.silent_ms));
+  }
+  if (!k.found_at[0]) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Request("10.61.7.40", 80, psia, 300).all, "");
+    return;
+  }
+  // Back within a second of its silence.
+  Exchange x;
+  while (Clock::now() - sent < std::chrono::milliseconds(k.silent_ms + 1000)) {
+    x = Request(k.found_at, 80, psia, 300);
+    if (!x.all.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(Clock::now() - sent, std::chrono::milliseconds(k.silent_ms));
+  ASSERT_EQ(x.all.rfind("HTTP/1.1 200", 0), 0u) << ReadFileText(net->log_path);
+  if (*k.version) {
+    EXPECT_NE(x.all.find(std::string("<firmwareVersion>") + k.version + "<"), std::string::npos) << x.all;
+  }
+  if (std::string(k.found_at) != "10.61.7.40") {
+    EXPECT_EQ(Request("10.61.7.40", 80, psia, 300).all, "");
+  }
+}
+
+constexpr const char* kSetStatic99 =
+    "GET /cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets&addressingType=static&ipAddress=10.61.7.99"
+    "&subnetMask=255.255.255.0&DefaultGateway=10.61.7.1";
+constexpr const char* kReset = "GET /cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CamsimCommand,
+    ::testing::Values(
+        CommandCase{"RebootInstant", "", "PUT /PSIA/System/reboot", 0, "10.61.7.40", "3.1.9"},
+        CommandCase{"RebootTakesItsTime", "reboot=700", "PUT /PSIA/System/reboot", 700, "10.61.7.40", "3.1.9"},
+        CommandCase{"RebootNeverBack", "reboot=300 back=no", "PUT /PSIA/System/reboot", 300, "", ""},
+        CommandCase{"RebootNewLease", "reboot=400 reboot_ip=10.61.7.77", "PUT /PSIA/System/reboot", 400, "10.61.7.77",
+                    ""},
+        CommandCase{"UploadNextVersion", "reboot=400", "PUT /PSIA/System/updateFirmware", 400, "10.61.7.40", "3.1.10"},
+        CommandCase{"UploadGivenVersion", "fw_next=3.2.1", "PUT /PSIA/System/updateFirmware", 0, "10.61.7.40", "3.2.1"},
+        CommandCase{"UploadKeepsVersion", "reboot=300 fw_next=3.2.1 fw_update=keep", "PUT /PSIA/System/updateFirmware",
+                    300, "10.61.7.40", "3.1.9"},
+        CommandCase{"ResetToDefault", "reboot=400 default_ip=10.61.7.250", kReset, 400, "10.61.7.250", ""},
+        CommandCase{"SetIpAfterDelay", "move_delay=500", kSetStatic99, 500, "10.61.7.99", ""}),
+    [](const ::testing::TestParamInfo<CommandCase>& param_info) { return param_info.param.label; });
 
 }  // namespace
 }  // namespace orv::lab

@@ -1,0 +1,343 @@
+#include "http/CommandCheck.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "discovery/Datagrams.h"
+#include "discovery/Ipv4.h"
+#include "discovery/UdpSocket.h"
+#include "http/DeviceCommands.h"
+#include "http/DeviceQueries.h"
+#include "http/HttpClient.h"
+
+namespace orv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSliceMs = 50;
+
+bool Cancelled(const CheckRequest& r) { return r.cancel && r.cancel->load(); }
+
+// Sleeps `ms` in slices; false when the cancel flag ended the sleep.
+bool Pause(const CheckRequest& r, int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < until) {
+    if (Cancelled(r)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<int64_t>(left, 1, kSliceMs)));
+  }
+  return !Cancelled(r);
+}
+
+bool HasMac(const uint8_t mac[6]) {
+  return std::any_of(mac, mac + 6, [](uint8_t b) { return b != 0; });
+}
+
+// Where and how the camera answered.
+struct Sighting {
+  std::string address;
+  uint16_t port = 0;
+  std::string ip_mode;  // "static", "dhcp", "apipa"; empty when not told
+};
+
+// The base URL of the camera at `address`.
+std::string UrlAt(const std::string& address, uint16_t port) {
+  CameraRecord at;
+  CopyText(at.ip_address, address);
+  at.http_port = port;
+  return CameraBaseUrl(at);
+}
+
+// The camera's CGI identity at `address`: true when it answers with the camera's MAC (any
+// MAC when the record has none). Fills the addressing type too when `with_mode`.
+bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::string& address, uint16_t port,
+               bool with_mode, Sighting& seen) {
+  const std::string base = UrlAt(address, port);
+  CHttpClient client;
+  client.SetCancelFlag(r.cancel);
+  client.SetCredentials(r.credentials);
+  if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
+    return false;
+  bool same = !HasMac(r.mac);
+  ForEachCgiLine(client.GetBodyText(), [&](std::string_view line) {
+    std::string_view value;
+    if (CgiKeyValue(line, "macAddress=", value) && value.size() == 17)
+      same = same || strncasecmp(std::string(value).c_str(), FormatMac(r.mac).c_str(), 17) == 0;
+  });
+  client.Close();
+  if (!same) return false;
+  seen.address = address;
+  seen.port = port;
+  seen.ip_mode.clear();
+  if (with_mode) {
+    CHttpClient modes;
+    modes.SetCancelFlag(r.cancel);
+    modes.SetCredentials(r.credentials);
+    if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
+      ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
+        std::string_view value;
+        if (CgiKeyValue(line, "addressingType=", value))
+          seen.ip_mode = value == "dynamic" ? "dhcp" : std::string(value);
+      });
+    }
+  }
+  return true;
+}
+
+// One discovery request from the camera's adapter; true when a reply with the camera's MAC
+// comes within the listening time.
+bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& seen) {
+  if (r.local_address.empty() || !HasMac(r.mac)) return false;
+  UdpSocket sock;
+  if (!sock.OpenBroadcast(r.local_address.c_str())) return false;
+  const auto request = BuildDiscoveryRequest();
+  if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
+  const auto until = Clock::now() + std::chrono::milliseconds(limits.discovery_listen_ms);
+  for (int budget = 0; budget < 4096 && !Cancelled(r); ++budget) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    const auto wait = sock.WaitReadable(static_cast<int>(std::min<int64_t>(left, kSliceMs)), -1);
+    if (wait == UdpSocket::Wait::kTimeout) continue;
+    if (wait != UdpSocket::Wait::kReadable) return false;
+    uint8_t buf[kDiscoveryReplySize + 1];
+    const ssize_t n = sock.Receive(buf, sizeof buf);
+    if (n != static_cast<ssize_t>(kDiscoveryReplySize)) continue;
+    CameraRecordPtr reply =
+        ParseDiscoveryReply(std::span<const uint8_t>(buf, kDiscoveryReplySize), r.local_address.c_str());
+    if (!reply || std::memcmp(reply->mac, r.mac, 6) != 0) continue;
+    seen.address = reply->ip_address;
+    seen.port = reply->http_port;
+    seen.ip_mode = reply->ip_mode;
+    return true;
+  }
+  return false;
+}
+
+// One round of looking for the camera: the HTTP probe at `address`, then (every few
+// rounds, or when told) a discovery.
+bool Look(const CheckRequest& r, const CheckLimits& limits, int round, const std::string& address, bool with_mode,
+          Sighting& seen) {
+  if (!address.empty() && ProbeHttp(r, limits, address, r.port, with_mode, seen)) return true;
+  if (Cancelled(r)) return false;
+  const int every = std::max(1, limits.discovery_every);
+  return round % every == 0 && ProbeDiscovery(r, limits, seen);
+}
+
+int64_t Since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string Seconds(int64_t ms) { return std::to_string((ms + 500) / 1000) + " s"; }
+
+CheckResult Finish(CheckOutcome outcome, std::string text, Clock::time_point start, std::string address = {}) {
+  CheckResult result;
+  result.outcome = outcome;
+  result.text = std::move(text);
+  result.address = std::move(address);
+  result.elapsed_ms = Since(start);
+  return result;
+}
+
+CheckResult Stopped(Clock::time_point start) { return Finish(CheckOutcome::kCancelled, "check stopped", start); }
+
+// Reboot, upload and reset: the camera stops answering (or the grace passes), then answers
+// again, at its address or wherever discovery finds it. On success `seen` says where.
+CheckResult AwaitRestart(const CheckRequest& r, const CheckLimits& limits, Clock::time_point start, Sighting& seen) {
+  const std::string& old_address = r.address;
+  bool went_down = false;
+  while (Since(start) < limits.down_grace_ms) {
+    Sighting ignored;
+    if (!ProbeHttp(r, limits, old_address, r.port, false, ignored)) {
+      if (Cancelled(r)) return Stopped(start);
+      went_down = true;
+      break;
+    }
+    if (!Pause(r, limits.probe_interval_ms)) return Stopped(start);
+  }
+  for (int round = 1;; ++round) {
+    if (Look(r, limits, round, old_address, false, seen)) break;
+    if (Cancelled(r)) return Stopped(start);
+    if (Since(start) >= limits.back_limit_ms) return Finish(CheckOutcome::kNotBack, "did not come back", start);
+    if (!Pause(r, limits.probe_interval_ms)) return Stopped(start);
+  }
+  if (!went_down) return Finish(CheckOutcome::kNoRestart, "no restart seen", start, seen.address);
+  std::string text = "back after " + Seconds(Since(start));
+  if (seen.address != old_address) text = "back at " + seen.address + " after " + Seconds(Since(start));
+  return Finish(CheckOutcome::kVerified, text, start, seen.address);
+}
+
+// Where the camera was seen, for its row.
+void Follow(CheckResult& result, const Sighting& seen) {
+  result.address = seen.address;
+  result.ip_mode = seen.ip_mode;
+}
+
+// Firmware version and date at `seen`; false when they could not be read.
+bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::string& address, uint16_t port,
+                 std::string& version, std::string& date) {
+  CHttpClient client;
+  client.SetCancelFlag(r.cancel);
+  client.SetCredentials(r.credentials);
+  if (!client.Perform(UrlAt(address, port) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
+                      limits.probe_limit_ms, 0))
+    return false;
+  bool found = false;
+  version = XmlElementText(client.GetBodyText(), "<firmwareVersion>", "</firmwareVersion>", &found);
+  date = XmlElementText(client.GetBodyText(), "<firmwareReleasedDate>", "</firmwareReleasedDate>");
+  // As long as the record holds them (the texts reach the list and the terminal).
+  char bounded[sizeof CameraRecord::firmware_version];
+  CopyText(bounded, version);
+  version = bounded;
+  CopyText(bounded, date);
+  date = bounded;
+  return found && !version.empty();
+}
+
+CheckResult CheckRestart(const CheckRequest& r, const CheckLimits& limits) {
+  const auto start = Clock::now();
+  Sighting seen;
+  CheckResult result = AwaitRestart(r, limits, start, seen);
+  if (result.outcome == CheckOutcome::kVerified || result.outcome == CheckOutcome::kNoRestart) Follow(result, seen);
+  return result;
+}
+
+CheckResult CheckFirmware(const CheckRequest& r, const CheckLimits& limits) {
+  const auto start = Clock::now();
+  const std::string& old_address = r.address;
+  Sighting seen;
+  CheckResult back = AwaitRestart(r, limits, start, seen);
+  if (back.outcome != CheckOutcome::kVerified && back.outcome != CheckOutcome::kNoRestart) return back;
+  std::string version, date;
+  bool read = false;
+  // A camera just back may take a moment before its pages answer.
+  for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+    read = ReadVersion(r, limits, seen.address, seen.port, version, date);
+    if (!read && !Pause(r, limits.probe_interval_ms)) return Stopped(start);
+  }
+  const std::string where = seen.address != old_address ? " at " + seen.address : std::string();
+  // The findings of an upload: where the camera is, and what it runs now.
+  auto found = [&](CheckOutcome outcome, std::string text) {
+    CheckResult result = Finish(outcome, std::move(text), start, seen.address);
+    Follow(result, seen);
+    result.firmware_version = version;
+    result.firmware_date = date;
+    return result;
+  };
+  if (!read) {
+    version.clear();
+    date.clear();
+    return found(CheckOutcome::kUnread, "back, version not read" + where);
+  }
+  const std::string& before = r.version_before;
+  if (!before.empty() && before == version) return found(CheckOutcome::kUnchanged, "still " + version + where);
+  const std::string dated = date.empty() ? version : version + " (" + date + ")";
+  std::string text = (before.empty() ? "now " : before + " \u2192 ") + dated + where;
+  if (back.outcome == CheckOutcome::kNoRestart) text += ", no restart seen";
+  return found(CheckOutcome::kVerified, text);
+}
+
+CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
+  const auto start = Clock::now();
+  const bool fixed = r.addressing == Addressing::Static;
+  const std::string target = fixed ? FormatDottedNet(r.new_address) : r.address;
+  const std::string mode = AddressingModeText(r.addressing);
+  for (int round = 1;; ++round) {
+    Sighting seen;
+    // Static: only the new address counts. DHCP and APIPA: wherever the camera shows up with
+    // its new addressing.
+    if (Look(r, limits, round, target, !fixed, seen) && (fixed ? seen.address == target : seen.ip_mode == mode)) {
+      const std::string text = fixed ? "found at " + seen.address + " after " + Seconds(Since(start))
+                                     : mode + " at " + seen.address + " after " + Seconds(Since(start));
+      CheckResult result = Finish(CheckOutcome::kVerified, text, start, seen.address);
+      Follow(result, seen);
+      if (fixed) result.ip_mode = "static";
+      return result;
+    }
+    if (Cancelled(r)) return Stopped(start);
+    if (Since(start) >= limits.back_limit_ms)
+      return Finish(CheckOutcome::kNotFound, fixed ? "not found at " + target : "not found with " + mode, start);
+    if (!Pause(r, limits.probe_interval_ms)) return Stopped(start);
+  }
+}
+
+}  // namespace
+
+bool HasCheck(CommandKind kind) {
+  return kind == CommandKind::Reboot || kind == CommandKind::FirmwareUpdate || kind == CommandKind::FactoryReset ||
+         kind == CommandKind::SetIp;
+}
+
+void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
+  if (!request.camera) return;
+  const CameraRecord& camera = *request.camera;
+  request.address = camera.ip_address;
+  request.port = camera.http_port;
+  std::memcpy(request.mac, camera.mac, sizeof request.mac);
+  request.local_address = camera.local_address;
+  request.credentials = CredentialsForCamera(camera);
+  if (request.kind != CommandKind::FirmwareUpdate) return;
+  std::string version, date;
+  if (ReadVersion(request, limits, request.address, request.port, version, date))
+    request.version_before = version;
+  else if (std::strcmp(camera.firmware_version, "Not Available") != 0)
+    request.version_before = camera.firmware_version;
+}
+
+void ApplyCheckResult(CameraRecord& camera, const CheckResult& check) {
+  if (!check.address.empty()) CopyText(camera.ip_address, check.address);
+  if (!check.ip_mode.empty()) CopyText(camera.ip_mode, check.ip_mode);
+  if (!check.firmware_version.empty()) {
+    CopyText(camera.firmware_version, check.firmware_version);
+    CopyText(camera.firmware_date, check.firmware_date);
+  }
+}
+
+CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits) {
+  if (!request.camera || request.address.empty() || !HasCheck(request.kind)) return {};
+  if (Cancelled(request)) return Stopped(Clock::now());
+  switch (request.kind) {
+    case CommandKind::FirmwareUpdate:
+      return CheckFirmware(request, limits);
+    case CommandKind::SetIp:
+      return CheckSetIp(request, limits);
+    default:
+      return CheckRestart(request, limits);
+  }
+}
+
+const char* CheckOutcomeWord(CheckOutcome outcome) {
+  switch (outcome) {
+    case CheckOutcome::kVerified:
+      return "verified";
+    case CheckOutcome::kNoRestart:
+      return "no restart seen";
+    case CheckOutcome::kNotBack:
+      return "did not come back";
+    case CheckOutcome::kNotFound:
+      return "not found";
+    case CheckOutcome::kUnchanged:
+      return "kept the old firmware";
+    case CheckOutcome::kUnread:
+      return "version not read";
+    case CheckOutcome::kCancelled:
+      return "check stopped";
+    default:
+      return "";
+  }
+}
+
+std::string CheckSummary(const CheckCounts& counts) {
+  std::string text;
+  for (size_t i = 1; i < counts.size(); ++i) {
+    if (counts[i] <= 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(counts[i]) + " " + CheckOutcomeWord(static_cast<CheckOutcome>(i));
+  }
+  return text;
+}
+
+}  // namespace orv

@@ -1,0 +1,108 @@
+#pragma once
+// The check after a device command: did the change happen? A camera that accepted a reboot
+// should stop answering and answer again; one given a new address should answer there; one
+// given new firmware should report a new version. The command's own job runs the check on
+// its pool worker once the command succeeded, so a batch ends when every camera has been
+// checked.
+//
+// How a camera is looked for: an HTTP probe (the CGI identity, whose MAC must be the
+// camera's) at the address where it is expected, and every few rounds a discovery request
+// broadcast from the adapter the camera was found on, whose replies are matched by MAC (so
+// a camera that came back at another address is found too).
+//
+// Threads: PrepareCheck and CheckCommand run on the calling thread (a pool worker) and block
+// it for up to the limits below; every wait is cut into slices of at most 50 ms and ends at
+// once when the cancel flag turns true. The record is read only by PrepareCheck, before the
+// command (a snapshot into the request), and never written: what the check found (where the
+// camera answers, its addressing, its firmware) travels in the CheckResult, and the
+// receiver applies it with ApplyCheckResult on the thread that reads its records.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "discovery/CameraRecord.h"
+#include "discovery/Datagrams.h"
+#include "http/DeviceCredentials.h"
+
+namespace orv {
+
+enum class CommandKind : int32_t;  // http/DeviceCommands.h
+
+enum class CheckOutcome {
+  kNone,       // no check ran (verification off, the command failed, or a kind without one)
+  kVerified,   // the change is seen
+  kNoRestart,  // the camera never stopped answering after a reboot, upload or reset
+  kNotBack,    // it did not answer again within the limit
+  kNotFound,   // set-IP: not found at its new address (or with its new addressing)
+  kUnchanged,  // upload: it came back with its old firmware version
+  kUnread,     // upload: it came back, but its version could not be read
+  kCancelled,  // the cancel flag ended the check
+};
+
+struct CheckResult {
+  CheckOutcome outcome = CheckOutcome::kNone;
+  std::string text;     // the "Check" text: "back after 42 s", "3.1.9 → 3.2.1", ...
+  std::string address;  // where the camera answered last (dotted), empty when nowhere
+  std::string ip_mode;  // its addressing there ("static", "dhcp", "apipa"), empty when not told
+  std::string firmware_version;  // upload: what it runs now (empty when not read)
+  std::string firmware_date;
+  int64_t elapsed_ms = 0;
+};
+
+struct CheckLimits {
+  // How long a reboot is awaited before it is taken as missed (the camera kept answering).
+  int down_grace_ms = 15000;
+  // How long the camera may take to answer again (or to show up at its new address).
+  int back_limit_ms = 300000;
+  // Pause between two probe rounds, and the connect and receive limit of one HTTP probe.
+  int probe_interval_ms = 1000;
+  int probe_limit_ms = 1000;
+  // How long a discovery round listens for the camera's reply; every `discovery_every`-th
+  // round broadcasts one.
+  int discovery_listen_ms = 700;
+  int discovery_every = 2;
+};
+
+// What the check needs to know about the command; filled by the job.
+struct CheckRequest {
+  CommandKind kind{};                          // Reboot, FirmwareUpdate, FactoryReset or SetIp
+  CameraRecord* camera = nullptr;              // not owned; read by PrepareCheck only
+  Addressing addressing = Addressing::Static;  // SetIp
+  uint32_t new_address = 0;                    // set-IP static, network byte order
+  const std::atomic<bool>* cancel = nullptr;   // not owned; null for none
+  // Filled by PrepareCheck from the record, before the command.
+  std::string address;  // dotted
+  uint16_t port = 0;
+  uint8_t mac[6] = {};
+  std::string local_address;   // the adapter it was found on
+  std::string version_before;  // upload: the version before
+  DeviceCredentials credentials;  // the camera's own account
+};
+
+// True when a command of `kind` has a check.
+bool HasCheck(CommandKind kind);
+
+// Before the command: the camera's snapshot and what the check will compare with (the
+// firmware version before an upload, read from the camera, else the record's). Bounded by
+// one probe limit.
+void PrepareCheck(CheckRequest& request, const CheckLimits& limits);
+
+// After the command succeeded: the check of its kind. Blocks up to the limits.
+CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits);
+
+// Writes what `check` found into the record (address, addressing, firmware); called on the
+// thread that reads the receiver's records.
+void ApplyCheckResult(CameraRecord& camera, const CheckResult& check);
+
+// The word of the summary for an outcome ("verified", "did not come back", ...).
+const char* CheckOutcomeWord(CheckOutcome outcome);
+inline constexpr size_t kCheckOutcomeCount = 8;
+using CheckCounts = std::array<int, kCheckOutcomeCount>;  // indexed by CheckOutcome
+// "3 verified, 1 did not come back": the outcomes counted, in the order of the enum, those
+// of kNone and the zero counts left out; empty when nothing was checked.
+std::string CheckSummary(const CheckCounts& counts);
+
+}  // namespace orv

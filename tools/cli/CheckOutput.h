@@ -1,0 +1,59 @@
+#pragma once
+// What the command-line tool prints about a batch beyond the result column: the upload's
+// progress per camera on stderr, the check column, the JSON rows and the check summary.
+
+#include <chrono>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "http/CommandCheck.h"
+
+namespace orv::cli {
+
+// One camera's line of a batch.
+struct CommandRow {
+  std::string ip;      // the address it was selected by
+  std::string result;  // the "Cmd Result" text
+  bool checked = false;
+  CheckResult check;
+};
+
+// Per-camera upload percentages on `err`. On a terminal one line, rewritten in place (at
+// most every 100 ms, and whenever a camera reaches 100 %); otherwise one line per camera
+// and step of ten percent ("10.0.0.5 40%"). Update is called from the pool's workers; the
+// lock below guards everything.
+class UploadProgress {
+ public:
+  UploadProgress(std::ostream& err, bool terminal, std::vector<std::string> addresses);
+  void Update(size_t index, int percent);
+  // Ends the rewritten line (terminal); no more output after it.
+  void Finish();
+
+ private:
+  void DrawLine();
+
+  std::mutex lock_;
+  std::ostream& err_;
+  const bool terminal_;
+  const std::vector<std::string> addresses_;
+  std::vector<int> percent_;  // -1: not started
+  std::vector<int> printed_;  // pipe: the last step printed
+  std::chrono::steady_clock::time_point drawn_{};
+  bool line_open_ = false;
+  bool finished_ = false;
+};
+
+// `text` with every control character as \xNN, so a camera's text cannot steer a terminal.
+std::string PrintableText(const std::string& text);
+
+// The rows as one JSON array: ip, result, and with a check its text, outcome word and the
+// address where the camera answered.
+void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows);
+// The rows as lines: address, result and, when checked, the check text, tab-separated.
+void PrintRowsText(std::ostream& out, const std::vector<CommandRow>& rows);
+// "Check: 3 verified, 1 did not come back"; empty when nothing was checked.
+std::string CheckSummaryLine(const std::vector<CommandRow>& rows);
+
+}  // namespace orv::cli
