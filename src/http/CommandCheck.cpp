@@ -92,27 +92,36 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
 // comes within the listening time.
 bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& seen) {
   if (r.local_address.empty() || !HasMac(r.mac)) return false;
+  const uint32_t local_net = ParseDottedNet(r.local_address);
+  if (local_net == INADDR_NONE || local_net == 0) return false;
   UdpSocket sock;
-  if (!sock.OpenBroadcast(r.local_address.c_str())) return false;
+  if (!sock.Open()) return false;
   const auto request = BuildDiscoveryRequest();
-  if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
+  if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0)
+    return false;
+  // Replies come by unicast, or by broadcast from a camera that cannot reach this PC by
+  // unicast; the socket hears both.
+  DatagramBatch batch(16, kDiscoveryReplySize + 1);
   const auto until = Clock::now() + std::chrono::milliseconds(limits.discovery_listen_ms);
   for (int budget = 0; budget < 4096 && !Cancelled(r); ++budget) {
+    const int n = sock.ReceiveBatch(batch);
+    if (n < 0) return false;
+    for (size_t i = 0; i < batch.Count(); ++i) {
+      const DatagramBatch::Datagram d = batch.At(i);
+      if (d.length != kDiscoveryReplySize || d.truncated) continue;
+      CameraRecordPtr reply = ParseDiscoveryReply(d.bytes.first(kDiscoveryReplySize), r.local_address.c_str());
+      if (!reply || std::memcmp(reply->mac, r.mac, 6) != 0) continue;
+      seen.address = reply->ip_address;
+      seen.port = reply->http_port;
+      seen.ip_mode = reply->ip_mode;
+      return true;
+    }
+    if (n > 0) continue;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return false;
     const auto wait = sock.WaitReadable(static_cast<int>(std::min<int64_t>(left, kSliceMs)), -1);
     if (wait == UdpSocket::Wait::kTimeout) continue;
     if (wait != UdpSocket::Wait::kReadable) return false;
-    uint8_t buf[kDiscoveryReplySize + 1];
-    const ssize_t n = sock.Receive(buf, sizeof buf);
-    if (n != static_cast<ssize_t>(kDiscoveryReplySize)) continue;
-    CameraRecordPtr reply =
-        ParseDiscoveryReply(std::span<const uint8_t>(buf, kDiscoveryReplySize), r.local_address.c_str());
-    if (!reply || std::memcmp(reply->mac, r.mac, 6) != 0) continue;
-    seen.address = reply->ip_address;
-    seen.port = reply->http_port;
-    seen.ip_mode = reply->ip_mode;
-    return true;
   }
   return false;
 }
