@@ -148,7 +148,8 @@ done
 for command in "${found[@]}"; do
   usage=$("$usr/bin/orvandel-cli" "$command" --help < /dev/null 2> /dev/null) || continue
   offered=$(completions orvandel-cli "$command" "-")
-  for option in $(grep -oE -- '--[a-z][a-z-]*' <<< "$usage" | sort -u); do
+  # Its options, not the exit statuses that every usage ends with (they name --select).
+  for option in $(sed '/^Exit status:/,$d' <<< "$usage" | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
     documented "$option"
     grep -qw -- "$option" <<< "$offered" || fail "the completion does not offer $option after $command"
   done

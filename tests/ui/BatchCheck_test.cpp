@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "LabCameras.h"
+#include "ui/CameraListModel.h"
 #include "NetLab.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CBCGPProgressCtrlEx.h"
@@ -33,7 +34,7 @@ namespace lab = orv::lab;
 namespace {
 
 constexpr int kNet = 44;
-constexpr int kCheckColumn = 10;
+constexpr int kCheckColumn = CameraListModel::kCheckColumn;
 
 QStringList Column(CCameraListCtrl* list, int column) {
   QStringList out;

@@ -328,9 +328,14 @@ class MainFrameTest : public QObject {
     }
     // Taken off, then "Reset": the toolbar as it comes, the button included.
     dialog.ToolBarChoice()->setCurrentIndex(0);
-    dialog.Current()->setCurrentRow(dialog.Current()->count() - 1);
-    QCOMPARE(dialog.Current()->currentItem()->data(Qt::UserRole).toInt(), ids::ID_DEVICE_CREDENTIALS);
+    int credentials_row = -1;
+    for (int row = 0; row < dialog.Current()->count(); ++row)
+      if (dialog.Current()->item(row)->data(Qt::UserRole).toInt() == ids::ID_DEVICE_CREDENTIALS) credentials_row = row;
+    QVERIFY(credentials_row >= 0);
+    dialog.Current()->setCurrentRow(credentials_row);
     dialog.RemoveSelected();
+    for (int row = 0; row < dialog.Current()->count(); ++row)
+      QVERIFY(dialog.Current()->item(row)->data(Qt::UserRole).toInt() != ids::ID_DEVICE_CREDENTIALS);
     auto* reset = dialog.findChild<QPushButton*>(QStringLiteral("reset"));
     QVERIFY(reset);
     reset->click();

@@ -79,17 +79,17 @@ TEST(CliCommands, RebootReportsEachCameraAndFailsWhenOneFails) {
 TEST(CliCommands, SetIpGivesConsecutiveAddressesToTheSelection) {
   Site site("127.0.6", [](int, const test::Request&) { return test::Ok("OK"); });
   ASSERT_TRUE(site.ok());
-  const CliRun run = RunCommand("set-ip", {"--range", site.Range(), "--static", "127.0.9.255", "--mask", "255.255.0.0",
-                                        "--gateway", "127.0.0.1", "--select", "127.0.6.12,127.0.6.11", "--yes"});
+  const CliRun run = RunCommand("set-ip", {"--range", site.Range(), "--static", "10.0.9.255", "--mask", "255.255.0.0",
+                                        "--gateway", "10.0.0.1", "--select", "127.0.6.12,127.0.6.11", "--yes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "127.0.6.11\tSuccess\n127.0.6.12\tSuccess\n");
   const std::string base = "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets&addressingType=static";
   ASSERT_EQ(site.Commands(0).size(), 1u);
   ASSERT_EQ(site.Commands(1).size(), 1u);
   EXPECT_EQ(site.Commands(0)[0].Path(),
-            base + "&ipAddress=127.0.9.255&subnetMask=255.255.0.0&DefaultGateway=127.0.0.1");
+            base + "&ipAddress=10.0.9.255&subnetMask=255.255.0.0&DefaultGateway=10.0.0.1");
   EXPECT_EQ(site.Commands(1)[0].Path(),
-            base + "&ipAddress=127.0.10.0&subnetMask=255.255.0.0&DefaultGateway=127.0.0.1");
+            base + "&ipAddress=10.0.10.0&subnetMask=255.255.0.0&DefaultGateway=10.0.0.1");
 }
 
 TEST(CliCommands, HttpPrintsLogsThenResults) {
@@ -183,7 +183,7 @@ TEST(CliCommands, UnknownAddressInSelection) {
   ASSERT_TRUE(site.ok());
   const CliRun run = RunCommand("reset", {"--range", site.Range(), "--select", "127.0.11.11,127.0.11.13", "--yes"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("no camera found at 127.0.11.13"), std::string::npos);
+  EXPECT_NE(run.err.find("no camera matches --select item 127.0.11.13"), std::string::npos);
   EXPECT_TRUE(site.Commands(0).empty());
 }
 

@@ -246,6 +246,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   std::string error;
+  if (!LoadCliCredentials(o.discovery, error)) return usage(error);
   auto records = RunCliDiscovery(o.discovery, err, error);
   if (!records) return cannot_run(error);
 

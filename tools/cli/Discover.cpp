@@ -128,6 +128,10 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
   return true;
 }
 
+bool LoadCliCredentials(const DiscoveryOptions& options, std::string& error) {
+  return options.netrc_file.empty() || LoadNetrc(options.netrc_file, error);
+}
+
 std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptions& options, std::ostream& progress,
                                                             std::string& error) {
   // Fail clearly when this process cannot make a socket at all (the engine would silently
@@ -138,7 +142,6 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     return std::nullopt;
   }
   ::close(probe);
-  if (!options.netrc_file.empty() && !LoadNetrc(options.netrc_file, error)) return std::nullopt;
 
   // On a terminal one line is rewritten as cameras arrive; into a file or a pipe each pass
   // gets one line when it ends, with the cameras found by then, and the total ends it.
@@ -194,6 +197,10 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
   }
   std::string error;
+  if (!LoadCliCredentials(options, error)) {
+    err << "orvandel-cli: " << error << "\n";
+    return kExitUsage;
+  }
   auto records = RunCliDiscovery(options, err, error);
   if (!records) {
     err << "orvandel-cli: " << error << "\n";

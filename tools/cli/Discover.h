@@ -36,6 +36,10 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
 
 // Runs the discovery to its end, reporting progress to `progress`. nullopt with `error` set
 // when it could not run.
+// Reads the credentials file that --netrc / --netrc-file name, before anything is sent; false
+// with `error` set when it cannot be read or others may read it (a usage error: nothing done).
+bool LoadCliCredentials(const DiscoveryOptions& options, std::string& error);
+
 std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptions& options, std::ostream& progress,
                                                             std::string& error);
 
