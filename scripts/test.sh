@@ -24,8 +24,9 @@ for config in "${configs[@]}"; do
   case "$config" in
     plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DORVANDEL_ASAN=ON) ;;
-    # Qt itself is not built for ThreadSanitizer: this build leaves the windows out.
-    tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDEL_TSAN=ON -DORVANDEL_GUI=OFF) ;;
+    # Qt itself is not built for ThreadSanitizer: this build leaves out the windows and the
+    # firewall exception (QtDBus).
+    tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANDEL_TSAN=ON -DORVANDEL_GUI=OFF -DORVANDEL_FIREWALL=OFF) ;;
     *) echo "unknown build: $config" >&2; exit 2 ;;
   esac
   echo "=== $config build"

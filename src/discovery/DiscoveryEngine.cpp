@@ -97,8 +97,9 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
   onvif_endpoints_.clear();
   probe_id_ = onvif::NewMessageId();
 
-  // HTTP work (unicast probes, firmware and ONVIF queries) runs on the engine's own pool.
-  if (full_info_ || mode_ != 0 || (protocols_ & kProtocolOnvif)) pool_.StartPool();
+  // HTTP work (unicast probes, firmware and ONVIF queries) runs on the engine's own pool. ONVIF
+  // alone needs it only when there is an adapter to probe from.
+  if (full_info_ || mode_ != 0 || ((protocols_ & kProtocolOnvif) && !ReadAdapters().empty())) pool_.StartPool();
 
   {
     std::lock_guard<std::mutex> lock(event_lock_);

@@ -173,6 +173,7 @@ TEST_F(DiscoveryLab, DatagramsOfAnotherSizeOrHeaderAreCountedAndSkipped) {
   cameras[6].extra = "delay=900 extra=109,1400";  // longer datagrams: skipped like the short one
   cameras[7].extra = "delay=1200";
   ASSERT_TRUE(StartNetwork(1, cameras));
+  engine_.SetProtocols(kProtocolBroadcast);  // the broadcast pass's own timing
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
   ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
