@@ -22,6 +22,15 @@ namespace orv {
 inline constexpr int32_t ORIGIN_BROADCAST = 0;
 inline constexpr int32_t ORIGIN_UNICAST = 1;
 
+// How far the address that a broadcast reply names can be trusted; the engine decides it
+// from the reply's source. Whoever answers discovery names an address of its choice, and
+// requests to a camera carry the camera password.
+inline constexpr int32_t ADDRESS_CONFIRMED = 0;    // the reply came from that address
+inline constexpr int32_t ADDRESS_UNCONFIRMED = 1;  // it came from another host: listed and marked, but
+                                                   // no request goes there until the user picks it
+inline constexpr int32_t ADDRESS_NEVER = 2;        // loopback, multicast, broadcast, 0.0.0.0 or this PC's
+                                                   // own: never contacted
+
 struct CameraRecord {
   int32_t origin = ORIGIN_BROADCAST;
   int32_t probe_attempts = 0;
@@ -39,6 +48,8 @@ struct CameraRecord {
   uint32_t subnet_mask = 0;  // network byte order
   uint32_t gateway = 0;      // network byte order
   uint8_t mac[6] = {};
+  int32_t address_trust = ADDRESS_CONFIRMED;
+  char reply_source[16] = {};  // a broadcast reply's source address (dotted); else empty
   std::atomic<int32_t> busy{0};
 };
 

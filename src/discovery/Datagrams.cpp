@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "discovery/Ipv4.h"
@@ -65,6 +68,16 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* loca
   return rec;
 }
 
+int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own) {
+  const uint32_t a = NetToHost(claimed);
+  const uint32_t m = NetToHost(mask);
+  const bool never = a == 0 || (a >> 24) == 127 || (a >> 28) >= 0xE ||  // 0.0.0.0, loopback, multicast and above
+                     (m != 0 && m != 0xFFFFFFFF && (a & ~m) == ~m) ||     // its own subnet's broadcast
+                     own.count(FormatDottedNet(claimed)) != 0;
+  if (never) return ADDRESS_NEVER;
+  return claimed == source ? ADDRESS_CONFIRMED : ADDRESS_UNCONFIRMED;
+}
+
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], int32_t addressing_type,
                                                           uint32_t address, uint32_t mask, uint32_t gateway) {
   std::array<uint8_t, kSetIpRequestSize> d{};
@@ -87,21 +100,30 @@ bool IsSetIpAcknowledgement(std::span<const uint8_t> d) {
 }
 
 bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], int32_t addressing_type, uint32_t address,
-                     uint32_t mask, uint32_t gateway) {
+                     uint32_t mask, uint32_t gateway, const std::atomic<bool>* cancel) {
   UdpSocket sock;
   if (!sock.OpenBroadcast(local_address)) return false;
   const auto request = BuildSetIpRequest(mac, addressing_type, address, mask, gateway);
   if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(kSetIpAnswerLimitMs);
+  // Waited for in slices, so that a cancel is seen within one.
+  constexpr int kSliceMs = 50;
   for (;;) {
-    if (sock.WaitReadable(1000, -1) != UdpSocket::Wait::kReadable) return false;
+    if (cancel && cancel->load()) return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    const UdpSocket::Wait w = sock.WaitReadable(static_cast<int>(std::min<long long>(left, kSliceMs)), -1);
+    if (w == UdpSocket::Wait::kTimeout) continue;
+    if (w != UdpSocket::Wait::kReadable) return false;
     uint8_t buf[kSetIpReplySize];
     const ssize_t peeked = sock.Peek(buf, sizeof buf);
-    if (peeked <= 0) return false;  // error (a longer datagram included) or empty
-    if (static_cast<size_t>(peeked) == kSetIpReplySize) {
+    if (peeked < 0 && errno != EMSGSIZE) return false;
+    if (peeked == static_cast<ssize_t>(kSetIpReplySize)) {
       if (sock.Receive(buf, sizeof buf) != static_cast<ssize_t>(kSetIpReplySize)) return false;
       return IsSetIpAcknowledgement(buf);
     }
-    sock.Receive(buf, sizeof buf);  // shorter datagram: read off and ignored
+    sock.Receive(buf, sizeof buf);  // another size: read off and ignored
   }
 }
 

@@ -4,9 +4,12 @@
 // big-endian; addresses travel in network order as in an IP header.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 
 #include "discovery/CameraRecord.h"
 
@@ -34,6 +37,11 @@ std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest();
 // and type 3. `local_address` is the adapter address whose socket received it.
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const char* local_address);
 
+// The trust (ADDRESS_*) of the address `claimed` that a reply from `source` names; `mask`
+// is the reply's subnet mask, `own` the PC's adapter addresses (dotted). All in network
+// order.
+int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
+
 // Address, mask and gateway in network order.
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], int32_t addressing_type,
                                                           uint32_t address, uint32_t mask, uint32_t gateway);
@@ -42,7 +50,12 @@ std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], i
 bool IsSetIpAcknowledgement(std::span<const uint8_t> datagram);
 
 // The set-IP exchange, from a socket bound to `local_address`; true when acknowledged.
+// The answer must come within kSetIpAnswerLimitMs of the request, whatever else arrives
+// meanwhile: datagrams of another size are read off and ignored, an 8-byte one that is no
+// acknowledgement fails the exchange. `cancel` (not owned; may be null) turning true ends
+// the wait at once with failure.
+inline constexpr int kSetIpAnswerLimitMs = 1000;
 bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], int32_t addressing_type, uint32_t address,
-                     uint32_t mask, uint32_t gateway);
+                     uint32_t mask, uint32_t gateway, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace orv

@@ -164,8 +164,15 @@ void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
   // from them are queued in batches (one lock, one wake-up of the dispatcher) instead of
   // one by one; the wait for readability happens only when the socket is empty, which
   // keeps the one second of silence that ends the adapter's pass.
+  //
+  // The adapter's pass ends one second after the request or the last accepted reply:
+  // datagrams of another size or header (any host can send them) are read off and counted,
+  // but neither end the pass nor hold it open.
   std::vector<CameraRecordPtr> batch;
   uint64_t accepted = 0, ignored = 0;
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kQuiet = std::chrono::milliseconds(1000);
+  auto quiet_end = Clock::now() + kQuiet;
   auto flush = [&] {
     if (!batch.empty()) EnqueueBatch(batch);
     batch.clear();
@@ -175,21 +182,35 @@ void DiscoveryEngine::ReceiveReplies(const std::string& local_address) {
     accepted = ignored = 0;
   };
   for (;;) {
+    if (Clock::now() >= quiet_end) break;
     ssize_t peeked = socket_.Peek(buf, sizeof buf);
     if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       flush();
-      if (socket_.WaitReadable(1000, stop_fd_) != UdpSocket::Wait::kReadable) return;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_end - Clock::now()).count();
+      if (left <= 0 || socket_.WaitReadable(static_cast<int>(left), stop_fd_) != UdpSocket::Wait::kReadable) return;
       peeked = socket_.Peek(buf, sizeof buf);
     }
-    if (peeked <= 0) break;  // error (a longer datagram included) or an empty datagram
-    if (static_cast<size_t>(peeked) == kDiscoveryReplySize) {
-      if (socket_.Receive(buf, sizeof buf) != static_cast<ssize_t>(kDiscoveryReplySize)) break;
+    if (peeked < 0 && errno != EMSGSIZE) break;  // a socket error
+    if (peeked == static_cast<ssize_t>(kDiscoveryReplySize)) {
+      uint32_t source = 0;
+      if (socket_.ReceiveFrom(buf, sizeof buf, source) != static_cast<ssize_t>(kDiscoveryReplySize)) break;
       CameraRecordPtr record = ParseDiscoveryReply(buf, local_address.c_str());
-      ++(record ? accepted : ignored);
-      if (record) batch.push_back(std::move(record));
+      if (record) {
+        // The reply names the camera's address; whether a request may go there depends on
+        // who sent it.
+        CopyText(record->reply_source, FormatDottedNet(source));
+        record->address_trust =
+            ClaimedAddressTrust(ParseDottedNet(record->ip_address), source, record->subnet_mask, adapters_);
+        ++accepted;
+        quiet_end = Clock::now() + kQuiet;
+        batch.push_back(std::move(record));
+      } else {
+        ++ignored;
+      }
       if (batch.size() >= kReceiveBatch) flush();
     } else {
-      socket_.Receive(buf, sizeof buf);  // shorter: read off and ignored
+      // Empty, shorter or longer (the rest of a longer one is discarded): read off, counted.
+      socket_.Receive(buf, sizeof buf);
       ++ignored;
     }
     if (StopRequested()) break;
@@ -276,7 +297,9 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   CameraRecord* raw = record.get();
   if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
   record.release();                                  // the receiver owns it now
-  if (full_info_) {
+  // The firmware query goes only where the reply came from: no request (and no password)
+  // for an address that another host named.
+  if (full_info_ && raw->address_trust == ADDRESS_CONFIRMED) {
     auto job = std::make_unique<QueryJob>();
     job->window = receiver_;
     job->message = kMsgCamera;

@@ -3,7 +3,8 @@
 //
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
-// without any. Unicast mode: the sender thread makes one record per address of a range,
+// without an accepted one (datagrams of other sizes or headers are read off and counted in
+// `datagrams_ignored`; they neither end the pass nor keep it open). Unicast mode: the sender thread makes one record per address of a range,
 // and the engine's worker pool probes each over HTTP. A full discovery also queues a
 // firmware query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.

@@ -80,6 +80,14 @@ ssize_t UdpSocket::Peek(void* buf, size_t size) {
 
 ssize_t UdpSocket::Receive(void* buf, size_t size) { return ::recv(fd_, buf, size, MSG_DONTWAIT); }
 
+ssize_t UdpSocket::ReceiveFrom(void* buf, size_t size, uint32_t& source) {
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const ssize_t n = ::recvfrom(fd_, buf, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+  source = n >= 0 && from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
+  return n;
+}
+
 int UdpSocket::ReceiveBufferSize() const {
   int value = 0;
   socklen_t len = sizeof value;

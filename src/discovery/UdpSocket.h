@@ -31,6 +31,8 @@ class UdpSocket {
   // than `size` (the datagram then stays queued).
   ssize_t Peek(void* buf, size_t size);
   ssize_t Receive(void* buf, size_t size);
+  // As Receive; `source` gets the sender's address (network order).
+  ssize_t ReceiveFrom(void* buf, size_t size, uint32_t& source);
   int ReceiveBufferSize() const;
 
  private:

@@ -11,7 +11,8 @@ bool WriteTextExportFile(const std::string& path, const std::vector<std::string>
   // Binary: the line ends are written as CR LF by the writer itself.
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  WriteTsv(out, headers, rows);
+  // A file for people and spreadsheets: a camera's name must not run as a formula there.
+  WriteTsv(out, headers, rows, true);
   out.close();
   return !out.fail();
 }

@@ -59,7 +59,12 @@ bool CgiAnswerOk(bool performed, std::string_view body) {
 std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command) {
   std::string url = CameraBaseUrl(camera);
   if (command.empty() || command.front() != '/') url += '/';
-  url.append(command);
+  for (char c : command) {
+    if (c == ' ')
+      url += "%20";
+    else
+      url += c;
+  }
   return url;
 }
 
@@ -89,6 +94,7 @@ bool HasControlCharacter(std::string_view path) {
 void UpdateFirmware(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetBodyCap(kCommandBodyCap);
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
                                         0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
@@ -100,6 +106,7 @@ void UpdateFirmware(CommandJob* job) {
 void RebootCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetBodyCap(kCommandBodyCap);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/reboot", REQUEST_PUT, 0,
                                         kCommandReceiveLimitMs, kCommandRepeatCount);
   const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
@@ -110,6 +117,7 @@ void RebootCamera(CommandJob* job) {
 void ResetCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetBodyCap(kCommandBodyCap);
   const bool performed =
       client.Perform(CameraBaseUrl(*job->camera) + "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec",
                      REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
@@ -124,6 +132,7 @@ void SetCameraAddress(CommandJob* job) {
   if (camera.origin == ORIGIN_UNICAST) {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
+    client.SetBodyCap(kCommandBodyCap);
     const bool performed = client.Perform(
         SetIpCgiUrl(camera, job->addressing_code, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
         kCommandReceiveLimitMs, kCommandRepeatCount);
@@ -131,7 +140,7 @@ void SetCameraAddress(CommandJob* job) {
     client.Close();
   } else {
     if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing_code, job->new_address, job->new_mask,
-                        job->new_gateway)) {
+                        job->new_gateway, job->cancel)) {
       if (job->addressing_code == 4) {
         CopyText(camera.ip_mode, "apipa");
       } else if (job->addressing_code == 2) {
@@ -158,6 +167,7 @@ void SendHttpCommand(CommandJob* job) {
   } else {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
+    client.SetBodyCap(kHttpCommandBodyCap);
     if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
                        kCommandRepeatCount)) {
       log += " : Connected\r\n";
@@ -184,6 +194,16 @@ int RunCommandJob(CommandJob* job) {
     job->new_address = 0;
     job->new_mask = 0;
     job->new_gateway = 0;
+  }
+  // An address that cannot be a camera's (named by whoever answered discovery) gets no
+  // request and no password; the set-IP datagram goes to the camera's MAC, not there.
+  const bool by_datagram = job->kind == CMD_SET_IP && job->camera->origin != ORIGIN_UNICAST;
+  if (job->camera->address_trust == ADDRESS_NEVER && !by_datagram) {
+    if (job->kind == CMD_HTTP_COMMAND && job->log_window)
+      job->log_window->CommandLog(std::string(job->camera->ip_address) +
+                                  " : Not sent: the address cannot be a camera's\r\n===============================\r\n\r\n");
+    Report(job, 0);
+    return 0;
   }
   switch (job->kind) {
     case CMD_FIRMWARE_UPDATE: UpdateFirmware(job); break;

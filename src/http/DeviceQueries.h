@@ -4,6 +4,7 @@
 // firmware version and date of a delivered camera). Also the camera base URL and the key
 // look-up of CGI answers, shared with the device commands.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ inline constexpr const char* kCgiIpAddressPath = "/cgi-bin/httpapi/system.cgi?sv
 inline constexpr const char* kPsiaDeviceInfoPath = "/PSIA/System/deviceInfo";
 inline constexpr int kQueryConnectLimitMs = 1000;
 inline constexpr int kQueryReceiveLimitMs = 1000;
+// The queries' answers are a few lines of CGI text or a short XML document.
+inline constexpr size_t kQueryBodyCap = 16 * 1024;
 
 // "http://" + address, plus ":port" unless the port is 0 or 80.
 std::string CameraBaseUrl(const CameraRecord& camera);

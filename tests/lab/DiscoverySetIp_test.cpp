@@ -86,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, SetIpLab,
                                            SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", 1, false, "10.61.4.10",
                                                      "static", "255.255.255.0", "10.61.4.1", 0, 900},
                                            SetIpCase{"SilenceFailsAfterASecond", "setip=silent", 1, false, "10.61.4.10",
-                                                     "static", "255.255.255.0", "10.61.4.1", 950, 3000}),
+                                                     "static", "255.255.255.0", "10.61.4.1", 950, 3000},
+                                           // 4-byte datagrams every 200 ms: read off, and the
+                                           // wait still ends one second after the request.
+                                           SetIpCase{"JunkDoesNotProlongTheWait", "setip=junk", 1, false,
+                                                     "10.61.4.10", "static", "255.255.255.0", "10.61.4.1", 950,
+                                                     1300}),
                          [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
 
 }  // namespace

@@ -12,9 +12,12 @@
 
 namespace camsim {
 
-enum class HttpMode { kNormal, kSlow, kSilent, kSplit, kNoLength, kChunked, kFail, kCut, kRefuse };
+enum class HttpMode {
+  kNormal, kSlow, kSilent, kSplit, kNoLength, kChunked, kFail, kCut, kRefuse,
+  kTrickle, kTrickleBody, kEndless, kNoRead  // hostile: see HostileModes.cpp
+};
 enum class HeaderFault { kNone, kMark, kType };
-enum class SetIpMode { kAck, kWrongType, kSilent };
+enum class SetIpMode { kAck, kWrongType, kSilent, kJunk };
 
 struct SimCamera {
   std::string name;
@@ -40,6 +43,10 @@ struct SimCamera {
   HeaderFault header = HeaderFault::kNone;
   bool reply_silent = false;
   SetIpMode setip = SetIpMode::kAck;
+  int junk_interval_ms = 0;  // after each discovery request: junk datagrams this far apart,
+  int junk_count = 0;        // this many of them
+  bool has_claim = false;    // the reply names `claim` as the camera's address
+  uint32_t claim = 0;
 
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
@@ -51,6 +58,9 @@ struct SimCamera {
 
 // Applies "key=value ..." to `camera`. False with `error` naming the bad field.
 bool ApplyCameraFields(const std::string& line, SimCamera& camera, std::string& error);
+// The hostile keys (junk=, claim=): true when `key` is one of them (`ok` then tells whether
+// its value was good).
+bool ApplyHostileField(const std::string& key, const std::string& value, SimCamera& camera, bool& ok);
 // A camera line without the password (safe to print).
 std::string FormatCameraLine(const SimCamera& camera);
 // `count` cameras with distinct names, serials, MACs and consecutive addresses from `base`.

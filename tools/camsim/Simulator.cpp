@@ -253,16 +253,15 @@ int Simulator::Run() {
 
 // ---- datagrams -------------------------------------------------------------------------
 
-void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size) {
-  udp_out_.push_back(Datagram{to, std::vector<uint8_t>(data, data + size)});
+void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size, uint32_t from) {
+  udp_out_.push_back(Datagram{to, std::vector<uint8_t>(data, data + size), from});
   if (!udp_waiting_out_) FlushUdp();
 }
 
 void Simulator::FlushUdp() {
   while (!udp_out_.empty()) {
     const Datagram& d = udp_out_.front();
-    const ssize_t n = ::sendto(udp_fd_, d.bytes.data(), d.bytes.size(), MSG_NOSIGNAL,
-                               reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+    const ssize_t n = SendFrom(d);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) break;
     udp_out_.pop_front();  // sent, or an error that a retry would not mend
   }
@@ -306,6 +305,7 @@ void Simulator::AnswerDiscovery(const sockaddr_in& from) {
       SendReplies(i, from);
     else
       Schedule(delay, [this, i, from] { SendReplies(i, from); });
+    SendJunkStream(i, from);
   }
 }
 
@@ -317,7 +317,7 @@ void Simulator::SendReplies(size_t index, sockaddr_in to) {
     SendDatagram(to, foreign.data(), foreign.size());
   }
   const auto reply = BuildReply(c);  // built when sent: it shows the camera's current settings
-  for (int k = 0; k <= c.duplicates; ++k) SendDatagram(to, reply.data(), reply.size());
+  for (int k = 0; k <= c.duplicates; ++k) SendDatagram(to, reply.data(), reply.size(), c.address);
 }
 
 void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size) {
@@ -344,6 +344,11 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
       line += " answer=silent";
       continue;
     }
+    if (c.setip == SetIpMode::kJunk) {
+      line += " answer=junk";
+      AnswerSetIpWithJunk(from);
+      continue;
+    }
     if (c.setip == SetIpMode::kWrongType) {
       line += " answer=wrongtype";
       SendDatagram(from, BuildSetIpAck(true).data(), 8);
@@ -363,7 +368,7 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     }
     line += " answer=ack";
     SettingsChanged(i, old_address);
-    SendDatagram(from, BuildSetIpAck(false).data(), 8);
+    SendDatagram(from, BuildSetIpAck(false).data(), 8, c.address);
   }
   if (!matched) line += " answer=no-camera";
   Log(line);
@@ -419,7 +424,9 @@ void Simulator::Accept(const Listener& listener) {
     c->local = Endpoint(local);
     c->peer = Endpoint(peer);
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
+    // A camera that never reads takes no request byte: the client's sends stall.
+    const bool reads = options_.cameras[it->second].http != HttpMode::kNoRead;
+    ev.events = reads ? EPOLLIN | EPOLLRDHUP : EPOLLRDHUP;
     ev.data.u64 = Tag(kTagConnection, c->id);
     epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
     connections_.emplace(c->id, std::move(c));
@@ -562,6 +569,7 @@ void Simulator::CompleteRequest(Connection& c) {
   // The camera moves before it answers: a client that reconnects at once finds it there.
   if (answer.settings_changed) SettingsChanged(static_cast<size_t>(c.camera), old_address);
   const uint64_t id = c.id;
+  if (StartHostileAnswer(c, camera, head, body)) return;
   switch (camera.http) {
     case HttpMode::kSlow:
       Schedule(camera.http_delay_ms < 0 ? 2000 : camera.http_delay_ms,
@@ -602,6 +610,7 @@ void Simulator::FlushConnection(Connection& c) {
     }
     c.out_offset += static_cast<size_t>(n);
   }
+  if (c.endless) return FeedEndless(c);
   c.out.clear();
   c.out_offset = 0;
   epoll_event ev{};

@@ -55,6 +55,7 @@ class Simulator {
   struct Datagram {
     sockaddr_in to;
     std::vector<uint8_t> bytes;
+    uint32_t from = 0;  // source address (host order) where it is local; 0: the system's choice
   };
   struct Listener {
     int fd;
@@ -76,6 +77,7 @@ class Simulator {
     std::string out;
     size_t out_offset = 0;
     bool finish_after_write = false;
+    bool endless = false;  // an endless body: refilled whenever it has been sent
   };
 
   void Schedule(int64_t delay_ms, std::function<void()> fn);
@@ -84,7 +86,9 @@ class Simulator {
 
   void OnUdpReadable();
   void FlushUdp();
-  void SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size);
+  // `from` (host order, 0: the system's choice): a camera answers from its own address.
+  void SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size, uint32_t from = 0);
+  ssize_t SendFrom(const Datagram& d);
   void AnswerDiscovery(const sockaddr_in& from);
   void SendReplies(size_t camera, sockaddr_in to);
   void HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size);
@@ -101,6 +105,14 @@ class Simulator {
   void CloseConnection(uint64_t id);
   void SettingsChanged(size_t camera, uint32_t old_address);
   std::string Credentials(const SimCamera& camera) const;
+
+  // Hostile modes (HostileModes.cpp).
+  void SendJunkStream(size_t camera, sockaddr_in to);
+  void AnswerSetIpWithJunk(const sockaddr_in& from);
+  // True when the camera's mode answers on its own (trickle, endless).
+  bool StartHostileAnswer(Connection& c, const SimCamera& camera, const std::string& head, const std::string& body);
+  void TrickleNext(uint64_t id, std::shared_ptr<const std::string> bytes, size_t offset, int delay);
+  void FeedEndless(Connection& c);
 
   void Log(const std::string& line);
 

@@ -6,30 +6,19 @@
 
 #include "discovery/Ipv4.h"
 #include "export/CameraColumns.h"
+#include "export/TextSafety.h"
 #include "export/TsvWriter.h"
 
 namespace orv::cli {
 
-std::string JsonEscape(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+std::string JsonEscape(const std::string& text) { return JsonStringContent(text); }
+
+const char* AddressCheckText(int32_t trust) {
+  switch (trust) {
+    case ADDRESS_UNCONFIRMED: return "other sender";
+    case ADDRESS_NEVER: return "never";
+    default: return "ok";
   }
-  return out;
 }
 
 namespace {
@@ -55,7 +44,10 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecordPtr>& cameras) {
     str("firmware_date", r.firmware_date);
     str("subnet_mask", FormatDottedNet(r.subnet_mask));
     str("gateway", FormatDottedNet(r.gateway));
-    str("mac", FormatMac(r.mac), true);
+    str("mac", FormatMac(r.mac));
+    // Whether the reply came from the address it names (see CameraRecord.h).
+    str("reply_source", r.reply_source);
+    str("address_check", AddressCheckText(r.address_trust), true);
     out << "}";
   }
   out << (cameras.empty() ? "]\n" : "\n]\n");
@@ -113,6 +105,9 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
     WriteTsv(out, headers, rows);
     return;
   }
+  // The table is for a person at a terminal: no camera text may act on it.
+  for (auto& row : rows)
+    for (std::string& cell : row) cell = EscapeForTerminal(cell);
   rows.insert(rows.begin(), headers);
   PrintTable(out, rows);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "Discover.h"
 #include "discovery/Ipv4.h"
 #include "discovery/WorkerPool.h"
+#include "export/TextSafety.h"
 #include "http/DeviceCommands.h"
 
 namespace orv::cli {
@@ -198,7 +200,15 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
 
   std::vector<CameraRecord*> selected;
   if (o.select == "all") {
-    for (auto& r : *records) selected.push_back(r.get());
+    // A camera whose reply named an address other than its sender's, or one that is never
+    // contacted, is left out: it gets a request only when the user names its address.
+    for (auto& r : *records) {
+      if (r->address_trust == ADDRESS_CONFIRMED)
+        selected.push_back(r.get());
+      else
+        err << "not selected: " << EscapeForTerminal(r->ip_address) << " (" << AddressCheckText(r->address_trust)
+            << ", the reply came from " << EscapeForTerminal(r->reply_source) << ")\n";
+    }
   } else {
     std::stringstream list(o.select);
     std::string address;
@@ -259,7 +269,10 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   const auto results = receiver.WaitFor(selected.size());
   pool.StopPool();
 
-  for (auto& log : logs) out << log->Text();
+  // The answers are the cameras' own bytes: on a terminal their control characters are
+  // shown escaped, so that no answer can clear the screen or retitle the window.
+  const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+  for (auto& log : logs) out << (terminal ? EscapeForTerminal(log->Text(), true) : log->Text());
   bool all_ok = true;
   for (size_t k = 0; k < selected.size(); ++k) {
     const int result = results.at(selected[k]);
