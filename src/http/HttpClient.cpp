@@ -403,8 +403,9 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
   body = std::move(pending_);
   pending_.clear();
   for (;;) {
-    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) return true;
+    // The cap first: a body that ends with CR LF only after passing it is still too large.
     if (body.size() > body_cap_) return false;
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) return true;
     const Wait w = WaitFor(POLLIN, limit_ms);
     if (w != Wait::kReady) {
       // The end of the data is only known by the peer's silence here.
@@ -412,11 +413,6 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
       return true;
     }
     const long long rc = ReadSome(kReadPiece);
-    if (rc == 0) {
-      body += pending_;
-      pending_.clear();
-      return true;
-    }
     if (rc < 0) {
       body.clear();
       pending_.clear();
@@ -424,6 +420,7 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
     }
     body += pending_;
     pending_.clear();
+    if (rc == 0) return body.size() <= body_cap_;  // the peer closed: the end of the body
   }
 }
 

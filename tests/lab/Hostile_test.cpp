@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Run {
+struct CliRun {
   int status = -1;
   std::string out, err;
   long long elapsed_ms = 0;
@@ -31,8 +31,8 @@ struct Run {
 };
 
 // Runs the CLI with `args`; stdout and stderr captured, with its time and peak memory.
-Run RunCli(const std::vector<std::string>& args) {
-  Run run;
+CliRun RunCli(const std::vector<std::string>& args) {
+  CliRun run;
   int o[2], e[2];
   if (pipe(o) != 0 || pipe(e) != 0) return run;
   const auto start = Clock::now();
@@ -135,7 +135,7 @@ TEST_F(HostileLab, TricklingCamerasCannotStretchADiscovery) {
   cameras[2].extra = "http=tricklebody";
   Start(cameras);
   const std::string range = cameras_[0].ip + "-" + cameras_[2].ip;
-  const Run run = RunCli({"discover", "--range", range, "--tsv"});
+  const CliRun run = RunCli({"discover", "--range", range, "--tsv"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.elapsed_ms, 4000);
   EXPECT_NE(run.out.find(cameras_[0].ip + "\t"), std::string::npos) << run.out;
@@ -149,7 +149,7 @@ TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
   auto cameras = MakeCameras(9, 16);
   for (auto& c : cameras) c.extra = "http=endless";
   Start(cameras);
-  const Run run = RunCli({"http", "/", "--select", "all", "--yes"});
+  const CliRun run = RunCli({"http", "/", "--select", "all", "--yes"});
   EXPECT_EQ(run.status, 1);
   EXPECT_LT(run.elapsed_ms, 10000);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n') >= 16, true);
@@ -178,7 +178,7 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(::listen(listener, 16), 0);
 
-  const Run found = RunCli({"discover", "--full", "--json"});
+  const CliRun found = RunCli({"discover", "--full", "--json"});
   ASSERT_EQ(found.status, 0) << found.err;
   for (const char* claimed : {"127.0.0.1", "8.8.8.8"})
     EXPECT_NE(found.out.find(std::string("\"ip_address\": \"") + claimed), std::string::npos) << found.out;
@@ -195,14 +195,14 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(LogField(requests[0], "camera"), cameras_[0].ip + ":80");
 
-  const Run all = RunCli({"reboot", "--select", "all", "--yes"});
+  const CliRun all = RunCli({"reboot", "--select", "all", "--yes"});
   EXPECT_EQ(all.status, 0) << all.out << all.err;
   EXPECT_EQ(all.out, cameras_[0].ip + "\tSuccess\n");
   EXPECT_NE(all.err.find("not selected"), std::string::npos) << all.err;
-  const Run loopback = RunCli({"reboot", "--select", "127.0.0.1", "--yes"});
+  const CliRun loopback = RunCli({"reboot", "--select", "127.0.0.1", "--yes"});
   EXPECT_EQ(loopback.out, "127.0.0.1\tFail\n");
   // Named by the user: the marked camera is tried (nothing serves that address).
-  const Run named = RunCli({"reboot", "--select", SubnetAddress(9, 77), "--yes"});
+  const CliRun named = RunCli({"reboot", "--select", SubnetAddress(9, 77), "--yes"});
   EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tFail\n");
 
   requests = LogLines(net_->log_path, "http ");
@@ -221,20 +221,20 @@ TEST_F(HostileLab, CameraTextCannotDriveTheOutput) {
   cameras[1].name = "tab\there\nline";
   Start(cameras);
 
-  const Run table = RunCli({"discover"});
+  const CliRun table = RunCli({"discover"});
   ASSERT_EQ(table.status, 0);
   EXPECT_EQ(table.out.find('\x1b'), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("bad\\xff\\xfe utf8\\x7f"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("tab\\x09here\\x0aline"), std::string::npos) << table.out;
 
-  const Run json = RunCli({"discover", "--json"});
+  const CliRun json = RunCli({"discover", "--json"});
   ASSERT_EQ(json.status, 0);
   EXPECT_TRUE(IsValidUtf8(json.out)) << json.out;
   EXPECT_EQ(std::count_if(json.out.begin(), json.out.end(), [](char c) { return c == '\x1b' || c == '\t'; }), 0);
   EXPECT_NE(json.out.find("bad\xEF\xBF\xBD\xEF\xBF\xBD utf8"), std::string::npos) << json.out;
 
-  const Run tsv = RunCli({"discover", "--tsv"});
+  const CliRun tsv = RunCli({"discover", "--tsv"});
   ASSERT_EQ(tsv.status, 0);
   size_t lines = 0;
   for (size_t pos = 0; pos < tsv.out.size();) {

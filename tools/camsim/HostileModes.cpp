@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,8 +57,8 @@ void Simulator::AnswerSetIpWithJunk(const sockaddr_in& from) {
 ssize_t Simulator::SendFrom(const Datagram& d) {
   // A real camera answers from its own address. The camera namespace holds every address
   // of its subnet locally, so the source can be chosen; where it cannot (an address outside
-  // the local route), the system's own source is used.
-  if (d.from != 0) {
+  // the local route, such as one a camera moved to), the system's own source is used.
+  if (d.from != 0 && IsLocalAddress(d.from)) {
     iovec iov{const_cast<uint8_t*>(d.bytes.data()), d.bytes.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
     msghdr msg{};
@@ -79,6 +80,21 @@ ssize_t Simulator::SendFrom(const Datagram& d) {
   }
   return ::sendto(udp_fd_, d.bytes.data(), d.bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&d.to),
                   sizeof d.to);
+}
+
+bool Simulator::IsLocalAddress(uint32_t address) {
+  auto known = local_addresses_.find(address);
+  if (known != local_addresses_.end()) return known->second;
+  // An address this namespace can send from is one a socket can be bound to.
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(address);
+  const bool local = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (fd >= 0) ::close(fd);
+  if (local_addresses_.size() > 100000) local_addresses_.clear();
+  local_addresses_[address] = local;
+  return local;
 }
 
 bool Simulator::StartHostileAnswer(Connection& c, const SimCamera& camera, const std::string& head,

@@ -368,7 +368,7 @@ void Simulator::HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t
     }
     line += " answer=ack";
     SettingsChanged(i, old_address);
-    SendDatagram(from, BuildSetIpAck(false).data(), 8, c.address);
+    SendDatagram(from, BuildSetIpAck(false).data(), 8, old_address);  // sent from where it was asked
   }
   if (!matched) line += " answer=no-camera";
   Log(line);

@@ -89,6 +89,7 @@ class Simulator {
   // `from` (host order, 0: the system's choice): a camera answers from its own address.
   void SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size, uint32_t from = 0);
   ssize_t SendFrom(const Datagram& d);
+  bool IsLocalAddress(uint32_t address);  // host order; cached
   void AnswerDiscovery(const sockaddr_in& from);
   void SendReplies(size_t camera, sockaddr_in to);
   void HandleSetIp(const sockaddr_in& from, const uint8_t* data, size_t size);
@@ -136,6 +137,7 @@ class Simulator {
   uint64_t timer_seq_ = 0;
   std::mt19937 random_;
   bool stopping_ = false;
+  std::unordered_map<uint32_t, bool> local_addresses_;  // IsLocalAddress's answers
 };
 
 }  // namespace camsim
