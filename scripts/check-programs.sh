@@ -5,7 +5,7 @@
 # Each folder that starts programs keeps a programs.txt beside its code: one "LIST PROGRAM"
 # per line, LIST being build, demo, test or bench (each includes the ones before it), and
 # "ignore WORD" for a string in the code that names a program but is not started as one.
-# C++ files that start processes are also read for quoted program names that the list of
+# C++ files that start processes are also read for quoted lower-case program names that the list of
 # their folder forgets.
 set -uo pipefail
 repo=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -14,66 +14,39 @@ export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-lists_for() {
-  case "$1" in
-    build) echo build ;;
-    demo) echo build demo ;;
-    test) echo build demo test ;;
-    bench) echo build demo test bench ;;
-    *) return 1 ;;
-  esac
-}
+declare -A includes=([build]="build" [demo]="build demo" [test]="build demo test"
+                     [bench]="build demo test bench")
 
-# The package that installed a file, looked up under /usr-merged and plain paths alike.
-owner() {
-  local path=$1 candidates=("$1") real
-  real=$(readlink -f "$path")
-  candidates+=("$real")
-  for p in "$path" "$real"; do
-    case "$p" in
-      /usr/*) candidates+=("${p#/usr}") ;;
-      *) candidates+=("/usr$p") ;;
-    esac
-  done
-  for p in "${candidates[@]}"; do
-    local pkg
-    pkg=$(dpkg -S "$p" 2>/dev/null | grep -v '^diversion' | head -n1 | cut -d: -f1)
-    [ -n "$pkg" ] && { echo "$pkg"; return 0; }
-  done
-  return 1
-}
+# Every Essential package is on every Debian machine.
+declare -A essential=()
+while read -r pkg flag; do [ "$flag" = yes ] && essential[$pkg]=1; done \
+  < <(dpkg-query -W -f='${Package} ${Essential}\n')
 
-essential() { [ "$(dpkg-query -W -f='${Essential}' "$1" 2>/dev/null)" = yes ]; }
-
-# A package of the lists, or one that a listed package depends on directly (imagemagick
-# brings its programs through imagemagick-6.q16).
-listed() {
-  local pkg=$1 list name
-  shift
-  for list in "$@"; do
-    while read -r name; do
-      [ "$name" = "$pkg" ] && return 0
-      dpkg-query -W -f='${Depends},${Pre-Depends}\n' "$name" 2>/dev/null |
-        tr ',|' '\n\n' | sed -E 's/^ *([^ :]+).*/\1/' | grep -qx -- "$pkg" && return 0
-    done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$deps/$list.txt")
-  done
-  return 1
-}
-
-check_program() {
-  local where=$1 set=$2 program=$3 lists path pkg
-  lists=$(lists_for "$set") || { fail "$where: unknown list '$set' for $program"; return; }
-  path=$(type -P -- "$program") || {
-    fail "$where: $program is not installed (its package belongs in one of: $lists)"
-    return
-  }
-  pkg=$(owner "$path") || { fail "$where: $program ($path) belongs to no Debian package"; return; }
-  essential "$pkg" && return
+# A list allows its packages and what they depend on directly (imagemagick brings its
+# programs through imagemagick-6.q16).
+declare -A allowed=()
+for list in build demo test bench; do
+  names=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$deps/$list.txt")
+  for name in $names; do allowed[$list:$name]=1; done
   # shellcheck disable=SC2086
-  listed "$pkg" $lists || fail "$where: $program comes from $pkg, which is in none of scripts/deps/{${lists// /,}}.txt"
-}
+  for dep in $(dpkg-query -W -f='${Depends},${Pre-Depends}\n' $names 2>/dev/null |
+               tr ',|' '\n\n' | sed -E 's/^ *([^ :(]+).*/\1/' | sort -u); do
+    allowed[$list:$dep]=1
+  done
+done
 
-checked=0
+# The lists name real packages, not names another package provides: install-deps.sh would
+# otherwise install them again on every run. The test run installs build, demo and test.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' | awk '$NF == "installed" {print $1}')
+for list in build demo test; do
+  for name in $(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$deps/$list.txt"); do
+    grep -qx -- "$name" <<< "$installed" || fail "scripts/deps/$list.txt: $name is not an installed package"
+  done
+done
+
+# What to check: "where|list|program" for listed programs, "where|scan|word" for names found
+# in code that starts processes.
+checks=()
 while IFS= read -r file; do
   folder=$(dirname "$file")
   rel=${file#"$repo"/}
@@ -84,21 +57,70 @@ while IFS= read -r file; do
     [ -n "$rest" ] && { fail "$rel: one program per line: $set $program $rest"; continue; }
     known[$program]=1
     [ "$set" = ignore ] && continue
-    check_program "$rel" "$set" "$program"
-    checked=$((checked + 1))
+    [ -n "${includes[$set]:-}" ] || { fail "$rel: unknown list '$set' for $program"; continue; }
+    checks+=("$rel|$set|$program")
   done < "$file"
-  # Quoted names in the C++ sources of this folder that start processes.
   while IFS= read -r src; do
     while IFS= read -r word; do
-      [ -n "${known[$word]:-}" ] && continue
-      path=$(type -P -- "$word") || continue
-      pkg=$(owner "$path") || continue
-      essential "$pkg" && continue
-      fail "${src#"$repo"/} starts processes and names \"$word\" ($pkg), which ${rel} does not list"
-    done < <(grep -oE '"[A-Za-z][A-Za-z0-9_.+-]*[ "]' "$src" | sed -E 's/^"//; s/[ "]$//' | sort -u)
+      [ -n "${known[$word]:-}" ] || checks+=("${src#"$repo"/}|scan:$rel|$word")
+    done < <(grep -oE '"[a-z][a-z0-9_.+-]*[ "]' "$src" | sed -E 's/^"//; s/[ "]$//' | sort -u)
   done < <(grep -rlE 'RunProgram|posix_spawn|QProcess|execv|popen|system\(' --include='*.cpp' --include='*.h' "$folder")
   unset known
 done < <(find "$repo" -name programs.txt -not -path '*/build*' -not -path '*/.git/*' | sort)
+
+# Where each program is, and every spelling of that path dpkg may have recorded (/usr-merged
+# or not). One pass over dpkg's file lists maps them all to packages.
+declare -A path_of=() owner=()
+candidates=$(mktemp)
+trap 'rm -f "$candidates"' EXIT
+for entry in "${checks[@]}"; do
+  program=${entry##*|}
+  [ -n "${path_of[$program]+x}" ] && continue
+  path=$(type -P -- "$program") || { path_of[$program]=""; continue; }
+  path_of[$program]=$path
+  real=$(readlink -f "$path")
+  for p in "$path" "$real"; do
+    printf '%s\n%s\n' "$p" "$(case "$p" in /usr/*) echo "${p#/usr}" ;; *) echo "/usr$p" ;; esac)"
+  done >> "$candidates"
+done
+while IFS= read -r line; do
+  list_file=${line%%:/*}
+  pkg=$(basename "$list_file" .list)
+  owner[${line#*:}]=${pkg%%:*}
+done < <(grep -HxF -f "$candidates" /var/lib/dpkg/info/*.list 2>/dev/null)
+
+package_of() {
+  local path=$1 real p
+  real=$(readlink -f "$path")
+  for p in "$path" "$real" "${path#/usr}" "/usr$path" "${real#/usr}" "/usr$real"; do
+    [ -n "${owner[$p]:-}" ] && { echo "${owner[$p]}"; return 0; }
+  done
+  return 1
+}
+
+checked=0
+for entry in "${checks[@]}"; do
+  IFS='|' read -r where set program <<< "$entry"
+  path=${path_of[$program]}
+  case "$set" in
+    scan:*)
+      [ -n "$path" ] || continue
+      pkg=$(package_of "$path") || continue
+      [ -n "${essential[$pkg]:-}" ] && continue
+      fail "$where starts processes and names \"$program\" ($pkg), which ${set#scan:} does not list"
+      ;;
+    *)
+      checked=$((checked + 1))
+      lists=${includes[$set]}
+      [ -n "$path" ] || { fail "$where: $program is not installed (its package belongs in one of: $lists)"; continue; }
+      pkg=$(package_of "$path") || { fail "$where: $program ($path) belongs to no Debian package"; continue; }
+      [ -n "${essential[$pkg]:-}" ] && continue
+      ok=false
+      for list in $lists; do [ -n "${allowed[$list:$pkg]:-}" ] && ok=true; done
+      $ok || fail "$where: $program comes from $pkg, which is in none of scripts/deps/{${lists// /,}}.txt"
+      ;;
+  esac
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures problem(s); $checked program(s) checked"

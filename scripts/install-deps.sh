@@ -9,7 +9,8 @@
 # The lists are scripts/deps/*.txt. Only what is missing is installed; apt-get runs through
 # sudo when not root. Packages installed here do not start their services: lighttpd and
 # firewalld are peers the tests start by themselves, not servers this machine should run.
-# A service the machine already had is never touched.
+# A service the machine already had is never touched. (ORVANDEL_POLICY_RC and
+# ORVANDEL_SYSTEMD_RUN move /usr/sbin/policy-rc.d and /run/systemd/system for its test.)
 set -euo pipefail
 deps=$(cd "$(dirname "$0")" && pwd)/deps
 
@@ -42,7 +43,7 @@ dpkg-query -W -f='${Package}\n' | sort > "$before"
 
 # invoke-rc.d asks /usr/sbin/policy-rc.d whether a package may start its service; 101 means
 # no. One that the administrator already has stays as it is.
-policy=/usr/sbin/policy-rc.d
+policy=${ORVANDEL_POLICY_RC:-/usr/sbin/policy-rc.d}
 own_policy=false
 cleanup() {
   rm -f "$before"
@@ -57,12 +58,12 @@ if [ ! -e "$policy" ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 
 # Under systemd, the new packages' units are disabled too, so they do not start at the next
 # boot either (and stopped, should one have been started all the same).
-if [ -d /run/systemd/system ] && command -v systemctl > /dev/null; then
+if [ -d "${ORVANDEL_SYSTEMD_RUN:-/run/systemd/system}" ] && command -v systemctl > /dev/null; then
   units=()
   while read -r p; do
     while read -r f; do
