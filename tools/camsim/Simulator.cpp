@@ -298,6 +298,7 @@ void Simulator::OnUdpReadable() {
 void Simulator::AnswerDiscovery(const sockaddr_in& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
+    SendJunkStream(i, from);  // also from a camera that never replies
     if (c.reply_silent) continue;
     int64_t delay = c.delay_ms;
     if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
@@ -305,7 +306,6 @@ void Simulator::AnswerDiscovery(const sockaddr_in& from) {
       SendReplies(i, from);
     else
       Schedule(delay, [this, i, from] { SendReplies(i, from); });
-    SendJunkStream(i, from);
   }
 }
 
