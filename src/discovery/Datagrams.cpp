@@ -52,12 +52,12 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* loca
   std::memcpy(rec->mac, &d[18], 6);
   CopyText(rec->mac_text, FormatMac(rec->mac));
   const uint32_t flags = ReadBe32(&d[28]);
-  if (flags & kAddressingStatic)
-    CopyText(rec->ip_mode, "static");
-  else if (flags & kAddressingDhcp)
-    CopyText(rec->ip_mode, "dhcp");
-  else if (flags & kAddressingApipa)
-    CopyText(rec->ip_mode, "apipa");
+  for (Addressing a : {Addressing::Static, Addressing::Dhcp, Addressing::Apipa}) {
+    if (flags & AddressingBit(a)) {
+      CopyText(rec->ip_mode, AddressingModeText(a));
+      break;
+    }
+  }
   CopyText(rec->ip_address, FormatDottedNet(ReadNetAddress(&d[32])));
   rec->subnet_mask = ReadNetAddress(&d[36]);
   rec->gateway = ReadNetAddress(&d[40]);
@@ -78,14 +78,23 @@ int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, co
   return claimed == source ? ADDRESS_CONFIRMED : ADDRESS_UNCONFIRMED;
 }
 
-std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], int32_t addressing_type,
+const char* AddressingModeText(Addressing a) {
+  switch (a) {
+    case Addressing::Static: return "static";
+    case Addressing::Dhcp: return "dhcp";
+    case Addressing::Apipa: return "apipa";
+  }
+  return "";
+}
+
+std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing,
                                                           uint32_t address, uint32_t mask, uint32_t gateway) {
   std::array<uint8_t, kSetIpRequestSize> d{};
   const uint8_t header[8] = {0x42, 0x00, 0x00, 0x04, 0x00, 0x38, 0x00, 0x01};
   std::memcpy(d.data(), header, sizeof header);
   std::memcpy(&d[10], mac, 6);
   WriteNetAddress(&d[28], address);
-  const uint32_t type = static_cast<uint32_t>(addressing_type);
+  const uint32_t type = AddressingBit(addressing);
   d[32] = static_cast<uint8_t>(type >> 24);
   d[33] = static_cast<uint8_t>(type >> 16);
   d[34] = static_cast<uint8_t>(type >> 8);
@@ -99,11 +108,11 @@ bool IsSetIpAcknowledgement(std::span<const uint8_t> d) {
   return d.size() == kSetIpReplySize && d[0] == 0 && d[1] == 0 && ReadBe16(&d[2]) == kTypeSetIpReply;
 }
 
-bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], int32_t addressing_type, uint32_t address,
+bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
                      uint32_t mask, uint32_t gateway, const std::atomic<bool>* cancel) {
   UdpSocket sock;
   if (!sock.OpenBroadcast(local_address)) return false;
-  const auto request = BuildSetIpRequest(mac, addressing_type, address, mask, gateway);
+  const auto request = BuildSetIpRequest(mac, addressing, address, mask, gateway);
   if (sock.SendBroadcast(request.data(), request.size()) <= 0) return false;
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + std::chrono::milliseconds(kSetIpAnswerLimitMs);

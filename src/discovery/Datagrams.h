@@ -26,10 +26,12 @@ inline constexpr uint16_t kTypeDiscoveryReply = 3;
 inline constexpr uint16_t kTypeSetIpRequest = 4;
 inline constexpr uint16_t kTypeSetIpReply = 5;
 
-// Addressing types of the set-IP request (and bits of a reply's flags word).
-inline constexpr int32_t kAddressingStatic = 1;
-inline constexpr int32_t kAddressingDhcp = 2;
-inline constexpr int32_t kAddressingApipa = 4;
+// Addressing types of the set-IP request (and bits of a reply's flags word); the values
+// travel on the wire.
+enum class Addressing : int32_t { Static = 1, Dhcp = 2, Apipa = 4 };
+constexpr uint32_t AddressingBit(Addressing a) { return static_cast<uint32_t>(a); }
+// The IP mode a record shows for it: "static", "dhcp" or "apipa".
+const char* AddressingModeText(Addressing a);
 
 std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest();
 
@@ -43,7 +45,7 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const cha
 int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
 
 // Address, mask and gateway in network order.
-std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], int32_t addressing_type,
+std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing,
                                                           uint32_t address, uint32_t mask, uint32_t gateway);
 
 // 1: an acknowledgement (bytes 0-1 zero, type 5); 0: another 8-byte datagram.
@@ -55,7 +57,7 @@ bool IsSetIpAcknowledgement(std::span<const uint8_t> datagram);
 // acknowledgement fails the exchange. `cancel` (not owned; may be null) turning true ends
 // the wait at once with failure.
 inline constexpr int kSetIpAnswerLimitMs = 1000;
-bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], int32_t addressing_type, uint32_t address,
+bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
                      uint32_t mask, uint32_t gateway, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace orv

@@ -5,16 +5,47 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
-#include "http/DeviceQueries.h"
 
 namespace orv {
+namespace {
 
-DiscoveryEngine::DiscoveryEngine() = default;
+// The pool jobs of the engine: a probe owns its record until the receiver takes it (a
+// dropped probe job deletes it); a full-info query points at a delivered record.
+struct ProbeJob {
+  CameraQueries* queries;
+  DiscoveryReceiver* receiver;
+  CameraRecordPtr record;
+  const std::atomic<bool>* cancel;
+};
+
+int RunProbeJob(ProbeJob* raw) {
+  std::unique_ptr<ProbeJob> job(raw);
+  if (job->queries->ProbeAddress(*job->record, *job->receiver, job->cancel)) job->record.release();
+  return 0;
+}
+
+struct FullInfoJob {
+  CameraQueries* queries;
+  DiscoveryReceiver* receiver;
+  CameraRecord* record;
+  const std::atomic<bool>* cancel;
+};
+
+int RunFullInfoJob(FullInfoJob* raw) {
+  std::unique_ptr<FullInfoJob> job(raw);
+  job->queries->QueryFullInfo(*job->record, *job->receiver, job->cancel);
+  return 0;
+}
+
+}  // namespace
+
+DiscoveryEngine::DiscoveryEngine(CameraQueries& queries) : queries_(queries) {}
 
 DiscoveryEngine::~DiscoveryEngine() {
   // The sender thread uses the socket: stop it before the socket is closed.
@@ -24,7 +55,9 @@ DiscoveryEngine::~DiscoveryEngine() {
 
 bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
                                      int32_t retry_count, DiscoveryReceiver* receiver) {
+  ORV_ASSERT(owner_.IsCurrent(), "StartDiscovery is called by the engine's owner");
   StopDiscovery();
+  queries_cancelled_ = false;
   mode_ = mode;
   range_start_ = range_start;
   range_end_ = range_end;
@@ -62,6 +95,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
 }
 
 void DiscoveryEngine::StopDiscovery() {
+  ORV_ASSERT(owner_.IsCurrent(), "StopDiscovery is called by the engine's owner");
   {
     std::lock_guard<std::mutex> lock(event_lock_);
     stop_ = true;
@@ -73,6 +107,7 @@ void DiscoveryEngine::StopDiscovery() {
   }
   if (sender_.joinable()) sender_.join();
   if (dispatcher_.joinable()) dispatcher_.join();
+  queries_cancelled_ = true;
   // The pool stops only once the dispatcher has ended, so no probe or query can be queued
   // behind it: queued jobs are dropped (a probe's record with its job), running ones finish.
   pool_.StopPool();
@@ -286,12 +321,8 @@ void DiscoveryEngine::DispatcherMain() {
 bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   if (!receiver_ || !receiver_->IsNewCamera(*record)) return false;
   if (record->origin == ORIGIN_UNICAST) {
-    auto job = std::make_unique<QueryJob>();
-    job->window = receiver_;
-    job->message = kMsgCamera;
-    job->camera = record.release();
-    job->owns_camera = true;
-    pool_.QueueJob(&RunUnicastProbe, std::move(job));
+    pool_.QueueJob(&RunProbeJob,
+                   std::make_unique<ProbeJob>(ProbeJob{&queries_, receiver_, std::move(record), &queries_cancelled_}));
     return true;
   }
   CameraRecord* raw = record.get();
@@ -299,13 +330,8 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   record.release();                                  // the receiver owns it now
   // The firmware query goes only where the reply came from: no request (and no password)
   // for an address that another host named.
-  if (full_info_ && raw->address_trust == ADDRESS_CONFIRMED) {
-    auto job = std::make_unique<QueryJob>();
-    job->window = receiver_;
-    job->message = kMsgCamera;
-    job->camera = raw;
-    pool_.QueueJob(&RunFullInfoQuery, std::move(job));
-  }
+  if (full_info_ && raw->address_trust == ADDRESS_CONFIRMED)
+    pool_.QueueJob(&RunFullInfoJob, std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
   return true;
 }
 

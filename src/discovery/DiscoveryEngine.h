@@ -4,14 +4,17 @@
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
 // without an accepted one (datagrams of other sizes or headers are read off and counted in
-// `datagrams_ignored`; they neither end the pass nor keep it open). Unicast mode: the sender thread makes one record per address of a range,
-// and the engine's worker pool probes each over HTTP. A full discovery also queues a
-// firmware query for every delivered camera. A dispatcher thread takes records off the
+// `datagrams_ignored`; they neither end the pass nor keep it open). Unicast mode: the sender
+// thread makes one record per address of a range, and the engine's worker pool probes each
+// through the engine's CameraQueries (HTTP in the app). A full discovery also queues a
+// full-info query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
 //
 // Threads and locks:
-// - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread (the
-//   UI thread in the app). StopDiscovery waits for both threads and for running pool jobs.
+// - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread, the
+//   one that made the engine (the UI thread in the app); StartDiscovery and StopDiscovery
+//   check it. StopDiscovery cancels the running queries' exchanges, then waits for both
+//   threads and for running pool jobs.
 //   The receiver's synchronous calls come from those threads, so a receiver whose calls
 //   need the owner's thread must be able to release them before StopDiscovery is called on
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
@@ -27,7 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "discovery/CameraQueries.h"
 #include "discovery/CameraRecord.h"
+#include "discovery/Contract.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/UdpSocket.h"
 #include "discovery/WorkerPool.h"
@@ -43,7 +48,8 @@ struct DiscoveryStats {
 
 class DiscoveryEngine {
  public:
-  DiscoveryEngine();
+  // `queries` completes records over the network; it must outlive the engine.
+  explicit DiscoveryEngine(CameraQueries& queries);
   ~DiscoveryEngine();
   DiscoveryEngine(const DiscoveryEngine&) = delete;
   DiscoveryEngine& operator=(const DiscoveryEngine&) = delete;
@@ -73,6 +79,11 @@ class DiscoveryEngine {
   bool WaitForUnicastRoom();  // false when a stop was asked
   // Records of a unicast range queued or waiting for a probe, at most.
   static constexpr size_t kUnicastBacklog = 1024;
+
+  CameraQueries& queries_;
+  ThreadOwner owner_;
+  // Every query job points at it; StopDiscovery sets it so running exchanges end at once.
+  std::atomic<bool> queries_cancelled_{false};
 
   int32_t mode_ = 0;
   uint32_t range_start_ = 0;

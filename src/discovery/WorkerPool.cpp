@@ -7,6 +7,7 @@ namespace orv {
 WorkerPool::~WorkerPool() { StopPool(); }
 
 bool WorkerPool::StartPool(int worker_count) {
+  ORV_ASSERT(owner_.IsCurrent(), "StartPool is called by the pool's owner");
   StopPool();
   std::lock_guard<std::mutex> life(lifecycle_lock_);
   for (int i = 0; i < worker_count; ++i) {
@@ -27,6 +28,7 @@ bool WorkerPool::StartPool(int worker_count) {
 }
 
 void WorkerPool::StopPool() {
+  ORV_ASSERT(owner_.IsCurrent(), "StopPool is called by the pool's owner");
   std::lock_guard<std::mutex> life(lifecycle_lock_);
   std::map<std::thread::id, std::unique_ptr<Worker>> taken;
   {
@@ -45,20 +47,22 @@ void WorkerPool::StopPool() {
 }
 
 void WorkerPool::DropJobs() {
-  std::deque<Job> dropped;
+  std::deque<JobPtr> dropped;
   {
     std::lock_guard<std::mutex> lock(job_lock_);
     dropped.swap(jobs_);
   }
-  for (const Job& job : dropped) {
-    if (job.release) job.release(job.data);
-  }
+  // `dropped` releases the data of every job that never ran, outside the lock.
 }
 
 void WorkerPool::QueueJob(JobFn fn, void* data, ReleaseFn release) {
+  Queue(std::make_unique<RawJob>(fn, data, release));
+}
+
+void WorkerPool::Queue(JobPtr job) {
   {
     std::lock_guard<std::mutex> lock(job_lock_);
-    jobs_.push_back(Job{fn, data, release});
+    jobs_.push_back(std::move(job));
   }
   std::lock_guard<std::mutex> lock(worker_lock_);
   for (auto& [id, worker] : workers_) {
@@ -95,12 +99,12 @@ size_t WorkerPool::WorkerCount() {
   return workers_.size();
 }
 
-bool WorkerPool::TakeJob(Job* job) {
+WorkerPool::JobPtr WorkerPool::TakeJob() {
   std::lock_guard<std::mutex> lock(job_lock_);
-  if (jobs_.empty()) return false;
-  *job = jobs_.front();
+  if (jobs_.empty()) return nullptr;
+  JobPtr job = std::move(jobs_.front());
   jobs_.pop_front();
-  return true;
+  return job;
 }
 
 void WorkerPool::WorkerMain(Worker* self) {
@@ -114,9 +118,8 @@ void WorkerPool::WorkerMain(Worker* self) {
       self->cv.wait(lock, [self] { return self->stop || self->wake; });
       if (self->stop) return;
     }
-    Job job{};
-    if (TakeJob(&job)) {
-      job.fn(job.data);  // outside every lock; the wake flag stays set
+    if (JobPtr job = TakeJob()) {
+      job->Run();  // outside every lock; the wake flag stays set
       continue;
     }
     // The list was empty: clear the wake flag, unless a job arrived meanwhile.

@@ -1,13 +1,15 @@
 #pragma once
 // A fixed set of 128 threads that run small jobs in the order they were queued.
 //
-// A job is a function and one data pointer; the function owns the data and releases it
-// before it returns. A job dropped without running (by StartPool or StopPool) has its data
-// released by the job's release function, when it has one.
+// A job is a function and its data: the typed form `QueueJob(int (*fn)(T*), unique_ptr<T>)`
+// hands the data to the function, which owns it from then on; a job dropped without
+// running (by StartPool or StopPool) deletes its data. The raw form takes a void pointer
+// and an optional release function for the dropped case.
 //
 // Threads and locks:
-// - StartPool, StopPool and destruction are called by the pool's owner (the UI thread, or
-//   the discovery engine's caller). StopPool waits, without a time-out, for running jobs.
+// - StartPool, StopPool and destruction are called by the pool's owner, the thread that
+//   made the pool (the UI thread, or the discovery engine's owner); StartPool and StopPool
+//   check it. StopPool waits, without a time-out, for running jobs.
 // - QueueJob and IsPoolIdle may be called from any thread, jobs included.
 // - job_lock_ guards jobs_; worker_lock_ guards workers_. The two are never held together.
 // - A worker's wake flag is guarded by that worker's own mutex; a worker that is running a
@@ -20,6 +22,9 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+
+#include "discovery/Contract.h"
 
 namespace orv {
 
@@ -44,19 +49,44 @@ class WorkerPool {
   // Typed form: the pool owns `data` until the job function takes it over.
   template <typename T>
   void QueueJob(int (*fn)(T*), std::unique_ptr<T> data) {
-    QueueJob(reinterpret_cast<JobFn>(reinterpret_cast<void*>(fn)), data.release(),
-             [](void* p) { delete static_cast<T*>(p); });
+    Queue(std::make_unique<TypedJob<T>>(fn, std::move(data)));
   }
   bool IsPoolIdle();
   size_t QueuedJobCount();
   size_t WorkerCount();
 
  private:
-  struct Job {
-    JobFn fn;
-    void* data;
-    ReleaseFn release;
+  // A queued job. Run() hands the data to the job function; destroying a job that never
+  // ran releases the data.
+  class Job {
+   public:
+    virtual ~Job() = default;
+    virtual void Run() = 0;
   };
+  template <typename T>
+  class TypedJob final : public Job {
+   public:
+    TypedJob(int (*fn)(T*), std::unique_ptr<T> data) : fn_(fn), data_(std::move(data)) {}
+    void Run() override { fn_(data_.release()); }
+
+   private:
+    int (*fn_)(T*);
+    std::unique_ptr<T> data_;
+  };
+  class RawJob final : public Job {
+   public:
+    RawJob(JobFn fn, void* data, ReleaseFn release) : fn_(fn), data_(data), release_(release) {}
+    ~RawJob() override {
+      if (data_ && release_) release_(data_);
+    }
+    void Run() override { fn_(std::exchange(data_, nullptr)); }
+
+   private:
+    JobFn fn_;
+    void* data_;
+    ReleaseFn release_;
+  };
+  using JobPtr = std::unique_ptr<Job>;
   struct Worker {
     std::thread thread;
     std::mutex mutex;
@@ -65,16 +95,18 @@ class WorkerPool {
     bool stop = false;
   };
 
+  void Queue(JobPtr job);
   void WorkerMain(Worker* self);
-  bool TakeJob(Job* job);
+  JobPtr TakeJob();
   void DropJobs();
 
   std::mutex worker_lock_;
   std::map<std::thread::id, std::unique_ptr<Worker>> workers_;
   std::mutex job_lock_;
-  std::deque<Job> jobs_;
+  std::deque<JobPtr> jobs_;
   // Serialises StartPool/StopPool against each other.
   std::mutex lifecycle_lock_;
+  ThreadOwner owner_;
 };
 
 }  // namespace orv

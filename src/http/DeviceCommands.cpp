@@ -14,7 +14,7 @@ namespace {
 constexpr int kCommandRepeatCount = 3;
 
 void Report(const CommandJob* job, int result) {
-  if (job->window && job->message) job->window->CommandFinished(job->camera, result);
+  if (job->receiver) job->receiver->CommandFinished(job->camera, result);
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -68,12 +68,9 @@ std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command)
   return url;
 }
 
-std::string SetIpCgiUrl(const CameraRecord& camera, int32_t addressing_code, uint32_t address, uint32_t mask,
+std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint32_t address, uint32_t mask,
                         uint32_t gateway) {
-  const char* type = (addressing_code & 1)   ? "static"
-                     : (addressing_code & 2) ? "dynamic"
-                     : (addressing_code & 4) ? "apipa"
-                                             : "";
+  const char* type = addressing == Addressing::Static ? "static" : addressing == Addressing::Dhcp ? "dynamic" : "apipa";
   std::string url = CameraBaseUrl(camera) + "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets";
   url += "&addressingType=";
   url += type;
@@ -134,21 +131,15 @@ void SetCameraAddress(CommandJob* job) {
     client.SetCancelFlag(job->cancel);
     client.SetBodyCap(kCommandBodyCap);
     const bool performed = client.Perform(
-        SetIpCgiUrl(camera, job->addressing_code, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
+        SetIpCgiUrl(camera, job->addressing, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
         kCommandReceiveLimitMs, kCommandRepeatCount);
     result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
     client.Close();
   } else {
-    if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing_code, job->new_address, job->new_mask,
+    if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing, job->new_address, job->new_mask,
                         job->new_gateway, job->cancel)) {
-      if (job->addressing_code == 4) {
-        CopyText(camera.ip_mode, "apipa");
-      } else if (job->addressing_code == 2) {
-        CopyText(camera.ip_mode, "dhcp");
-      } else {
-        CopyText(camera.ip_mode, "static");
-        CopyText(camera.ip_address, FormatDottedNet(job->new_address));
-      }
+      CopyText(camera.ip_mode, AddressingModeText(job->addressing));
+      if (job->addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(job->new_address));
       result = 1;
     }
   }
@@ -182,38 +173,74 @@ void SendHttpCommand(CommandJob* job) {
     client.Close();
   }
   log += "===============================\r\n\r\n";
-  if (job->log_window) job->log_window->CommandLog(std::move(log));
+  if (job->log_receiver) job->log_receiver->CommandLog(std::move(log));
   Report(job, result);
 }
 
 int RunCommandJob(CommandJob* job) {
   std::unique_ptr<CommandJob> owned(job);
   job->camera->busy = 1;
-  if (job->window) job->window->CommandStarted(job->camera);
-  if (job->addressing_code != 1) {
+  if (job->receiver) job->receiver->CommandStarted(job->camera);
+  if (job->addressing != Addressing::Static) {
     job->new_address = 0;
     job->new_mask = 0;
     job->new_gateway = 0;
   }
   // An address that cannot be a camera's (named by whoever answered discovery) gets no
   // request and no password; the set-IP datagram goes to the camera's MAC, not there.
-  const bool by_datagram = job->kind == CMD_SET_IP && job->camera->origin != ORIGIN_UNICAST;
+  const bool by_datagram = job->kind == CommandKind::SetIp && job->camera->origin != ORIGIN_UNICAST;
   if (job->camera->address_trust == ADDRESS_NEVER && !by_datagram) {
-    if (job->kind == CMD_HTTP_COMMAND && job->log_window)
-      job->log_window->CommandLog(std::string(job->camera->ip_address) +
+    if (job->kind == CommandKind::HttpCommand && job->log_receiver)
+      job->log_receiver->CommandLog(std::string(job->camera->ip_address) +
                                   " : Not sent: the address cannot be a camera's\r\n===============================\r\n\r\n");
     Report(job, 0);
     return 0;
   }
   switch (job->kind) {
-    case CMD_FIRMWARE_UPDATE: UpdateFirmware(job); break;
-    case CMD_REBOOT: RebootCamera(job); break;
-    case CMD_FACTORY_RESET: ResetCamera(job); break;
-    case CMD_SET_IP: SetCameraAddress(job); break;
-    case CMD_HTTP_COMMAND: SendHttpCommand(job); break;
-    default: break;
+    case CommandKind::FirmwareUpdate: UpdateFirmware(job); break;
+    case CommandKind::Reboot: RebootCamera(job); break;
+    case CommandKind::FactoryReset: ResetCamera(job); break;
+    case CommandKind::SetIp: SetCameraAddress(job); break;
+    case CommandKind::HttpCommand: SendHttpCommand(job); break;
   }
   return 0;
+}
+
+std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<CameraRecord*>& cameras,
+                                                         const CommandBatch& batch) {
+  std::vector<std::unique_ptr<CommandJob>> jobs;
+  uint32_t k = 0;
+  for (CameraRecord* camera : cameras) {
+    if (!camera) continue;
+    auto job = std::make_unique<CommandJob>();
+    job->receiver = batch.receiver;
+    job->log_receiver = batch.log_receiver;
+    job->cancel = batch.cancel;
+    job->kind = batch.kind;
+    job->camera = camera;
+    job->data = batch.data;
+    job->data_length = batch.data_length;
+    if (batch.kind == CommandKind::SetIp) {
+      job->addressing = batch.addressing;
+      job->new_address = HostToNet(batch.first_address + k);  // wraps at 2^32
+      job->new_mask = batch.mask;
+      job->new_gateway = batch.gateway;
+    }
+    ++k;
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+std::string ResultText(CommandKind kind, int result) {
+  if (kind != CommandKind::HttpCommand) return result ? "Success" : "Fail";
+  if (result == 1) return "FAIL";
+  if (result == 200) return "HTTP Status OK (200)";
+  return "Not Available";
+}
+
+bool CommandSucceeded(CommandKind kind, int result) {
+  return kind == CommandKind::HttpCommand ? result == 200 : result != 0;
 }
 
 }  // namespace orv

@@ -2,7 +2,8 @@
 // Device commands: one action on one camera, run as a job on the command pool. Each job
 // marks its camera busy, performs one HTTP exchange (or, for the IP settings of a camera
 // found by broadcast, one set-IP datagram exchange), decides success by its own rule and
-// reports the result to the receiver named in the job.
+// reports the result to the receiver named in the job. MakeCommandJobs turns a selection
+// and a command into jobs, and ResultText words a result, for the app and the CLI alike.
 //
 // Threads: the jobs run on pool workers, many at a time, each on its own camera. They
 // reach their receivers only through the receivers' posted calls, so a busy UI thread
@@ -12,19 +13,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "discovery/CameraRecord.h"
+#include "discovery/Datagrams.h"
 
 namespace orv {
 
-inline constexpr int32_t CMD_FIRMWARE_UPDATE = 0;
-inline constexpr int32_t CMD_REBOOT = 1;
-inline constexpr int32_t CMD_FACTORY_RESET = 2;
-inline constexpr int32_t CMD_SET_IP = 3;
-inline constexpr int32_t CMD_HTTP_COMMAND = 4;
-
-inline constexpr uint32_t kMsgCommandResult = 1126;  // WM_USER + 102
+// The device commands; the values are the command kinds of the batch tables.
+enum class CommandKind : int32_t {
+  FirmwareUpdate = 0,
+  Reboot = 1,
+  FactoryReset = 2,
+  SetIp = 3,
+  HttpCommand = 4,
+};
 
 inline constexpr int kCommandReceiveLimitMs = 30000;
 inline constexpr int kFirmwareReceiveLimitMs = 900000;
@@ -40,7 +45,7 @@ class CommandReceiver {
   virtual ~CommandReceiver() = default;
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
   virtual void CommandStarted(CameraRecord* camera) = 0;
-  // The job's result: kinds 0-3 1 or 0; kind 4 200, 1 (answer FAIL) or 0.
+  // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0.
   virtual void CommandFinished(CameraRecord* camera, int result) = 0;
 };
 
@@ -53,17 +58,16 @@ class CommandLogReceiver {
 
 // One command; freed by RunCommandJob when it ends.
 struct CommandJob {
-  CommandReceiver* window = nullptr;
-  uint32_t message = 0;  // the creators give kMsgCommandResult; 0 reports nothing
-  int32_t kind = -1;
+  CommandReceiver* receiver = nullptr;  // null: the job reports nothing
+  CommandKind kind = CommandKind::Reboot;
   CameraRecord* camera = nullptr;  // not owned
-  // Not owned. Kind 0: the firmware image (shared by the batch); kind 4: the command
+  // Not owned. FirmwareUpdate: the image (shared by the batch); HttpCommand: the command
   // text, zero-terminated UTF-8.
   const void* data = nullptr;
-  int32_t data_length = 0;  // kind 0: the image's bytes; kind 4: the text's length
-  CommandLogReceiver* log_window = nullptr;
-  int32_t addressing_code = 0;  // kind 3: 1 static, 2 dhcp, 4 apipa
-  uint32_t new_address = 0;     // kind 3, network byte order
+  int32_t data_length = 0;  // the image's bytes, or the text's length
+  CommandLogReceiver* log_receiver = nullptr;
+  Addressing addressing = Addressing::Static;  // SetIp
+  uint32_t new_address = 0;                    // SetIp, network byte order
   uint32_t new_mask = 0;
   uint32_t new_gateway = 0;
   // Not owned. When it turns true the job's exchange ends at once and fails: the window
@@ -74,6 +78,31 @@ struct CommandJob {
 // The pool job body: runs the job of its kind and frees it. Returns 0. A camera whose
 // address_trust is ADDRESS_NEVER gets no request: the job reports failure at once.
 int RunCommandJob(CommandJob* job);
+
+// What every job of one batch shares.
+struct CommandBatch {
+  CommandKind kind = CommandKind::Reboot;
+  CommandReceiver* receiver = nullptr;
+  CommandLogReceiver* log_receiver = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+  const void* data = nullptr;  // see CommandJob::data
+  int32_t data_length = 0;
+  // SetIp: the k-th camera gets first_address + k (host order, wrapping at 2^32).
+  Addressing addressing = Addressing::Static;
+  uint32_t first_address = 0;  // host byte order
+  uint32_t mask = 0;           // network byte order
+  uint32_t gateway = 0;        // network byte order
+};
+
+// One job per camera of `cameras`, in order; null entries are skipped (and take no address).
+std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<CameraRecord*>& cameras,
+                                                         const CommandBatch& batch);
+
+// The "Cmd Result" text of a job's result: "Success" / "Fail"; for HttpCommand
+// "HTTP Status OK (200)", "FAIL" or "Not Available".
+std::string ResultText(CommandKind kind, int result);
+// Whether a job's result counts as success (HttpCommand: status 200; others: nonzero).
+bool CommandSucceeded(CommandKind kind, int result);
 
 void UpdateFirmware(CommandJob* job);
 void RebootCamera(CommandJob* job);
@@ -89,7 +118,7 @@ bool CgiAnswerOk(bool performed, std::string_view body);
 // request line's target and let the rest pass for the protocol version).
 std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command);
 // Set-IP resource of a camera found over CGI.
-std::string SetIpCgiUrl(const CameraRecord& camera, int32_t addressing_code, uint32_t address, uint32_t mask,
+std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint32_t address, uint32_t mask,
                         uint32_t gateway);
 // True when `path` holds a byte that would end or forge a request line.
 bool HasControlCharacter(std::string_view path);

@@ -44,8 +44,7 @@ void ParseMacInto(std::string_view text, uint8_t mac[6]) {
 
 }  // namespace
 
-bool QueryCgiDeviceInfo(CHttpClient& client) {
-  CameraRecord& camera = *client.camera;
+bool QueryCgiDeviceInfo(CHttpClient& client, CameraRecord& camera) {
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(CameraBaseUrl(camera) + kCgiDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
                       kQueryReceiveLimitMs, camera.probe_attempts))
@@ -69,8 +68,7 @@ bool QueryCgiDeviceInfo(CHttpClient& client) {
   return camera.name[0] && camera.model[0] && camera.serial_number[0] && camera.mac_text[0];
 }
 
-bool QueryCgiIpAddress(CHttpClient& client) {
-  CameraRecord& camera = *client.camera;
+bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera) {
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(CameraBaseUrl(camera) + kCgiIpAddressPath, REQUEST_GET, kQueryConnectLimitMs,
                       kQueryReceiveLimitMs, camera.probe_attempts))
@@ -89,8 +87,7 @@ bool QueryCgiIpAddress(CHttpClient& client) {
   return true;
 }
 
-void QueryPsiaDeviceInfo(CHttpClient& client) {
-  CameraRecord& camera = *client.camera;
+void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryReceiver* receiver) {
   std::string version = "Not Available";
   std::string date;
   client.SetBodyCap(kQueryBodyCap);
@@ -102,31 +99,44 @@ void QueryPsiaDeviceInfo(CHttpClient& client) {
   }
   CopyText(camera.firmware_version, version);
   CopyText(camera.firmware_date, date);
-  if (client.notify_window) client.notify_window->CameraUpdated(&camera);
+  if (receiver) receiver->CameraUpdated(&camera);
+}
+
+bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver,
+                                     const std::atomic<bool>* cancel) {
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
+  client.Close();
+  return answered && receiver.DeliverCamera(&record);
+}
+
+void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,
+                                      const std::atomic<bool>* cancel) {
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  QueryPsiaDeviceInfo(client, record, &receiver);
+  client.Close();
+}
+
+CameraQueries& HttpQueries() {
+  static HttpCameraQueries queries;
+  return queries;
 }
 
 int RunUnicastProbe(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  auto client = std::make_unique<CHttpClient>();
-  client->notify_window = job->window;
-  client->notify_message = job->message;
-  client->camera = job->camera;
-  if (QueryCgiDeviceInfo(*client) && QueryCgiIpAddress(*client) && job->window) {
-    // A receiver that takes the record owns it from here; otherwise the job deletes it.
-    if (job->window->DeliverCamera(job->camera)) job->owns_camera = false;
-  }
-  client->Close();
+  // A receiver that takes the record owns it from here; otherwise the job deletes it.
+  if (job->receiver && HttpQueries().ProbeAddress(*job->camera, *job->receiver, job->cancel)) job->owns_camera = false;
   return 0;
 }
 
 int RunFullInfoQuery(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  auto client = std::make_unique<CHttpClient>();
-  client->notify_window = job->window;
-  client->notify_message = job->message;
-  client->camera = job->camera;
-  QueryPsiaDeviceInfo(*client);
-  client->Close();
+  CHttpClient client;
+  client.SetCancelFlag(job->cancel);
+  QueryPsiaDeviceInfo(client, *job->camera, job->receiver);
+  client.Close();
   return 0;
 }
 

@@ -1,30 +1,32 @@
 #pragma once
-// Pool jobs that complete camera records over HTTP: the unicast probe (CGI identity and IP
-// settings of an address that may or may not be a camera) and the full-info query (PSIA
-// firmware version and date of a delivered camera). Also the camera base URL and the key
-// look-up of CGI answers, shared with the device commands.
+// The queries that complete camera records over HTTP: the unicast probe (CGI identity and
+// IP settings of an address that may or may not be a camera) and the full-info query (PSIA
+// firmware version and date of a delivered camera), offered to the discovery engine as its
+// CameraQueries and as pool jobs of their own. Also the camera base URL and the key look-up
+// of CGI answers, shared with the device commands.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "discovery/CameraQueries.h"
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
 
 namespace orv {
-
-inline constexpr uint32_t kMsgCamera = 1124;  // WM_USER + 100
 
 class CHttpClient;
 
 // The data of one query job; freed by the job when it ends. A probe job owns its record
 // until the receiver takes it; a dropped job (pool stopped) releases it with the job.
 struct QueryJob {
-  DiscoveryReceiver* window = nullptr;
-  uint32_t message = 0;
+  DiscoveryReceiver* receiver = nullptr;
   CameraRecord* camera = nullptr;
   bool owns_camera = false;
+  // Not owned. When it turns true the job's exchanges end at once and fail. Null: none.
+  const std::atomic<bool>* cancel = nullptr;
 
   QueryJob() = default;
   QueryJob(const QueryJob&) = delete;
@@ -64,11 +66,22 @@ bool CgiKeyValue(std::string_view line, std::string_view key, std::string_view& 
 // missing or the closing tag comes first.
 std::string XmlElementText(std::string_view body, std::string_view open, std::string_view close, bool* found = nullptr);
 
-// The queries: each runs one exchange on `client` about `client.camera`.
-bool QueryCgiDeviceInfo(CHttpClient& client);
-bool QueryCgiIpAddress(CHttpClient& client);
-void QueryPsiaDeviceInfo(CHttpClient& client);
+// The queries: each runs one exchange on `client` about `camera` and writes its answer
+// into `camera`. The PSIA query then reports CameraUpdated to `receiver` (when not null).
+bool QueryCgiDeviceInfo(CHttpClient& client, CameraRecord& camera);
+bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera);
+void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryReceiver* receiver);
 
+// The discovery engine's queries over HTTP. Stateless: one object serves every engine.
+class HttpCameraQueries final : public CameraQueries {
+ public:
+  bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
+  void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
+};
+// The shared instance, for DiscoveryEngine's constructor.
+CameraQueries& HttpQueries();
+
+// Pool job bodies: the probe and the query of one job's record; each frees its job.
 int RunUnicastProbe(QueryJob* job);
 int RunFullInfoQuery(QueryJob* job);
 

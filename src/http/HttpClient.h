@@ -28,9 +28,6 @@
 #include <string>
 #include <string_view>
 
-#include "discovery/CameraRecord.h"
-#include "discovery/DiscoveryReceiver.h"
-
 namespace orv {
 
 inline constexpr int32_t REQUEST_GET = 1;
@@ -126,11 +123,6 @@ class CHttpClient {
   // (ECANCELED): the owner of a pool can stop it without waiting out a silent camera's
   // limits (a firmware answer may take 15 minutes). Not owned; null for none.
   void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
-
-  // Who a device query reports to, and about which camera.
-  DiscoveryReceiver* notify_window = nullptr;
-  uint32_t notify_message = 0;
-  CameraRecord* camera = nullptr;
 
  private:
   using Clock = std::chrono::steady_clock;

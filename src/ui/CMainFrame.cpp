@@ -30,6 +30,7 @@
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
+#include "ui/UiThread.h"
 
 #include "app/version/CFileVersionInfo.h"
 
@@ -222,6 +223,7 @@ void CMainFrame::PostCommand(int id) {
 }
 
 void CMainFrame::OnCommand(int id) {
+  ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
   // Discovery must never free records that a command job still uses.
   const bool discovery_command = id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK ||
@@ -331,6 +333,7 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 // ---- discovery ----------------------------------------------------------------------
 
 void CMainFrame::RunDiscovery(int full_info, int retry_count) {
+  ORV_ASSERT_UI_THREAD();
   if (shut_down_ || progress_dialog_) return;
   if (view_) view_->ClearCameras();
   DeleteRecords();
@@ -347,8 +350,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
 
   CDiscoveryDlg dialog(title, &engine_, banner_, full_info, retry_count, this);
-  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, [this] { OnDiscoveryMessage(0, 3); },
-          Qt::QueuedConnection);
+  connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, &CMainFrame::OnDiscoveryOver, Qt::QueuedConnection);
   progress_dialog_ = &dialog;
   dialog.exec();
   progress_dialog_ = nullptr;
@@ -367,57 +369,57 @@ bool CMainFrame::IsNewCamera(const CameraRecord& record) {
 }
 
 bool CMainFrame::DeliverCamera(CameraRecord* record) {
-  return messenger_->Send([this, record] { return OnDiscoveryMessage(reinterpret_cast<uintptr_t>(record), 0) != 0; });
+  return messenger_->Send([this, record] { return OnCameraFound(record); });
 }
 
 void CMainFrame::CameraUpdated(CameraRecord* record) {
-  messenger_->Post([this, record] { OnDiscoveryMessage(reinterpret_cast<uintptr_t>(record), 1); });
+  messenger_->Post([this, record] { OnCameraUpdated(record); });
 }
 
 void CMainFrame::PassStarted(int pass) {
   messenger_->Send([this, pass] {
-    OnDiscoveryMessage(static_cast<uintptr_t>(pass), 2);
+    OnPassStarted(pass);
     return true;
   });
 }
 
-intptr_t CMainFrame::OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam) {
-  if (shut_down_) return 0;
-  switch (lparam) {
-    case 0: {
-      auto* record = reinterpret_cast<CameraRecord*>(wparam);
-      if (!record) return 0;
-      {
-        std::lock_guard<std::mutex> lock(record_lock_);
-        records_.emplace_back(record);
-        known_.Add(*record);
-      }
-      if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
-      ThrottlePainting();
-      if (view_) {
-        CCameraListCtrl* list = view_->List();
-        if ((!config_pane_ || !config_pane_->IsOutsideRange(*record)) && list) list->InsertCamera(record);
-        if (status_bar_ && list)
-          status_bar_->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : %1").arg(list->RowCount()));
-      }
-      return 1;
-    }
-    case 1:
-      // Only the row of that record is looked for; the pointer is never read otherwise.
-      if (view_ && view_->List()) view_->List()->UpdateCamera(reinterpret_cast<CameraRecord*>(wparam));
-      return 1;
-    case 2:
-      if (progress_dialog_)
-        progress_dialog_->SetSecondLine(
-            QStringLiteral("Retry ( %1 / %2 )").arg(static_cast<int>(wparam)).arg(progress_dialog_->RetryCount()));
-      return 1;
-    case 3:
-      engine_.StopDiscovery();
-      if (view_ && view_->List()) view_->List()->Sort(0, true);
-      return 1;
-    default:
-      return 1;
+bool CMainFrame::OnCameraFound(CameraRecord* record) {
+  ORV_ASSERT_UI_THREAD();
+  if (shut_down_ || !record) return false;
+  {
+    std::lock_guard<std::mutex> lock(record_lock_);
+    records_.emplace_back(record);
+    known_.Add(*record);
   }
+  if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
+  ThrottlePainting();
+  if (view_) {
+    CCameraListCtrl* list = view_->List();
+    if ((!config_pane_ || !config_pane_->IsOutsideRange(*record)) && list) list->InsertCamera(record);
+    if (status_bar_ && list)
+      status_bar_->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : %1").arg(list->RowCount()));
+  }
+  return true;
+}
+
+void CMainFrame::OnCameraUpdated(CameraRecord* record) {
+  ORV_ASSERT_UI_THREAD();
+  if (shut_down_) return;
+  // Only the row of that record is looked for; the pointer is never read otherwise.
+  if (view_ && view_->List()) view_->List()->UpdateCamera(record);
+}
+
+void CMainFrame::OnPassStarted(int pass) {
+  ORV_ASSERT_UI_THREAD();
+  if (shut_down_ || !progress_dialog_) return;
+  progress_dialog_->SetSecondLine(QStringLiteral("Retry ( %1 / %2 )").arg(pass).arg(progress_dialog_->RetryCount()));
+}
+
+void CMainFrame::OnDiscoveryOver() {
+  ORV_ASSERT_UI_THREAD();
+  if (shut_down_) return;
+  engine_.StopDiscovery();
+  if (view_ && view_->List()) view_->List()->Sort(0, true);
 }
 
 void CMainFrame::ThrottlePainting() {
@@ -473,6 +475,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::Shutdown() {
+  ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
   shut_down_ = true;
   if (update_timer_) update_timer_->stop();

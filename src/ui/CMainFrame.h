@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "discovery/CameraIndex.h"
@@ -30,6 +31,8 @@
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/WorkerPool.h"
+#include "http/DeviceCommands.h"
+#include "http/DeviceQueries.h"
 #include "ui/CommandTarget.h"
 
 class QAction;
@@ -47,16 +50,6 @@ class COrvandelView;
 class CHttpCmdDlg;
 class CredentialStore;
 class UiMessenger;
-
-// The kind of the command batch under way (read and reset by the view's result handling).
-enum BatchKind : int {
-  BATCH_NONE = -1,
-  BATCH_FIRMWARE_UPDATE = 0,
-  BATCH_REBOOT = 1,
-  BATCH_FACTORY_RESET = 2,
-  BATCH_IP_UPDATE = 3,
-  BATCH_HTTP_COMMAND = 4,
-};
 
 class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryReceiver {
   Q_OBJECT
@@ -83,11 +76,18 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   // The command table: one place that maps command ids to handlers.
   void OnCommand(int id);
-  // Message 1124: lparam 0 a new camera (wparam the record; 1 = the frame took it),
-  // 1 a record's firmware fields written, 2 a broadcast pass begins (wparam the pass),
-  // 3 the discovery is over.
-  intptr_t OnDiscoveryMessage(uintptr_t wparam, intptr_t lparam);
-  // Message 1127, posted by the advanced discovery popup.
+  // The handlers of the discovery's reports, on the UI thread. Each stands for one case of
+  // the original design's discovery message:
+  // A new camera (case 0): true when the frame took ownership of `record`.
+  bool OnCameraFound(CameraRecord* record);
+  // A record's firmware fields were written (case 1).
+  void OnCameraUpdated(CameraRecord* record);
+  // Broadcast pass `pass` (from 1) begins (case 2).
+  void OnPassStarted(int pass);
+  // The discovery is over (case 3): stops the engine and sorts the list by IP.
+  void OnDiscoveryOver();
+  // The advanced discovery popup's retry request (the retry-discovery message of the
+  // original design).
   void OnRetryDiscovery(int full_info, int retry_count);
   void RunDiscovery(int full_info, int retry_count);
 
@@ -112,7 +112,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   size_t RecordCount();
   std::vector<CameraRecord*> Records();
 
-  int batch_kind = BATCH_NONE;
+  // The kind of the command batch under way, none between batches (read and reset by the
+  // view's result handling).
+  std::optional<CommandKind> batch_kind;
 
   bool IsShutDown() const { return shut_down_; }
   // The open HTTP command dialog (command 32800), null while none is open.
@@ -181,7 +183,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   std::atomic<bool> jobs_cancelled_{false};
   WorkerPool command_pool_;
-  DiscoveryEngine engine_;  // declared last: destroyed (and stopped) first
+  DiscoveryEngine engine_{HttpQueries()};  // declared last: destroyed (and stopped) first
 };
 
 }  // namespace orv

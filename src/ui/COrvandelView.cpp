@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "discovery/Ipv4.h"
 #include "ui/CBCGPProgressCtrlEx.h"
@@ -23,6 +24,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
+#include "ui/UiThread.h"
 
 namespace orv {
 
@@ -40,15 +42,13 @@ const char kFirmwareNotice[] =
 
 }  // namespace
 
-struct COrvandelView::JobFill {
-  const void* data = nullptr;
-  int32_t data_length = 0;
-  bool set_ip = false;
-  int32_t addressing_code = 0;
-  uint32_t address_host = 0;  // the first camera's; the k-th gets + k
-  uint32_t mask = 0;
-  uint32_t gateway = 0;
-};
+CommandBatch COrvandelView::Batch(CommandKind kind) {
+  CommandBatch batch;
+  batch.kind = kind;
+  batch.receiver = this;
+  batch.cancel = frame_->JobCancelFlag();
+  return batch;
+}
 
 COrvandelView::COrvandelView(CMainFrame* frame) : QWidget(frame), frame_(frame) {
   setObjectName(QStringLiteral("COrvandelView"));
@@ -103,69 +103,42 @@ bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption) {
   return MessageBox::Show(frame_, text.arg(n), caption, MessageBox::kOkCancel, MessageBox::kNoIcon);
 }
 
-void COrvandelView::QueueBatch(int kind, const JobFill& fill) {
-  const std::vector<CameraRecord*> selected = list_->SelectedRecords();
-  if (selected.empty()) return;
-  frame_->batch_kind = kind;
+bool COrvandelView::QueueBatch(const std::vector<CameraRecord*>& cameras, const CommandBatch& batch) {
+  ORV_ASSERT_UI_THREAD();
+  std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(cameras, batch);
+  if (jobs.empty()) return false;
+  frame_->batch_kind = batch.kind;
   if (!frame_->CommandPool().StartPool()) {
-    frame_->batch_kind = BATCH_NONE;
-    return;
+    frame_->batch_kind.reset();
+    return false;
   }
-  uint32_t k = 0;
-  for (CameraRecord* record : selected) {
-    if (!record) continue;
-    outstanding_.fetch_add(1);
-    auto job = std::make_unique<CommandJob>();
-    job->window = this;
-    job->message = kMsgCommandResult;
-    job->cancel = frame_->JobCancelFlag();
-    job->kind = kind;
-    job->camera = record;
-    job->data = fill.data;
-    job->data_length = fill.data_length;
-    if (fill.set_ip) {
-      job->addressing_code = fill.addressing_code;
-      job->new_address = HostToNet(fill.address_host + k);  // wraps at 2^32
-      job->new_mask = fill.mask;
-      job->new_gateway = fill.gateway;
-    }
-    ++k;
-    frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
-  }
-  list_->RefreshProgressBars();
+  // Counted before the first job is queued: no result may arrive ahead of its count.
+  outstanding_.fetch_add(static_cast<int32_t>(jobs.size()));
+  for (std::unique_ptr<CommandJob>& job : jobs) frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
+  if (list_) list_->RefreshProgressBars();
+  return true;
 }
 
 void COrvandelView::RebootSelected() {
   if (!ConfirmBatch(QStringLiteral("Reboot selected cameras?\n[Total %1]"), QStringLiteral("Reboot"))) return;
-  QueueBatch(CMD_REBOOT, JobFill{});
+  QueueBatch(list_->SelectedRecords(), Batch(CommandKind::Reboot));
 }
 
 void COrvandelView::ResetSelected() {
   if (!ConfirmBatch(QStringLiteral("Reset selected cameras?\n[Total %1]"), QStringLiteral("Factory default(Reset)")))
     return;
-  QueueBatch(CMD_FACTORY_RESET, JobFill{});
+  QueueBatch(list_->SelectedRecords(), Batch(CommandKind::FactoryReset));
 }
 
 void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QString& mask_text,
                                      const QString& gateway_text) {
-  JobFill fill;
-  fill.set_ip = true;
-  switch (mode) {
-    case 0:
-      fill.addressing_code = 4;
-      break;
-    case 1:
-      fill.addressing_code = 2;
-      break;
-    default:
-      fill.addressing_code = 1;
-      break;
-  }
-  fill.address_host = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
-  fill.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
-  fill.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
+  CommandBatch batch = Batch(CommandKind::SetIp);
+  batch.addressing = mode == 0 ? Addressing::Apipa : mode == 1 ? Addressing::Dhcp : Addressing::Static;
+  batch.first_address = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
+  batch.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
+  batch.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
   if (!ConfirmBatch(QStringLiteral("Update IP selected cameras?\n[Total %1]"), QStringLiteral("Update IP"))) return;
-  QueueBatch(CMD_SET_IP, fill);
+  QueueBatch(list_->SelectedRecords(), batch);
 }
 
 void COrvandelView::UpdateSelectedFirmware() {
@@ -180,10 +153,10 @@ void COrvandelView::UpdateSelectedFirmware() {
     MessageBox::Show(frame_, QStringLiteral("Could not read firmware file"), QStringLiteral("Firmware Update"));
     return;
   }
-  JobFill fill;
-  fill.data = firmware_.get();
-  fill.data_length = static_cast<int32_t>(firmware_length_);
-  QueueBatch(CMD_FIRMWARE_UPDATE, fill);
+  CommandBatch batch = Batch(CommandKind::FirmwareUpdate);
+  batch.data = firmware_.get();
+  batch.data_length = static_cast<int32_t>(firmware_length_);
+  QueueBatch(list_->SelectedRecords(), batch);
 }
 
 void COrvandelView::FreeFirmwareBuffer() {
@@ -220,29 +193,13 @@ bool COrvandelView::ReadFirmwareFile(const QString& path) {
 }
 
 bool COrvandelView::QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path,
-                                      CommandLogReceiver* log_window) {
+                                      CommandLogReceiver* log_receiver) {
   if (!frame_ || cameras.empty() || !frame_->IsCommandPoolIdle()) return false;
-  frame_->batch_kind = BATCH_HTTP_COMMAND;
-  if (!frame_->CommandPool().StartPool()) {
-    frame_->batch_kind = BATCH_NONE;
-    return false;
-  }
-  for (CameraRecord* camera : cameras) {
-    if (!camera) continue;
-    outstanding_.fetch_add(1);
-    auto job = std::make_unique<CommandJob>();
-    job->window = this;
-    job->message = kMsgCommandResult;
-    job->cancel = frame_->JobCancelFlag();
-    job->kind = CMD_HTTP_COMMAND;
-    job->camera = camera;
-    job->data = path.c_str();
-    job->data_length = static_cast<int32_t>(path.size());
-    job->log_window = log_window;
-    frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
-  }
-  if (list_) list_->RefreshProgressBars();
-  return true;
+  CommandBatch batch = Batch(CommandKind::HttpCommand);
+  batch.data = path.c_str();
+  batch.data_length = static_cast<int32_t>(path.size());
+  batch.log_receiver = log_receiver;
+  return QueueBatch(cameras, batch);
 }
 
 // ---- results ------------------------------------------------------------------------
@@ -271,32 +228,21 @@ void COrvandelView::OnCommandStarted(CameraRecord* camera) {
   list_->RefreshProgressBars();
 }
 
-QString COrvandelView::StatusText(intptr_t result) {
-  if (result == 1) return QStringLiteral("FAIL");
-  if (result == 200) return QStringLiteral("HTTP Status OK") + QStringLiteral(" (%1)").arg(result);
-  return QStringLiteral("Not Available");
-}
-
-QString COrvandelView::BatchCaption(int kind) {
+QString COrvandelView::BatchCaption(CommandKind kind) {
   switch (kind) {
-    case BATCH_FIRMWARE_UPDATE:
-      return QStringLiteral("Firmware Update");
-    case BATCH_REBOOT:
-      return QStringLiteral("Reboot");
-    case BATCH_FACTORY_RESET:
-      return QStringLiteral("Factory default(Reset)");
-    case BATCH_IP_UPDATE:
-      return QStringLiteral("Update IP");
-    case BATCH_HTTP_COMMAND:
-      return QStringLiteral("HTTP Command");
-    default:
-      return {};
+    case CommandKind::FirmwareUpdate: return QStringLiteral("Firmware Update");
+    case CommandKind::Reboot: return QStringLiteral("Reboot");
+    case CommandKind::FactoryReset: return QStringLiteral("Factory default(Reset)");
+    case CommandKind::SetIp: return QStringLiteral("Update IP");
+    case CommandKind::HttpCommand: return QStringLiteral("HTTP Command");
   }
+  return {};
 }
 
-intptr_t COrvandelView::OnCommandResult(CameraRecord* record, intptr_t result) {
+void COrvandelView::OnCommandResult(CameraRecord* record, int result) {
+  ORV_ASSERT_UI_THREAD();
   // After shutdown the records are gone; nothing of them may be touched.
-  if (!frame_ || frame_->IsShutDown()) return 0;
+  if (!frame_ || frame_->IsShutDown()) return;
   // A stray result (no job of ours outstanding) must not drive the count below zero, or
   // no later batch could ever complete.
   int32_t count = outstanding_.load();
@@ -312,16 +258,14 @@ intptr_t COrvandelView::OnCommandResult(CameraRecord* record, intptr_t result) {
       }
     }
   }
-  const int kind = frame_->batch_kind;
+  const std::optional<CommandKind> kind = frame_->batch_kind;
   if (list_ && record && list_->RowOf(record) >= 0) {
-    const QString text =
-        kind == BATCH_HTTP_COMMAND ? StatusText(result) : (result ? QStringLiteral("Success") : QStringLiteral("Fail"));
-    list_->SetResultText(record, text);
-    if (kind == BATCH_IP_UPDATE && result) list_->UpdateCamera(record);
+    // A stray result, outside any batch, reads as a plain command's.
+    list_->SetResultText(record, QString::fromStdString(ResultText(kind.value_or(CommandKind::Reboot), result)));
+    if (kind == CommandKind::SetIp && result) list_->UpdateCamera(record);
     list_->RefreshProgressBars();
   }
   JudgeCompletion();
-  return 0;
 }
 
 void COrvandelView::JudgeCompletion() {
@@ -330,16 +274,16 @@ void COrvandelView::JudgeCompletion() {
   if (!frame_->CommandPool().IsPoolIdle()) {
     // The last result came before the last worker went idle: look again shortly, so the
     // summary is neither lost nor shown twice.
-    if (frame_->batch_kind != BATCH_NONE && !completion_timer_->isActive()) completion_timer_->start();
+    if (frame_->batch_kind && !completion_timer_->isActive()) completion_timer_->start();
     return;
   }
   completion_timer_->stop();
-  const int kind = frame_->batch_kind;
-  const QString caption = BatchCaption(kind);
-  frame_->batch_kind = BATCH_NONE;
-  if (caption.isEmpty()) return;
+  const std::optional<CommandKind> kind = frame_->batch_kind;
+  frame_->batch_kind.reset();
+  if (!kind) return;
+  const QString caption = BatchCaption(*kind);
   FreeFirmwareBuffer();
-  const QString text = kind == BATCH_FIRMWARE_UPDATE ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
+  const QString text = kind == CommandKind::FirmwareUpdate ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
 }

@@ -54,7 +54,7 @@ class COrvandelView : public QWidget, public CommandReceiver {
   // Queues one free HTTP command per camera (the HTTP command dialog's Send). `path` must
   // stay unchanged until every job has reported. False when nothing was queued.
   bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path,
-                         CommandLogReceiver* log_window);
+                         CommandLogReceiver* log_receiver);
 
   // Replaces the firmware buffer with the whole file. False (buffer empty) when the file is
   // missing, empty, unreadable, shorter than its size or too large for one job.
@@ -66,12 +66,10 @@ class COrvandelView : public QWidget, public CommandReceiver {
   // Command jobs queued here whose result has not been handled yet.
   int32_t OutstandingJobs() const { return outstanding_.load(); }
 
-  // Message 1126: a job's result. Always 0.
-  intptr_t OnCommandResult(CameraRecord* record, intptr_t result);
-  // The "Cmd Result" text of a free HTTP command's result.
-  static QString StatusText(intptr_t result);
-  // The summary caption of a batch kind; empty for no batch.
-  static QString BatchCaption(int kind);
+  // A job's result (the command-result message of the original design), on the UI thread.
+  void OnCommandResult(CameraRecord* record, int result);
+  // The summary caption of a batch kind.
+  static QString BatchCaption(CommandKind kind);
 
   // CommandReceiver (worker threads): both post to the UI thread.
   void CommandStarted(CameraRecord* camera) override;
@@ -82,8 +80,10 @@ class COrvandelView : public QWidget, public CommandReceiver {
   void OnCommandStarted(CameraRecord* camera);
   // Clears the results, then asks; false when the command must not go on.
   bool ConfirmBatch(const QString& text, const QString& caption);
-  struct JobFill;
-  void QueueBatch(int kind, const JobFill& fill);
+  // A batch of `kind` that reports here and stops when the window closes.
+  CommandBatch Batch(CommandKind kind);
+  // Starts the pool and queues one job per camera; false when nothing was queued.
+  bool QueueBatch(const std::vector<CameraRecord*>& cameras, const CommandBatch& batch);
   // Ends the batch with its summary once every result is in and the pool is idle.
   void JudgeCompletion();
 

@@ -32,20 +32,12 @@ inline constexpr int IDD_DISCOVERY = 321;
 // Menu, toolbar, images.
 inline constexpr int IDR_CONTEXT_MENU = 310;
 inline constexpr int IDR_TOOLBAR = 311;
-inline constexpr int IDB_IP_UPDATE = 316;  // image beside the "IP Update" text
-inline constexpr int IDB_BANNER = 317;     // banner of the progress dialog
 inline constexpr int kBannerWidth = 400;
 inline constexpr int kBannerHeight = 40;
 
 // Strings.
-inline constexpr int IDS_APP_NAME = 57344;
-inline constexpr int IDS_TOOLBAR_CUSTOMIZE = 125;
-inline constexpr int IDS_OLE_INIT_FAILED = 100;
-inline constexpr int IDS_SOCKETS_INIT_FAILED = 104;
 inline constexpr char kAppName[] = "Orvandel";
 inline constexpr char kToolbarCustomizeText[] = "사용자 지정...";
-inline constexpr char kOleInitFailedText[] = "OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.";
-inline constexpr char kSocketsInitFailedText[] = "Windows 소켓을 초기화하지 못했습니다.";
 
 // Status bar panes.
 inline constexpr int ID_PANE_TOTAL = 1018;
@@ -59,14 +51,7 @@ inline constexpr char kPaneSelectedLabel[] = "Selected Camera";
 inline constexpr int IDC_CAMERA_LIST = 100;
 inline constexpr int kProgressBarIdBase = 4096;  // + the row's index when the bar is made
 
-// Window messages between the threads and the windows (carried by the messenger).
-inline constexpr int WM_CAMERA_NOTIFY = 1124;  // lParam 0 new camera, 1 firmware, 2 pass, 3 over
-inline constexpr int WM_COMMAND_RESULT = 1126;
-inline constexpr int WM_RETRY_DISCOVERY = 1127;
-
-// Timers.
-inline constexpr int TIMER_PROGRESS_STEP = 1;     // a row's progress bar stepping
-inline constexpr int TIMER_DISCOVERY_POLL = 100;  // the progress dialog polling the engine
+// Timers: a row's progress bar steps, and the progress dialog polls the engine, this often.
 inline constexpr int kTimerPeriodMs = 100;
 
 // Dialog 103: the configuration pane.

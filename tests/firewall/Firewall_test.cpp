@@ -34,6 +34,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "http/DeviceQueries.h"
 #include "CWinFirewallVista.h"
 #include "FirewallException.h"
 #include "LabCameras.h"
@@ -270,7 +271,7 @@ class FirewallLab : public testing::Test {
   // A quick discovery, as the program's first one: how many cameras answer through the
   // firewall.
   size_t QuickDiscovery() {
-    DiscoveryEngine engine;
+    DiscoveryEngine engine{HttpQueries()};
     lab::TestReceiver receiver;
     if (!engine.StartDiscovery(0, 0, 0, 0, 1, &receiver)) return ADD_FAILURE() << "discovery did not start", 0;
     EXPECT_TRUE(lab::WaitDiscoveryDone(engine, 30000));

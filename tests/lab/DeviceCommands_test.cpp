@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -82,7 +83,7 @@ class CommandLab : public ::testing::Test {
     const std::string file = lab_.TempPath("cameras.txt");
     ASSERT_TRUE(WriteCameraFile(file, cameras_));
     ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
-    DiscoveryEngine engine;
+    DiscoveryEngine engine{HttpQueries()};
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
     engine.StopDiscovery();
@@ -94,19 +95,18 @@ class CommandLab : public ::testing::Test {
   }
 
   // Runs one job of `kind` per camera on a started pool, as a batch does.
-  std::map<std::string, int> RunBatch(int32_t kind, Results& results, const void* data = nullptr,
+  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
                                       int32_t length = 0) {
     WorkerPool pool;
     EXPECT_TRUE(pool.StartPool());
     for (size_t i = 0; i < cameras_.size(); ++i) {
       auto job = std::make_unique<CommandJob>();
-      job->window = &results;
-      job->message = kMsgCommandResult;
+      job->receiver = &results;
       job->kind = kind;
       job->camera = Record(i);
       job->data = data;
       job->data_length = length;
-      if (kind == CMD_HTTP_COMMAND) job->log_window = &results;
+      if (kind == CommandKind::HttpCommand) job->log_receiver = &results;
       pool.QueueJob(&RunCommandJob, std::move(job));
     }
     auto out = results.Wait(cameras_.size());
@@ -121,7 +121,7 @@ class CommandLab : public ::testing::Test {
 };
 
 struct KindCase {
-  int32_t kind;
+  CommandKind kind;
   const char* method;
   const char* target;
 };
@@ -131,17 +131,17 @@ class CommandKindLab : public CommandLab, public ::testing::WithParamInterface<K
 TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   const KindCase& k = GetParam();
   std::string image;
-  if (k.kind == CMD_FIRMWARE_UPDATE) {
+  if (k.kind == CommandKind::FirmwareUpdate) {
     image.resize(3 * 1024 * 1024 + 17);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 131) >> 3);
   }
   const std::string command = "cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets";
   Results results;
-  const auto got = RunBatch(k.kind, results, k.kind == CMD_HTTP_COMMAND ? command.c_str() : image.data(),
+  const auto got = RunBatch(k.kind, results, k.kind == CommandKind::HttpCommand ? command.c_str() : image.data(),
                             static_cast<int32_t>(image.size()));
   for (size_t i = 0; i < cameras_.size(); ++i) {
     int expected = kModes[i].answers ? 1 : 0;
-    if (k.kind == CMD_HTTP_COMMAND) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
+    if (k.kind == CommandKind::HttpCommand) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
     EXPECT_EQ(got.at(cameras_[i].ip), expected) << kModes[i].extra;
   }
   // What reached the cameras: the right request, with our account, and the whole image.
@@ -158,7 +158,7 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
     }
   }
   EXPECT_EQ(seen, cameras_.size() - 1);  // all but the camera that refuses connections
-  if (k.kind == CMD_HTTP_COMMAND) {
+  if (k.kind == CommandKind::HttpCommand) {
     const auto logs = results.Logs();
     const std::string& first = logs.at(cameras_[0].ip);
     EXPECT_EQ(first.rfind(cameras_[0].ip + " : Connected\r\nHTTP/1.1 200 ", 0), 0u) << first;
@@ -169,11 +169,11 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CommandKindLab,
-    ::testing::Values(KindCase{CMD_FIRMWARE_UPDATE, "PUT", "/PSIA/System/updateFirmware"},
-                      KindCase{CMD_REBOOT, "PUT", "/PSIA/System/reboot"},
-                      KindCase{CMD_FACTORY_RESET, "GET", "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec"},
-                      KindCase{CMD_HTTP_COMMAND, "GET", "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"}),
-    [](const ::testing::TestParamInfo<KindCase>& p) { return std::to_string(p.param.kind); });
+    ::testing::Values(KindCase{CommandKind::FirmwareUpdate, "PUT", "/PSIA/System/updateFirmware"},
+                      KindCase{CommandKind::Reboot, "PUT", "/PSIA/System/reboot"},
+                      KindCase{CommandKind::FactoryReset, "GET", "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec"},
+                      KindCase{CommandKind::HttpCommand, "GET", "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"}),
+    [](const ::testing::TestParamInfo<KindCase>& p) { return std::to_string(static_cast<int>(p.param.kind)); });
 
 TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   CameraRecord* camera = Record(0);
@@ -181,11 +181,10 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   ASSERT_EQ(camera->origin, ORIGIN_BROADCAST);
   Results results;
   auto job = new CommandJob;
-  job->window = &results;
-  job->message = kMsgCommandResult;
-  job->kind = CMD_SET_IP;
+  job->receiver = &results;
+  job->kind = CommandKind::SetIp;
   job->camera = camera;
-  job->addressing_code = 1;
+  job->addressing = Addressing::Static;
   job->new_address = ParseDottedNet(SubnetAddress(8, 200));
   job->new_mask = ParseDottedNet("255.255.255.0");
   job->new_gateway = ParseDottedNet(SubnetAddress(8, 1));
@@ -195,12 +194,11 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   EXPECT_STREQ(camera->ip_mode, "static");
   // The camera's web server followed it: a command at the new address succeeds.
   auto reboot = new CommandJob;
-  reboot->window = &results;
-  reboot->message = kMsgCommandResult;
-  reboot->kind = CMD_REBOOT;
+  reboot->receiver = &results;
+  reboot->kind = CommandKind::Reboot;
   reboot->camera = camera;
   Results second;
-  reboot->window = &second;
+  reboot->receiver = &second;
   RunCommandJob(reboot);
   EXPECT_EQ(second.Wait(1).at(SubnetAddress(8, 200)), 1);
 }

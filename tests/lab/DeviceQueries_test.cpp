@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -64,7 +65,7 @@ class QueryLab : public ::testing::Test {
 
 TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 1, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   engine.StopDiscovery();
@@ -83,7 +84,7 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
 
 TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   // Ten addresses on each side of the cameras; the link only reaches 10.61.7.0/24.
   const uint32_t from = ParseDottedHost(SubnetAddress(7, 10));
   const uint32_t to = ParseDottedHost(SubnetAddress(7, 40));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -17,7 +18,7 @@ namespace {
 struct SetIpCase {
   const char* label;
   const char* camera_fields;  // the camera's set-IP behaviour
-  int32_t type;
+  Addressing type;
   bool acknowledged;
   // What the next discovery shows.
   const char* address;
@@ -42,7 +43,7 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
   ASSERT_TRUE(WriteCameraFile(file, cameras));
   ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file}, &error)) << error;
 
-  const bool dhcp_or_apipa = k.type != 1;
+  const bool dhcp_or_apipa = k.type != Addressing::Static;
   const auto start = std::chrono::steady_clock::now();
   const bool ok = SetIpByDatagram(
       net->pc_address.c_str(), cameras[0].mac, k.type, dhcp_or_apipa ? 0 : ParseDottedNet("10.4.0.77"),
@@ -56,12 +57,12 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
   ASSERT_TRUE(WaitForLogLines(net->log_path, "setip ", 1, 2000));
   const std::string line = LogLines(net->log_path, "setip ")[0];
   EXPECT_EQ(LogField(line, "mac"), cameras[0].MacText());
-  EXPECT_EQ(LogField(line, "type"), std::to_string(k.type));
+  EXPECT_EQ(LogField(line, "type"), std::to_string(AddressingBit(k.type)));
   EXPECT_EQ(LogField(line, "ip"), dhcp_or_apipa ? "0.0.0.0" : "10.4.0.77");
   EXPECT_EQ(LogField(line, "zero"), "yes");
 
   TestReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
   const auto records = receiver.Records();
@@ -77,19 +78,19 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
 
 // cameras[0] of MakeCameras(4, ...) sits at 10.61.4.10/24 with gateway 10.61.4.1.
 INSTANTIATE_TEST_SUITE_P(Modes, SetIpLab,
-                         ::testing::Values(SetIpCase{"StaticMoves", "", 1, true, "10.4.0.77", "static", "255.255.0.0",
+                         ::testing::Values(SetIpCase{"StaticMoves", "", Addressing::Static, true, "10.4.0.77", "static", "255.255.0.0",
                                                      "10.4.0.1", 0, 900},
-                                           SetIpCase{"DhcpKeepsAddress", "", 2, true, "10.61.4.10", "dhcp",
+                                           SetIpCase{"DhcpKeepsAddress", "", Addressing::Dhcp, true, "10.61.4.10", "dhcp",
                                                      "255.255.255.0", "10.61.4.1", 0, 900},
-                                           SetIpCase{"ApipaKeepsAddress", "", 4, true, "10.61.4.10", "apipa",
+                                           SetIpCase{"ApipaKeepsAddress", "", Addressing::Apipa, true, "10.61.4.10", "apipa",
                                                      "255.255.255.0", "10.61.4.1", 0, 900},
-                                           SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", 1, false, "10.61.4.10",
+                                           SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", Addressing::Static, false, "10.61.4.10",
                                                      "static", "255.255.255.0", "10.61.4.1", 0, 900},
-                                           SetIpCase{"SilenceFailsAfterASecond", "setip=silent", 1, false, "10.61.4.10",
+                                           SetIpCase{"SilenceFailsAfterASecond", "setip=silent", Addressing::Static, false, "10.61.4.10",
                                                      "static", "255.255.255.0", "10.61.4.1", 950, 3000},
                                            // 4-byte datagrams every 200 ms: read off, and the
                                            // wait still ends one second after the request.
-                                           SetIpCase{"JunkDoesNotProlongTheWait", "setip=junk", 1, false,
+                                           SetIpCase{"JunkDoesNotProlongTheWait", "setip=junk", Addressing::Static, false,
                                                      "10.61.4.10", "static", "255.255.255.0", "10.61.4.1", 950,
                                                      1300}),
                          [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });

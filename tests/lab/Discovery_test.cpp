@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -31,7 +32,7 @@ class DiscoveryLab : public ::testing::Test {
 
   NetLab lab_;
   TestReceiver receiver_;
-  DiscoveryEngine engine_;
+  DiscoveryEngine engine_{HttpQueries()};
 };
 
 // Fields of a record made from the simulator's reply for `c`, reached through `local`.
@@ -125,15 +126,20 @@ TEST_F(DiscoveryLab, StopDropsQueuedRecordsWithoutDeliveringThem) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(engine_.Stats().replies_accepted, 20u);
 
-  std::thread stopper([this] { engine_.StopDiscovery(); });
   // The sender thread ends once the stop is asked; only then is the dispatcher let go, so
-  // it can only find the stop and never take another queued record.
+  // it can only find the stop and never take another queued record. The engine's owner
+  // (this thread) stops it; a helper watches the sender and lets the dispatcher go.
   const std::string sender_task = "/proc/self/task/" + std::to_string(receiver_.SenderThreadId());
-  while (std::filesystem::exists(sender_task) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(std::filesystem::exists(sender_task));
-  receiver_.Release();
-  stopper.join();
+  bool sender_ended = false;
+  std::thread releaser([&] {
+    while (std::filesystem::exists(sender_task) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sender_ended = !std::filesystem::exists(sender_task);
+    receiver_.Release();
+  });
+  engine_.StopDiscovery();
+  releaser.join();
+  EXPECT_TRUE(sender_ended);
 
   EXPECT_EQ(receiver_.Records().size(), 1u);
   EXPECT_EQ(receiver_.IsNewCalls(), 1);

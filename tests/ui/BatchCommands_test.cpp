@@ -72,7 +72,7 @@ class BatchCommandsTest : public QObject {
   // Waits for the one summary box of the batch (the box list then holds it last).
   bool WaitSummary(CMainFrame& frame, size_t boxes) {
     const bool done = QTest::qWaitFor(
-        [&] { return MessageBox::Shown().size() >= boxes && frame.batch_kind == orv::BATCH_NONE; }, kBatchTimeoutMs);
+        [&] { return MessageBox::Shown().size() >= boxes && !frame.batch_kind; }, kBatchTimeoutMs);
     // Nothing more may follow: the completion is judged again for a while, never twice.
     QTest::qWait(150);
     return done && MessageBox::Shown().size() == boxes;
@@ -190,7 +190,7 @@ class BatchCommandsTest : public QObject {
     MessageBox::QueueAnswer(false);
     frame->OnCommand(ids::ID_REBOOT);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
-    QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+    QVERIFY(!frame->batch_kind);
     QCOMPARE(ResultColumn(list), (QStringList{"", "", ""}));  // cleared, whatever the answer
     list->SetResultText(list->RecordAt(0), QStringLiteral("Fail"));
     list->clearSelection();
@@ -258,7 +258,7 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(MessageBox::Shown()[2].text, QStringLiteral("Could not read firmware file"));
     QCOMPARE(MessageBox::Shown()[2].caption, QStringLiteral("Firmware Update"));
     QCOMPARE(MessageBox::Shown()[2].buttons, int(MessageBox::kOk));
-    QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+    QVERIFY(!frame->batch_kind);
     QCOMPARE(frame->View()->OutstandingJobs(), 0);
     QVERIFY(frame->View()->FirmwareBuffer() == nullptr);
     QVERIFY(frame->IsCommandPoolIdle());
@@ -312,7 +312,7 @@ class BatchCommandsTest : public QObject {
     frame->OnCommand(ids::ID_IP_UPDATE);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
     QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("IP is incorrect."));
-    QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+    QVERIFY(!frame->batch_kind);
     // In DHCP mode the same texts go on to the confirmation; cancelled here.
     pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_DHCP))->click();
     MessageBox::QueueAnswer(false);
@@ -331,9 +331,9 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(frame->View()->OutstandingJobs(), 0);  // never below zero
     QTest::qWait(60);
     QVERIFY(MessageBox::Shown().empty());
-    QCOMPARE(orv::COrvandelView::StatusText(200), QStringLiteral("HTTP Status OK (200)"));
-    QCOMPARE(orv::COrvandelView::StatusText(1), QStringLiteral("FAIL"));
-    QCOMPARE(orv::COrvandelView::StatusText(0), QStringLiteral("Not Available"));
+    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 200), std::string("HTTP Status OK (200)"));
+    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 1), std::string("FAIL"));
+    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 0), std::string("Not Available"));
   }
 };
 

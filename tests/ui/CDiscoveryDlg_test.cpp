@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "discovery/DiscoveryEngine.h"
+#include "http/DeviceQueries.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/ResourceIds.h"
 
@@ -88,7 +89,7 @@ class CDiscoveryDlgTest : public QObject {
   void endsWhenTheEngineIsIdle() {
     // A unicast run over an empty range: the engine's threads start and end without
     // sending anything anywhere.
-    orv::DiscoveryEngine engine;
+    orv::DiscoveryEngine engine{orv::HttpQueries()};
     QVERIFY(engine.StartDiscovery(1, 2, 1, 0, 1, nullptr));
     CDiscoveryDlg dialog(QStringLiteral("Quick discovery oru-camera"), &engine, RedBanner(), 0, 1);
     QSignalSpy over(&dialog, &CDiscoveryDlg::DiscoveryOver);

@@ -142,7 +142,7 @@ class HttpCmdDlgTest : public QObject {
       QCOMPARE(MessageBox::Shown().size(), size_t{1});
       QCOMPARE(MessageBox::Shown()[0].text, message);
       QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Orvandel"));
-      QCOMPARE(frame->batch_kind, int(orv::BATCH_NONE));
+      QVERIFY(!frame->batch_kind);
       QCOMPARE(frame->View()->OutstandingJobs(), 0);
     });
     QVERIFY(lab::LogLines(net_->log_path, "http ").empty());  // nothing reached a camera
@@ -159,7 +159,7 @@ class HttpCmdDlgTest : public QObject {
                QStringLiteral("HTTP Command - %1 (total : 3)").arg(QString::fromStdString(cameras_[0].ip)));
       dialog->PathEdit()->setText(first_path);
       dialog->SendButton()->click();
-      QCOMPARE(frame->batch_kind, int(orv::BATCH_HTTP_COMMAND));
+      QVERIFY(frame->batch_kind == orv::CommandKind::HttpCommand);
       QCOMPARE(frame->View()->OutstandingJobs(), 3);
 
       // While the slow camera answers: no closing, no second Send, the sent text untouched.

@@ -138,7 +138,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
 
     // The discovery is over: sorted by address, as unsigned numbers.
-    QCOMPARE(frame.OnDiscoveryMessage(0, 3), intptr_t{1});
+    frame.OnDiscoveryOver();
     QStringList sorted;
     for (int row = 0; row < list->RowCount(); ++row) sorted << list->CellText(row, 0);
     QCOMPARE(sorted, QStringList({"10.0.0.5", "172.16.0.1", "192.168.1.1", "192.168.1.9", "192.168.1.10"}));

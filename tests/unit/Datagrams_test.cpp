@@ -95,7 +95,7 @@ TEST(Datagrams, ForeignDatagramsAreRejected) {
 
 TEST(Datagrams, SetIpRequestBytes) {
   const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-  auto d = BuildSetIpRequest(mac, kAddressingStatic, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"),
+  auto d = BuildSetIpRequest(mac, Addressing::Static, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"),
                              ParseDottedNet("10.0.0.1"));
   std::array<uint8_t, 64> e{};
   const uint8_t header[8] = {0x42, 0x00, 0x00, 0x04, 0x00, 0x38, 0x00, 0x01};
@@ -107,7 +107,7 @@ TEST(Datagrams, SetIpRequestBytes) {
   e[60] = 10, e[61] = 0, e[62] = 0, e[63] = 1;
   EXPECT_EQ(d, e);
 
-  auto dhcp = BuildSetIpRequest(mac, kAddressingDhcp, 0, 0, 0);
+  auto dhcp = BuildSetIpRequest(mac, Addressing::Dhcp, 0, 0, 0);
   EXPECT_EQ(dhcp[35], 2);
   EXPECT_EQ(dhcp[28] | dhcp[29] | dhcp[30] | dhcp[31] | dhcp[44] | dhcp[60], 0);
 }

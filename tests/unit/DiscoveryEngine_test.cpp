@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 
 namespace orv {
 namespace {
@@ -63,7 +64,7 @@ bool WaitIdle(DiscoveryEngine& engine) {
 
 TEST(DiscoveryEngine, StaysBusyWhileTheLastRecordIsBeingDelivered) {
   GateReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   const uint32_t a = ParseDottedHost("10.99.0.1");
   ASSERT_TRUE(engine.StartDiscovery(1, a, a, 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
@@ -80,7 +81,7 @@ TEST(DiscoveryEngine, StaysBusyWhileTheLastRecordIsBeingDelivered) {
 
 TEST(DiscoveryEngine, StopDeletesRecordsStillQueued) {
   GateReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   // 1000 records; the dispatcher is held at the first one.
   ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("10.99.0.0"), ParseDottedHost("10.99.3.231"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
@@ -100,7 +101,7 @@ TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
   // Four billion addresses: the enumeration must wait for its probes instead of queueing
   // them all, and must end when asked.
   GateReceiver receiver;
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("0.0.0.1"), ParseDottedHost("255.255.255.254"), 0, 1,
                                     &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
@@ -118,7 +119,7 @@ TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
 }
 
 TEST(DiscoveryEngine, StopWhenNothingRunsIsHarmless) {
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   engine.StopDiscovery();
   engine.StopDiscovery();
   EXPECT_FALSE(engine.IsDiscoveryBusy());

@@ -10,6 +10,7 @@
 
 #include "DeviceCommand.h"
 #include "HttpTestServer.h"
+#include "http/DeviceCommands.h"
 
 namespace orv::cli {
 namespace {
@@ -187,11 +188,11 @@ TEST(CliCommands, UnknownAddressInSelection) {
 }
 
 TEST(CliCommands, ResultTexts) {
-  EXPECT_EQ(CommandResultText(false, 1), "Success");
-  EXPECT_EQ(CommandResultText(false, 0), "Fail");
-  EXPECT_EQ(CommandResultText(true, 0), "Not Available");
-  EXPECT_EQ(CommandResultText(true, 1), "FAIL");
-  EXPECT_EQ(CommandResultText(true, 200), "HTTP Status OK (200)");
+  EXPECT_EQ(ResultText(CommandKind::Reboot, 1), "Success");
+  EXPECT_EQ(ResultText(CommandKind::SetIp, 0), "Fail");
+  EXPECT_EQ(ResultText(CommandKind::HttpCommand, 0), "Not Available");
+  EXPECT_EQ(ResultText(CommandKind::HttpCommand, 1), "FAIL");
+  EXPECT_EQ(ResultText(CommandKind::HttpCommand, 200), "HTTP Status OK (200)");
 }
 
 }  // namespace

@@ -46,10 +46,9 @@ CameraRecordPtr Camera(uint16_t port, int32_t origin = ORIGIN_UNICAST) {
   return r;
 }
 
-CommandJob* Job(int32_t kind, CameraRecord* camera, Recorder* recorder) {
+CommandJob* Job(CommandKind kind, CameraRecord* camera, Recorder* recorder) {
   auto* job = new CommandJob;
-  job->window = recorder;
-  job->message = kMsgCommandResult;
+  job->receiver = recorder;
   job->kind = kind;
   job->camera = camera;
   return job;
@@ -75,7 +74,7 @@ TEST(CommandRules, PsiaStatusCode) {
 TEST(CommandRules, Urls) {
   CameraRecord r;
   CopyText(r.ip_address, "10.0.0.5");
-  EXPECT_EQ(SetIpCgiUrl(r, 1, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"), ParseDottedNet("10.0.0.1")),
+  EXPECT_EQ(SetIpCgiUrl(r, Addressing::Static, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"), ParseDottedNet("10.0.0.1")),
             "http://10.0.0.5/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets&addressingType=static"
             "&ipAddress=10.0.0.9&subnetMask=255.255.255.0&DefaultGateway=10.0.0.1");
   EXPECT_EQ(HttpCommandUrl(r, "/cgi-bin/x"), "http://10.0.0.5/cgi-bin/x");
@@ -88,8 +87,8 @@ TEST(CommandRules, Urls) {
 
 struct KindCase {
   const char* name;
-  int32_t kind;
-  int32_t addressing_code;
+  CommandKind kind;
+  Addressing addressing;
   Answer answer;
   const char* method;
   std::string path;
@@ -106,11 +105,11 @@ TEST_P(CommandKindTest, SendsAndJudges) {
   Recorder recorder;
   const std::string image(10000, 'F');
   CommandJob* job = Job(c.kind, camera.get(), &recorder);
-  job->addressing_code = c.addressing_code;
+  job->addressing = c.addressing;
   job->new_address = ParseDottedNet("127.0.0.9");
   job->new_mask = ParseDottedNet("255.0.0.0");
   job->new_gateway = ParseDottedNet("127.0.0.1");
-  if (c.kind == CMD_FIRMWARE_UPDATE) {
+  if (c.kind == CommandKind::FirmwareUpdate) {
     job->data = image.data();
     job->data_length = static_cast<int32_t>(image.size());
   }
@@ -122,7 +121,7 @@ TEST_P(CommandKindTest, SendsAndJudges) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find(' ')), c.method);
   EXPECT_EQ(requests[0].Path(), c.path);
-  EXPECT_EQ(requests[0].body, c.kind == CMD_FIRMWARE_UPDATE ? image : "");
+  EXPECT_EQ(requests[0].body, c.kind == CommandKind::FirmwareUpdate ? image : "");
 }
 
 const std::string kSetIpBase = "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets";
@@ -131,25 +130,25 @@ const std::string kReset = "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandKindTest,
     ::testing::Values(
-        KindCase{"FirmwareOk", CMD_FIRMWARE_UPDATE, 0, test::Ok("<statusCode>1</statusCode>"), "PUT",
+        KindCase{"FirmwareOk", CommandKind::FirmwareUpdate, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT",
                  "/PSIA/System/updateFirmware", 1},
-        KindCase{"FirmwareStatus4", CMD_FIRMWARE_UPDATE, 0, test::Ok("<statusCode>4</statusCode>"), "PUT",
+        KindCase{"FirmwareStatus4", CommandKind::FirmwareUpdate, Addressing::Static, test::Ok("<statusCode>4</statusCode>"), "PUT",
                  "/PSIA/System/updateFirmware", 0},
-        KindCase{"RebootOk", CMD_REBOOT, 0, test::Ok("<statusCode>1</statusCode>"), "PUT", "/PSIA/System/reboot", 1},
-        KindCase{"Reboot401", CMD_REBOOT, 0, test::Status(401, "<statusCode>1</statusCode>"), "PUT",
+        KindCase{"RebootOk", CommandKind::Reboot, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT", "/PSIA/System/reboot", 1},
+        KindCase{"Reboot401", CommandKind::Reboot, Addressing::Static, test::Status(401, "<statusCode>1</statusCode>"), "PUT",
                  "/PSIA/System/reboot", 0},
-        KindCase{"ResetOk", CMD_FACTORY_RESET, 0, test::Ok("OK"), "GET", kReset, 1},
-        KindCase{"ResetLowerOk", CMD_FACTORY_RESET, 0, test::Ok("ok"), "GET", kReset, 0},
+        KindCase{"ResetOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("OK"), "GET", kReset, 1},
+        KindCase{"ResetLowerOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("ok"), "GET", kReset, 0},
         // The answer's body arrives after its header block: the result must not depend on it.
-        KindCase{"ResetSplitAnswer", CMD_FACTORY_RESET, 0,
+        KindCase{"ResetSplitAnswer", CommandKind::FactoryReset, Addressing::Static,
                  Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"}, {"OK", 200}}, false}, "GET", kReset, 1},
-        KindCase{"SetIpStatic", CMD_SET_IP, 1, test::Ok("OK"), "GET",
+        KindCase{"SetIpStatic", CommandKind::SetIp, Addressing::Static, test::Ok("OK"), "GET",
                  kSetIpBase + "&addressingType=static&ipAddress=127.0.0.9&subnetMask=255.0.0.0&DefaultGateway=127.0.0.1",
                  1},
-        KindCase{"SetIpDhcp", CMD_SET_IP, 2, test::Ok("OK"), "GET",
+        KindCase{"SetIpDhcp", CommandKind::SetIp, Addressing::Dhcp, test::Ok("OK"), "GET",
                  kSetIpBase + "&addressingType=dynamic&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0",
                  1},
-        KindCase{"SetIpApipaFails", CMD_SET_IP, 4, test::Ok("ERROR"), "GET",
+        KindCase{"SetIpApipaFails", CommandKind::SetIp, Addressing::Apipa, test::Ok("ERROR"), "GET",
                  kSetIpBase + "&addressingType=apipa&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0", 0}),
     [](const ::testing::TestParamInfo<KindCase>& p) { return std::string(p.param.name); });
 
@@ -170,10 +169,10 @@ TEST_P(FreeCommandTest, LogsAndJudges) {
   ASSERT_TRUE(server.ok());
   CameraRecordPtr camera = Camera(server.port());
   Recorder recorder;
-  CommandJob* job = Job(CMD_HTTP_COMMAND, camera.get(), &recorder);
+  CommandJob* job = Job(CommandKind::HttpCommand, camera.get(), &recorder);
   job->data = c.command.c_str();
   job->data_length = static_cast<int32_t>(c.command.size());
-  job->log_window = &recorder;
+  job->log_receiver = &recorder;
   RunCommandJob(job);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 127.0.0.1 busy=1", "log",
                                                        "result " + std::to_string(c.result)}));
@@ -212,9 +211,9 @@ TEST(FreeCommand, CameraThatDoesNotAnswer) {
   CameraRecordPtr camera = Camera(1);  // nothing listens on port 1
   Recorder recorder;
   const std::string command = "/x";
-  CommandJob* job = Job(CMD_HTTP_COMMAND, camera.get(), &recorder);
+  CommandJob* job = Job(CommandKind::HttpCommand, camera.get(), &recorder);
   job->data = command.c_str();
-  job->log_window = &recorder;
+  job->log_receiver = &recorder;
   RunCommandJob(job);
   EXPECT_EQ(recorder.logs, std::vector<std::string>{"127.0.0.1 : Not Available\r\n===============================\r\n\r\n"});
   EXPECT_EQ(recorder.events.back(), "result 0");
@@ -225,23 +224,12 @@ TEST(CommandJob, WithoutWindowPerformsAndReportsNothing) {
   ASSERT_TRUE(server.ok());
   CameraRecordPtr camera = Camera(server.port());
   Recorder recorder;
-  CommandJob* job = Job(CMD_REBOOT, camera.get(), &recorder);
-  job->window = nullptr;
+  CommandJob* job = Job(CommandKind::Reboot, camera.get(), &recorder);
+  job->receiver = nullptr;
   RunCommandJob(job);
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_TRUE(recorder.events.empty());
   EXPECT_EQ(camera->busy.load(), 1);
-}
-
-TEST(CommandJob, MessageZeroReportsNoResult) {
-  HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
-  ASSERT_TRUE(server.ok());
-  CameraRecordPtr camera = Camera(server.port());
-  Recorder recorder;
-  CommandJob* job = Job(CMD_REBOOT, camera.get(), &recorder);
-  job->message = 0;
-  RunCommandJob(job);
-  EXPECT_EQ(recorder.events, std::vector<std::string>{"started 127.0.0.1 busy=1"});
 }
 
 TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
@@ -250,8 +238,8 @@ TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
   CopyText(camera->local_address, "127.0.0.1");
   CopyText(camera->ip_mode, "dhcp");
   Recorder recorder;
-  CommandJob* job = Job(CMD_SET_IP, camera.get(), &recorder);
-  job->addressing_code = 1;
+  CommandJob* job = Job(CommandKind::SetIp, camera.get(), &recorder);
+  job->addressing = Addressing::Static;
   job->new_address = ParseDottedNet("127.0.0.9");
   RunCommandJob(job);
   EXPECT_EQ(recorder.events.back(), "result 0");

@@ -89,8 +89,7 @@ TEST_P(UnicastProbeTest, DeliversOnlyFullAnswers) {
   ASSERT_TRUE(camera.server.ok());
   RecordingReceiver receiver;
   auto job = new QueryJob;
-  job->window = &receiver;
-  job->message = kMsgCamera;
+  job->receiver = &receiver;
   job->camera = UnicastRecord(camera.server.port(), c.full_info).release();
   job->owns_camera = true;
   EXPECT_EQ(RunUnicastProbe(job), 0);
@@ -131,7 +130,7 @@ TEST(UnicastProbe, RefusedDeliveryAndSilentAddressDeleteTheRecord) {
   receiver.accept = false;
   for (uint16_t port : {camera.server.port(), uint16_t{1}}) {
     auto job = new QueryJob;
-    job->window = &receiver;
+    job->receiver = &receiver;
     job->camera = UnicastRecord(port).release();
     job->owns_camera = true;
     RunUnicastProbe(job);
@@ -150,13 +149,12 @@ TEST(CgiQueries, FieldRules) {
   r->mac[2] = 0x77;
   r->gateway = 42;
   CHttpClient client;
-  client.camera = r.get();
-  EXPECT_FALSE(QueryCgiDeviceInfo(client));  // no model, serial
+  EXPECT_FALSE(QueryCgiDeviceInfo(client, *r));  // no model, serial
   EXPECT_EQ(std::string(r->name), std::string(63, 'n'));
   EXPECT_EQ(r->mac[0], 0x0A);
   EXPECT_EQ(r->mac[1], 0x0B);
   EXPECT_EQ(r->mac[2], 0x77);  // after a failed number: kept
-  EXPECT_TRUE(QueryCgiIpAddress(client));
+  EXPECT_TRUE(QueryCgiIpAddress(client, *r));
   EXPECT_STREQ(r->ip_mode, "static");
   EXPECT_EQ(r->subnet_mask, 0xFFFFFFFFu);
   EXPECT_EQ(r->gateway, 42u);
@@ -180,8 +178,7 @@ TEST_P(PsiaQueryTest, WritesFirmwareFieldsAndReports) {
   CopyText(r->firmware_version, "old");
   CopyText(r->firmware_date, "old");
   auto job = new QueryJob;
-  job->window = &receiver;
-  job->message = kMsgCamera;
+  job->receiver = &receiver;
   job->camera = r.get();
   RunFullInfoQuery(job);
   EXPECT_STREQ(r->firmware_version, c.version);
@@ -210,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The engine's enumeration, counted by the records it offers; addresses on loopback
 // without a server refuse at once, so every probe ends quickly.
 void RunUnicast(uint32_t from, uint32_t to, RecordingReceiver& receiver) {
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   ASSERT_TRUE(engine.StartDiscovery(1, from, to, 0, 1, &receiver));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (engine.IsDiscoveryBusy() && std::chrono::steady_clock::now() < deadline)

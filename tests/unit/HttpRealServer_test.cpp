@@ -33,7 +33,8 @@ class RealServerTest : public ::testing::Test {
     SetDeviceCredentials({"stock1", "s3cret"});
     dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    const fs::path www = fs::path(__FILE__).parent_path().parent_path() / "lab" / "www";
+    // The source tree's own path: __FILE__ may be relative to the build directory (ccache).
+    const fs::path www = fs::path(ORVANDEL_SOURCE_DIR) / "tests" / "lab" / "www";
     port_ = FreePort();
     std::ofstream(dir_ / "users") << "stock1:s3cret\n";
     std::ofstream(dir_ / "lighttpd.conf")
@@ -95,7 +96,7 @@ class RealServerTest : public ::testing::Test {
   // The unicast probe of the server's address, reporting to `receiver`.
   void Probe(test::RecordingReceiver& receiver) {
     auto probe = new QueryJob;
-    probe->window = &receiver;
+    probe->receiver = &receiver;
     probe->camera = Camera().release();
     probe->owns_camera = true;
     RunUnicastProbe(probe);
@@ -133,7 +134,7 @@ TEST_F(RealServerTest, QueriesAndCommands) {
 
   CopyText(cam.firmware_version, "");
   auto info = new QueryJob;
-  info->window = &receiver;
+  info->receiver = &receiver;
   info->camera = &cam;
   RunFullInfoQuery(info);
   EXPECT_STREQ(cam.firmware_version, "1.4.69");
@@ -142,17 +143,16 @@ TEST_F(RealServerTest, QueriesAndCommands) {
   Results results;
   const std::string image(300000, 'Z');
   const std::string command = "cgi-bin/httpapi/system.cgi?svc=unknown";
-  for (int32_t kind : {CMD_FIRMWARE_UPDATE, CMD_REBOOT, CMD_FACTORY_RESET, CMD_SET_IP, CMD_HTTP_COMMAND}) {
+  for (CommandKind kind : {CommandKind::FirmwareUpdate, CommandKind::Reboot, CommandKind::FactoryReset, CommandKind::SetIp, CommandKind::HttpCommand}) {
     auto job = new CommandJob;
-    job->window = &results;
-    job->message = kMsgCommandResult;
+    job->receiver = &results;
     job->kind = kind;
     job->camera = &cam;
-    job->addressing_code = 2;
-    if (kind == CMD_FIRMWARE_UPDATE) {
+    job->addressing = Addressing::Dhcp;
+    if (kind == CommandKind::FirmwareUpdate) {
       job->data = image.data();
       job->data_length = static_cast<int32_t>(image.size());
-    } else if (kind == CMD_HTTP_COMMAND) {
+    } else if (kind == CommandKind::HttpCommand) {
       job->data = command.c_str();
     }
     RunCommandJob(job);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/DeviceQueries.h"
 #include "ProcStatus.h"
 #include "NetLab.h"
 #include "discovery/CameraIndex.h"
@@ -144,7 +145,7 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   bool started = false;
   g_mode = mode;
   std::thread runner([&] {
-    orv::DiscoveryEngine engine;
+    orv::DiscoveryEngine engine{orv::HttpQueries()};
     const auto start = Clock::now();
     if (!engine.StartDiscovery(0, 0, 0, 0, retry, &receiver)) return;
     started = true;

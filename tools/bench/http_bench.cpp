@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/DeviceQueries.h"
 #include "ProcStatus.h"
 #include "NetLab.h"
 #include "discovery/DiscoveryEngine.h"
@@ -135,7 +136,7 @@ int RunUnicast(const std::string& to) {
   ThreadSampler sampler;
   const auto start = Clock::now();
   {
-    orv::DiscoveryEngine engine;
+    orv::DiscoveryEngine engine{orv::HttpQueries()};
     if (!engine.StartDiscovery(1, orv::ParseDottedHost("10.71.0.0"), orv::ParseDottedHost(to), 0, 1, &receiver))
       return 1;
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -179,7 +180,7 @@ int RunFull(int cameras) {
   ThreadSampler sampler;
   const auto start = Clock::now();
   {
-    orv::DiscoveryEngine engine;
+    orv::DiscoveryEngine engine{orv::HttpQueries()};
     if (!engine.StartDiscovery(0, 0, 0, 1, 1, &receiver)) return 1;
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.StopDiscovery();
@@ -196,7 +197,7 @@ int RunFirmware(int cameras, size_t mib) {
   if (!UnicastLab(lab, cameras)) return 1;
   Receiver receiver;
   {
-    orv::DiscoveryEngine engine;
+    orv::DiscoveryEngine engine{orv::HttpQueries()};
     if (!engine.StartDiscovery(0, 0, 0, 0, 1, &receiver)) return 1;
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.StopDiscovery();
@@ -211,9 +212,8 @@ int RunFirmware(int cameras, size_t mib) {
   const auto records = receiver.Records();
   for (orv::CameraRecord* r : records) {
     auto job = std::make_unique<orv::CommandJob>();
-    job->window = &results;
-    job->message = orv::kMsgCommandResult;
-    job->kind = orv::CMD_FIRMWARE_UPDATE;
+    job->receiver = &results;
+    job->kind = orv::CommandKind::FirmwareUpdate;
     job->camera = r;
     job->data = image.data();
     job->data_length = static_cast<int32_t>(image.size());

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   std::printf("longest UI event-loop stall during delivery: %lld ms\n", static_cast<long long>(worst_gap_ms));
 
   clock.restart();
-  frame.OnDiscoveryMessage(0, 3);  // discovery over: stop the engine, sort by IP
+  frame.OnDiscoveryOver();  // discovery over: stop the engine, sort by IP
   QApplication::processEvents();
   std::printf("end of discovery (sort by IP, ascending): %lld ms\n", static_cast<long long>(clock.elapsed()));
 

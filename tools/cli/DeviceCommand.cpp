@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "Discover.h"
@@ -24,9 +25,9 @@ namespace orv::cli {
 namespace {
 
 struct CommandOptions {
-  int32_t kind = -1;
+  CommandKind kind = CommandKind::Reboot;
   std::string argument;  // firmware: the file; http: the path
-  int32_t addressing_code = 0;
+  std::optional<Addressing> addressing;
   uint32_t address = 0;  // host order
   uint32_t mask = 0;
   uint32_t gateway = 0;
@@ -101,14 +102,15 @@ class LogCollector : public CommandLogReceiver {
   std::string log_;
 };
 
-const char* Caption(int32_t kind) {
+const char* Caption(CommandKind kind) {
   switch (kind) {
-    case CMD_FIRMWARE_UPDATE: return "Update the firmware of";
-    case CMD_REBOOT: return "Reboot";
-    case CMD_FACTORY_RESET: return "Reset to factory defaults";
-    case CMD_SET_IP: return "Change the IP settings of";
-    default: return "Send the HTTP command to";
+    case CommandKind::FirmwareUpdate: return "Update the firmware of";
+    case CommandKind::Reboot: return "Reboot";
+    case CommandKind::FactoryReset: return "Reset to factory defaults";
+    case CommandKind::SetIp: return "Change the IP settings of";
+    case CommandKind::HttpCommand: break;
   }
+  return "Send the HTTP command to";
 }
 
 }  // namespace
@@ -118,13 +120,6 @@ bool IsDeviceCommand(const std::string& command) {
          command == "http";
 }
 
-std::string CommandResultText(bool http_command, int result) {
-  if (!http_command) return result ? "Success" : "Fail";
-  if (result == 0) return "Not Available";
-  if (result == 1) return "FAIL";
-  return "HTTP Status OK (" + std::to_string(result) + ")";
-}
-
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
                       std::ostream& out, std::ostream& err, bool interactive) {
   auto usage = [&](const std::string& message) {
@@ -132,11 +127,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     return 2;
   };
   CommandOptions o;
-  if (command == "reboot") o.kind = CMD_REBOOT;
-  else if (command == "reset") o.kind = CMD_FACTORY_RESET;
-  else if (command == "firmware") o.kind = CMD_FIRMWARE_UPDATE;
-  else if (command == "set-ip") o.kind = CMD_SET_IP;
-  else if (command == "http") o.kind = CMD_HTTP_COMMAND;
+  if (command == "reboot") o.kind = CommandKind::Reboot;
+  else if (command == "reset") o.kind = CommandKind::FactoryReset;
+  else if (command == "firmware") o.kind = CommandKind::FirmwareUpdate;
+  else if (command == "set-ip") o.kind = CommandKind::SetIp;
+  else if (command == "http") o.kind = CommandKind::HttpCommand;
   else return usage("unknown command: " + command);
 
   bool have_argument = false;
@@ -156,20 +151,20 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       o.yes = true;
     } else if (a == "--select") {
       if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR[,ADDR...]");
-    } else if (o.kind == CMD_SET_IP && (a == "--dhcp" || a == "--apipa" || a == "--static")) {
-      const int32_t code = a == "--dhcp" ? 2 : a == "--apipa" ? 4 : 1;
-      if (o.addressing_code && o.addressing_code != code) return usage("choose one of --static, --dhcp, --apipa");
-      o.addressing_code = code;
-      if (code == 1) {
+    } else if (o.kind == CommandKind::SetIp && (a == "--dhcp" || a == "--apipa" || a == "--static")) {
+      const Addressing addressing = a == "--dhcp" ? Addressing::Dhcp : a == "--apipa" ? Addressing::Apipa : Addressing::Static;
+      if (o.addressing && o.addressing != addressing) return usage("choose one of --static, --dhcp, --apipa");
+      o.addressing = addressing;
+      if (addressing == Addressing::Static) {
         if (!value(v) || !ParseHostAddress(v, o.address)) return usage("--static takes a dotted IPv4 address");
         o.have_address = true;
       }
-    } else if (o.kind == CMD_SET_IP && (a == "--mask" || a == "--gateway")) {
+    } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
       if (!value(v) || !ParseHostAddress(v, target)) return usage(a + " takes a dotted IPv4 address");
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
-    } else if ((o.kind == CMD_FIRMWARE_UPDATE || o.kind == CMD_HTTP_COMMAND) && !have_argument &&
-               (a.empty() || a[0] != '-' || o.kind == CMD_HTTP_COMMAND)) {
+    } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
+               (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {
       o.argument = a;
       have_argument = true;
     } else {
@@ -177,20 +172,20 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     }
   }
   if (o.select.empty()) return usage(command + " needs --select all|ADDR[,ADDR...]");
-  if (o.kind == CMD_FIRMWARE_UPDATE && !have_argument) return usage("firmware needs a FILE");
-  if (o.kind == CMD_HTTP_COMMAND && !have_argument) return usage("http needs a PATH");
-  if (o.kind == CMD_SET_IP) {
-    if (!o.addressing_code) return usage("set-ip needs --static ADDR --mask MASK --gateway GW, --dhcp or --apipa");
-    if (o.addressing_code == 1 && !(o.have_address && o.have_mask && o.have_gateway))
+  if (o.kind == CommandKind::FirmwareUpdate && !have_argument) return usage("firmware needs a FILE");
+  if (o.kind == CommandKind::HttpCommand && !have_argument) return usage("http needs a PATH");
+  if (o.kind == CommandKind::SetIp) {
+    if (!o.addressing) return usage("set-ip needs --static ADDR --mask MASK --gateway GW, --dhcp or --apipa");
+    if (o.addressing == Addressing::Static && !(o.have_address && o.have_mask && o.have_gateway))
       return usage("set-ip --static needs --mask and --gateway too");
-    if (o.addressing_code != 1 && (o.have_mask || o.have_gateway))
+    if (o.addressing != Addressing::Static && (o.have_mask || o.have_gateway))
       return usage("--mask and --gateway go with --static only");
   }
   if (!o.yes && !interactive) return usage("not on a terminal: add --yes to act without confirmation");
 
   // The image is read whole before anything goes on the network; every job shares it.
   std::vector<uint8_t> firmware;
-  if (o.kind == CMD_FIRMWARE_UPDATE) {
+  if (o.kind == CommandKind::FirmwareUpdate) {
     if (!ReadFirmwareFile(o.argument, firmware)) return usage("Could not read firmware file: " + o.argument);
   }
 
@@ -244,25 +239,26 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   std::vector<std::unique_ptr<LogCollector>> logs;
   WorkerPool pool;
   if (!pool.StartPool()) return usage("the command threads could not be started");
-  for (size_t k = 0; k < selected.size(); ++k) {
-    auto job = std::make_unique<CommandJob>();
-    job->window = &receiver;
-    job->message = kMsgCommandResult;
-    job->kind = o.kind;
-    job->camera = selected[k];
-    if (o.kind == CMD_FIRMWARE_UPDATE) {
-      job->data = firmware.data();
-      job->data_length = static_cast<int32_t>(firmware.size());
-    } else if (o.kind == CMD_HTTP_COMMAND) {
-      job->data = o.argument.c_str();
-      job->data_length = static_cast<int32_t>(o.argument.size());
+  CommandBatch batch;
+  batch.kind = o.kind;
+  batch.receiver = &receiver;
+  if (o.kind == CommandKind::FirmwareUpdate) {
+    batch.data = firmware.data();
+    batch.data_length = static_cast<int32_t>(firmware.size());
+  } else if (o.kind == CommandKind::HttpCommand) {
+    batch.data = o.argument.c_str();
+    batch.data_length = static_cast<int32_t>(o.argument.size());
+  } else if (o.kind == CommandKind::SetIp) {
+    batch.addressing = *o.addressing;
+    batch.first_address = o.address;
+    batch.mask = HostToNet(o.mask);
+    batch.gateway = HostToNet(o.gateway);
+  }
+  for (std::unique_ptr<CommandJob>& job : MakeCommandJobs(selected, batch)) {
+    if (o.kind == CommandKind::HttpCommand) {
+      // A log of its own per camera, so that the logs print in selection order.
       logs.push_back(std::make_unique<LogCollector>());
-      job->log_window = logs.back().get();
-    } else if (o.kind == CMD_SET_IP) {
-      job->addressing_code = o.addressing_code;
-      job->new_address = HostToNet(o.address + static_cast<uint32_t>(k));  // wraps at 2^32
-      job->new_mask = HostToNet(o.mask);
-      job->new_gateway = HostToNet(o.gateway);
+      job->log_receiver = logs.back().get();
     }
     pool.QueueJob(&RunCommandJob, std::move(job));
   }
@@ -276,9 +272,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   bool all_ok = true;
   for (size_t k = 0; k < selected.size(); ++k) {
     const int result = results.at(selected[k]);
-    const bool ok = o.kind == CMD_HTTP_COMMAND ? result == 200 : result != 0;
-    all_ok = all_ok && ok;
-    out << addresses[k] << "\t" << CommandResultText(o.kind == CMD_HTTP_COMMAND, result) << "\n";
+    all_ok = all_ok && CommandSucceeded(o.kind, result);
+    out << addresses[k] << "\t" << ResultText(o.kind, result) << "\n";
   }
   return all_ok ? 0 : 1;
 }

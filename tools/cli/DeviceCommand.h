@@ -19,7 +19,4 @@ bool IsDeviceCommand(const std::string& command);
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
                       std::ostream& out, std::ostream& err, bool interactive);
 
-// The "Cmd Result" text of a job's result.
-std::string CommandResultText(bool http_command, int result);
-
 }  // namespace orv::cli

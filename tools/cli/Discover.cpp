@@ -14,6 +14,7 @@
 #include "CliReceiver.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::cli {
 namespace {
@@ -102,7 +103,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     }
     last_pass = pass;
   });
-  DiscoveryEngine engine;
+  DiscoveryEngine engine{HttpQueries()};
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
     error = "the discovery threads could not be started";

@@ -1,0 +1,31 @@
+#pragma once
+// How the discovery engine completes records over the network, through an interface it
+// owns: the unicast probe of an address that may or may not be a camera, and the full-info
+// query of a delivered camera. The HTTP layer implements it (HttpCameraQueries); a second
+// protocol adds an implementation of its own.
+//
+// Threads: both calls run on the engine's pool workers, many at a time, each on its own
+// record. `cancel`, when it turns true, ends every wait of the call at once (the engine
+// sets it when it stops); null for none.
+
+#include <atomic>
+
+#include "discovery/CameraRecord.h"
+#include "discovery/DiscoveryReceiver.h"
+
+namespace orv {
+
+class CameraQueries {
+ public:
+  virtual ~CameraQueries() = default;
+
+  // Asks `record`'s address for the camera's identity and IP settings; when it answers,
+  // hands the record to `receiver.DeliverCamera`. True when the receiver took ownership of
+  // the record (the caller releases it otherwise).
+  virtual bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) = 0;
+
+  // Writes the firmware fields of a delivered `record`, then reports CameraUpdated.
+  virtual void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) = 0;
+};
+
+}  // namespace orv
