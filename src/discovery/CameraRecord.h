@@ -7,8 +7,9 @@
 // Rows, the configuration pane and queued jobs hold plain pointers.
 //
 // Threads: the engine fills a record before delivery. After delivery, worker threads write
-// only the firmware fields (full-info query, before it reports), `busy` (command jobs) and,
-// for a set-IP by datagram, `ip_mode` and `ip_address` (before the job reports).
+// only the firmware fields (full-info query, before it reports) and `busy` (command jobs).
+// A set-IP by datagram hands the new `ip_mode` and `ip_address` to its receiver, which
+// writes them on the thread that reads the records (the UI thread in the app).
 
 #include <atomic>
 #include <cstddef>

@@ -80,6 +80,11 @@ std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint3
   return url;
 }
 
+void ApplyAddressChange(CameraRecord& camera, const AddressChange& change) {
+  CopyText(camera.ip_mode, AddressingModeText(change.addressing));
+  if (change.addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(change.address));
+}
+
 bool HasControlCharacter(std::string_view path) {
   for (char c : path) {
     const auto b = static_cast<unsigned char>(c);
@@ -138,8 +143,7 @@ void SetCameraAddress(CommandJob* job) {
   } else {
     if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing, job->new_address, job->new_mask,
                         job->new_gateway, job->cancel)) {
-      CopyText(camera.ip_mode, AddressingModeText(job->addressing));
-      if (job->addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(job->new_address));
+      if (job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
       result = 1;
     }
   }

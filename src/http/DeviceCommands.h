@@ -38,11 +38,26 @@ inline constexpr int kFirmwareReceiveLimitMs = 900000;
 inline constexpr size_t kCommandBodyCap = 32 * 1024;
 inline constexpr size_t kHttpCommandBodyCap = 256 * 1024;
 
+// A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
+// for Static, the new address (network byte order).
+struct AddressChange {
+  Addressing addressing = Addressing::Static;
+  uint32_t address = 0;
+};
+// Writes `change` into the record; called on the thread that reads the receiver's records.
+void ApplyAddressChange(CameraRecord& camera, const AddressChange& change);
+
 // Who receives the results of command jobs (the view of the app, or the CLI's batch).
-// Both calls are "posted": they only enqueue and return at once, from a worker thread.
+// The calls are "posted": they only enqueue and return at once, from a worker thread, in
+// the order of the job's events.
 class CommandReceiver {
  public:
   virtual ~CommandReceiver() = default;
+  // A set-IP by datagram was acknowledged; comes before the job's CommandFinished. The
+  // receiver applies it (ApplyAddressChange) on the thread that reads its records, so no
+  // worker writes a record that a window reads. The default applies it at once, on the
+  // worker: right for a receiver that reads the records only after CommandFinished.
+  virtual void AddressChanged(CameraRecord* camera, AddressChange change) { ApplyAddressChange(*camera, change); }
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
   virtual void CommandStarted(CameraRecord* camera) = 0;
   // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0.

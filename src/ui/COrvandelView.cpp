@@ -218,6 +218,15 @@ void COrvandelView::CommandFinished(CameraRecord* camera, int result) {
   });
 }
 
+void COrvandelView::AddressChanged(CameraRecord* camera, AddressChange change) {
+  QPointer<COrvandelView> self(this);
+  // The record is written here, on the UI thread that reads it (rows, configuration pane),
+  // before the job's result is handled.
+  frame_->Messenger()->Post([self, camera, change] {
+    if (self && self->frame_ && !self->frame_->IsShutDown()) ApplyAddressChange(*camera, change);
+  });
+}
+
 void COrvandelView::OnCommandStarted(CameraRecord* camera) {
   if (!frame_ || frame_->IsShutDown() || !list_) return;
   // A row never painted has no bar yet; it gets one, shown from `busy`, when painted.

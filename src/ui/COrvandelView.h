@@ -71,9 +71,10 @@ class COrvandelView : public QWidget, public CommandReceiver {
   // The summary caption of a batch kind.
   static QString BatchCaption(CommandKind kind);
 
-  // CommandReceiver (worker threads): both post to the UI thread.
+  // CommandReceiver (worker threads): each posts to the UI thread.
   void CommandStarted(CameraRecord* camera) override;
   void CommandFinished(CameraRecord* camera, int result) override;
+  void AddressChanged(CameraRecord* camera, AddressChange change) override;
 
  private:
   void OnSelectionChanged();

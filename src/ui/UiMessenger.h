@@ -12,16 +12,14 @@
 // die with the receiver (the messenger is the receiver's child and the invoke's context).
 //
 // Threads: Post, Send and IsCancelled from any thread; CancelSends from any thread (in the
-// app: the UI thread). lock_ guards cancelled_ and pending_; each pending send's own
-// completion state is guarded by the same lock, so no path holds two locks.
+// app: the UI thread). The send/cancel bookkeeping is the core's BlockingSends (tested
+// without Qt); this class only carries the sends over the Qt event loop.
 
 #include <QObject>
 
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <set>
+
+#include "discovery/BlockingSends.h"
 
 namespace orv {
 
@@ -41,16 +39,7 @@ class UiMessenger : public QObject {
   size_t PendingSends();
 
  private:
-  struct PendingSend {
-    bool running = false;  // fn has started on the receiver's thread
-    bool done = false;
-    bool result = false;
-  };
-
-  std::mutex lock_;
-  std::condition_variable done_cv_;
-  bool cancelled_ = false;
-  std::set<std::shared_ptr<PendingSend>> pending_;
+  BlockingSends sends_;
 };
 
 }  // namespace orv
