@@ -5,6 +5,7 @@
 
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
 
@@ -15,6 +16,13 @@ constexpr int kCommandRepeatCount = 3;
 
 void Report(const CommandJob* job, int result) {
   if (job->receiver) job->receiver->CommandFinished(job->camera, result);
+}
+
+// 1 or 0 by the command's own rule; kResultUnauthorized when the camera refused the
+// credentials.
+int Outcome(const CHttpClient& client, bool ok) {
+  if (client.Unauthorized()) return kResultUnauthorized;
+  return ok ? 1 : 0;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -96,11 +104,12 @@ bool HasControlCharacter(std::string_view path) {
 void UpdateFirmware(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   client.SetBodyCap(kCommandBodyCap);
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
                                         0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
-  const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
+  const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
   Report(job, result);
 }
@@ -108,10 +117,11 @@ void UpdateFirmware(CommandJob* job) {
 void RebootCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   client.SetBodyCap(kCommandBodyCap);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/reboot", REQUEST_PUT, 0,
                                         kCommandReceiveLimitMs, kCommandRepeatCount);
-  const int result = PsiaStatusOk(performed, client.GetBodyText()) ? 1 : 0;
+  const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
   Report(job, result);
 }
@@ -119,11 +129,12 @@ void RebootCamera(CommandJob* job) {
 void ResetCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   client.SetBodyCap(kCommandBodyCap);
   const bool performed =
       client.Perform(CameraBaseUrl(*job->camera) + "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec",
                      REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
-  const int result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
+  const int result = Outcome(client, CgiAnswerOk(performed, client.GetBodyText()));
   client.Close();
   Report(job, result);
 }
@@ -134,11 +145,12 @@ void SetCameraAddress(CommandJob* job) {
   if (camera.origin == ORIGIN_UNICAST) {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
+    client.SetCredentials(CredentialsForCamera(camera));
     client.SetBodyCap(kCommandBodyCap);
     const bool performed = client.Perform(
         SetIpCgiUrl(camera, job->addressing, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
         kCommandReceiveLimitMs, kCommandRepeatCount);
-    result = CgiAnswerOk(performed, client.GetBodyText()) ? 1 : 0;
+    result = Outcome(client, CgiAnswerOk(performed, client.GetBodyText()));
     client.Close();
   } else {
     if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing, job->new_address, job->new_mask,
@@ -162,6 +174,7 @@ void SendHttpCommand(CommandJob* job) {
   } else {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
+    client.SetCredentials(CredentialsForCamera(camera));
     client.SetBodyCap(kHttpCommandBodyCap);
     if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
                        kCommandRepeatCount)) {
@@ -171,6 +184,9 @@ void SendHttpCommand(CommandJob* job) {
       log += client.GetHeaderText();
       log += body;
       if (EqualsIgnoringCase(body, "FAIL\r\n") || EqualsIgnoringCase(body, "FAIL")) result = 1;
+    } else if (client.Unauthorized()) {
+      log += std::string(" : ") + kUnauthorizedText + "\r\n";
+      result = kResultUnauthorized;
     } else {
       log += " : Not Available\r\n";
     }
@@ -237,6 +253,7 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
 }
 
 std::string ResultText(CommandKind kind, int result) {
+  if (result == kResultUnauthorized) return kUnauthorizedText;
   if (kind != CommandKind::HttpCommand) return result ? "Success" : "Fail";
   if (result == 1) return "FAIL";
   if (result == 200) return "HTTP Status OK (200)";
@@ -244,7 +261,7 @@ std::string ResultText(CommandKind kind, int result) {
 }
 
 bool CommandSucceeded(CommandKind kind, int result) {
-  return kind == CommandKind::HttpCommand ? result == 200 : result != 0;
+  return kind == CommandKind::HttpCommand ? result == 200 : result == 1;
 }
 
 }  // namespace orv

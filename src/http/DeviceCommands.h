@@ -31,6 +31,9 @@ enum class CommandKind : int32_t {
   HttpCommand = 4,
 };
 
+// The result of any kind when the camera answered 401 to the credentials we have.
+inline constexpr int kResultUnauthorized = 401;
+
 inline constexpr int kCommandReceiveLimitMs = 30000;
 inline constexpr int kFirmwareReceiveLimitMs = 900000;
 // Largest answer taken: the commands' own answers are a short status document or line;
@@ -60,7 +63,8 @@ class CommandReceiver {
   virtual void AddressChanged(CameraRecord* camera, AddressChange change) { ApplyAddressChange(*camera, change); }
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
   virtual void CommandStarted(CameraRecord* camera) = 0;
-  // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0.
+  // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0; for any kind
+  // kResultUnauthorized when the camera refused the credentials.
   virtual void CommandFinished(CameraRecord* camera, int result) = 0;
 };
 
@@ -114,9 +118,9 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
                                                          const CommandBatch& batch);
 
 // The "Cmd Result" text of a job's result: "Success" / "Fail"; for HttpCommand
-// "HTTP Status OK (200)", "FAIL" or "Not Available".
+// "HTTP Status OK (200)", "FAIL" or "Not Available"; "Unauthorized" for kResultUnauthorized.
 std::string ResultText(CommandKind kind, int result);
-// Whether a job's result counts as success (HttpCommand: status 200; others: nonzero).
+// Whether a job's result counts as success (HttpCommand: status 200; others: 1).
 bool CommandSucceeded(CommandKind kind, int result);
 
 void UpdateFirmware(CommandJob* job);

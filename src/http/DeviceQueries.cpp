@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "discovery/Ipv4.h"
+#include "http/DeviceCredentials.h"
 #include "http/HttpClient.h"
 
 namespace orv {
@@ -96,6 +97,8 @@ void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryRec
     const std::string& body = client.GetBodyText();
     version = XmlElementText(body, "<firmwareVersion>", "</firmwareVersion>");
     date = XmlElementText(body, "<firmwareReleasedDate>", "</firmwareReleasedDate>");
+  } else if (client.Unauthorized()) {
+    version = kUnauthorizedText;
   }
   CopyText(camera.firmware_version, version);
   CopyText(camera.firmware_date, date);
@@ -106,6 +109,7 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
                                      const std::atomic<bool>* cancel) {
   CHttpClient client;
   client.SetCancelFlag(cancel);
+  client.SetCredentials(CredentialsForCamera(record));
   const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
   client.Close();
   return answered && receiver.DeliverCamera(&record);
@@ -115,6 +119,7 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
                                       const std::atomic<bool>* cancel) {
   CHttpClient client;
   client.SetCancelFlag(cancel);
+  client.SetCredentials(CredentialsForCamera(record));
   QueryPsiaDeviceInfo(client, record, &receiver);
   client.Close();
 }
@@ -135,6 +140,7 @@ int RunFullInfoQuery(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
+  client.SetCredentials(CredentialsForCamera(*job->camera));
   QueryPsiaDeviceInfo(client, *job->camera, job->receiver);
   client.Close();
   return 0;

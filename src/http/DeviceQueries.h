@@ -38,6 +38,9 @@ struct QueryJob {
 
 inline constexpr const char* kCgiDeviceInfoPath = "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets";
 inline constexpr const char* kCgiIpAddressPath = "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=gets";
+// The firmware version of a camera that refused our credentials, and the result text of
+// a command it refused.
+inline constexpr const char* kUnauthorizedText = "Unauthorized";
 inline constexpr const char* kPsiaDeviceInfoPath = "/PSIA/System/deviceInfo";
 inline constexpr int kQueryConnectLimitMs = 1000;
 inline constexpr int kQueryReceiveLimitMs = 1000;

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "http/DeviceCredentials.h"
+#include "http/HttpAuth.h"
 
 namespace orv {
 namespace {
@@ -124,13 +124,17 @@ std::string CHttpClient::EncodeBase64(std::string_view bytes) {
 std::string CHttpClient::BuildRequestText(std::string_view method, std::string_view path,
                                           std::string_view authority, std::string_view user,
                                           std::string_view password, int32_t body_length) {
-  std::string account;
-  account.append(user).append(":").append(password);
+  return BuildRequestTextWith(method, path, authority, BasicAuthorization(user, password), body_length);
+}
+
+std::string CHttpClient::BuildRequestTextWith(std::string_view method, std::string_view path,
+                                              std::string_view authority, std::string_view authorization,
+                                              int32_t body_length) {
   std::string text;
   text.append(method).append(" ").append(path).append(" HTTP/1.1\r\n");
   text += "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: ";
   text.append(authority).append("\r\nConnection: Keep-Alive\r\n");
-  text += "Authorization: Basic " + EncodeBase64(account) + "\r\n";
+  text.append("Authorization: ").append(authorization).append("\r\n");
   if (body_length != 0) text += "Content-Length: " + std::to_string(body_length) + "\r\n";
   text += "Cache-Control: no-cache\r\n\r\n";
   return text;
@@ -290,9 +294,12 @@ long long CHttpClient::SendAll(const void* data, size_t length) {
 }
 
 bool CHttpClient::SendRequest(const std::string& authority, const std::string& method, const std::string& path) {
-  const DeviceCredentials credentials = GetDeviceCredentials();
-  const std::string text =
-      BuildRequestText(method, path, authority, credentials.user, credentials.password, body_length_);
+  std::string authorization = authorization_;
+  if (authorization.empty()) {
+    const DeviceCredentials credentials = Credentials();
+    authorization = BasicAuthorization(credentials.user, credentials.password);
+  }
+  const std::string text = BuildRequestTextWith(method, path, authority, authorization, body_length_);
   if (SendAll(text.data(), text.size()) <= 0) return false;
   if (!body_) return true;
   if (body_length_ <= 0) return false;
@@ -517,11 +524,15 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
   return length;
 }
 
-bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int connect_limit_ms,
-                          int receive_limit_ms, int repeat_count) {
-  request_kind_ = request_kind;
-  UrlParts parts;
-  if (!SplitUrl(url, parts)) return false;
+DeviceCredentials CHttpClient::Credentials() const {
+  return credentials_ ? *credentials_ : GetDeviceCredentials();
+}
+
+bool CHttpClient::Exchange(const UrlParts& parts, const char* method, int connect_limit_ms, int receive_limit_ms,
+                           int repeat_count) {
+  status_text_.clear();
+  header_text_.clear();
+  body_text_.clear();
   // One deadline for the whole exchange, from the connection to the response's last byte.
   exchange_limit_ms_ = receive_limit_ms > 0 ? receive_limit_ms : connect_limit_ms;
   struct EndOfExchange {
@@ -532,24 +543,108 @@ bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int conn
     }
   } end_of_exchange{this};
   if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return false;
-  bool sent = false;
-  if (request_kind == REQUEST_GET)
-    sent = SendRequest(parts.authority, "GET", parts.path);
-  else if (request_kind == REQUEST_PUT)
-    sent = SendRequest(parts.authority, "PUT", parts.path);
-  bool ok = false;
-  if (sent) {
-    header_text_.clear();
-    body_text_.clear();
-    const long long read = ReadResponse(receive_limit_ms);
-    ok = read >= 0 && LeadingNumber(status_text_) == 200;
-    if (read < 0) {
+  bool read = false;
+  if (method && SendRequest(parts.authority, method, parts.path)) {
+    read = ReadResponse(receive_limit_ms) >= 0;
+    if (!read) {
       header_text_.clear();
       body_text_.clear();
     }
   }
   Close();
-  return ok;
+  return read;
+}
+
+bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int connect_limit_ms,
+                          int receive_limit_ms, int repeat_count) {
+  request_kind_ = request_kind;
+  unauthorized_ = false;
+  authorization_.clear();
+  UrlParts parts;
+  if (!SplitUrl(url, parts)) return false;
+  const char* method = request_kind == REQUEST_GET ? "GET" : request_kind == REQUEST_PUT ? "PUT" : nullptr;
+  if (!method) return Exchange(parts, nullptr, connect_limit_ms, receive_limit_ms, repeat_count);
+
+  const std::string peer = parts.host + ":" + std::to_string(parts.port);
+  if (body_ && body_length_ > 0 && AuthMemory::Instance().Known(peer) != AuthScheme::kBasic) {
+    // The body goes out once only: unless the camera is known to take Basic, a GET of the
+    // same path first learns its scheme, a fresh nonce and whether the password is right.
+    const uint8_t* body = body_;
+    const int32_t length = body_length_;
+    SetBody(nullptr, 0);
+    const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, receive_limit_ms, repeat_count);
+    SetBody(body, length);
+    if (learned == Outcome::kRefused) return false;
+  }
+  return Authenticate(parts, peer, method, connect_limit_ms, receive_limit_ms, repeat_count) == Outcome::kOk;
+}
+
+CHttpClient::Outcome CHttpClient::Authenticate(const UrlParts& parts, const std::string& peer, const char* method,
+                                               int connect_limit_ms, int receive_limit_ms, int repeat_count) {
+  const DeviceCredentials credentials = Credentials();
+  AuthMemory& memory = AuthMemory::Instance();
+  // The strongest Digest challenge of the 401 just received; false when only Basic (or
+  // nothing we can answer) was offered.
+  auto take_digest = [&](AuthChallenge& out) {
+    std::vector<AuthChallenge> digests;
+    for (const AuthChallenge& c : ParseAuthChallenges(header_text_))
+      if (c.scheme == AuthScheme::kDigest) digests.push_back(c);
+    const AuthChallenge* best = StrongestChallenge(digests);
+    if (best) out = *best;
+    return best != nullptr;
+  };
+  auto refused = [&] {
+    unauthorized_ = true;
+    return Outcome::kRefused;
+  };
+  bool fresh_nonce = false;  // the nonce in use came from a 401 of this very call
+  std::optional<AuthChallenge> local_digest;
+  uint32_t local_nc = 0;
+  auto remember = [&](const AuthChallenge& challenge) {
+    memory.RememberDigest(peer, challenge);
+    if (!local_digest || local_digest->nonce != challenge.nonce) local_nc = 0;
+    local_digest = challenge;
+    fresh_nonce = true;
+  };
+
+  bool retried_nonce = false;
+  // At most: Basic, Digest, Digest with a renewed nonce (and one spare).
+  for (int round = 0; round < 4; ++round) {
+    AuthChallenge challenge;
+    uint32_t nc = 0;
+    bool digest = memory.NextDigest(peer, challenge, nc);
+    if (!digest && local_digest) {  // the memory is full: this call keeps its own
+      challenge = *local_digest;
+      nc = ++local_nc;
+      digest = true;
+    }
+    if (digest) {
+      const std::string cnonce = MakeClientNonce();
+      authorization_ = DigestAuthorization(
+          challenge, DigestRequest{credentials.user, credentials.password, method, parts.path, nc, cnonce});
+      if (authorization_.empty()) return refused();
+    } else {
+      authorization_ = BasicAuthorization(credentials.user, credentials.password);
+    }
+    if (!Exchange(parts, method, connect_limit_ms, receive_limit_ms, repeat_count)) return Outcome::kFailed;
+    const long long status = LeadingNumber(status_text_);
+    if (status != 401) {
+      if (!digest) memory.RememberBasic(peer);
+      return status == 200 ? Outcome::kOk : Outcome::kFailed;
+    }
+    AuthChallenge next;
+    if (!take_digest(next)) return refused();  // only Basic offered: the password is wrong
+    if (!digest) {
+      remember(next);
+      continue;
+    }
+    // Digest was refused: once more with the new nonce when the old one had expired (stale,
+    // or a nonce remembered from an earlier exchange); otherwise the password is wrong.
+    if (retried_nonce || (!next.stale && (fresh_nonce || next.nonce == challenge.nonce))) return refused();
+    retried_nonce = true;
+    remember(next);
+  }
+  return refused();
 }
 
 }  // namespace orv

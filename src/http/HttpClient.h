@@ -9,7 +9,8 @@
 // the peer closes, the data ends with CR LF or the time runs out. A body cut short or
 // larger than the body cap (SetBodyCap; kMaxBodyBytes unless set) fails the exchange.
 //
-// Time: an exchange of Perform has one deadline, the receive limit (the connection limit
+// Time: each exchange of Perform (each connection; an authentication may take a few) has
+// one deadline, the receive limit (the connection limit
 // when there is none) counted from the start of the connection attempt that succeeds, and
 // every wait of it (connection, sending, reading) ends by then, whatever the peer does: a
 // camera that trickles its answer one byte at a time cannot stretch it. Repeats of a
@@ -25,8 +26,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "http/DeviceCredentials.h"
 
 namespace orv {
 
@@ -70,6 +74,10 @@ class CHttpClient {
   // The request text, byte for byte, as SendRequest sends it.
   static std::string BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
                                       std::string_view user, std::string_view password, int32_t body_length);
+  // The same with the value of the Authorization line given (Basic or Digest).
+  static std::string BuildRequestTextWith(std::string_view method, std::string_view path,
+                                          std::string_view authority, std::string_view authorization,
+                                          int32_t body_length);
 
   // `limit_ms` 0: a blocking connection with the system's own time-out.
   bool Connect(const std::string& host, int port, int limit_ms);
@@ -83,7 +91,13 @@ class CHttpClient {
   long long SendAll(const void* data, size_t length);
   void Close();
 
-  // One exchange; true when the response's status is 200 and the response was read whole.
+  // One operation; true when the final response's status is 200 and it was read whole.
+  // The first request to a camera carries Basic authorization; a 401 with a Digest
+  // challenge is answered once with Digest (stale nonces once more), and the camera is
+  // remembered (AuthMemory) so that its later requests carry Digest directly. With a body,
+  // unless the camera is known to take Basic, a GET of the same path first learns the
+  // scheme and a fresh nonce, so the body goes out once (and not at all with a wrong
+  // password). Each exchange has its own connection.
   bool Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
                int repeat_count);
   bool SendRequest(const std::string& authority, const std::string& method, const std::string& path);
@@ -107,6 +121,11 @@ class CHttpClient {
     body_ = body;
     body_length_ = body_length;
   }
+
+  // The credentials of this client's requests; without them, the process-wide setting.
+  void SetCredentials(DeviceCredentials credentials) { credentials_ = std::move(credentials); }
+  // The last Perform ended with 401: the camera refused the credentials we have.
+  bool Unauthorized() const { return unauthorized_; }
 
   const std::string& GetStatusText() const { return status_text_; }
   const std::string& GetHeaderText() const { return header_text_; }
@@ -141,6 +160,15 @@ class CHttpClient {
   bool ReadLine(std::string& line, int limit_ms);
   bool ReadChunked(std::string& body, int limit_ms);
   bool ReadUntilEnd(std::string& body, int limit_ms);
+  DeviceCredentials Credentials() const;
+  enum class Outcome { kOk, kFailed, kRefused };
+  // The request with its authorization: Basic, or Digest when `peer` is known to want it
+  // or answers 401 with a Digest challenge. kRefused: the camera refused our credentials.
+  Outcome Authenticate(const UrlParts& parts, const std::string& peer, const char* method, int connect_limit_ms,
+                       int receive_limit_ms, int repeat_count);
+  // Connect, send, read, close: true when a complete response was read.
+  bool Exchange(const UrlParts& parts, const char* method, int connect_limit_ms, int receive_limit_ms,
+                int repeat_count);
 
   const std::atomic<bool>* cancel_ = nullptr;
   int exchange_limit_ms_ = 0;  // set by Perform while it runs
@@ -159,6 +187,9 @@ class CHttpClient {
   sockaddr_in local_endpoint_{};
   ConnectFunction connect_fn_;
   std::string pending_;  // bytes received but not yet taken
+  std::optional<DeviceCredentials> credentials_;
+  std::string authorization_;  // value of the next request's Authorization line; empty: Basic
+  bool unauthorized_ = false;
 };
 
 }  // namespace orv

@@ -4,10 +4,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "discovery/CameraRecord.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CMainFrame.h"
 #include "ui/CredentialStore.h"
@@ -18,7 +21,26 @@ namespace orv {
 
 namespace {
 
+// "02:00:00:00:00:0A" into six bytes (zeros when malformed).
+void ParseMacText(const QString& text, uint8_t mac[6]) {
+  const QStringList parts = text.split(QLatin1Char(':'));
+  for (int i = 0; i < 6; ++i) mac[i] = 0;
+  if (parts.size() != 6) return;
+  for (int i = 0; i < 6; ++i) {
+    bool ok = false;
+    const uint v = parts[i].toUInt(&ok, 16);
+    mac[i] = ok && v <= 0xFF ? static_cast<uint8_t>(v) : 0;
+  }
+}
+
 const char kUserKey[] = "DeviceCredentials/user";
+// The MAC addresses of the cameras with credentials of their own, and each one's user name.
+const char kCamerasKey[] = "DeviceCredentials/cameras";
+QString CameraUserKey(const QString& mac) {
+  QString key = mac;
+  key.remove(QLatin1Char(':'));
+  return QStringLiteral("DeviceCredentials/camera-") + key;
+}
 
 // The same per-user file as the window layout: one file of settings, no organisation folder.
 QSettings AppSettings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
@@ -29,7 +51,17 @@ bool CCredentialsDlg::EnvironmentOverrides() {
   return std::getenv("ORVANDEL_USER") != nullptr || std::getenv("ORVANDEL_PASSWORD") != nullptr;
 }
 
+QString CCredentialsDlg::CameraKey(const QString& mac) { return QStringLiteral("camera:") + mac.toUpper(); }
+
 void CCredentialsDlg::LoadStoredCredentials(CredentialStore& store) {
+  QSettings settings = AppSettings();
+  for (const QString& mac : settings.value(QString::fromUtf8(kCamerasKey)).toStringList()) {
+    QString password;
+    QString error;
+    if (!store.ReadPassword(CameraKey(mac), &password, &error)) continue;
+    const QString user = settings.value(CameraUserKey(mac)).toString();
+    SetCameraCredentials(mac.toStdString(), DeviceCredentials{user.toStdString(), password.toStdString()});
+  }
   if (EnvironmentOverrides()) return;
   const QString user = AppSettings().value(QString::fromUtf8(kUserKey)).toString();
   if (user.isEmpty()) return;
@@ -41,7 +73,8 @@ void CCredentialsDlg::LoadStoredCredentials(CredentialStore& store) {
   SetDeviceCredentials(std::move(credentials));
 }
 
-CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent) : QDialog(parent), store_(store) {
+CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent, QStringList selected_macs)
+    : QDialog(parent), store_(store), selected_macs_(std::move(selected_macs)) {
   setObjectName(QStringLiteral("CCredentialsDlg"));
   setWindowTitle(ids::CommandText(ids::ID_DEVICE_CREDENTIALS));
   auto* layout = new QVBoxLayout(this);
@@ -61,6 +94,36 @@ CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent) : QDia
   form->addRow(QStringLiteral("Password:"), password_edit_);
   layout->addLayout(form);
 
+  if (!selected_macs_.isEmpty()) {
+    default_scope_ = new QRadioButton(QStringLiteral("Default for all cameras"), this);
+    default_scope_->setObjectName(QStringLiteral("defaultScope"));
+    selected_scope_ = new QRadioButton(
+        QStringLiteral("Only the selected cameras (%1), by MAC address").arg(selected_macs_.size()), this);
+    selected_scope_->setObjectName(QStringLiteral("selectedScope"));
+    default_scope_->setChecked(true);
+    layout->addWidget(default_scope_);
+    layout->addWidget(selected_scope_);
+    use_default_button_ = new QPushButton(QStringLiteral("Selected cameras use the default"), this);
+    use_default_button_->setObjectName(QStringLiteral("useDefault"));
+    use_default_button_->setAutoDefault(false);
+    bool any_own = false;
+    for (const QString& mac : selected_macs_) any_own = any_own || HasCameraCredentials(mac.toStdString());
+    use_default_button_->setEnabled(any_own);
+    layout->addWidget(use_default_button_);
+    connect(use_default_button_, &QPushButton::clicked, this, &CCredentialsDlg::UseDefaultForSelected);
+    // The fields show what the chosen scope holds now (never a password).
+    connect(selected_scope_, &QRadioButton::toggled, this, [this](bool on) {
+      std::string user = GetDeviceCredentials().user;
+      if (on) {
+        CameraRecord probe;
+        ParseMacText(selected_macs_.front(), probe.mac);
+        user = CredentialsForCamera(probe).user;
+      }
+      user_edit_->setText(QString::fromStdString(user));
+      password_edit_->clear();
+    });
+  }
+
   if (EnvironmentOverrides()) {
     auto* note =
         new QLabel(QStringLiteral("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
@@ -75,7 +138,66 @@ CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent) : QDia
   layout->addWidget(buttons);
 }
 
+bool CCredentialsDlg::StorePassword(const QString& key, const QString& password) {
+  QString error;
+  if (store_ && store_->WritePassword(key, password, &error)) return true;
+  if (error.isEmpty()) error = QStringLiteral("no secret store");
+  MessageBox::Show(this,
+                   QStringLiteral("The password could not be stored in the desktop's secret store (%1).\n"
+                                  "It is used until Orvandel closes.")
+                       .arg(error),
+                   windowTitle(), MessageBox::kOk, MessageBox::kWarning);
+  return false;
+}
+
+void CCredentialsDlg::AcceptForSelected() {
+  QSettings settings = AppSettings();
+  QStringList cameras = settings.value(QString::fromUtf8(kCamerasKey)).toStringList();
+  const QString user = user_edit_->text();
+  const bool new_password = !password_edit_->text().isEmpty();
+  const QString typed = password_edit_->text();
+  password_edit_->clear();
+  bool stored = true;
+  for (const QString& raw : selected_macs_) {
+    const QString mac = raw.toUpper();
+    const std::string key = mac.toStdString();
+    // Left empty, the password stays: the camera's own, or the default it used so far.
+    CameraRecord probe;
+    ParseMacText(mac, probe.mac);
+    DeviceCredentials credentials = CredentialsForCamera(probe);
+    credentials.user = user.toStdString();
+    if (new_password) credentials.password = typed.toStdString();
+    SetCameraCredentials(key, credentials);
+    settings.setValue(CameraUserKey(mac), user);
+    if (!cameras.contains(mac)) cameras.append(mac);
+    // One failure is said once; the rest still apply for this run.
+    if (stored) stored = StorePassword(CameraKey(mac), QString::fromStdString(credentials.password));
+  }
+  settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
+  QDialog::accept();
+}
+
+void CCredentialsDlg::UseDefaultForSelected() {
+  QSettings settings = AppSettings();
+  QStringList cameras = settings.value(QString::fromUtf8(kCamerasKey)).toStringList();
+  for (const QString& raw : selected_macs_) {
+    const QString mac = raw.toUpper();
+    ClearCameraCredentials(mac.toStdString());
+    cameras.removeAll(mac);
+    settings.remove(CameraUserKey(mac));
+    QString error;
+    if (store_) store_->DeletePassword(CameraKey(mac), &error);
+  }
+  settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
+  use_default_button_->setEnabled(false);
+  if (selected_scope_ && selected_scope_->isChecked()) default_scope_->setChecked(true);
+}
+
 void CCredentialsDlg::accept() {
+  if (selected_scope_ && selected_scope_->isChecked()) {
+    AcceptForSelected();
+    return;
+  }
   DeviceCredentials credentials = GetDeviceCredentials();
   const QString user = user_edit_->text();
   const bool new_password = !password_edit_->text().isEmpty();
@@ -85,16 +207,7 @@ void CCredentialsDlg::accept() {
   SetDeviceCredentials(credentials);
   AppSettings().setValue(QString::fromUtf8(kUserKey), user);
 
-  QString error;
-  const QString password = QString::fromStdString(credentials.password);
-  if (!store_ || !store_->WritePassword(user, password, &error)) {
-    if (error.isEmpty()) error = QStringLiteral("no secret store");
-    MessageBox::Show(this,
-                     QStringLiteral("The password could not be stored in the desktop's secret store (%1).\n"
-                                    "It is used until Orvandel closes.")
-                         .arg(error),
-                     windowTitle(), MessageBox::kOk, MessageBox::kWarning);
-  }
+  StorePassword(user, QString::fromStdString(credentials.password));
   QDialog::accept();
 }
 

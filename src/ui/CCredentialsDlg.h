@@ -1,15 +1,23 @@
 #pragma once
-// The device credentials: the user name and password that every camera request sends.
-// The password goes to the desktop's secret store (through a CredentialStore), never to a
-// file, and is never shown again once entered; the user name is kept in the settings.
-// ORVANDEL_USER / ORVANDEL_PASSWORD, when set, still win at start for scripted runs.
+// The device credentials: the user name and password that camera requests send. Without
+// a selection the dialog sets the default for every camera; with cameras selected it can
+// instead set credentials of those cameras only (keyed by MAC address), or let them use
+// the default again. Passwords go to the desktop's secret store (through a
+// CredentialStore; the default under its user name, a camera's under "camera:" and its
+// MAC), never to a file, and are never shown again once entered; user names and the list
+// of cameras with credentials of their own are kept in the settings.
+// ORVANDEL_USER / ORVANDEL_PASSWORD, when set, still win at start for the default.
 //
 // UI thread only.
 
 #include <QDialog>
+#include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 namespace orv {
 
@@ -19,21 +27,39 @@ class CCredentialsDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CCredentialsDlg(CredentialStore* store, QWidget* parent = nullptr);
+  // `selected_macs`: the MAC addresses of the selected cameras ("02:00:..."; empty: none).
+  CCredentialsDlg(CredentialStore* store, QWidget* parent = nullptr, QStringList selected_macs = {});
 
   QLineEdit* UserEdit() const { return user_edit_; }
   QLineEdit* PasswordEdit() const { return password_edit_; }
+  // Null without a selection.
+  QRadioButton* DefaultScope() const { return default_scope_; }
+  QRadioButton* SelectedScope() const { return selected_scope_; }
+  QPushButton* UseDefaultButton() const { return use_default_button_; }
 
   // Takes the entries into the setting and the store. A store that cannot keep the
   // password is reported in a box; the entries still apply for this run.
   void accept() override;
 
-  // At start: the stored user name and password, unless the environment sets them.
+  // At start: the stored default user name and password, unless the environment sets
+  // them, and the credentials of single cameras.
   static void LoadStoredCredentials(CredentialStore& store);
   static bool EnvironmentOverrides();
+  // The store key of a camera's password.
+  static QString CameraKey(const QString& mac);
 
  private:
+  void AcceptForSelected();
+  // The selected cameras use the default again (their user names leave the settings, their
+  // passwords the store).
+  void UseDefaultForSelected();
+  bool StorePassword(const QString& key, const QString& password);
+
   CredentialStore* store_;
+  QStringList selected_macs_;
+  QRadioButton* default_scope_ = nullptr;
+  QRadioButton* selected_scope_ = nullptr;
+  QPushButton* use_default_button_ = nullptr;
   QLineEdit* user_edit_ = nullptr;
   QLineEdit* password_edit_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
+#include <cstring>
 
 #include "ui/CAdvDiscoveryDlg.h"  // complete type for the button's QPointer accessor
 #include "ui/CAdvDiscoveryToolbarButton.h"
@@ -305,7 +306,15 @@ void CMainFrame::OpenHttpCommandDialog() {
 }
 
 void CMainFrame::EditDeviceCredentials() {
-  CCredentialsDlg dialog(credential_store_.get(), this);
+  QStringList macs;
+  if (view_ && view_->List())
+    for (CameraRecord* record : view_->List()->SelectedRecords()) {
+      static constexpr uint8_t kNoMac[6] = {};
+      if (record && std::memcmp(record->mac, kNoMac, sizeof kNoMac) != 0)  // keyed by MAC: none, no key
+        macs.append(QString::fromStdString(FormatMac(record->mac)));
+    }
+  macs.removeDuplicates();
+  CCredentialsDlg dialog(credential_store_.get(), this, macs);
   dialog.exec();
 }
 

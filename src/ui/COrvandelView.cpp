@@ -271,7 +271,7 @@ void COrvandelView::OnCommandResult(CameraRecord* record, int result) {
   if (list_ && record && list_->RowOf(record) >= 0) {
     // A stray result, outside any batch, reads as a plain command's.
     list_->SetResultText(record, QString::fromStdString(ResultText(kind.value_or(CommandKind::Reboot), result)));
-    if (kind == CommandKind::SetIp && result) list_->UpdateCamera(record);
+    if (kind == CommandKind::SetIp && CommandSucceeded(CommandKind::SetIp, result)) list_->UpdateCamera(record);
     list_->RefreshProgressBars();
   }
   JudgeCompletion();

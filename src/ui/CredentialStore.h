@@ -15,6 +15,8 @@ class CredentialStore {
   virtual bool WritePassword(const QString& user, const QString& password, QString* error) = 0;
   // False when nothing is stored for `user` or the store cannot be reached.
   virtual bool ReadPassword(const QString& user, QString* password, QString* error) = 0;
+  // Removes what is stored under `user`; by default it is overwritten with an empty text.
+  virtual bool DeletePassword(const QString& user, QString* error) { return WritePassword(user, QString(), error); }
 };
 
 }  // namespace orv

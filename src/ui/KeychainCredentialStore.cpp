@@ -60,4 +60,13 @@ bool KeychainCredentialStore::ReadPassword(const QString& user, QString* passwor
   return ok;
 }
 
+bool KeychainCredentialStore::DeletePassword(const QString& user, QString* error) {
+  auto* job = new QKeychain::DeletePasswordJob(QString::fromUtf8(kService));
+  job->setInsecureFallback(false);
+  job->setKey(user);
+  const bool ok = RunJob(*job, error);
+  if (!job->autoDelete()) delete job;
+  return ok;
+}
+
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "CommandResults.h"
 #include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -39,35 +40,9 @@ const Mode kModes[] = {
     {"http=fail", false},  // every body FAIL
 };
 constexpr size_t kFailMode = 9;
+constexpr size_t kRefusingMode = 8;  // answers 401: the password is not ours
 
-class Results : public CommandReceiver, public CommandLogReceiver {
- public:
-  void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord* camera, int result) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    results_[camera->ip_address] = result;
-    cv_.notify_all();
-  }
-  void CommandLog(std::string log) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    logs_[log.substr(0, log.find(' '))] = std::move(log);
-  }
-  std::map<std::string, int> Wait(size_t count) {
-    std::unique_lock<std::mutex> lock(lock_);
-    cv_.wait_for(lock, std::chrono::seconds(60), [&] { return results_.size() >= count; });
-    return results_;
-  }
-  std::map<std::string, std::string> Logs() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return logs_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable cv_;
-  std::map<std::string, int> results_;
-  std::map<std::string, std::string> logs_;
-};
+using Results = CommandResults;
 
 class CommandLab : public ::testing::Test {
  protected:
@@ -142,6 +117,7 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   for (size_t i = 0; i < cameras_.size(); ++i) {
     int expected = kModes[i].answers ? 1 : 0;
     if (k.kind == CommandKind::HttpCommand) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
+    if (i == kRefusingMode) expected = kResultUnauthorized;
     EXPECT_EQ(got.at(cameras_[i].ip), expected) << kModes[i].extra;
   }
   // What reached the cameras: the right request, with our account, and the whole image.
@@ -149,6 +125,10 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   size_t seen = 0;
   for (const std::string& line : lines) {
     if (LogField(line, "target") != k.target) continue;
+    if (k.kind == CommandKind::FirmwareUpdate && LogField(line, "method") == "GET") {
+      EXPECT_EQ(LogField(line, "body"), "0");  // the scheme is learnt before the image goes
+      continue;
+    }
     ++seen;
     EXPECT_EQ(LogField(line, "method"), k.method);
     if (LogField(line, "auth") != "ok") continue;
@@ -157,7 +137,8 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
       EXPECT_EQ(LogField(line, "fnv"), Fnv1a64Hex(image));
     }
   }
-  EXPECT_EQ(seen, cameras_.size() - 1);  // all but the camera that refuses connections
+  // All but the camera that refuses connections; no image for the one that refuses us.
+  EXPECT_EQ(seen, cameras_.size() - (k.kind == CommandKind::FirmwareUpdate ? 2 : 1));
   if (k.kind == CommandKind::HttpCommand) {
     const auto logs = results.Logs();
     const std::string& first = logs.at(cameras_[0].ip);
@@ -230,7 +211,7 @@ TEST_F(CommandLab, CliWithTheWrongPasswordFails) {
   ::setenv("ORVANDEL_PASSWORD", "wrong", 1);
   std::string out;
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--select", cameras_[0].ip, "--yes"}, &out), 1);
-  EXPECT_EQ(out, cameras_[0].ip + "\tFail\n");
+  EXPECT_EQ(out, cameras_[0].ip + "\tUnauthorized\n");
   const auto lines = LogLines(net_->log_path, "http ");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(LogField(lines[0], "auth"), "bad");

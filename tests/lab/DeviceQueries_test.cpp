@@ -18,6 +18,7 @@ namespace {
 struct Mode {
   const char* extra;
   bool answers;  // the camera answers its queries whole within the 1000 ms limits
+  const char* refusal = "Not Available";  // the firmware version shown when it does not
 };
 
 // Each camera's web server in one way; the firmware text names the way.
@@ -32,7 +33,7 @@ const Mode kModes[] = {
     {"http=cut", false},
     {"http=refuse", false},
     {"status=404", false},
-    {"user=other password=notours", false},
+    {"user=other password=notours", false, "Unauthorized"},
 };
 
 class QueryLab : public ::testing::Test {
@@ -74,7 +75,7 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
   for (size_t i = 0; i < cameras_.size(); ++i) {
     const CameraRecord* r = FindByIp(records, cameras_[i].ip);
     ASSERT_NE(r, nullptr) << cameras_[i].ip;
-    EXPECT_STREQ(r->firmware_version, kModes[i].answers ? cameras_[i].firmware.c_str() : "Not Available")
+    EXPECT_STREQ(r->firmware_version, kModes[i].answers ? cameras_[i].firmware.c_str() : kModes[i].refusal)
         << kModes[i].extra;
     EXPECT_STREQ(r->firmware_date, kModes[i].answers ? cameras_[i].firmware_date.c_str() : "") << kModes[i].extra;
   }

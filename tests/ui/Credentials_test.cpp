@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -14,9 +16,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "discovery/CameraRecord.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CCredentialsDlg.h"
 #include "ui/CMainFrame.h"
+#include "MemoryCredentialStore.h"
 #include "ui/CredentialStore.h"
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
@@ -27,25 +31,14 @@ using orv::MessageBox;
 
 namespace {
 
-class MemoryStore : public orv::CredentialStore {
- public:
-  bool WritePassword(const QString& user, const QString& password, QString* error) override {
-    if (broken) {
-      *error = QStringLiteral("no secret service");
-      return false;
-    }
-    passwords[user] = password;
-    return true;
-  }
-  bool ReadPassword(const QString& user, QString* password, QString*) override {
-    auto it = passwords.find(user);
-    if (broken || it == passwords.end()) return false;
-    *password = it->second;
-    return true;
-  }
-  bool broken = false;
-  std::map<QString, QString> passwords;
-};
+using MemoryStore = orv::test::MemoryCredentialStore;
+
+// What a request to the camera with this MAC address sends.
+orv::DeviceCredentials ForMac(const uint8_t (&mac)[6]) {
+  orv::CameraRecord camera;
+  std::copy(mac, mac + 6, camera.mac);
+  return orv::CredentialsForCamera(camera);
+}
 
 QSettings AppSettings() { return QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
@@ -65,6 +58,7 @@ class CredentialsTest : public QObject {
     ::unsetenv("ORVANDEL_PASSWORD");
     AppSettings().clear();
     orv::SetDeviceCredentials(orv::DefaultDeviceCredentials());
+    orv::ClearAllCameraCredentials();
     MessageBox::ClearShown();
   }
 
@@ -131,6 +125,61 @@ class CredentialsTest : public QObject {
     CCredentialsDlg::LoadStoredCredentials(store);
     QCOMPARE(orv::GetDeviceCredentials().user, std::string("ops"));
     QCOMPARE(orv::GetDeviceCredentials().password, std::string("kept"));
+  }
+
+  void selectedCamerasGetCredentialsOfTheirOwn() {
+    MemoryStore store;
+    const uint8_t gate[6] = {0x02, 0, 0, 0, 0, 0x0a}, yard[6] = {0x02, 0, 0, 0, 0, 0x0b}, other[6] = {2, 0, 0, 0, 0, 1};
+    const QStringList selected = {QStringLiteral("02:00:00:00:00:0a"), QStringLiteral("02:00:00:00:00:0B")};
+    {
+      CCredentialsDlg dialog(&store, nullptr, selected);
+      QVERIFY(dialog.DefaultScope()->isChecked());  // the default stays the first choice
+      QVERIFY(!dialog.UseDefaultButton()->isEnabled());
+      QTest::mouseClick(dialog.SelectedScope(), Qt::LeftButton);
+      QVERIFY(dialog.SelectedScope()->isChecked());
+      dialog.UserEdit()->clear();
+      QTest::keyClicks(dialog.UserEdit(), QStringLiteral("yardop"));
+      QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("y4rd!"));
+      dialog.accept();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(ForMac(gate).user, std::string("yardop"));
+    QCOMPARE(ForMac(yard).password, std::string("y4rd!"));
+    QCOMPARE(ForMac(other).user, orv::DefaultDeviceCredentials().user);  // the others keep the default
+    QCOMPARE(orv::GetDeviceCredentials().user, orv::DefaultDeviceCredentials().user);
+    QCOMPARE(store.passwords[QStringLiteral("camera:02:00:00:00:00:0A")], QStringLiteral("y4rd!"));
+    // The settings hold which cameras have their own and the user names, never a password.
+    QSettings settings = AppSettings();
+    settings.sync();
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY(content.contains("02:00:00:00:00:0B"));
+    QVERIFY(content.contains("yardop"));
+    QVERIFY(!content.contains("y4rd"));
+
+    // At the next start they come back from the settings and the store.
+    orv::ClearAllCameraCredentials();
+    CCredentialsDlg::LoadStoredCredentials(store);
+    QCOMPARE(ForMac(yard).user, std::string("yardop"));
+    QCOMPARE(ForMac(yard).password, std::string("y4rd!"));
+
+    // Opened again for one of them: the camera's user is shown, never its password; the
+    // button gives it back to the default.
+    CCredentialsDlg again(&store, nullptr, {QStringLiteral("02:00:00:00:00:0A")});
+    QVERIFY(again.UseDefaultButton()->isEnabled());
+    QTest::mouseClick(again.SelectedScope(), Qt::LeftButton);
+    QCOMPARE(again.UserEdit()->text(), QStringLiteral("yardop"));
+    QCOMPARE(again.PasswordEdit()->text(), QString());
+    QTest::mouseClick(again.UseDefaultButton(), Qt::LeftButton);
+    QCOMPARE(ForMac(gate).user, orv::DefaultDeviceCredentials().user);
+    QCOMPARE(ForMac(yard).user, std::string("yardop"));
+    QVERIFY(!store.passwords.count(QStringLiteral("camera:02:00:00:00:00:0A")) ||
+            store.passwords[QStringLiteral("camera:02:00:00:00:00:0A")].isEmpty());
+    orv::ClearAllCameraCredentials();
+    CCredentialsDlg::LoadStoredCredentials(store);
+    QCOMPARE(ForMac(gate).user, orv::DefaultDeviceCredentials().user);
+    QCOMPARE(ForMac(yard).user, std::string("yardop"));
   }
 
   void reachableFromTheToolbar() {

@@ -71,7 +71,7 @@ TEST(CliCommands, RebootReportsEachCameraAndFailsWhenOneFails) {
   ASSERT_TRUE(site.ok());
   const CliRun run = RunCommand("reboot", {"--range", site.Range(), "--select", "all", "--yes"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "127.0.5.11\tSuccess\n127.0.5.12\tFail\n");
+  EXPECT_EQ(run.out, "127.0.5.11\tSuccess\n127.0.5.12\tUnauthorized\n");
   ASSERT_EQ(site.Commands(0).size(), 1u);
   EXPECT_EQ(site.Commands(0)[0].Path(), "/PSIA/System/reboot");
 }
@@ -193,6 +193,9 @@ TEST(CliCommands, ResultTexts) {
   EXPECT_EQ(ResultText(CommandKind::HttpCommand, 0), "Not Available");
   EXPECT_EQ(ResultText(CommandKind::HttpCommand, 1), "FAIL");
   EXPECT_EQ(ResultText(CommandKind::HttpCommand, 200), "HTTP Status OK (200)");
+  EXPECT_EQ(ResultText(CommandKind::Reboot, kResultUnauthorized), "Unauthorized");
+  EXPECT_EQ(ResultText(CommandKind::HttpCommand, kResultUnauthorized), "Unauthorized");
+  EXPECT_FALSE(CommandSucceeded(CommandKind::Reboot, kResultUnauthorized));
 }
 
 }  // namespace

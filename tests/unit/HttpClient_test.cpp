@@ -1,4 +1,5 @@
 #include "http/HttpClient.h"
+#include "http/HttpAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,7 @@ TEST(HttpExchange, PutRequestWithAndWithoutBody) {
   std::string image(100000, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7);
 
+  AuthMemory::Instance().Clear();
   CHttpClient with_body;
   with_body.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   ASSERT_TRUE(with_body.Perform("http://" + authority + "/PSIA/System/updateFirmware", REQUEST_PUT, 0, 1000, 3));
@@ -118,13 +120,16 @@ TEST(HttpExchange, PutRequestWithAndWithoutBody) {
   ASSERT_TRUE(without_body.Perform("http://" + authority + "/PSIA/System/reboot", REQUEST_PUT, 0, 1000, 3));
 
   const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 3u);
   const std::string common = "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: " +
                              authority + "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Y2FtYWRtOm9ydjRwdw==\r\n";
-  EXPECT_EQ(requests[0].head, "PUT /PSIA/System/updateFirmware HTTP/1.1\r\n" + common +
+  // The camera's scheme is learnt with a GET of the path before the body goes, once.
+  EXPECT_EQ(requests[0].head, "GET /PSIA/System/updateFirmware HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(requests[0].body, "");
+  EXPECT_EQ(requests[1].head, "PUT /PSIA/System/updateFirmware HTTP/1.1\r\n" + common +
                                   "Content-Length: 100000\r\nCache-Control: no-cache\r\n\r\n");
-  EXPECT_EQ(requests[0].body, image);
-  EXPECT_EQ(requests[1].head, "PUT /PSIA/System/reboot HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(requests[1].body, image);
+  EXPECT_EQ(requests[2].head, "PUT /PSIA/System/reboot HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
 }
 
 TEST(HttpExchange, UnknownRequestKindSendsNothingAndFails) {

@@ -8,6 +8,7 @@
 
 #include "HttpTestServer.h"
 #include "discovery/Ipv4.h"
+#include "http/HttpAuth.h"
 
 namespace orv {
 namespace {
@@ -99,6 +100,7 @@ class CommandKindTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(CommandKindTest, SendsAndJudges) {
   const KindCase& c = GetParam();
+  AuthMemory::Instance().Clear();  // every camera is met for the first time
   HttpTestServer server([&](const test::Request&) { return c.answer; });
   ASSERT_TRUE(server.ok());
   CameraRecordPtr camera = Camera(server.port());
@@ -117,7 +119,15 @@ TEST_P(CommandKindTest, SendsAndJudges) {
   EXPECT_EQ(recorder.events,
             (std::vector<std::string>{"started 127.0.0.1 busy=1", "result " + std::to_string(c.result)}));
   EXPECT_EQ(camera->busy.load(), 1);  // cleared by whoever handles the result
-  const auto requests = server.requests();
+  auto requests = server.requests();
+  if (c.kind == CommandKind::FirmwareUpdate) {
+    // A camera of unknown scheme is asked with a GET of the same path before the image goes.
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find(' ')), "GET");
+    EXPECT_EQ(requests[0].Path(), c.path);
+    EXPECT_EQ(requests[0].body, "");
+    requests.erase(requests.begin());
+  }
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find(' ')), c.method);
   EXPECT_EQ(requests[0].Path(), c.path);
@@ -136,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/PSIA/System/updateFirmware", 0},
         KindCase{"RebootOk", CommandKind::Reboot, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT", "/PSIA/System/reboot", 1},
         KindCase{"Reboot401", CommandKind::Reboot, Addressing::Static, test::Status(401, "<statusCode>1</statusCode>"), "PUT",
-                 "/PSIA/System/reboot", 0},
+                 "/PSIA/System/reboot", kResultUnauthorized},
         KindCase{"ResetOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("OK"), "GET", kReset, 1},
         KindCase{"ResetLowerOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("ok"), "GET", kReset, 0},
         // The answer's body arrives after its header block: the result must not depend on it.

@@ -1,6 +1,7 @@
 // The client against a web server we did not write: Debian's lighttpd serving the camera
-// resources through the small scripts in tests/lab/www, with Basic authorization. Its CGI
-// answers come chunked on a kept-alive connection.
+// resources through the small scripts in tests/lab/www, with Basic authorization or with
+// Digest (mod_auth's htdigest backend, MD5 and SHA-256). Its CGI answers come chunked on a
+// kept-alive connection.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
+#include "http/HttpAuth.h"
 #include "http/HttpClient.h"
 
 namespace orv {
@@ -25,18 +27,40 @@ namespace fs = std::filesystem;
 
 const char* kLighttpd = "/usr/sbin/lighttpd";
 
-class RealServerTest : public ::testing::Test {
+// How the server asks for the credentials.
+struct AuthCase {
+  const char* name;
+  const char* method;     // mod_auth's "method"
+  const char* algorithm;  // its "algorithm" (Digest); the htdigest file's hash follows it
+};
+
+class RealServerTest : public ::testing::TestWithParam<AuthCase> {
  protected:
   void SetUp() override {
     if (!fs::exists(kLighttpd)) GTEST_SKIP() << "lighttpd is not installed";
     saved_ = GetDeviceCredentials();
     SetDeviceCredentials({"stock1", "s3cret"});
+    AuthMemory::Instance().Clear();  // a new server, maybe on a port an earlier one used
     dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     // The source tree's own path: __FILE__ may be relative to the build directory (ccache).
     const fs::path www = fs::path(ORVANDEL_SOURCE_DIR) / "tests" / "lab" / "www";
     port_ = FreePort();
-    std::ofstream(dir_ / "users") << "stock1:s3cret\n";
+    const AuthCase& auth = GetParam();
+    std::string backend;
+    if (std::string(auth.method) == "basic") {
+      std::ofstream(dir_ / "users") << "stock1:s3cret\n";
+      backend = "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"" + (dir_ / "users").string() + "\"\n";
+    } else {
+      // htdigest lines: user:realm:H(user:realm:password), the hash of the algorithm asked for.
+      const DigestAlgorithm a =
+          std::string(auth.algorithm) == "SHA-256" ? DigestAlgorithm::kSha256 : DigestAlgorithm::kMd5;
+      std::ofstream(dir_ / "digest") << "stock1:camera:" << DigestHex(a, "stock1:camera:s3cret") << "\n";
+      backend = "auth.backend = \"htdigest\"\nauth.backend.htdigest.userfile = \"" + (dir_ / "digest").string() +
+                "\"\n";
+    }
+    std::string require = std::string("\"method\" => \"") + auth.method + "\", \"realm\" => \"camera\"";
+    if (*auth.algorithm) require += std::string(", \"algorithm\" => \"") + auth.algorithm + "\"";
     std::ofstream(dir_ / "lighttpd.conf")
         << "server.document-root = \"" << www.string() << "\"\n"
         << "server.bind = \"127.0.0.1\"\nserver.port = " << port_ << "\n"
@@ -45,9 +69,7 @@ class RealServerTest : public ::testing::Test {
         << "server.modules = (\"mod_auth\", \"mod_authn_file\", \"mod_cgi\")\n"
         << "cgi.assign = (\".cgi\" => \"/bin/sh\", \"/deviceInfo\" => \"/bin/sh\", \"/reboot\" => \"/bin/sh\", "
            "\"/updateFirmware\" => \"/bin/sh\")\n"
-        << "auth.backend = \"plain\"\nauth.backend.plain.userfile = \"" << (dir_ / "users").string() << "\"\n"
-        << "auth.require = (\"/\" => (\"method\" => \"basic\", \"realm\" => \"camera\", \"require\" => "
-           "\"valid-user\"))\n";
+        << backend << "auth.require = (\"/\" => (" << require << ", \"require\" => \"valid-user\"))\n";
     pid_ = ::fork();
     if (pid_ == 0) {
       const std::string conf = (dir_ / "lighttpd.conf").string();
@@ -115,7 +137,7 @@ class Results : public CommandReceiver {
   std::vector<int> results;
 };
 
-TEST_F(RealServerTest, QueriesAndCommands) {
+TEST_P(RealServerTest, QueriesAndCommands) {
   test::RecordingReceiver receiver;
   Probe(receiver);
   ASSERT_EQ(receiver.DeliveredCount(), 1u);
@@ -166,7 +188,7 @@ TEST_F(RealServerTest, QueriesAndCommands) {
   EXPECT_NE(client.GetBodyText().find("<received>300000</received>"), std::string::npos) << client.GetBodyText();
 }
 
-TEST_F(RealServerTest, WrongPasswordIsRefused) {
+TEST_P(RealServerTest, WrongPasswordIsRefused) {
   SetDeviceCredentials({"stock1", "wrong!"});
   test::RecordingReceiver receiver;
   Probe(receiver);
@@ -176,7 +198,27 @@ TEST_F(RealServerTest, WrongPasswordIsRefused) {
   EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/deviceInfo", REQUEST_GET,
                               1000, 10000, 0));
   EXPECT_EQ(client.GetStatusText(), "401");
+  EXPECT_TRUE(client.Unauthorized());
+  // A command says so; the image is not sent to a server that refuses us.
+  CameraRecordPtr cam = Camera();
+  Results results;
+  const std::string image(300000, 'Z');
+  for (CommandKind kind : {CommandKind::Reboot, CommandKind::FirmwareUpdate}) {
+    auto job = new CommandJob;
+    job->receiver = &results;
+    job->kind = kind;
+    job->camera = cam.get();
+    job->data = image.data();
+    job->data_length = static_cast<int32_t>(image.size());
+    RunCommandJob(job);
+  }
+  EXPECT_EQ(results.results, (std::vector<int>{kResultUnauthorized, kResultUnauthorized}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Auth, RealServerTest,
+                         ::testing::Values(AuthCase{"Basic", "basic", ""}, AuthCase{"DigestMd5", "digest", "MD5"},
+                                           AuthCase{"DigestSha256", "digest", "SHA-256"}),
+                         [](const ::testing::TestParamInfo<AuthCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace orv

@@ -192,6 +192,7 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "status") {
       ok = ParseInt(value, 100, 999, n);
       c.http_status = static_cast<int>(n);
+    } else if (ApplyAuthKey(key, value, c.auth, ok)) {
     } else if (key == "http_delay") {
       ok = ParseInt(value, 0, 600000, n);
       c.http_delay_ms = static_cast<int>(n);
@@ -214,6 +215,7 @@ std::string FormatCameraLine(const SimCamera& c) {
       << " ip=" << AddressText(c.address) << " mask=" << AddressText(c.mask) << " gw=" << AddressText(c.gateway)
       << " port=" << c.port << " fw=" << PercentEncode(c.firmware) << " fwdate=" << PercentEncode(c.firmware_date);
   if (c.has_credentials) out << " user=" << PercentEncode(c.user);
+  out << AuthFields(c.auth);
   return out.str();
 }
 
@@ -271,7 +273,7 @@ std::string CameraKeysHelp() {
        that never ends; noread: accept, never read the request, never answer
   status=N                             answer every request with status N
   http_delay=MS                        the pause of slow (2000) and split (200)
-)";
+)" + AuthKeysHelp();
 }
 
 }  // namespace camsim

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "HttpAuthSim.h"
+
 namespace camsim {
 
 enum class HttpMode {
@@ -34,6 +36,7 @@ struct SimCamera {
   std::string user;  // empty: the simulator's default credentials
   std::string password;
   bool has_credentials = false;
+  DigestConfig auth;  // the schemes its web server accepts
 
   // Discovery misbehaviour.
   int delay_ms = 0;

@@ -75,7 +75,10 @@ bool StartsWithNoCase(const std::string& line, const char* prefix) {
 }  // namespace
 
 Simulator::Simulator(SimulatorOptions options)
-    : options_(std::move(options)), original_(options_.cameras), random_(options_.seed) {}
+    : options_(std::move(options)),
+      original_(options_.cameras),
+      random_(options_.seed),
+      digest_states_(options_.cameras.size()) {}
 
 Simulator::~Simulator() {
   for (auto& [id, c] : connections_) ::close(c->fd);
@@ -509,9 +512,10 @@ void Simulator::CompleteRequest(Connection& c) {
   const std::string target =
       s1 == std::string::npos ? "" : request_line.substr(s1 + 1, s2 == std::string::npos ? s2 : s2 - s1 - 1);
 
-  // The head as logged: the credentials never reach the log.
+  // The head as logged: the credentials never reach the log, only their scheme and verdict.
   std::string logged_head;
-  std::string auth = "none";
+  AuthVerdict verdict = AuthVerdict::kNone;
+  std::string scheme = "none";
   size_t pos = 0;
   while (pos < c.head.size()) {
     size_t eol = c.head.find("\r\n", pos);
@@ -520,19 +524,24 @@ void Simulator::CompleteRequest(Connection& c) {
     if (StartsWithNoCase(line, "Authorization:")) {
       const std::string value = line.substr(14);
       const size_t start = value.find_first_not_of(' ');
-      std::string decoded;
-      auth = "bad";
-      if (start != std::string::npos && value.compare(start, 6, "Basic ") == 0 &&
-          DecodeBase64(value.substr(start + 6), decoded) && decoded == Credentials(camera))
-        auth = "ok";
-      line = "Authorization: (" + auth + ")";
+      scheme = start == std::string::npos ? "" : value.substr(start, value.find(' ', start) - start);
+      verdict = CheckAuthorization(camera.auth, digest_states_[static_cast<size_t>(c.camera)], Credentials(camera),
+                                   method, target, value);
+      // The Digest algorithm chosen is logged too (never the response or the user name).
+      std::string algorithm;
+      if (scheme == "Digest") {
+        const size_t at = value.find("algorithm=");
+        algorithm = at == std::string::npos ? " MD5" : " " + value.substr(at + 10, value.find(',', at) - at - 10);
+      }
+      line = "Authorization: " + scheme + algorithm + " (" + VerdictText(verdict) + ")";
     }
     logged_head += line + "\r\n";
     pos = eol + 2;
   }
+  const std::string auth = VerdictText(verdict);
   char sum[17];
   std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(c.checksum));
-  Log("http camera=" + c.local + " from=" + c.peer + " method=" + method + " target=" + target + " auth=" + auth +
+  Log("http camera=" + c.local + " from=" + c.peer + " method=" + method + " target=" + target + " auth=" + auth + " scheme=" + scheme +
       " body=" + std::to_string(c.body_read) + " fnv=" + sum + " head=" + Escape(logged_head));
 
   if (camera.http == HttpMode::kSilent) {
@@ -553,7 +562,9 @@ void Simulator::CompleteRequest(Connection& c) {
 
   std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) +
                      "\r\nServer: camsim\r\nContent-Type: " + answer.content_type + "\r\n";
-  if (answer.status == 401) head += "WWW-Authenticate: Basic realm=\"camera\"\r\n";
+  if (answer.status == 401)
+    head += ChallengeLines(camera.auth, digest_states_[static_cast<size_t>(c.camera)], verdict == AuthVerdict::kStale,
+                           random_);
   std::string body = answer.body;
   if (camera.http == HttpMode::kChunked) {
     char size[16];

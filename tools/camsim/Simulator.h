@@ -136,6 +136,7 @@ class Simulator {
   std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
   uint64_t timer_seq_ = 0;
   std::mt19937 random_;
+  std::vector<DigestState> digest_states_;  // one per camera: its Digest nonces
   bool stopping_ = false;
   std::unordered_map<uint32_t, bool> local_addresses_;  // IsLocalAddress's answers
 };

@@ -45,7 +45,8 @@ On start it prints "ready ..." on stdout once every socket is bound; SIGTERM or 
 
 Log lines: "discovery from=IP:PORT", "setip from=IP:PORT mac=.. type=N ip=.. mask=.. gw=..
 zero=yes|no answer=ack|wrongtype|silent|no-camera", "datagram from=.. size=N hex=..",
-"http camera=IP:PORT from=IP:PORT method=M target=T auth=ok|bad|none body=N fnv=HEX head=..."
+"http camera=IP:PORT from=IP:PORT method=M target=T auth=ok|bad|none|stale|wrong-scheme
+scheme=Basic|Digest|none body=N fnv=HEX head=..."
 (body: bytes received; fnv: FNV-1a 64 of the body; head: the request head, escaped),
 "http-abort ...", "moved mac=.. from=IP to=IP", "stop".
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CliReceiver.h"
+#include "Netrc.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
@@ -69,6 +70,18 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
       return false;
     }
     options.unicast = true;
+  } else if (a == "--netrc") {
+    options.netrc_file = DefaultNetrcPath();
+    if (options.netrc_file.empty()) {
+      error = "--netrc needs HOME to be set (or use --netrc-file FILE)";
+      return false;
+    }
+  } else if (a == "--netrc-file") {
+    if (!value(options.netrc_file)) return false;
+    if (options.netrc_file.empty()) {
+      error = "--netrc-file needs a FILE";
+      return false;
+    }
   } else {
     matched = false;
   }
@@ -85,6 +98,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     return std::nullopt;
   }
   ::close(probe);
+  if (!options.netrc_file.empty() && !LoadNetrc(options.netrc_file, error)) return std::nullopt;
 
   // On a terminal one line is rewritten as cameras arrive; into a file or a pipe only the
   // start of each pass and the final count are written, one line each.
@@ -142,6 +156,15 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     return 1;
   }
   PrintCameras(out, options.format, *records);
+  // A full discovery that some cameras refused (wrong credentials) is not a clean run.
+  size_t refused = 0;
+  for (const auto& r : *records)
+    if (std::strcmp(r->firmware_version, kUnauthorizedText) == 0) ++refused;
+  if (refused > 0) {
+    err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
+        << " refused the credentials (Unauthorized)\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -19,6 +19,7 @@ struct DiscoveryOptions {
   uint32_t range_start = 0;     // host order
   uint32_t range_end = 0;
   OutputFormat format = OutputFormat::kTable;
+  std::string netrc_file;  // --netrc / --netrc-file: camera credentials read before discovery
 };
 
 // Consumes the discovery options at args[i] (advancing i). Returns false with `error` set

@@ -15,13 +15,16 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: orvandel-cli discover [--full] [--retry N] [--range FROM-TO] [--tsv|--json]\n"
+         "                            [--netrc | --netrc-file FILE]\n"
          "       orvandel-cli COMMAND [discovery options] --select all|ADDR[,ADDR...] [--yes]\n";
 #ifdef ORVANDEL_HAVE_FIREWALL
   out << "       orvandel-cli firewall [--check]\n";
 #endif
   out << "COMMAND: reboot | reset | firmware FILE | http PATH\n"
          "         | set-ip --static ADDR --mask MASK --gateway GW | set-ip --dhcp | set-ip --apipa\n"
-         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD.\n";
+         "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD; --netrc (~/.netrc) or\n"
+         "--netrc-file FILE adds credentials per camera (\"machine ADDR login USER password PASS\")\n"
+         "and a \"default\" entry. The file must be readable by its owner only.\n";
 }
 
 }  // namespace

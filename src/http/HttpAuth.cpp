@@ -1,0 +1,404 @@
+#include "http/HttpAuth.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+
+#include "http/HttpClient.h"
+
+namespace orv {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+// RFC 9110 token characters.
+bool IsTokenChar(char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  return c != '\0' && std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool HasControl(std::string_view text) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  return false;
+}
+
+// Reads a challenge field value piece by piece.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+  }
+  void SkipSeparators() {
+    while (pos_ < text_.size() && (IsSpace(text_[pos_]) || text_[pos_] == ',')) ++pos_;
+  }
+  char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  void Next() { ++pos_; }
+  std::string_view Token() {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && IsTokenChar(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+  size_t Position() const { return pos_; }
+  void Seek(size_t pos) { pos_ = pos; }
+  // A quoted string after its opening quote; false when it does not end or grows too long.
+  bool Quoted(std::string& out) {
+    out.clear();
+    while (pos_ < text_.size()) {
+      char c = text_[pos_++];
+      if (c == '"') return true;
+      if (c == '\\') {
+        if (pos_ >= text_.size()) return false;
+        c = text_[pos_++];
+      }
+      if (out.size() >= kMaxAuthValue) return false;
+      out += c;
+    }
+    return false;
+  }
+  // Skips to the next comma outside quotes (a token68 or a malformed parameter).
+  void SkipItem() {
+    bool quoted = false;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (quoted && c == '\\') {
+        pos_ += 2;
+        continue;
+      }
+      if (c == '"') quoted = !quoted;
+      if (c == ',' && !quoted) return;
+      ++pos_;
+    }
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+struct RawChallenge {
+  std::string scheme;
+  std::vector<std::pair<std::string, std::string>> params;
+};
+
+std::optional<DigestAlgorithm> AlgorithmOf(std::string_view name) {
+  if (SameNoCase(name, "MD5")) return DigestAlgorithm::kMd5;
+  if (SameNoCase(name, "MD5-sess")) return DigestAlgorithm::kMd5Sess;
+  if (SameNoCase(name, "SHA-256")) return DigestAlgorithm::kSha256;
+  if (SameNoCase(name, "SHA-256-sess")) return DigestAlgorithm::kSha256Sess;
+  return std::nullopt;
+}
+
+// A usable challenge from its raw parameters; nullopt when we cannot answer it.
+std::optional<AuthChallenge> Interpret(const RawChallenge& raw) {
+  AuthChallenge c;
+  if (SameNoCase(raw.scheme, "Basic")) {
+    c.scheme = AuthScheme::kBasic;
+  } else if (SameNoCase(raw.scheme, "Digest")) {
+    c.scheme = AuthScheme::kDigest;
+  } else {
+    return std::nullopt;
+  }
+  bool has_realm = false, has_nonce = false;
+  for (const auto& [name, value] : raw.params) {
+    if (HasControl(value)) return std::nullopt;
+    if (SameNoCase(name, "realm")) {
+      c.realm = value;
+      has_realm = true;
+    } else if (SameNoCase(name, "nonce")) {
+      c.nonce = value;
+      has_nonce = true;
+    } else if (SameNoCase(name, "opaque")) {
+      c.opaque = value;
+    } else if (SameNoCase(name, "stale")) {
+      c.stale = SameNoCase(value, "true");
+    } else if (SameNoCase(name, "algorithm")) {
+      const auto algorithm = AlgorithmOf(value);
+      if (!algorithm) return std::nullopt;
+      c.algorithm = *algorithm;
+      c.algorithm_given = true;
+    } else if (SameNoCase(name, "qop")) {
+      c.qop_offered = true;
+      size_t pos = 0;
+      while (pos <= value.size()) {
+        size_t comma = value.find(',', pos);
+        if (comma == std::string::npos) comma = value.size();
+        std::string_view item = std::string_view(value).substr(pos, comma - pos);
+        while (!item.empty() && IsSpace(item.front())) item.remove_prefix(1);
+        while (!item.empty() && IsSpace(item.back())) item.remove_suffix(1);
+        if (SameNoCase(item, "auth")) c.qop_auth = true;
+        pos = comma + 1;
+      }
+    }
+  }
+  if (c.scheme == AuthScheme::kDigest) {
+    if (!has_realm || !has_nonce || c.nonce.empty()) return std::nullopt;
+    if (c.qop_offered && !c.qop_auth) return std::nullopt;  // auth-int only: the body would be hashed
+  }
+  return c;
+}
+
+int Strength(const AuthChallenge& c) {
+  if (c.scheme == AuthScheme::kBasic) return 0;
+  int score = 10;
+  if (c.algorithm == DigestAlgorithm::kSha256 || c.algorithm == DigestAlgorithm::kSha256Sess) score += 4;
+  if (c.algorithm == DigestAlgorithm::kMd5 || c.algorithm == DigestAlgorithm::kSha256) score += 1;
+  if (c.qop_auth) score += 2;
+  return score;
+}
+
+// A quoted-string with backslashes before quotes and backslashes.
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+void ParseAuthField(std::string_view value, std::vector<AuthChallenge>& out) {
+  if (value.size() > kMaxChallengeText) value = value.substr(0, kMaxChallengeText);
+  Scanner s(value);
+  std::vector<RawChallenge> raws;
+  size_t seen = 0;
+  while (true) {
+    s.SkipSeparators();
+    if (s.AtEnd()) break;
+    const std::string_view token = s.Token();
+    if (token.empty()) {  // not a token: skip the item
+      s.SkipItem();
+      continue;
+    }
+    const size_t after_token = s.Position();
+    s.SkipSpace();
+    if (s.Peek() == '=' && !raws.empty()) {
+      // A parameter of the current challenge (or the start of a token68, which ends in '=').
+      s.Next();
+      s.SkipSpace();
+      std::string v;
+      bool ok = true;
+      if (s.Peek() == '"') {
+        s.Next();
+        ok = s.Quoted(v);
+      } else {
+        const std::string_view t = s.Token();
+        if (t.size() > kMaxAuthValue) ok = false;
+        v = std::string(t);
+        if (t.empty() && s.Peek() == '=') ok = false;  // token68 padding
+      }
+      if (!ok) {
+        s.SkipItem();
+        continue;
+      }
+      RawChallenge& current = raws.back();
+      if (current.params.size() < kMaxAuthParams) current.params.emplace_back(std::string(token), std::move(v));
+      continue;
+    }
+    s.Seek(after_token);
+    // A new challenge: its scheme name.
+    if (++seen > kMaxChallenges) break;
+    raws.push_back(RawChallenge{std::string(token), {}});
+    s.SkipSpace();
+    // A token68 (e.g. "Negotiate abc==") is skipped; a parameter is read by the loop.
+    const size_t before = s.Position();
+    if (s.Token().empty()) continue;
+    s.SkipSpace();
+    if (s.AtEnd() || s.Peek() == ',') continue;
+    if (s.Peek() == '=') {
+      while (s.Peek() == '=') s.Next();
+      s.SkipSpace();
+      if (s.AtEnd() || s.Peek() == ',') continue;
+    }
+    s.Seek(before);
+  }
+  for (const RawChallenge& raw : raws) {
+    if (out.size() >= kMaxChallenges) break;
+    if (auto c = Interpret(raw)) out.push_back(std::move(*c));
+  }
+}
+
+std::vector<AuthChallenge> ParseAuthChallenges(std::string_view header_block) {
+  std::vector<AuthChallenge> out;
+  size_t budget = kMaxChallengeText;
+  size_t pos = 0;
+  std::string field;  // the WWW-Authenticate value being gathered (with folded lines)
+  bool in_field = false;
+  auto flush = [&] {
+    if (in_field) ParseAuthField(field, out);
+    field.clear();
+    in_field = false;
+  };
+  while (pos < header_block.size()) {
+    size_t eol = header_block.find('\n', pos);
+    if (eol == std::string_view::npos) eol = header_block.size();
+    std::string_view line = header_block.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && IsSpace(line.front())) {  // an obsolete folded continuation
+      if (in_field && line.size() <= budget) {
+        field += ' ';
+        field.append(line);
+        budget -= line.size();
+      }
+      continue;
+    }
+    flush();
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, colon);
+    while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
+    if (!SameNoCase(name, "WWW-Authenticate")) continue;
+    std::string_view value = line.substr(colon + 1);
+    if (value.size() > budget) continue;
+    budget -= value.size();
+    field.assign(value);
+    in_field = true;
+  }
+  flush();
+  return out;
+}
+
+const AuthChallenge* StrongestChallenge(const std::vector<AuthChallenge>& challenges) {
+  const AuthChallenge* best = nullptr;
+  for (const AuthChallenge& c : challenges)
+    if (!best || Strength(c) > Strength(*best)) best = &c;
+  return best;
+}
+
+std::string_view AlgorithmName(DigestAlgorithm algorithm) {
+  switch (algorithm) {
+    case DigestAlgorithm::kMd5:
+      return "MD5";
+    case DigestAlgorithm::kMd5Sess:
+      return "MD5-sess";
+    case DigestAlgorithm::kSha256:
+      return "SHA-256";
+    case DigestAlgorithm::kSha256Sess:
+      return "SHA-256-sess";
+  }
+  return "MD5";
+}
+
+std::string DigestHex(DigestAlgorithm algorithm, std::string_view data) {
+  const bool sha = algorithm == DigestAlgorithm::kSha256 || algorithm == DigestAlgorithm::kSha256Sess;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(data.data(), data.size(), digest, &length, sha ? EVP_sha256() : EVP_md5(), nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::string MakeClientNonce() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+std::string DigestAuthorization(const AuthChallenge& c, const DigestRequest& r) {
+  if (HasControl(r.user) || HasControl(r.uri) || HasControl(r.cnonce) || r.cnonce.empty()) return {};
+  const DigestAlgorithm a = c.algorithm;
+  const bool sess = a == DigestAlgorithm::kMd5Sess || a == DigestAlgorithm::kSha256Sess;
+  std::string ha1 = DigestHex(a, std::string(r.user) + ":" + c.realm + ":" + std::string(r.password));
+  if (sess) ha1 = DigestHex(a, ha1 + ":" + c.nonce + ":" + std::string(r.cnonce));
+  const std::string ha2 = DigestHex(a, std::string(r.method) + ":" + std::string(r.uri));
+  char nc[9];
+  std::snprintf(nc, sizeof nc, "%08x", static_cast<unsigned>(r.nc));
+  const bool qop = c.qop_auth;
+  const std::string response =
+      qop ? DigestHex(a, ha1 + ":" + c.nonce + ":" + nc + ":" + std::string(r.cnonce) + ":auth:" + ha2)
+          : DigestHex(a, ha1 + ":" + c.nonce + ":" + ha2);
+  if (ha1.empty() || ha2.empty() || response.empty()) return {};
+  std::string out = "Digest username=" + Quote(r.user) + ", realm=" + Quote(c.realm) + ", uri=" + Quote(r.uri);
+  if (c.algorithm_given) out += ", algorithm=" + std::string(AlgorithmName(a));
+  out += ", nonce=" + Quote(c.nonce);
+  if (qop || sess) out += ", nc=" + std::string(nc) + ", cnonce=" + Quote(r.cnonce);
+  if (qop) out += ", qop=auth";
+  out += ", response=" + Quote(response);
+  if (!c.opaque.empty()) out += ", opaque=" + Quote(c.opaque);
+  return out;
+}
+
+std::string BasicAuthorization(std::string_view user, std::string_view password) {
+  std::string account;
+  account.append(user).append(":").append(password);
+  return "Basic " + CHttpClient::EncodeBase64(account);
+}
+
+AuthMemory& AuthMemory::Instance() {
+  static AuthMemory memory;
+  return memory;
+}
+
+bool AuthMemory::NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = entries_.find(camera);
+  if (it == entries_.end() || it->second.scheme != AuthScheme::kDigest) return false;
+  challenge = it->second.challenge;
+  nc = ++it->second.nc;
+  return true;
+}
+
+void AuthMemory::RememberDigest(const std::string& camera, const AuthChallenge& challenge) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = entries_.find(camera);
+  if (it == entries_.end()) {
+    if (entries_.size() >= kMaxEntries) return;
+    it = entries_.emplace(camera, Entry{}).first;
+  }
+  Entry& e = it->second;
+  if (e.scheme != AuthScheme::kDigest || e.challenge.nonce != challenge.nonce) e.nc = 0;
+  e.scheme = AuthScheme::kDigest;
+  e.challenge = challenge;
+  e.challenge.stale = false;
+}
+
+void AuthMemory::RememberBasic(const std::string& camera) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (entries_.count(camera) || entries_.size() >= kMaxEntries) return;
+  entries_.emplace(camera, Entry{});
+}
+
+std::optional<AuthScheme> AuthMemory::Known(const std::string& camera) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = entries_.find(camera);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second.scheme;
+}
+
+void AuthMemory::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.clear();
+}
+
+}  // namespace orv

@@ -1,0 +1,113 @@
+#pragma once
+// HTTP authentication of camera requests: the challenges of a 401 answer (Basic, Digest),
+// the answer to a Digest challenge (MD5, MD5-sess, SHA-256, SHA-256-sess; with qop=auth or
+// in the older form without qop), and the per-camera memory of the scheme a camera asked
+// for.
+//
+// The challenge text comes from the camera and is untrusted: parsing is bounded in size
+// and count, and a challenge whose values hold control characters is dropped, so nothing
+// a camera sends can add a header line to the next request. The hashes come from OpenSSL's
+// libcrypto; the client nonce from its random generator.
+//
+// Threads: the free functions are pure (no shared state) and may run on any thread.
+// AuthMemory is one process-wide table behind its own mutex.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orv {
+
+enum class AuthScheme { kBasic, kDigest };
+enum class DigestAlgorithm { kMd5, kMd5Sess, kSha256, kSha256Sess };
+
+struct AuthChallenge {
+  AuthScheme scheme = AuthScheme::kBasic;
+  std::string realm;
+  std::string nonce;
+  std::string opaque;
+  DigestAlgorithm algorithm = DigestAlgorithm::kMd5;
+  bool algorithm_given = false;  // the challenge named its algorithm (echoed back only then)
+  bool qop_offered = false;      // the challenge carried a qop list
+  bool qop_auth = false;         // "auth" is in that list
+  bool stale = false;            // stale=true: the nonce expired, the credentials were fine
+};
+
+// Bounds of what is taken from a camera's challenges.
+inline constexpr size_t kMaxChallengeText = 4096;  // bytes of WWW-Authenticate text in all
+inline constexpr size_t kMaxChallenges = 8;        // challenges taken; the rest are ignored
+inline constexpr size_t kMaxAuthParams = 16;       // parameters per challenge
+inline constexpr size_t kMaxAuthValue = 512;       // bytes of one parameter value
+
+// Every challenge of the WWW-Authenticate fields of a response header block (field names
+// matched ignoring case; several fields and several challenges per field). Challenges of
+// other schemes, Digest challenges without realm or nonce, with an algorithm or qop we
+// cannot answer, or with control characters in a value are left out.
+std::vector<AuthChallenge> ParseAuthChallenges(std::string_view header_block);
+// The challenges of one field value.
+void ParseAuthField(std::string_view value, std::vector<AuthChallenge>& out);
+// The strongest challenge we can answer: Digest before Basic, SHA-256 before MD5, qop=auth
+// before the older form. Null when there is none.
+const AuthChallenge* StrongestChallenge(const std::vector<AuthChallenge>& challenges);
+
+// The lower-case hex digest of `data` (MD5 for the MD5 algorithms, SHA-256 for the others).
+std::string DigestHex(DigestAlgorithm algorithm, std::string_view data);
+// A fresh client nonce: 16 bytes from the CSPRNG, as 32 hex digits. Empty when the
+// generator fails (no answer is then sent).
+std::string MakeClientNonce();
+std::string_view AlgorithmName(DigestAlgorithm algorithm);
+
+struct DigestRequest {
+  std::string_view user;
+  std::string_view password;
+  std::string_view method;
+  std::string_view uri;  // the request target as sent
+  uint32_t nc = 1;       // nonce count of this request (counts from 1 per nonce)
+  std::string_view cnonce;
+};
+
+// The value of the Authorization field answering `challenge`, e.g.
+// Digest username="u", realm="r", uri="/p", algorithm=MD5, nonce="n", nc=00000001,
+// cnonce="c", qop=auth, response="...", opaque="o". Empty when the user name holds a
+// control character (it would break the header line).
+std::string DigestAuthorization(const AuthChallenge& challenge, const DigestRequest& request);
+// "Basic " and the Base64 form of user:password.
+std::string BasicAuthorization(std::string_view user, std::string_view password);
+
+// The scheme each camera (by "host:port") asked for, remembered for the life of the
+// process so that a Digest camera gets Digest directly and never Basic again, and the
+// cameras where Basic was accepted. At most kMaxEntries cameras are remembered; beyond
+// that a camera starts each exchange as an unknown one.
+class AuthMemory {
+ public:
+  static constexpr size_t kMaxEntries = 65536;
+  static AuthMemory& Instance();
+
+  // The remembered Digest challenge of `camera` with the next nonce count; false when the
+  // camera is not known to use Digest.
+  bool NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc);
+  // Remembers the Digest challenge (a new nonce starts its count again).
+  void RememberDigest(const std::string& camera, const AuthChallenge& challenge);
+  // Remembers that Basic was accepted (a camera already known to use Digest stays so).
+  void RememberBasic(const std::string& camera);
+  // The scheme remembered for `camera`, if any.
+  std::optional<AuthScheme> Known(const std::string& camera);
+  // Forgets every camera (tests; a new session).
+  void Clear();
+
+ private:
+  struct Entry {
+    AuthScheme scheme = AuthScheme::kBasic;
+    AuthChallenge challenge;
+    uint32_t nc = 0;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;  // guarded by mutex_
+};
+
+}  // namespace orv
