@@ -10,9 +10,8 @@
 // larger than the body cap (SetBodyCap; kMaxBodyBytes unless set) fails the exchange.
 //
 // Time: each exchange of Perform (each connection; an authentication may take a few) has
-// one deadline, the receive limit (the connection limit
-// when there is none) counted from the start of the connection attempt that succeeds, and
-// every wait of it (connection, sending, reading) ends by then, whatever the peer does: a
+// one deadline, the receive limit (the connection limit when there is none) counted from
+// the start of the connection attempt that succeeds, and every wait of it (connection, sending, reading) ends by then, whatever the peer does: a
 // camera that trickles its answer one byte at a time cannot stretch it. Repeats of a
 // connection refused for lack of buffers (ConnectRepeated) do not count against it: they
 // are this machine's shortage, not the camera's doing. Sending also fails when the peer
