@@ -572,7 +572,10 @@ bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int conn
     const uint8_t* body = body_;
     const int32_t length = body_length_;
     SetBody(nullptr, 0);
-    const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, receive_limit_ms, repeat_count);
+    // The GET is a short exchange: it never takes the upload's own (long) limit.
+    const int learn_limit_ms =
+        receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
+    const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, learn_limit_ms, repeat_count);
     SetBody(body, length);
     if (learned == Outcome::kRefused) return false;
   }

@@ -57,6 +57,8 @@ class CHttpClient {
   static constexpr size_t kMaxUrlLength = 1023;
   // A send that makes no progress for this long fails (ETIMEDOUT).
   static constexpr int kSendStallLimitMs = 30000;
+  // Limit of the GET that learns a camera's authentication before an upload.
+  static constexpr int kLearnLimitMs = 30000;
 
   using ConnectFunction = std::function<int(int fd, const sockaddr* address, socklen_t length)>;
 

@@ -411,6 +411,8 @@ TEST(HttpExchange, PeerThatNeverReadsFailsTheUpload) {
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   const std::string image(16 * 1024 * 1024, 'F');
+  // Known to take Basic: the upload goes out at once, without a GET to learn the scheme.
+  AuthMemory::Instance().RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
   CHttpClient client;
   client.SetSendStallLimit(300);
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
