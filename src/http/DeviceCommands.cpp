@@ -106,8 +106,8 @@ int UpdateFirmware(CommandJob* job) {
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
+  int told = -1;  // lives as long as the client that calls the progress function
   if (job->receiver) {
-    int told = -1;
     client.SetProgressFunction([job, &told](size_t sent, size_t total) {
       const int percent = total ? static_cast<int>(sent * 100 / total) : 100;
       if (percent == told) return;
