@@ -87,6 +87,19 @@ class BatchCommandsTest : public QObject {
   }
 
   std::vector<std::string> SetIpLines() { return lab::LogLines(net_->log_path, "setip "); }
+  // The set-IP lines in the order of the cameras: the jobs run side by side, so the log
+  // holds them in whatever order they finished. A camera without a line gets "".
+  std::vector<std::string> SetIpLinesByCamera() {
+    const auto lines = SetIpLines();
+    std::vector<std::string> ordered;
+    for (const auto& camera : cameras_) {
+      std::string found;
+      for (const auto& line : lines)
+        if (lab::LogField(line, "mac") == camera.MacText()) found = line;
+      ordered.push_back(found);
+    }
+    return ordered;
+  }
 
  private Q_SLOTS:
   void initTestCase() {
@@ -288,8 +301,8 @@ class BatchCommandsTest : public QObject {
     QVERIFY(WaitSummary(*frame, 2));
     QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Completed"));
     QCOMPARE(MessageBox::Shown()[1].caption, QStringLiteral("Update IP"));
-    const auto lines = SetIpLines();
-    QCOMPARE(lines.size(), size_t{3});
+    QCOMPARE(SetIpLines().size(), size_t{3});
+    const auto lines = SetIpLinesByCamera();
     const char* expected[] = {"192.168.0.254", "192.168.0.255", "192.168.1.0"};
     for (size_t k = 0; k < 3; ++k) {
       QCOMPARE(lab::LogField(lines[k], "mac"), cameras_[k].MacText());
@@ -368,8 +381,8 @@ class BatchCommandsTest : public QObject {
              QString::fromUtf8("Update IP selected cameras?\n[Total 3]\n"
                                "192.168.0.201 \u2013 192.168.0.203, mask 255.255.255.0, gateway 192.168.0.1"));
     QVERIFY(WaitSummary(*frame, 2));
-    const auto lines = SetIpLines();
-    QCOMPARE(lines.size(), size_t{3});
+    QCOMPARE(SetIpLines().size(), size_t{3});
+    const auto lines = SetIpLinesByCamera();
     for (size_t k = 0; k < 3; ++k) {
       QCOMPARE(lab::LogField(lines[k], "ip"), "192.168.0.20" + std::to_string(k + 1));
       QCOMPARE(lab::LogField(lines[k], "mask"), std::string("255.255.255.0"));
