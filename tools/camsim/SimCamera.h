@@ -52,6 +52,7 @@ struct SimCamera {
   SetIpMode setip = SetIpMode::kAck;
   AnswerRoute answer = AnswerRoute::kUnicast;  // replies and set-IP acknowledgements
   OnvifMode onvif = OnvifMode::kOff;
+  bool onvif_http_auth = false;  // the device service also wants HTTP authentication (auth=)
 
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
