@@ -8,6 +8,8 @@
 #include "ui/CBCGPEditEx.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kEditHeight = 33;
 constexpr int kEditLeft = 2;
@@ -73,3 +75,5 @@ void CAdvDiscoveryToolbarButton::OpenPopup() {
   popup->RetryEdit()->setFocus(Qt::PopupFocusReason);
   popup->RetryEdit()->selectAll();
 }
+
+}  // namespace orv

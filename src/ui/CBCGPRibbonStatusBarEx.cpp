@@ -4,6 +4,8 @@
 
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 QLabel* MakePane(QWidget* parent, int id, const char* text, const char* label) {
   auto* pane = new QLabel(QString::fromUtf8(text), parent);
@@ -41,3 +43,5 @@ QString CBCGPRibbonStatusBarEx::PaneText(int id) const {
   QLabel* pane = Pane(id);
   return pane != nullptr ? pane->text() : QString();
 }
+
+}  // namespace orv

@@ -20,6 +20,8 @@
 #include "ui/CommandTarget.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
 constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70, 120,
@@ -361,3 +363,5 @@ void CCameraListCtrl::DestroyBars() {
   }
   bars_.clear();
 }
+
+}  // namespace orv

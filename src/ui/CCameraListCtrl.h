@@ -21,10 +21,13 @@
 
 #include "discovery/CameraRecord.h"
 
+class QMenu;
+
+namespace orv {
+
 class CameraListModel;
 class CBCGPProgressCtrlEx;
 class CommandTarget;
-class QMenu;
 
 class CCameraListCtrl : public QTableView {
   Q_OBJECT
@@ -110,3 +113,5 @@ class CCameraListCtrl : public QTableView {
   std::unordered_map<const orv::CameraRecord*, QPointer<CBCGPProgressCtrlEx>> bars_;
   bool bars_pending_ = false;
 };
+
+}  // namespace orv

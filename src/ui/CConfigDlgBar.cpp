@@ -21,6 +21,8 @@
 #include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kIdleUpdateMs = 100;
 constexpr int kTemplateWidth = 192;  // dialog units
@@ -305,3 +307,5 @@ void CConfigDlgBar::timerEvent(QTimerEvent* event) {
   }
   QWidget::timerEvent(event);
 }
+
+}  // namespace orv

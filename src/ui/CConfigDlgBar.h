@@ -20,13 +20,16 @@
 
 #include "discovery/CameraRecord.h"
 
-class CIPAddressCtrlEx;
-class CommandTarget;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace orv {
+
+class CIPAddressCtrlEx;
+class CommandTarget;
 
 class CConfigDlgBar : public QWidget {
   Q_OBJECT
@@ -113,3 +116,5 @@ class CConfigDlgBar : public QWidget {
   };
   std::vector<Placed> placed_;
 };
+
+}  // namespace orv

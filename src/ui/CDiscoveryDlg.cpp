@@ -13,6 +13,8 @@
 #include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kTemplateWidth = 247;  // dialog units: the controls' right edge plus the margin
 constexpr int kTemplateHeight = 99;  // bottom of the Cancel button plus the margin
@@ -160,3 +162,5 @@ void CDiscoveryDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
   }
 }
+
+}  // namespace orv

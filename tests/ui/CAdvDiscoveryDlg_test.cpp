@@ -14,6 +14,9 @@
 #include "ui/CBCGPEditEx.h"
 #include "ui/ResourceIds.h"
 
+using orv::CAdvDiscoveryDlg;
+using orv::CAdvDiscoveryToolbarButton;
+
 class CAdvDiscoveryDlgTest : public QObject {
   Q_OBJECT
 

@@ -10,6 +10,9 @@
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/ResourceIds.h"
 
+using orv::CBCGPProgressCtrlEx;
+using orv::CBCGPRibbonStatusBarEx;
+
 class CBCGPProgressCtrlExTest : public QObject {
   Q_OBJECT
 

@@ -11,6 +11,8 @@
 #include "FakeCommandTarget.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 
+using orv::CBCGPProgressCtrlEx;
+using orv::CCameraListCtrl;
 using orv::CameraRecord;
 using orv::CameraRecordPtr;
 

@@ -16,6 +16,8 @@
 #include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
 
+using orv::CConfigDlgBar;
+using orv::CIPAddressCtrlEx;
 using orv::CameraRecordPtr;
 
 namespace {

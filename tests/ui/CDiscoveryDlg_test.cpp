@@ -13,6 +13,9 @@
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/ResourceIds.h"
 
+using orv::CBCGPProgressCtrlEx;
+using orv::CDiscoveryDlg;
+
 namespace {
 QPixmap RedBanner() {
   QPixmap banner(orv::ids::kBannerWidth, orv::ids::kBannerHeight);

@@ -22,6 +22,7 @@
 #include "ui/MessageBox.h"
 #include "ui/TextExport.h"
 
+using orv::CCameraListCtrl;
 using orv::CameraRecordPtr;
 using orv::MessageBox;
 

@@ -38,6 +38,9 @@
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
 
+using orv::CCameraListCtrl;
+using orv::CDiscoveryDlg;
+using orv::CIPAddressCtrlEx;
 using orv::CMainFrame;
 using shelltest::DeliveringThread;
 using shelltest::MakeRecord;

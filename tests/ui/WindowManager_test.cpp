@@ -40,6 +40,8 @@
 #include "ui/FileDialog.h"
 #include "ui/ResourceIds.h"
 
+using orv::CCameraListCtrl;
+
 extern char** environ;
 
 namespace lab = orv::lab;
