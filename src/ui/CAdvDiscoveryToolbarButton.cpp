@@ -18,7 +18,7 @@ constexpr int kEditWidth = 72;
 
 CAdvDiscoveryToolbarButton::CAdvDiscoveryToolbarButton(QAction* command_action, QWidget* parent)
     : QWidget(parent), action_(command_action) {
-  setObjectName(orv::ids::ControlName(orv::ids::ID_DISCOVERY_ADVANCED));
+  setObjectName(orv::ids::ControlName(orv::ids::ID_ADV_DISCOVERY_BUTTON));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(kEditLeft, 0, 0, 0);
   layout->setSpacing(0);

@@ -7,7 +7,7 @@
 namespace orv {
 
 namespace {
-QLabel* MakePane(QWidget* parent, int id, const char* text, const char* label) {
+QLabel* MakePane(QWidget* parent, const ids::ControlId& id, const char* text, const char* label) {
   auto* pane = new QLabel(QString::fromUtf8(text), parent);
   pane->setObjectName(orv::ids::ControlName(id));
   pane->setToolTip(QString::fromUtf8(label));

@@ -347,7 +347,7 @@ CBCGPProgressCtrlEx* CCameraListCtrl::CreateBar(int row) {
   auto* layout = new QHBoxLayout(holder);
   layout->setContentsMargins(2, 2, 2, 2);
   auto* bar = new CBCGPProgressCtrlEx(holder);
-  bar->setObjectName(QString::number(orv::ids::kProgressBarIdBase + row));
+  bar->setObjectName(orv::ids::ProgressBarName(row));
   bar->setAttribute(Qt::WA_TransparentForMouseEvents);
   bar->SetRange32(0, 100);
   bar->hide();

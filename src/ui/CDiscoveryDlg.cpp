@@ -34,7 +34,7 @@ CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine,
   setWindowTitle(title);
 
   const int banner_height = BannerHeight();
-  auto place = [this, banner_height](QWidget* widget, int id, int x, int y, int w, int h) {
+  auto place = [this, banner_height](QWidget* widget, const ControlId& id, int x, int y, int w, int h) {
     widget->setObjectName(ControlName(id));
     widget->setGeometry(Dlu(x, y, w, h).translated(0, banner_height));
   };

@@ -242,7 +242,7 @@ class CCameraListCtrlTest : public QObject {
     QTRY_VERIFY(busy_bar->isVisible());
     QVERIFY(!list.ProgressBarFor(idle.get())->isVisible());
     QCOMPARE(busy_bar->RangeHigh(), 100);
-    QCOMPARE(busy_bar->objectName(), QStringLiteral("4097"));
+    QCOMPARE(busy_bar->objectName(), orv::ids::ProgressBarName(1));
     // The bar lies over the row's "Cmd Result" cell.
     const QRect cell = list.visualRect(list.model()->index(1, 9));
     QVERIFY(cell.contains(busy_bar->parentWidget()->geometry().center()));

@@ -388,6 +388,69 @@ class MainFrameTest : public QObject {
     QVERIFY(again.AdvDiscoveryButton()->isVisibleTo(&again));
     QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
+
+  void LayoutSavedUnderNumericNamesIsKept() {
+    const QString numeric_key = QStringLiteral("MainFrame/toolBarCommands/") + ids::NumericControlName(ids::IDR_TOOLBAR);
+    std::vector<int> without_reboot = CMainFrame::DefaultToolBarCommands();
+    std::erase(without_reboot, ids::ID_REBOOT);
+    {
+      // Saved while the toolbar and the pane's dock went by their numbers.
+      CMainFrame frame;
+      frame.show();
+      frame.MainToolBar()->setObjectName(ids::NumericControlName(ids::IDR_TOOLBAR));
+      frame.ConfigDock()->setObjectName(ids::NumericControlName(ids::IDD_CONFIG_BAR_DOCK));
+      frame.addDockWidget(Qt::LeftDockWidgetArea, frame.ConfigDock());
+      orv::CToolbarCustomizeDlg::SetToolBarCommands(&frame, frame.MainToolBar(), without_reboot);
+      frame.close();
+    }
+    QVERIFY(QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).contains(numeric_key));
+    {
+      CMainFrame again;
+      again.RestoreLayout();
+      again.show();
+      QCOMPARE(again.dockWidgetArea(again.ConfigDock()), Qt::LeftDockWidgetArea);
+      QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(again.MainToolBar()), without_reboot);
+      QCOMPARE(again.MainToolBar()->objectName(), ids::ControlName(ids::IDR_TOOLBAR));
+      QCOMPARE(again.ConfigDock()->objectName(), ids::ControlName(ids::IDD_CONFIG_BAR_DOCK));
+      again.close();
+    }
+    // Saved again under the names of today, and read back under them.
+    QVERIFY(!QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).contains(numeric_key));
+    CMainFrame third;
+    third.RestoreLayout();
+    third.show();
+    QCOMPARE(third.dockWidgetArea(third.ConfigDock()), Qt::LeftDockWidgetArea);
+    QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(third.MainToolBar()), without_reboot);
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
+  }
+
+  void ControlNamesSayWhatTheyAre() {
+    // Every named part of the window, the configuration pane's controls and the status
+    // panes included: a name that is not a number, and no name twice. Qt's own parts
+    // (qt_...) and the four fields inside an address control (named within it) aside.
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QStringList names;
+    for (QWidget* widget : frame.findChildren<QWidget*>()) {
+      const QString name = widget->objectName();
+      if (name.isEmpty() || name.startsWith(QStringLiteral("qt_"))) continue;
+      if (qobject_cast<CIPAddressCtrlEx*>(widget->parentWidget())) continue;
+      names << name;
+    }
+    for (QAction* action : frame.findChildren<QAction*>())
+      if (!action->objectName().isEmpty()) names << action->objectName();
+    QVERIFY(names.contains(ids::ControlName(ids::ID_PANE_TOTAL)));
+    QVERIFY(names.contains(ids::ControlName(ids::IDC_PC_IP_ADDRESS)));
+    QVERIFY(names.contains(ids::ControlName(ids::IDC_CAMERA_LIST)));
+    std::set<QString> seen;
+    for (const QString& name : names) {
+      bool numeric = false;
+      name.toInt(&numeric);
+      QVERIFY2(!numeric, qPrintable(name));
+      QVERIFY2(seen.insert(name).second, qPrintable(name + QStringLiteral(" twice")));
+    }
+  }
 };
 
 QTEST_MAIN(MainFrameTest)
