@@ -1,7 +1,6 @@
 #include "ui/TextExport.h"
 
 #include <QFile>
-#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ void ExportText(CCameraListCtrl* list, QWidget* owner) {
     return;
   }
   MessageBox::Show(owner, QStringLiteral("Saved path : %1").arg(path), QStringLiteral("Export text"));
-  DesktopServices::OpenUrl(QUrl::fromLocalFile(path));
+  DesktopServices::OpenFile(path);
 }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 
 #include "FakeCommandTarget.h"
 #include "ui/CBCGPProgressCtrlEx.h"
+#include "ui/DesktopServices.h"
 
 using orv::CBCGPProgressCtrlEx;
 using orv::CCameraListCtrl;
@@ -294,7 +295,7 @@ class CCameraListCtrlTest : public QObject {
     auto camera = MakeCamera("10.1.2.3", "cam", 8080);
     CCameraListCtrl list;
     QList<QUrl> opened;
-    list.SetUrlOpener([&opened](const QUrl& url) {
+    orv::DesktopServices::SetOpener([&opened](const QUrl& url) {
       opened << url;
       return true;
     });
@@ -307,6 +308,7 @@ class CCameraListCtrlTest : public QObject {
     QCOMPARE(opened.size(), 1);
     // The camera serves its page on 8080: the page is opened there.
     QCOMPARE(opened.first().toString(), QStringLiteral("http://10.1.2.3:8080/"));
+    orv::DesktopServices::SetOpener(nullptr);
   }
 };
 

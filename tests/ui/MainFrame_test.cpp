@@ -11,9 +11,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +36,7 @@
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
+#include "ui/DesktopServices.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
@@ -149,6 +152,52 @@ class MainFrameTest : public QObject {
     QCOMPARE(sorted, QStringList({"10.0.0.5", "172.16.0.1", "192.168.1.1", "192.168.1.9", "192.168.1.10"}));
   }
 
+  void WebViewerFallsBackToTheBrowserVariable() {
+    // The desktop has no opener here (nothing on the PATH): each selected camera's page goes
+    // to the first browser $BROWSER names, started as a program of its own with the URL as
+    // its one argument. An address that is not a dotted IPv4 address opens nothing.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("opened"));
+    const QString browser = dir.filePath(QStringLiteral("browser"));
+    QFile script(browser);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> '%1'\n").arg(log).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray saved_path = qgetenv("PATH");
+    const QByteArray saved_browser = qgetenv("BROWSER");
+    auto restore = qScopeGuard([&] {
+      qputenv("PATH", saved_path);
+      if (saved_browser.isNull()) qunsetenv("BROWSER"); else qputenv("BROWSER", saved_browser);
+    });
+    qputenv("PATH", dir.filePath(QStringLiteral("empty")).toLocal8Bit());
+    qputenv("BROWSER", (browser + QStringLiteral(":/no/such/browser")).toLocal8Bit());
+
+    CMainFrame frame;
+    frame.show();
+    std::vector<orv::CameraRecordPtr> records;
+    records.push_back(MakeRecord("10.1.0.1", 1));
+    records.push_back(MakeRecord("cam.example", 2));
+    records.push_back(MakeRecord("10.1.0.03", 3));
+    records.push_back(MakeRecord("10.1.0.4", 4, "cam", 8080));
+    DeliveringThread sender(&frame, std::move(records));
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    frame.View()->List()->SelectAllRows();
+    frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
+    auto launches = [&log] {
+      QFile file(log);
+      if (!file.open(QIODevice::ReadOnly)) return QStringList();
+      QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      lines.sort();
+      return lines;
+    };
+    QTRY_COMPARE(launches(), QStringList({"1 http://10.1.0.1", "1 http://10.1.0.4:8080/"}));
+    QTest::qWait(200);  // no late third launch
+    QCOMPARE(launches().size(), 2);
+  }
+
   void CameraOutsideTheRangeIsKeptWithoutRow() {
     CMainFrame frame;
     frame.show();
@@ -177,7 +226,7 @@ class MainFrameTest : public QObject {
 
     // Web viewer: one launch per selected camera, in row order, no box.
     QStringList opened;
-    list->SetUrlOpener([&opened](const QUrl& url) {
+    orv::DesktopServices::SetOpener([&opened](const QUrl& url) {
       opened << url.toString();
       return true;
     });
@@ -191,6 +240,7 @@ class MainFrameTest : public QObject {
     opened.clear();
     frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
     QCOMPARE(opened, QStringList({"http://10.1.0.1", "http://10.1.0.3:8080/"}));
+    orv::DesktopServices::SetOpener(nullptr);
 
     frame.View()->ClearCameras();
     QCOMPARE(list->RowCount(), 0);
