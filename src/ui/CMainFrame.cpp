@@ -29,7 +29,7 @@
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalCloseFilter.h"
-#include "ui/TextExport.h"
+#include "ui/TextExportCommand.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"

@@ -20,7 +20,7 @@
 #include "ui/ExcelExport.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
-#include "ui/TextExport.h"
+#include "ui/TextExportCommand.h"
 
 using orv::CCameraListCtrl;
 using orv::CameraRecordPtr;

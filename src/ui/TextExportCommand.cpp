@@ -1,10 +1,10 @@
-#include "ui/TextExport.h"
+#include "ui/TextExportCommand.h"
 
 #include <QFile>
 #include <string>
 #include <vector>
 
-#include "export/TextExport.h"
+#include "export/TextExportFile.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/DesktopServices.h"
 #include "ui/FileDialog.h"

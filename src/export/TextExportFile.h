@@ -1,7 +1,7 @@
 #pragma once
 // The text export file: the list's headers and rows as tab-separated UTF-8 text with CR LF
 // line ends and an empty last line (see TsvWriter.h). The save dialog and the boxes around
-// it belong to the windows.
+// it belong to the windows (ui/TextExportCommand.h).
 
 #include <string>
 #include <vector>
