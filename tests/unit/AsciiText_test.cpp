@@ -1,10 +1,10 @@
 // Texts compared without regard to case.
 
+#include "discovery/AsciiText.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
-
-#include "discovery/AsciiText.h"
 
 namespace orv {
 namespace {
