@@ -707,8 +707,8 @@ void CMainFrame::RestoreLayout() {
   };
   // A layout saved while the toolbar and the pane's dock were named by number is read
   // under those names; the next save writes the names of today.
-  const bool numeric_names = settings.contains(QString::fromUtf8(kSettingsToolBarCommands) +
-                                               ids::NumericControlName(ids::IDR_TOOLBAR));
+  const bool numeric_names =
+      settings.contains(QString::fromUtf8(kSettingsToolBarCommands) + ids::NumericControlName(ids::IDR_TOOLBAR));
   if (numeric_names) {
     toolbar_->setObjectName(ids::NumericControlName(ids::IDR_TOOLBAR));
     config_dock_->setObjectName(ids::NumericControlName(ids::IDD_CONFIG_BAR_DOCK));

@@ -26,9 +26,9 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
+using orv::CameraListModel;
 using orv::CCameraListCtrl;
 using orv::CMainFrame;
-using orv::CameraListModel;
 using orv::MessageBox;
 namespace ids = orv::ids;
 namespace lab = orv::lab;

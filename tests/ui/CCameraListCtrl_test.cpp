@@ -12,10 +12,10 @@
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/DesktopServices.h"
 
-using orv::CBCGPProgressCtrlEx;
-using orv::CCameraListCtrl;
 using orv::CameraRecord;
 using orv::CameraRecordPtr;
+using orv::CBCGPProgressCtrlEx;
+using orv::CCameraListCtrl;
 
 namespace {
 CameraRecordPtr MakeCamera(const char* ip, const char* name = "cam", uint16_t port = 80) {

@@ -16,9 +16,9 @@
 #include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
 
+using orv::CameraRecordPtr;
 using orv::CConfigDlgBar;
 using orv::CIPAddressCtrlEx;
-using orv::CameraRecordPtr;
 
 namespace {
 template <typename T>

@@ -22,8 +22,8 @@
 #include "ui/MessageBox.h"
 #include "ui/TextExportCommand.h"
 
-using orv::CCameraListCtrl;
 using orv::CameraRecordPtr;
+using orv::CCameraListCtrl;
 using orv::MessageBox;
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-
 #include <atomic>
 #include <memory>
 #include <set>
@@ -36,8 +35,8 @@
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
-#include "ui/DesktopServices.h"
 #include "ui/CToolbarCustomizeDlg.h"
+#include "ui/DesktopServices.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
 
@@ -169,7 +168,10 @@ class MainFrameTest : public QObject {
     const QByteArray saved_browser = qgetenv("BROWSER");
     auto restore = qScopeGuard([&] {
       qputenv("PATH", saved_path);
-      if (saved_browser.isNull()) qunsetenv("BROWSER"); else qputenv("BROWSER", saved_browser);
+      if (saved_browser.isNull())
+        qunsetenv("BROWSER");
+      else
+        qputenv("BROWSER", saved_browser);
     });
     qputenv("PATH", dir.filePath(QStringLiteral("empty")).toLocal8Bit());
     qputenv("BROWSER", (browser + QStringLiteral(":/no/such/browser")).toLocal8Bit());
@@ -440,7 +442,8 @@ class MainFrameTest : public QObject {
   }
 
   void LayoutSavedUnderNumericNamesIsKept() {
-    const QString numeric_key = QStringLiteral("MainFrame/toolBarCommands/") + ids::NumericControlName(ids::IDR_TOOLBAR);
+    const QString numeric_key =
+        QStringLiteral("MainFrame/toolBarCommands/") + ids::NumericControlName(ids::IDR_TOOLBAR);
     std::vector<int> without_reboot = CMainFrame::DefaultToolBarCommands();
     std::erase(without_reboot, ids::ID_REBOOT);
     {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <optional>
 #include <sstream>
 
 #include "CheckOutput.h"
