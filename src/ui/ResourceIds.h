@@ -12,7 +12,7 @@ namespace orv::ids {
 // Numbers repeat across windows (1018 is both the Total pane and the pane's PC IP
 // control); names do not: each says what the part is and is unique within its window,
 // so findChild(ControlName(...)) finds exactly that part. A part converts to its
-// number where a number is the key (the status bar's panes, layout switches).
+// number where a number is the key (the status bar's panes).
 struct ControlId {
   int id;
   const char* name;
@@ -105,10 +105,10 @@ inline constexpr ControlId IDC_HTTP_SEND{1025, "send"};
 inline constexpr ControlId IDC_HTTP_CLOSE{2, "close"};
 
 // Dialog 321: the discovery progress dialog.
-inline constexpr ControlId IDC_DISC_MESSAGE{17117, "foundMessage"};
+inline constexpr ControlId IDC_DISC_MESSAGE{17117, "firstLine"};
 inline constexpr ControlId IDC_DISC_PROGRESS{17118, "progress"};
 inline constexpr ControlId IDC_DISC_PERCENT{17119, "percent"};
-inline constexpr ControlId IDC_DISC_MESSAGE2{17120, "passMessage"};
+inline constexpr ControlId IDC_DISC_MESSAGE2{17120, "secondLine"};
 inline constexpr ControlId IDC_DISC_LINE{17121, "separatorLine"};
 inline constexpr ControlId IDC_DISC_CANCEL{2, "stop"};
 
