@@ -33,6 +33,15 @@ inline constexpr uint32_t kFoundByBroadcast = 1;  // the port-4079 discovery rep
 inline constexpr uint32_t kFoundByOnvif = 2;      // a WS-Discovery ProbeMatch
 inline constexpr uint32_t kFoundByRange = 4;      // a unicast range scan
 
+// How far the address that a broadcast reply names can be trusted; the engine decides it
+// from the reply's source. Whoever answers discovery names an address of its choice, and
+// requests to a camera carry the camera password.
+inline constexpr int32_t ADDRESS_CONFIRMED = 0;    // the reply came from that address
+inline constexpr int32_t ADDRESS_UNCONFIRMED = 1;  // it came from another host: listed and marked, but
+                                                   // no request goes there until the user picks it
+inline constexpr int32_t ADDRESS_NEVER = 2;        // loopback, multicast, broadcast, 0.0.0.0 or this PC's
+                                                   // own: never contacted
+
 struct CameraRecord {
   int32_t origin = ORIGIN_BROADCAST;
   int32_t probe_attempts = 0;
@@ -54,6 +63,8 @@ struct CameraRecord {
   char location[64] = {};         // ONVIF location scope
   uint16_t probe_ports[8] = {};   // unicast probe: the ports to try in order (0 ends; none: http_port)
   std::atomic<uint32_t> found_by{0};
+  int32_t address_trust = ADDRESS_CONFIRMED;
+  char reply_source[16] = {};  // a broadcast reply's source address (dotted); else empty
   std::atomic<int32_t> busy{0};
 };
 
