@@ -160,13 +160,14 @@ TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
 // A reply names the camera's address, but anyone can send one. Requests (and the
 // password) go only to an address that answered for itself; one named by another host is
 // listed but marked, and gets a request only when the user names it; loopback, multicast
-// and broadcast addresses are never contacted.
+// and broadcast addresses are never contacted. The same holds for the device service that
+// a WS-Discovery answer names.
 TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   auto cameras = MakeCameras(9, 4);
   cameras[0].port = 80;
-  cameras[1].extra = "claim=127.0.0.1";
+  cameras[1].extra = "claim=127.0.0.1 onvif=on";
   cameras[1].port = 9999;
-  cameras[2].extra = "claim=8.8.8.8";
+  cameras[2].extra = "claim=8.8.8.8 onvif=on";
   cameras[3].extra = "claim=" + SubnetAddress(9, 77);
   Start(cameras);
   // Something listening on the PC's own loopback, where the first claim points.
@@ -183,6 +184,13 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   for (const char* claimed : {"127.0.0.1", "8.8.8.8"})
     EXPECT_NE(found.out.find(std::string("\"ip_address\": \"") + claimed), std::string::npos) << found.out;
   EXPECT_NE(found.out.find("\"address_check\": \"never\""), std::string::npos) << found.out;
+  // Heard by both protocols, each is one row.
+  for (const std::string claimed : {"127.0.0.1", "8.8.8.8"}) {
+    const std::string key = "\"ip_address\": \"" + claimed + "\"";
+    const size_t first = found.out.find(key);
+    EXPECT_EQ(found.out.find(key, first + 1), std::string::npos) << found.out;
+  }
+  EXPECT_NE(found.out.find("\"found_by\": [\"broadcast\", \"onvif\"]"), std::string::npos) << found.out;
   EXPECT_NE(found.out.find("\"address_check\": \"other sender\""), std::string::npos) << found.out;
   // Each camera answers from its own address: the one naming .77 sent from its real one.
   EXPECT_NE(found.out.find("\"ip_address\": \"" + SubnetAddress(9, 77) + "\", \"http_port\": 80, \"mac_text\": \"" +

@@ -354,7 +354,8 @@ std::string CameraKeysHelp() {
   extra=SIZE[,SIZE...]                 foreign datagrams of these sizes (0-65507) sent just before
                                        the reply
   junk=MS,COUNT                        after each request, COUNT 20-byte junk datagrams MS apart
-  claim=A.B.C.D                        the reply names this address instead of the camera's own
+  claim=A.B.C.D                        the reply (and the ProbeMatch's device service) names this
+                                       address instead of the camera's own
   header=ok|mark|type                  wrong mark (0x42) or wrong type (4) in the reply header
   reply=on|silent                      silent: never answer discovery
   setip=ack|wrongtype|silent|junk      answer to a set-IP request aimed at this camera (junk: 4-byte
