@@ -13,6 +13,7 @@
 // set-IP hands them over the same way, and `device_service` follows the address.
 // `found_by` may gain a bit from the engine's threads at any time during the discovery that
 // delivered the record (a second protocol heard the same camera); CameraUpdated follows.
+// `address_trust` and `reply_source` are set by the engine before delivery, then read only.
 
 #include <atomic>
 #include <cstddef>
