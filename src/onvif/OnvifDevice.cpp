@@ -56,6 +56,7 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
   if (url.rfind("http://", 0) != 0 || !CHttpClient::SplitUrl(url, parts)) return false;
   CHttpClient client;
   client.SetCancelFlag(cancel);
+  client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
   if (!client.Connect(parts.host, parts.port, kSoapConnectLimitMs)) return false;
   // A fixed head; the path and authority come from the URL the device gave, which the
   // client's URL splitting has bounded; CR and LF in them would end the line, so refuse.
@@ -71,7 +72,6 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
   if (read < 0) return false;
   out.status = StatusNumber(client.GetStatusText());
   out.body = client.GetBodyText();
-  if (out.body.size() > kMaxSoapResponseBytes) out.body.clear();
   return true;
 }
 
@@ -172,6 +172,7 @@ bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t lengt
     return false;
   CHttpClient client;
   client.SetCancelFlag(cancel);
+  client.SetBodyCap(kMaxSoapResponseBytes);
   if (!client.Connect(host, port, kSoapConnectLimitMs)) return false;
   const std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) + " HTTP/1.1\r\nHost: " +
                            parts.authority + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +

@@ -157,6 +157,19 @@ TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
   EXPECT_LT(run.max_rss_kb, 64 * 1024);
 }
 
+// The same for the device service of cameras found by WS-Discovery: their endless answers
+// are cut at the SOAP answer's cap, and each camera is still listed.
+TEST_F(HostileLab, EndlessOnvifAnswersAreCutAtTheCap) {
+  auto cameras = MakeCameras(9, 16);
+  for (auto& c : cameras) c.extra = "onvif=only http=endless";
+  Start(cameras);
+  const CliRun run = RunCli({"discover", "--full", "--tsv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.elapsed_ms, 15000);
+  for (const LabCamera& c : cameras_) EXPECT_NE(run.out.find(c.ip + "\t"), std::string::npos) << c.ip;
+  EXPECT_LT(run.max_rss_kb, 64 * 1024);
+}
+
 // A reply names the camera's address, but anyone can send one. Requests (and the
 // password) go only to an address that answered for itself; one named by another host is
 // listed but marked, and gets a request only when the user names it; loopback, multicast
