@@ -23,6 +23,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Peak memory allowed to the CLI in the endless-body cases. The sanitizers add shadow
+// memory and quarantines to every process, so their builds get that much more room.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kPeakLimitKb = 8 * 64 * 1024;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakLimitKb = 4 * 64 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr long kPeakLimitKb = 8 * 64 * 1024;
+#else
+constexpr long kPeakLimitKb = 64 * 1024;
+#endif
+#else
+constexpr long kPeakLimitKb = 64 * 1024;
+#endif
+
 struct CliRun {
   int status = -1;
   std::string out, err;
@@ -154,7 +170,7 @@ TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
   EXPECT_LT(run.elapsed_ms, 10000);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n') >= 16, true);
   for (const LabCamera& c : cameras_) EXPECT_NE(run.out.find(c.ip + "\tNot Available\n"), std::string::npos) << c.ip;
-  EXPECT_LT(run.max_rss_kb, 64 * 1024);
+  EXPECT_LT(run.max_rss_kb, kPeakLimitKb);
 }
 
 // The same for the device service of cameras found by WS-Discovery: their endless answers
@@ -167,7 +183,7 @@ TEST_F(HostileLab, EndlessOnvifAnswersAreCutAtTheCap) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.elapsed_ms, 15000);
   for (const LabCamera& c : cameras_) EXPECT_NE(run.out.find(c.ip + "\t"), std::string::npos) << c.ip;
-  EXPECT_LT(run.max_rss_kb, 64 * 1024);
+  EXPECT_LT(run.max_rss_kb, kPeakLimitKb);
 }
 
 // A reply names the camera's address, but anyone can send one. Requests (and the
