@@ -18,7 +18,10 @@ export QT_QPA_PLATFORM=offscreen
 export ORVANDEL_TEST_CONFIG="$config"
 case "$config" in
   asan)
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+    # intercept_strndup=0: with strict string checks, the strndup check reads up to a NUL
+    # that strndup itself never needs, and trips over libxkbcommon-x11 copying the keymap
+    # names out of an X reply (the window-manager test, under a real X server).
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_strndup=0
     export LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ;;
   tsan)

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
+#include "http/HttpAuth.h"
 #include "http/HttpClient.h"
 #include "onvif/Soap.h"
 
@@ -48,31 +50,121 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
   return true;
 }
 
-}  // namespace
-
-bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel) {
+// One POST on a connection of its own; false when no whole response came back.
+bool PostOnce(const UrlParts& parts, const char* content_type, const void* data, size_t length,
+              const std::string& authorization, int receive_limit_ms, const std::atomic<bool>* cancel,
+              SoapExchange& out) {
   out = SoapExchange{};
-  UrlParts parts;
-  if (url.rfind("http://", 0) != 0 || !CHttpClient::SplitUrl(url, parts)) return false;
   CHttpClient client;
   client.SetCancelFlag(cancel);
   client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
   if (!client.Connect(parts.host, parts.port, kSoapConnectLimitMs)) return false;
-  // A fixed head; the path and authority come from the URL the device gave, which the
-  // client's URL splitting has bounded; CR and LF in them would end the line, so refuse.
-  for (const std::string* part : {&parts.path, &parts.authority})
-    if (part->find_first_of("\r\n") != std::string::npos) return false;
-  const std::string request = "POST " + (parts.path.empty() ? std::string("/") : parts.path) +
-                              " HTTP/1.1\r\nHost: " + parts.authority +
-                              "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope;
-  if (client.SendAll(request.data(), request.size()) != static_cast<long long>(request.size())) return false;
-  const long long read = client.ReadResponse(kSoapReceiveLimitMs);
+  std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) + " HTTP/1.1\r\nHost: " +
+                     parts.authority + "\r\nContent-Type: " + content_type +
+                     "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
+  if (!authorization.empty()) head += "Authorization: " + authorization + "\r\n";
+  head += "\r\n";
+  const bool sent = client.SendAll(head.data(), head.size()) == static_cast<long long>(head.size()) &&
+                    (length == 0 || client.SendAll(data, length) == static_cast<long long>(length));
+  const long long read = sent ? client.ReadResponse(receive_limit_ms) : -1;
   client.Close();
   if (read < 0) return false;
   out.status = StatusNumber(client.GetStatusText());
   out.body = client.GetBodyText();
+  out.header = client.GetHeaderText();
   return true;
+}
+
+// A POST with the HTTP authentication the device asks for on the transport. The first
+// request carries none (a SOAP body authenticates itself with its UsernameToken) unless the
+// device is known to want Digest (or to take Basic); a 401 with a Digest challenge is
+// answered, a stale nonce once more, and the device remembered (AuthMemory, shared with the
+// HTTP client) so that its later requests carry Digest directly. Basic goes only to a device
+// that asked for it and offers nothing else. Otherwise the 401 is the result.
+bool PostAuthenticated(const std::string& url, const char* content_type, const void* data, size_t length,
+                       const DeviceCredentials& credentials, int receive_limit_ms, SoapExchange& out,
+                       const std::atomic<bool>* cancel) {
+  out = SoapExchange{};
+  UrlParts parts;
+  if (url.rfind("http://", 0) != 0 || !CHttpClient::SplitUrl(url, parts)) return false;
+  // The path and authority come from the URL the device gave, which the client's URL
+  // splitting has bounded; CR and LF in them would end the line, so refuse.
+  for (const std::string* part : {&parts.path, &parts.authority})
+    if (part->find_first_of("\r\n") != std::string::npos) return false;
+  const std::string uri = parts.path.empty() ? std::string("/") : parts.path;
+  const std::string peer = parts.host + ":" + std::to_string(parts.port);
+  AuthMemory& memory = AuthMemory::Instance();
+
+  auto digest_answer = [&](const AuthChallenge& challenge, uint32_t nc) {
+    const std::string cnonce = MakeClientNonce();
+    if (cnonce.empty()) return std::string();
+    return DigestAuthorization(challenge,
+                               DigestRequest{credentials.user, credentials.password, "POST", uri, nc, cnonce});
+  };
+
+  enum class Sent { kNothing, kBasic, kRememberedDigest, kFreshDigest };
+  Sent sent = Sent::kNothing;
+  std::string authorization;
+  AuthChallenge remembered;
+  uint32_t nc = 0;
+  const std::optional<AuthScheme> known = memory.Known(peer);
+  if (known == AuthScheme::kDigest && memory.NextDigest(peer, remembered, nc)) {
+    authorization = digest_answer(remembered, nc);
+    if (!authorization.empty()) sent = Sent::kRememberedDigest;
+  } else if (known == AuthScheme::kBasic) {
+    authorization = BasicAuthorization(credentials.user, credentials.password);
+    sent = Sent::kBasic;
+  }
+  bool renewed = false;
+  // At most: the first request, the answer to its challenge, and one renewed nonce.
+  for (int round = 0; round < 3; ++round) {
+    if (!PostOnce(parts, content_type, data, length, authorization, receive_limit_ms, cancel, out)) return false;
+    if (out.status != 401) {
+      if (sent == Sent::kBasic) memory.RememberBasic(peer);
+      return true;
+    }
+    // Refused: answer the challenge when that can still help; otherwise the 401 stands.
+    const std::vector<AuthChallenge> challenges = ParseAuthChallenges(out.header);
+    std::vector<AuthChallenge> digests;
+    bool basic_offered = false;
+    for (const AuthChallenge& c : challenges) {
+      if (c.scheme == AuthScheme::kDigest)
+        digests.push_back(c);
+      else
+        basic_offered = true;
+    }
+    const AuthChallenge* best = StrongestChallenge(digests);
+    if (best) {
+      // A fresh answer refused again means the password is wrong, unless the nonce went
+      // stale meanwhile (once); a remembered nonce may simply have expired (once).
+      const bool answered = sent == Sent::kFreshDigest || sent == Sent::kRememberedDigest;
+      if ((answered && renewed) || (sent == Sent::kFreshDigest && !best->stale))
+        return true;
+      renewed = answered;
+      memory.RememberDigest(peer, *best);
+      uint32_t count = 1;
+      AuthChallenge current = *best;
+      if (!memory.NextDigest(peer, current, count)) current = *best;  // the memory is full
+      authorization = digest_answer(current, count);
+      if (authorization.empty()) return true;
+      sent = Sent::kFreshDigest;
+    } else if (basic_offered && sent == Sent::kNothing) {
+      // A device that offers nothing but Basic gets it, once; never unasked.
+      authorization = BasicAuthorization(credentials.user, credentials.password);
+      sent = Sent::kBasic;
+    } else {
+      return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
+              const DeviceCredentials& credentials) {
+  return PostAuthenticated(url, "application/soap+xml; charset=utf-8", envelope.data(), envelope.size(), credentials,
+                           kSoapReceiveLimitMs, out, cancel);
 }
 
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
@@ -80,7 +172,7 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
   const DeviceCredentials credentials = CredentialsForCamera(camera);
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
-  bool answered = PostSoap(url, BuildGetDeviceInformation(&token), x, cancel);
+  bool answered = PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials);
   DeviceInformation info;
   SoapFault fault;
   const CallResult result =
@@ -91,7 +183,7 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
   if (!info.firmware_version.empty()) CopyText(camera.firmware_version, info.firmware_version);
 
   token = MakeUsernameToken(credentials.user, credentials.password);  // a fresh nonce per request
-  answered = PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel);
+  answered = PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials);
   NetworkInterface nic;
   if (Outcome(answered, x, answered ? ParseNetworkInterfaces(x.body, nic, &fault) : SoapResult::kMalformed) ==
       CallResult::kOk) {
@@ -111,7 +203,7 @@ bool Command(const CameraRecord& camera, const std::function<std::string(const U
   const DeviceCredentials credentials = CredentialsForCamera(camera);
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
-  if (!PostSoap(camera.device_service, build(&token), x, cancel) || x.status != 200) return false;
+  if (!PostSoap(camera.device_service, build(&token), x, cancel, credentials) || x.status != 200) return false;
   return ParseSimpleResponse(x.body, response, message, nullptr) == SoapResult::kOk;
 }
 
@@ -132,7 +224,7 @@ bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   NetworkInterface nic;
-  if (!PostSoap(camera.device_service, BuildGetNetworkInterfaces(&token), x, cancel) || x.status != 200 ||
+  if (!PostSoap(camera.device_service, BuildGetNetworkInterfaces(&token), x, cancel, credentials) || x.status != 200 ||
       ParseNetworkInterfaces(x.body, nic, nullptr) != SoapResult::kOk || nic.token.empty())
     return false;
   int prefix = 0;
@@ -159,29 +251,21 @@ bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t lengt
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   std::string upload;
-  if (!PostSoap(camera.device_service, BuildStartFirmwareUpgrade(&token), x, cancel) || x.status != 200 ||
+  if (!PostSoap(camera.device_service, BuildStartFirmwareUpgrade(&token), x, cancel, credentials) || x.status != 200 ||
       ParseFirmwareUpgrade(x.body, upload, nullptr) != SoapResult::kOk)
     return false;
   // The image goes only to the camera itself, never to another host a reply names.
   std::string host, camera_host;
   int port = 0, camera_port = 0;
-  UrlParts parts;
   if (!SplitDeviceUrl(upload, host, port) || !SplitDeviceUrl(camera.device_service, camera_host, camera_port) ||
-      host != camera_host || !CHttpClient::SplitUrl(upload, parts) ||
-      parts.path.find_first_of("\r\n") != std::string::npos || parts.authority.find_first_of("\r\n") != std::string::npos)
+      host != camera_host)
     return false;
-  CHttpClient client;
-  client.SetCancelFlag(cancel);
-  client.SetBodyCap(kMaxSoapResponseBytes);
-  if (!client.Connect(host, port, kSoapConnectLimitMs)) return false;
-  const std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) + " HTTP/1.1\r\nHost: " +
-                           parts.authority + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                           std::to_string(length) + "\r\nConnection: close\r\n\r\n";
-  const bool sent = client.SendAll(head.data(), head.size()) == static_cast<long long>(head.size()) &&
-                    (length == 0 || client.SendAll(image, length) == static_cast<long long>(length));
-  const bool ok = sent && client.ReadResponse(receive_limit_ms) >= 0 && StatusNumber(client.GetStatusText()) == 200;
-  client.Close();
-  return ok;
+  // Known to want Digest by now (StartFirmwareUpgrade learned it), a device gets the image
+  // with its answer directly; one that challenges only now gets it a second time.
+  if (!PostAuthenticated(upload, "application/octet-stream", image, length, credentials, receive_limit_ms, x,
+                         cancel))
+    return false;
+  return x.status == 200;
 }
 
 }  // namespace orv::onvif

@@ -4,9 +4,11 @@
 // made from the device credentials setting. Each exchange is bounded in time (connect and
 // every wait) and size (the HTTP client's caps, then kMaxSoapResponseBytes for the XML).
 //
-// HTTP authentication on the transport (a 401 with "WWW-Authenticate: Digest") is left to
-// the HTTP client: once it answers a Digest challenge itself, PostSoap gets it for free.
-// Until then a 401 is reported as kUnauthorized.
+// Many devices also demand HTTP authentication on the transport. The first request of a
+// device carries none (the UsernameToken is in the body); a 401 with a Digest challenge is
+// answered with the same credentials (MD5 or SHA-256, a stale nonce renewed once) and the
+// device is remembered, so its later requests carry Digest directly. Basic goes only to a
+// device that offers nothing else. A 401 that still stands is reported as kUnauthorized.
 //
 // Threads: any worker thread; every call uses its own client.
 
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "discovery/CameraRecord.h"
+#include "http/DeviceCredentials.h"
 #include "onvif/OnvifXml.h"
 
 namespace orv::onvif {
@@ -26,13 +29,15 @@ inline constexpr int kSoapReceiveLimitMs = 3000;
 enum class CallResult { kOk, kFault, kUnauthorized, kNoAnswer, kMalformed };
 
 struct SoapExchange {
-  int status = 0;    // HTTP status; 0 without a response
-  std::string body;  // the response body
+  int status = 0;      // HTTP status; 0 without a response
+  std::string body;    // the response body
+  std::string header;  // the response's header block (its challenges on a 401)
 };
 
-// POSTs `envelope` to `url`; false when no whole response came back.
+// POSTs `envelope` to `url`, authenticated on the transport as the device asks with
+// `credentials`; false when no whole response came back.
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out,
-              const std::atomic<bool>* cancel = nullptr);
+              const std::atomic<bool>* cancel = nullptr, const DeviceCredentials& credentials = GetDeviceCredentials());
 
 // Fills the record from GetDeviceInformation (model, serial number, firmware version) and
 // GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.

@@ -20,6 +20,8 @@
 #include "http/DeviceQueries.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
+#include "http/HttpAuth.h"
+#include "onvif/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
 
 namespace orv::lab {
@@ -254,6 +256,92 @@ TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
   const auto records = Discover(receiver, kProtocolAll, nullptr);
   EXPECT_EQ(records.size(), cameras_.size());
   EXPECT_EQ(FindByIp(records, net_->cam_address), nullptr);
+}
+
+
+// Devices whose device service also demands HTTP authentication on the transport. The first
+// request of each goes without (its UsernameToken is in the body); a Digest challenge is
+// answered with the strongest algorithm and remembered, so later requests and the firmware
+// image go with Digest directly; a Basic-only device gets Basic once it asks; a wrong
+// password is refused after one answer, never in a loop.
+TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
+  struct Device {
+    const char* extra;
+    const char* first_answer;  // the scheme of the request after the challenge
+    bool accepted;
+  };
+  const Device devices[] = {
+      {"auth=digest algorithm=MD5", "Digest", true},
+      {"auth=digest algorithm=MD5,SHA-256 nonce-uses=2", "Digest", true},  // stale nonces on the way
+      {"auth=basic", "Basic", true},
+      {"auth=digest algorithm=MD5 user=onvadm password=theirs", "Digest", false},
+  };
+  const DeviceCredentials saved = GetDeviceCredentials();
+  SetDeviceCredentials({"onvadm", "s3cret&<pw>"});
+  AuthMemory::Instance().Clear();
+  auto cameras = MakeCameras(10, static_cast<int>(std::size(devices)));
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    cameras[i].port = 8080;
+    cameras[i].extra = std::string("onvif=only onvif_http=auth ") + devices[i].extra;
+  }
+  NetLab lab;
+  std::string error;
+  NetLab::Network* net = lab.AddNetwork(SubnetAddress(10, 1), SubnetAddress(10, 2), 24, &error);
+  ASSERT_NE(net, nullptr) << error;
+  const std::string file = lab.TempPath("cameras.txt");
+  ASSERT_TRUE(WriteCameraFile(file, cameras));
+  ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file, "--user", "onvadm", "--password", "s3cret&<pw>"}, &error))
+      << error;
+  auto requests = [&](size_t i) {
+    std::vector<std::string> out;
+    for (const std::string& line : LogLines(net->log_path, "http "))
+      if (LogField(line, "camera").rfind(cameras[i].ip + ":", 0) == 0) out.push_back(line);
+    return out;
+  };
+  const std::string image(70000, 'F');
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    SCOPED_TRACE(devices[i].extra);
+    CameraRecord camera;
+    camera.origin = ORIGIN_ONVIF;
+    CopyText(camera.ip_address, cameras[i].ip);
+    CopyText(camera.device_service, "http://" + cameras[i].ip + ":" + std::to_string(cameras[i].port) +
+                                        "/onvif/device_service");
+    const onvif::CallResult queried = onvif::QueryDevice(camera);
+    EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : onvif::CallResult::kUnauthorized);
+    EXPECT_EQ(std::string(camera.model).empty(), !devices[i].accepted);
+    EXPECT_EQ(onvif::SystemReboot(camera, nullptr), devices[i].accepted);
+    const auto before_upload = requests(i).size();
+    EXPECT_EQ(onvif::UpgradeFirmware(camera, image.data(), image.size(), 10000, nullptr), devices[i].accepted);
+    const auto lines = requests(i);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(LogField(lines[0], "scheme"), "none");
+    EXPECT_EQ(LogField(lines[1], "scheme"), devices[i].first_answer);
+    // After the first challenge every request answers it: no request goes out bare again,
+    // and a Digest device never gets Basic.
+    for (size_t k = 1; k < lines.size(); ++k) {
+      EXPECT_EQ(LogField(lines[k], "scheme"), devices[i].first_answer) << lines[k];
+      if (devices[i].accepted && devices[i].first_answer == std::string("Digest")) {
+        EXPECT_NE(LogField(lines[k], "auth"), "bad") << lines[k];
+      }
+    }
+    size_t images = 0, taken = 0;
+    for (size_t k = before_upload; k < lines.size(); ++k)
+      if (LogField(lines[k], "target") == "/onvif/firmware") {
+        ++images;
+        if (LogField(lines[k], "auth") == "ok") ++taken;
+        EXPECT_EQ(LogField(lines[k], "fnv"), Fnv1a64Hex(image));
+      }
+    // The image is taken once by a device that accepts us (a second copy only when its
+    // nonce went stale just then) and never goes to one that refuses us.
+    EXPECT_EQ(taken, devices[i].accepted ? 1u : 0u);
+    EXPECT_LE(images, devices[i].accepted ? 2u : 0u);
+    // The refusing device: each of the three calls sent at most one answer to its challenge.
+    if (!devices[i].accepted) {
+      EXPECT_LE(lines.size(), 6u);
+    }
+  }
+  AuthMemory::Instance().Clear();
+  SetDeviceCredentials(saved);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +39,6 @@
 #include "ui/FileDialog.h"
 #include "ui/ResourceIds.h"
 
-extern char** environ;
-
 namespace lab = orv::lab;
 namespace ids = orv::ids;
 
@@ -55,19 +52,6 @@ class TestApp : public orv::COrvandelApp {
   using COrvandelApp::COrvandelApp;
   void AddFirewallException() override {}
 };
-
-pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd = -1) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
 
 void Stop(pid_t& pid) {
   if (pid <= 0) return;
@@ -144,7 +128,7 @@ class WindowManagerTest : public QObject {
     int fds[2];
     QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
     const int display_fd = ::dup(fds[1]);  // without close-on-exec: the server writes to it
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(display_fd), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
+    xvfb_ = lab::SpawnChild({"Xvfb", "-displayfd", std::to_string(display_fd), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
                    "-noreset"});
     ::close(display_fd);
     ::close(fds[1]);
@@ -157,7 +141,7 @@ class WindowManagerTest : public QObject {
     ::setenv("DISPLAY", (":" + number).c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("HOME", temp_.path().toLocal8Bit().constData(), 1);  // openbox's settings
-    openbox_ = Spawn({"openbox", "--sm-disable"});
+    openbox_ = lab::SpawnChild({"openbox", "--sm-disable"});
     QVERIFY2(openbox_ > 0, "openbox could not be started");
     QElapsedTimer wm;
     wm.start();

@@ -243,6 +243,9 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
         ok = false;
     } else if (key == "onvif") {
       ok = ParseOnvifMode(value, c.onvif);
+    } else if (key == "onvif_http") {
+      ok = value == "open" || value == "auth";
+      c.onvif_http_auth = value == "auth";
     } else if (key == "answer") {
       ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
@@ -312,6 +315,7 @@ std::string FormatCameraLine(const SimCamera& c) {
   if (!c.firmware_next_date.empty()) out << " fw_nextdate=" << PercentEncode(c.firmware_next_date);
   if (c.firmware_keeps) out << " fw_update=keep";
   if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
+  if (c.onvif_http_auth) out << " onvif_http=auth";
   out << AuthFields(c.auth);
   return out.str();
 }
@@ -367,6 +371,8 @@ std::string CameraKeysHelp() {
   onvif=off|on|only                    ONVIF: WS-Discovery on 239.255.255.250:3702 and the device
                                        service at /onvif/device_service (UsernameToken with the
                                        camera's credentials); only: no port-4079 discovery reply
+  onvif_http=open|auth                 auth: the device service and the upload also demand HTTP
+                                       authentication on the transport, by the schemes of auth=
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse|trickle|tricklebody|endless|noread
        slow: pause before answering; silent: accept, never answer; split: header block and

@@ -59,6 +59,7 @@ struct SimCamera {
   int junk_count = 0;        // this many of them
   bool has_claim = false;    // the reply names `claim` as the camera's address
   uint32_t claim = 0;
+  bool onvif_http_auth = false;  // the device service also wants HTTP authentication (auth=)
 
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;

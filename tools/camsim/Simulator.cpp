@@ -742,6 +742,9 @@ void Simulator::CompleteRequest(Connection& c) {
   if (camera.http_status != 200) {
     answer.status = camera.http_status;
     answer.body = ReasonPhrase(camera.http_status) + "\r\n";
+  } else if (camera.onvif != OnvifMode::kOff && camera.onvif_http_auth && auth != "ok" && method == "POST" &&
+             (target == kOnvifDevicePath || target == kOnvifFirmwarePath)) {
+    answer = Unauthorized();
   } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifDevicePath) {
     std::string onvif_auth;
     const std::string credentials = Credentials(camera);

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,25 +30,6 @@ std::vector<char*> Argv(const std::vector<std::string>& args) {
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   return argv;
-}
-
-// Spawns `args` with stdout to `stdout_fd` (or /dev/null when -1) and stderr to the file
-// `stderr_path` (or inherited when empty). The child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args, int stdout_fd, const std::string& stderr_path = {}) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!stderr_path.empty())
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-  if (stdout_fd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  auto argv = Argv(args);
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
 }
 
 int WaitExit(pid_t pid) {
@@ -81,10 +62,38 @@ std::string SubnetOf(const std::string& address, int prefix) {
 
 }  // namespace
 
+pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd, const std::string& stderr_path) {
+  auto argv = Argv(args);
+  // Everything the child needs is opened before the fork: between fork and exec only
+  // async-signal-safe calls are made (the test has threads).
+  const int err_fd = stderr_path.empty() ? -1
+                                         : ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int null_fd = stdout_fd >= 0 ? -1 : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int out_fd = stdout_fd >= 0 ? stdout_fd : null_fd;
+  if (out_fd < 0 || (!stderr_path.empty() && err_fd < 0)) {
+    if (err_fd >= 0) ::close(err_fd);
+    if (null_fd >= 0) ::close(null_fd);
+    return -1;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    if (::dup2(out_fd, STDOUT_FILENO) < 0) ::_exit(127);
+    if (err_fd >= 0 && ::dup2(err_fd, STDERR_FILENO) < 0) ::_exit(127);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (err_fd >= 0) ::close(err_fd);
+  if (null_fd >= 0) ::close(null_fd);
+  return pid;
+}
+
+
 int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& stderr_path) {
   int fds[2] = {-1, -1};
   if (output && pipe2(fds, O_CLOEXEC) != 0) return -1;
-  const pid_t pid = Spawn(argv, output ? fds[1] : -1, stderr_path);
+  const pid_t pid = SpawnChild(argv, output ? fds[1] : -1, stderr_path);
   if (output) {
     ::close(fds[1]);
     if (pid > 0) {
@@ -172,7 +181,7 @@ bool NetLab::StartCamsim(Network& net, const std::vector<std::string>& args, std
   argv.insert(argv.end(), {"--log", net.log_path});
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  net.camsim = Spawn(argv, fds[1]);
+  net.camsim = SpawnChild(argv, fds[1]);
   ::close(fds[1]);
   if (net.camsim < 0) {
     ::close(fds[0]);
@@ -228,7 +237,7 @@ void NetLab::StopCamsim(Network& net) {
 bool NetLab::StartInCameraNamespace(Network& net, const std::vector<std::string>& argv) {
   std::vector<std::string> full{"ip", "netns", "exec", net.ns};
   full.insert(full.end(), argv.begin(), argv.end());
-  const pid_t pid = Spawn(full, -1);
+  const pid_t pid = SpawnChild(full, -1);
   if (pid <= 0) return false;
   net.others.push_back(pid);
   return true;

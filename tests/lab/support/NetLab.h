@@ -29,6 +29,14 @@ namespace orv::lab {
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr,
                const std::string& stderr_path = {});
 
+// Starts `args` (no shell) with stdout to `stdout_fd` (or /dev/null when -1) and stderr to
+// the file `stderr_path` (or the test's own when empty); the child's pid, or -1. The child
+// is killed when the thread that started it ends: a test that dies leaves no simulator, X
+// server or window manager running, which would also hold ctest's output pipe open and
+// keep ctest waiting for them until its time-out. Start children from the test's main
+// thread (or one that outlives them).
+pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd = -1, const std::string& stderr_path = {});
+
 // unshare(CLONE_NEWNET) and lo up, once per process. False with `error` set.
 bool EnterPrivateNetwork(std::string* error);
 
