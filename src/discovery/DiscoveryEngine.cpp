@@ -261,7 +261,7 @@ void DiscoveryEngine::RunBroadcastPasses() {
   // The same sockets for the whole discovery: a late reply to an earlier pass or adapter
   // still arrives, and is read with the next adapter's replies.
   const bool opened = OpenSockets();
-  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open();
+  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open(kReceiveBufferBytes);
   if (!(protocols_ & kProtocolOnvif)) probe_socket_.Close();
   const std::string probe = onvif::BuildProbe(probe_id_);
   for (int pass = 1; pass <= retry_count_; ++pass) {

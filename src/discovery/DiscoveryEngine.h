@@ -29,7 +29,8 @@
 // ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, a
 // WS-Discovery Probe for NetworkVideoTransmitters to 239.255.255.250:3702 (the multicast
 // interface set to the adapter, TTL 1), in the same pass and under the same second of
-// silence. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
+// silence; the probe's socket asks for the same receive buffer, for the same burst of
+// answers. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
 // asks the device service for its identity, MAC and addressing, then delivers it. A camera
 // that answers both protocols is one record: the first delivered keeps its row and gains
 // the other protocol's bit in `found_by` (same address, and same MAC where both know it).

@@ -199,6 +199,22 @@ TEST_F(DiscoveryLab, ForeignDatagramsAreCountedAndNeitherEndNorHoldThePass) {
   EXPECT_EQ(engine_.Stats().replies_accepted, 6u);
 }
 
+// A site's WS-Discovery answers arrive in one burst, as its broadcast replies do: the
+// probe's socket takes them all (two discoveries, since a loss depends on timing).
+TEST_F(DiscoveryLab, WsDiscoveryBurstOfASiteIsListedWhole) {
+  auto cameras = MakeCameras(6, 128);
+  for (auto& c : cameras) c.extra = "onvif=only";
+  ASSERT_TRUE(StartNetwork(6, cameras));
+  engine_.SetProtocols(kProtocolOnvif);
+  for (int round = 0; round < 2; ++round) {
+    TestReceiver receiver;
+    ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver));
+    ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+    engine_.StopDiscovery();
+    EXPECT_EQ(receiver.Records().size(), cameras.size()) << "round " << round;
+  }
+}
+
 // Cameras that answer by broadcast: one that always does, and one configured for another
 // subnet without a gateway, which cannot reach the PC by unicast. Both are found on the
 // adapter they answered through, and the stranded one is brought into the PC's subnet by
