@@ -13,6 +13,7 @@
 // set-IP hands them over the same way, and `device_service` follows the address.
 // `found_by` may gain a bit from the engine's threads at any time during the discovery that
 // delivered the record (a second protocol heard the same camera); CameraUpdated follows.
+// `address_trust` and `reply_source` are set by the engine before delivery, then read only.
 
 #include <atomic>
 #include <cstddef>
@@ -32,6 +33,15 @@ inline constexpr int32_t ORIGIN_ONVIF = 2;  // found by WS-Discovery only; comma
 inline constexpr uint32_t kFoundByBroadcast = 1;  // the port-4079 discovery reply
 inline constexpr uint32_t kFoundByOnvif = 2;      // a WS-Discovery ProbeMatch
 inline constexpr uint32_t kFoundByRange = 4;      // a unicast range scan
+
+// How far the address that a broadcast reply names can be trusted; the engine decides it
+// from the reply's source. Whoever answers discovery names an address of its choice, and
+// requests to a camera carry the camera password.
+inline constexpr int32_t ADDRESS_CONFIRMED = 0;    // the reply came from that address
+inline constexpr int32_t ADDRESS_UNCONFIRMED = 1;  // it came from another host: listed and marked, but
+                                                   // no request goes there until the user picks it
+inline constexpr int32_t ADDRESS_NEVER = 2;        // loopback, multicast, broadcast, 0.0.0.0 or this PC's
+                                                   // own: never contacted
 
 struct CameraRecord {
   int32_t origin = ORIGIN_BROADCAST;
@@ -54,6 +64,8 @@ struct CameraRecord {
   char location[64] = {};         // ONVIF location scope
   uint16_t probe_ports[8] = {};   // unicast probe: the ports to try in order (0 ends; none: http_port)
   std::atomic<uint32_t> found_by{0};
+  int32_t address_trust = ADDRESS_CONFIRMED;
+  char reply_source[16] = {};  // a broadcast reply's source address (dotted); else empty
   std::atomic<int32_t> busy{0};
 };
 

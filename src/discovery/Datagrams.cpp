@@ -71,6 +71,16 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* loca
   return rec;
 }
 
+int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own) {
+  const uint32_t a = NetToHost(claimed);
+  const uint32_t m = NetToHost(mask);
+  const bool never = a == 0 || (a >> 24) == 127 || (a >> 28) >= 0xE ||  // 0.0.0.0, loopback, multicast and above
+                     (m != 0 && m != 0xFFFFFFFF && (a & ~m) == ~m) ||     // its own subnet's broadcast
+                     own.count(FormatDottedNet(claimed)) != 0;
+  if (never) return ADDRESS_NEVER;
+  return claimed == source ? ADDRESS_CONFIRMED : ADDRESS_UNCONFIRMED;
+}
+
 const char* AddressingModeText(Addressing a) {
   switch (a) {
     case Addressing::Static: return "static";
@@ -102,7 +112,7 @@ bool IsSetIpAcknowledgement(std::span<const uint8_t> d) {
 }
 
 bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
-                     uint32_t mask, uint32_t gateway) {
+                     uint32_t mask, uint32_t gateway, const std::atomic<bool>* cancel) {
   const uint32_t local_net = ParseDottedNet(local_address ? local_address : "");
   if (local_net == INADDR_NONE || local_net == 0) return false;
   UdpSocket sock;
@@ -110,12 +120,13 @@ bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing
   const auto request = BuildSetIpRequest(mac, addressing, address, mask, gateway);
   if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0)
     return false;
-  // The acknowledgement comes by unicast, or by broadcast from a camera that cannot reach
-  // this PC by unicast; the socket hears both. Other datagrams are skipped, each extending
-  // the wait by a second of silence, for at most a few seconds in all.
+  // The socket hears unicast and broadcast alike; datagrams of another size (junk) are read
+  // off without extending the wait.
   DatagramBatch batch(8, 64);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSetIpWaitLimitSeconds);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(kSetIpAnswerLimitMs);
   for (;;) {
+    if (cancel && cancel->load()) return false;
     const int n = sock.ReceiveBatch(batch);
     if (n < 0) return false;
     for (size_t i = 0; i < batch.Count(); ++i) {
@@ -123,10 +134,11 @@ bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing
       if (d.length == kSetIpReplySize && !d.truncated) return IsSetIpAcknowledgement(d.bytes);
     }
     if (n > 0) continue;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    const int wait_ms = static_cast<int>(std::min<int64_t>(1000, left.count()));
-    if (sock.WaitReadable(wait_ms, -1) != UdpSocket::Wait::kReadable) return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    const int wait_ms = static_cast<int>(std::min<long long>(left, kSetIpCancelSliceMs));
+    const UdpSocket::Wait w = sock.WaitReadable(wait_ms, -1);
+    if (w != UdpSocket::Wait::kReadable && w != UdpSocket::Wait::kTimeout) return false;
   }
 }
 

@@ -4,9 +4,12 @@
 // big-endian; addresses travel in network order as in an IP header.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 
 #include "discovery/CameraRecord.h"
 
@@ -39,6 +42,11 @@ bool IsDiscoveryReply(std::span<const uint8_t> datagram);
 // and type 3. `local_address` is the adapter address whose socket received it.
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const char* local_address);
 
+// The trust (ADDRESS_*) of the address `claimed` that a reply from `source` names; `mask`
+// is the reply's subnet mask, `own` the PC's adapter addresses (dotted). All in network
+// order.
+int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
+
 // Address, mask and gateway in network order.
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing,
                                                           uint32_t address, uint32_t mask, uint32_t gateway);
@@ -46,11 +54,15 @@ std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], A
 // 1: an acknowledgement (bytes 0-1 zero, type 5); 0: another 8-byte datagram.
 bool IsSetIpAcknowledgement(std::span<const uint8_t> datagram);
 
-// The set-IP exchange from the adapter `local_address`; true when acknowledged. Waits for
-// the acknowledgement until a second passes without any datagram, at most
-// kSetIpWaitLimitSeconds in all.
-inline constexpr int kSetIpWaitLimitSeconds = 5;
+// The set-IP exchange from the adapter `local_address`; true when acknowledged. The
+// acknowledgement comes by unicast, or by broadcast from a camera that cannot reach this PC
+// by unicast. It must come within kSetIpAnswerLimitMs of the request, whatever else arrives
+// meanwhile: datagrams of another size are read off and ignored, an 8-byte one that is no
+// acknowledgement fails the exchange. `cancel` (not owned; may be null) turning true ends
+// the wait within kSetIpCancelSliceMs, with failure.
+inline constexpr int kSetIpAnswerLimitMs = 1000;
+inline constexpr int kSetIpCancelSliceMs = 50;
 bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing addressing, uint32_t address,
-                     uint32_t mask, uint32_t gateway);
+                     uint32_t mask, uint32_t gateway, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -89,6 +90,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
     std::lock_guard<std::mutex> lock(stats_lock_);
     stats_ = DiscoveryStats{};
   }
+  own_addresses_ = ReadAdapterAddresses();
 
   {
     std::lock_guard<std::mutex> lock(index_lock_);
@@ -259,7 +261,7 @@ void DiscoveryEngine::RunBroadcastPasses() {
   // The same sockets for the whole discovery: a late reply to an earlier pass or adapter
   // still arrives, and is read with the next adapter's replies.
   const bool opened = OpenSockets();
-  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open();
+  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open(kReceiveBufferBytes);
   if (!(protocols_ & kProtocolOnvif)) probe_socket_.Close();
   const std::string probe = onvif::BuildProbe(probe_id_);
   for (int pass = 1; pass <= retry_count_; ++pass) {
@@ -288,7 +290,8 @@ void DiscoveryEngine::RunBroadcastPasses() {
   }
 }
 
-int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies) {
+int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies,
+                                 uint64_t& accepted_total) {
   const int n = sockets_[index].ReceiveBatch(batch_);
   if (n <= 0) return n;
   uint64_t accepted = 0, ignored = 0;
@@ -308,15 +311,17 @@ int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vect
     for (const Adapter& a : adapters_)
       if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
     CopyText(reply.local_address, *local);
+    reply.source = d.source;
   }
   EnqueueRaw(replies);
+  accepted_total += accepted;
   std::lock_guard<std::mutex> lock(stats_lock_);
   stats_.replies_accepted += accepted;
   stats_.datagrams_ignored += ignored;
   return n;
 }
 
-int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter) {
+int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter, uint64_t& accepted) {
   const int n = probe_socket_.ReceiveBatch(probe_batch_);
   if (n <= 0) return n;
   std::vector<RawProbeMatch> taken;
@@ -334,6 +339,8 @@ int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter) {
       if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
     CopyText(m.local_address, *local);
     m.source = d.source;
+    // Only an answer to this discovery's probe holds the pass open.
+    if (m.xml.find(probe_id_) != std::string::npos) ++accepted;
   }
   uint64_t dropped = 0;
   if (!taken.empty()) {
@@ -367,19 +374,29 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   std::vector<RawReply> replies;
   replies.reserve(kReceiveBatch);
   std::array<pollfd, kReceiveSockets + 2> fds{};
+  // The pass ends one second after the request or the last accepted reply: datagrams of
+  // another size or header (any host can send them) are read off and counted, but neither
+  // end the pass nor hold it open.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kQuiet = std::chrono::milliseconds(1000);
+  auto quiet_end = Clock::now() + kQuiet;
   for (;;) {
     bool any = false;
+    uint64_t accepted = 0;
     for (size_t i = 0; i < socket_count_; ++i) {
-      const int n = DrainSocket(i, adapter, replies);
+      const int n = DrainSocket(i, adapter, replies, accepted);
       if (n < 0) return;
       any = any || n > 0;
     }
     if (probe_socket_.IsOpen()) {
-      const int n = DrainProbeMatches(adapter);
+      const int n = DrainProbeMatches(adapter, accepted);
       if (n < 0) return;
       any = any || n > 0;
     }
     if (StopRequested()) return;
+    if (accepted > 0) quiet_end = Clock::now() + kQuiet;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_end - Clock::now()).count();
+    if (left <= 0) return;
     if (any) continue;
     size_t count = 0;
     for (size_t i = 0; i < socket_count_; ++i) fds[count++] = pollfd{sockets_[i].Fd(), POLLIN, 0};
@@ -387,9 +404,10 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
     fds[count] = pollfd{stop_fd_, POLLIN, 0};
     int ready;
     do {
-      ready = ::poll(fds.data(), count + 1, 1000);
+      ready = ::poll(fds.data(), count + 1, static_cast<int>(std::min<long long>(left, 1000)));
     } while (ready < 0 && errno == EINTR);
-    if (ready <= 0 || fds[count].revents) return;  // silence, error or stop
+    if (ready < 0 || fds[count].revents) return;  // error or stop
+    // Silence: the deadline above ends the pass.
   }
 }
 
@@ -429,6 +447,17 @@ void DiscoveryEngine::RunUnicastEnumeration() {
   }
 }
 
+CameraRecordPtr DiscoveryEngine::ParseReply(const RawReply& reply) const {
+  CameraRecordPtr record = ParseDiscoveryReply(reply.bytes, reply.local_address);
+  if (!record) return record;
+  // The reply names the camera's address; whether a request may go there depends on who
+  // sent it.
+  CopyText(record->reply_source, FormatDottedNet(reply.source));
+  record->address_trust =
+      ClaimedAddressTrust(ParseDottedNet(record->ip_address), reply.source, record->subnet_mask, own_addresses_);
+  return record;
+}
+
 void DiscoveryEngine::DispatcherMain() {
   for (;;) {
     {
@@ -466,7 +495,7 @@ void DiscoveryEngine::DispatcherMain() {
         queued_ = false;
       }
     }
-    if (have_reply) record = ParseDiscoveryReply(reply.bytes, reply.local_address);
+    if (have_reply) record = ParseReply(reply);
     if (have_match) HandleProbeMatches(match.xml, match.local_address, match.source);
     const bool took = have_reply || have_match || record;
     if (record) Deliver(std::move(record));
@@ -526,6 +555,12 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
     CopyText(r.model, match.hardware);
     CopyText(r.location, match.location);
     CopyText(r.local_address, local_address);
+    // As with a broadcast reply: a device service on another host than the answer's sender
+    // is listed and marked, and gets no request.
+    if (!host.empty()) {
+      CopyText(r.reply_source, sender);
+      r.address_trust = ClaimedAddressTrust(ParseDottedNet(host), source, 0, own_addresses_);
+    }
     pool_.QueueJob(&DiscoveryEngine::RunOnvifQuery, std::move(job));
   }
 }
@@ -533,7 +568,8 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
 int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
   std::unique_ptr<OnvifJob> owned(job);
   // A camera that refuses our credentials is still listed, with what its answer told.
-  job->engine->queries_.QueryOnvifDevice(*job->camera, &job->engine->queries_cancelled_);
+  if (job->camera->address_trust == ADDRESS_CONFIRMED)
+    job->engine->queries_.QueryOnvifDevice(*job->camera, &job->engine->queries_cancelled_);
   job->engine->DeliverOnvif(std::move(job->camera));
   return 0;
 }
@@ -581,7 +617,9 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
     return false;  // `record` deletes it
   }
   record.release();  // the receiver owns it now
-  if (full_info_)
+  // The firmware query goes only where the reply came from: no request (and no password)
+  // for an address that another host named.
+  if (full_info_ && raw->address_trust == ADDRESS_CONFIRMED)
     pool_.QueueJob(&RunFullInfoJob, std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
   return true;
 }

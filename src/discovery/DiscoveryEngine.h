@@ -3,8 +3,13 @@
 //
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
-// without any. Sockets bound to 0.0.0.0 serve the whole discovery (see UdpSocket.h): they
-// hear replies sent by unicast and by broadcast, and tell the adapter of each.
+// without an accepted one: datagrams of other sizes or headers (any host can send them) are
+// read off and counted in `datagrams_ignored`, and neither end the pass nor keep it open.
+// Sockets bound to 0.0.0.0 serve the whole discovery (see UdpSocket.h): they hear replies
+// sent by unicast and by broadcast, and tell the adapter of each.
+//
+// Whoever answers names an address: each record carries the answer's sender and how far
+// its address can be trusted (ClaimedAddressTrust). Only a confirmed address gets queries.
 //
 // A site's replies arrive in one burst, and what the receive buffers cannot hold is lost.
 // A normal user's buffer is small (net.core.rmem_max; 208 KiB on a stock system, about
@@ -24,7 +29,8 @@
 // ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, a
 // WS-Discovery Probe for NetworkVideoTransmitters to 239.255.255.250:3702 (the multicast
 // interface set to the adapter, TTL 1), in the same pass and under the same second of
-// silence. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
+// silence; the probe's socket asks for the same receive buffer, for the same burst of
+// answers. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
 // asks the device service for its identity, MAC and addressing, then delivers it. A camera
 // that answers both protocols is one record: the first delivered keeps its row and gains
 // the other protocol's bit in `found_by` (same address, and same MAC where both know it).
@@ -127,21 +133,26 @@ class DiscoveryEngine {
   CameraRecord* FindDelivered(const CameraRecord& record);  // index_lock_ held
   bool Deliver(CameraRecordPtr record);
   void Enqueue(CameraRecordPtr record);
-  // A reply as received: its bytes and the adapter it came in on.
+  // A reply as received: its bytes, the adapter it came in on and its sender.
   struct RawReply {
     uint8_t bytes[kDiscoveryReplySize];
     char local_address[16];
+    uint32_t source;  // network order
   };
+  // Dispatcher: the record of a reply, with its sender and address trust; null if none.
+  CameraRecordPtr ParseReply(const RawReply& reply) const;
   // Reads the waiting datagrams of socket `index` (one recvmmsg) and hands the replies to
-  // the dispatcher. The datagram count, or -1 on a receive error.
-  int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies);
+  // the dispatcher; adds the replies accepted to `accepted`. The datagram count, or -1 on a
+  // receive error.
+  int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies, uint64_t& accepted);
   struct RawProbeMatch {
     std::string xml;
     char local_address[16];
     uint32_t source;  // network order
   };
-  // Reads the waiting WS-Discovery answers (one recvmmsg); count or -1.
-  int DrainProbeMatches(const Adapter& adapter);
+  // Reads the waiting WS-Discovery answers (one recvmmsg); count or -1. Adds those that
+  // answer this discovery's probe to `accepted`.
+  int DrainProbeMatches(const Adapter& adapter, uint64_t& accepted);
   // Hands `replies` to the dispatcher (one lock for all); empties it.
   void EnqueueRaw(std::vector<RawReply>& replies);
   // Datagrams taken by one receive call.
@@ -184,6 +195,9 @@ class DiscoveryEngine {
 
   static constexpr size_t kReceiveSockets = 4;
   std::vector<Adapter> adapters_;   // sender thread only
+  // This PC's addresses, never contacted: set by StartDiscovery before the threads start,
+  // then read only.
+  std::set<std::string> own_addresses_;
   // Sender thread only (kept open until the next run); sockets_[0] sends.
   std::array<UdpSocket, kReceiveSockets> sockets_;
   size_t socket_count_ = 0;

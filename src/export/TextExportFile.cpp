@@ -20,7 +20,8 @@ bool WriteTextExportFile(const std::string& path, const std::vector<std::string>
   // The whole text first (the line ends are written as CR LF by the writer itself), then
   // one file written with every failure seen, the one of the final close included.
   std::ostringstream text(std::ios::binary);
-  WriteTsv(text, headers, rows);
+  // A file for people and spreadsheets: a camera's name must not run as a formula there.
+  WriteTsv(text, headers, rows, true);
   const std::string bytes = text.str();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail(errno);

@@ -1,12 +1,14 @@
 #include "export/TsvWriter.h"
 
+#include "export/TextSafety.h"
+
 namespace orv {
 namespace {
 
-void WriteLine(std::ostream& out, const std::vector<std::string>& cells) {
+void WriteLine(std::ostream& out, const std::vector<std::string>& cells, bool guard_formulas) {
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) out << '\t';
-    out << cells[i];
+    out << TsvCell(cells[i], guard_formulas);
   }
   out << "\r\n";
 }
@@ -14,9 +16,9 @@ void WriteLine(std::ostream& out, const std::vector<std::string>& cells) {
 }  // namespace
 
 void WriteTsv(std::ostream& out, const std::vector<std::string>& headers,
-              const std::vector<std::vector<std::string>>& rows) {
-  WriteLine(out, headers);
-  for (const auto& row : rows) WriteLine(out, row);
+              const std::vector<std::vector<std::string>>& rows, bool guard_formulas) {
+  WriteLine(out, headers, guard_formulas);
+  for (const auto& row : rows) WriteLine(out, row, guard_formulas);
   out << "\r\n";
 }
 

@@ -59,6 +59,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
+  client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
   bool same = !HasMac(r.mac);
@@ -76,6 +77,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
     CHttpClient modes;
     modes.SetCancelFlag(r.cancel);
     modes.SetCredentials(r.credentials);
+    modes.SetBodyCap(kQueryBodyCap);
     if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
       ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
         std::string_view value;
@@ -190,6 +192,7 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
+  client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(UrlAt(address, port) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
                       limits.probe_limit_ms, 0))
     return false;

@@ -59,7 +59,12 @@ bool CgiAnswerOk(bool performed, std::string_view body) {
 std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command) {
   std::string url = CameraBaseUrl(camera);
   if (command.empty() || command.front() != '/') url += '/';
-  url.append(command);
+  for (char c : command) {
+    if (c == ' ')
+      url += "%20";
+    else
+      url += c;
+  }
   return url;
 }
 
@@ -95,6 +100,7 @@ int UpdateFirmware(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
+  client.SetBodyCap(kCommandBodyCap);
   client.SetBody(static_cast<const uint8_t*>(job->data), job->data_length);
   int told = -1;  // lives as long as the client that calls the progress function
   if (job->receiver) {
@@ -116,6 +122,7 @@ int RebootCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
+  client.SetBodyCap(kCommandBodyCap);
   const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/reboot", REQUEST_PUT, 0,
                                         kCommandReceiveLimitMs, kCommandRepeatCount);
   const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
@@ -127,6 +134,7 @@ int ResetCamera(CommandJob* job) {
   CHttpClient client;
   client.SetCancelFlag(job->cancel);
   client.SetCredentials(CredentialsForCamera(*job->camera));
+  client.SetBodyCap(kCommandBodyCap);
   const bool performed =
       client.Perform(CameraBaseUrl(*job->camera) + "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec",
                      REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
@@ -142,6 +150,7 @@ int SetCameraAddress(CommandJob* job) {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
     client.SetCredentials(CredentialsForCamera(camera));
+    client.SetBodyCap(kCommandBodyCap);
     const bool performed = client.Perform(
         SetIpCgiUrl(camera, job->addressing, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
         kCommandReceiveLimitMs, kCommandRepeatCount);
@@ -149,7 +158,7 @@ int SetCameraAddress(CommandJob* job) {
     client.Close();
   } else {
     if (SetIpByDatagram(camera.local_address, camera.mac, job->addressing, job->new_address, job->new_mask,
-                        job->new_gateway)) {
+                        job->new_gateway, job->cancel)) {
       if (job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
       result = 1;
     }
@@ -170,6 +179,7 @@ int SendHttpCommand(CommandJob* job) {
     CHttpClient client;
     client.SetCancelFlag(job->cancel);
     client.SetCredentials(CredentialsForCamera(camera));
+    client.SetBodyCap(kHttpCommandBodyCap);
     if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
                        kCommandRepeatCount)) {
       log += " : Connected\r\n";
@@ -223,6 +233,16 @@ int RunCommandJob(CommandJob* job) {
     job->new_address = 0;
     job->new_mask = 0;
     job->new_gateway = 0;
+  }
+  // An address that cannot be a camera's (named by whoever answered discovery) gets no
+  // request and no password; the set-IP datagram goes to the camera's MAC, not there.
+  const bool by_datagram = job->kind == CommandKind::SetIp && job->camera->origin == ORIGIN_BROADCAST;
+  if (job->camera->address_trust == ADDRESS_NEVER && !by_datagram) {
+    if (job->kind == CommandKind::HttpCommand && job->log_receiver)
+      job->log_receiver->CommandLog(std::string(job->camera->ip_address) +
+                                  " : Not sent: the address cannot be a camera's\r\n===============================\r\n\r\n");
+    Report(job, 0);
+    return 0;
   }
   if (job->camera->origin == ORIGIN_ONVIF) {
     // The checks after a command speak the cameras' own protocol: a camera found by ONVIF

@@ -12,6 +12,7 @@
 // never blocks a job. The creator keeps `data` valid until the job has reported.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ inline constexpr int kResultUnauthorized = 401;
 
 inline constexpr int kCommandReceiveLimitMs = 30000;
 inline constexpr int kFirmwareReceiveLimitMs = 900000;
+// Largest answer taken: the commands' own answers are a short status document or line;
+// the free command's answer is shown as text (in the dialog, or printed by the CLI).
+inline constexpr size_t kCommandBodyCap = 32 * 1024;
+inline constexpr size_t kHttpCommandBodyCap = 256 * 1024;
 
 // A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
 // for Static, the new address (network byte order).
@@ -110,7 +115,8 @@ struct CommandJob {
   CheckLimits check_limits;
 };
 
-// The pool job body: runs the job of its kind and frees it. Returns 0.
+// The pool job body: runs the job of its kind and frees it. Returns 0. A camera whose
+// address_trust is ADDRESS_NEVER gets no request: the job reports failure at once.
 int RunCommandJob(CommandJob* job);
 
 // What every job of one batch shares.
@@ -152,7 +158,8 @@ int SendHttpCommand(CommandJob* job);
 bool PsiaStatusOk(bool performed, std::string_view body);
 bool CgiAnswerOk(bool performed, std::string_view body);
 // The URL of a free command: the text after the base URL, with a "/" put between when the
-// text does not begin with one.
+// text does not begin with one, and every space written as %20 (a space would end the
+// request line's target and let the rest pass for the protocol version).
 std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command);
 // Set-IP resource of a camera found over CGI.
 std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint32_t address, uint32_t mask,

@@ -49,13 +49,14 @@ void ParseMacInto(std::string_view text, uint8_t mac[6]) {
 }  // namespace
 
 bool QueryCgiDeviceInfo(CHttpClient& client, CameraRecord& camera) {
+  client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(CameraBaseUrl(camera) + kCgiDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
                       kQueryReceiveLimitMs, camera.probe_attempts))
     return false;
   char local[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &client.LocalEndpoint().sin_addr, local, sizeof local);
   CopyText(camera.local_address, local);
-  const std::string body = client.GetBodyText();
+  const std::string& body = client.GetBodyText();
   ForEachCgiLine(body, [&](std::string_view line) {
     std::string_view value;
     if (CgiKeyValue(line, "deviceName=", value)) CopyText(camera.name, value);
@@ -72,10 +73,11 @@ bool QueryCgiDeviceInfo(CHttpClient& client, CameraRecord& camera) {
 }
 
 bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera) {
+  client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(CameraBaseUrl(camera) + kCgiIpAddressPath, REQUEST_GET, kQueryConnectLimitMs,
                       kQueryReceiveLimitMs, camera.probe_attempts))
     return false;
-  const std::string body = client.GetBodyText();
+  const std::string& body = client.GetBodyText();
   ForEachCgiLine(body, [&](std::string_view line) {
     std::string_view value;
     if (CgiKeyValue(line, "addressingType=", value)) {
@@ -92,9 +94,10 @@ bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera) {
 void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera, DiscoveryReceiver* receiver) {
   std::string version = "Not Available";
   std::string date;
+  client.SetBodyCap(kQueryBodyCap);
   if (client.Perform(CameraBaseUrl(camera) + kPsiaDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
                      kQueryReceiveLimitMs, 3)) {
-    const std::string body = client.GetBodyText();
+    const std::string& body = client.GetBodyText();
     version = XmlElementText(body, "<firmwareVersion>", "</firmwareVersion>");
     date = XmlElementText(body, "<firmwareReleasedDate>", "</firmwareReleasedDate>");
   } else if (client.Unauthorized()) {

@@ -6,6 +6,7 @@
 // of CGI answers, shared with the device commands.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ inline constexpr const char* kUnauthorizedText = "Unauthorized";
 inline constexpr const char* kPsiaDeviceInfoPath = "/PSIA/System/deviceInfo";
 inline constexpr int kQueryConnectLimitMs = 1000;
 inline constexpr int kQueryReceiveLimitMs = 1000;
+// The queries' answers are a few lines of CGI text or a short XML document.
+inline constexpr size_t kQueryBodyCap = 16 * 1024;
 
 // "http://" + address, plus ":port" unless the port is 0 or 80.
 std::string CameraBaseUrl(const CameraRecord& camera);

@@ -33,10 +33,11 @@ bool ContainsIgnoringCase(std::string_view haystack, std::string_view needle) {
   return false;
 }
 
-// Response bytes become text up to their first zero byte.
-std::string TextOf(std::string_view bytes) {
+// Response bytes become text up to their first zero byte (in place: no copy of the body).
+std::string TextOf(std::string&& bytes) {
   const size_t zero = bytes.find('\0');
-  return std::string(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
+  if (zero != std::string::npos) bytes.resize(zero);
+  return std::move(bytes);
 }
 
 }  // namespace
@@ -129,6 +130,13 @@ std::string CHttpClient::BuildRequestTextWith(std::string_view method, std::stri
   return text;
 }
 
+bool CHttpClient::AttachSocket(int fd) {
+  Close();
+  pending_.clear();
+  sock_ = fd;
+  return fd >= 0;
+}
+
 void CHttpClient::Close() {
   if (sock_ >= 0) ::close(sock_);
   sock_ = -1;
@@ -169,8 +177,9 @@ bool CHttpClient::Connect(const std::string& host, int port, int limit_ms) {
 
   if (port <= 0 || port > 65535) return fail(EADDRNOTAVAIL);
   // Without a limit the connection is left to the system's own time-out; with a cancel flag
-  // it is still made without blocking, so that the wait for it can be cut short.
-  if (limit_ms <= 0 && !cancel_) {
+  // or an exchange deadline it is still made without blocking, so that the wait for it can
+  // be cut short.
+  if (limit_ms <= 0 && !cancel_ && !has_deadline_) {
     if (do_connect() != 0) return fail(errno);
   } else {
     const int flags = ::fcntl(sock_, F_GETFL);
@@ -194,15 +203,28 @@ bool CHttpClient::Connect(const std::string& host, int port, int limit_ms) {
 
 bool CHttpClient::ConnectRepeated(const std::string& host, int port, int limit_ms, int repeat_count) {
   for (int repeats = 0;; ++repeats) {
+    // Each attempt starts the exchange's clock afresh: a shortage of buffers here is not
+    // the camera's time.
+    if (exchange_limit_ms_ > 0) StartDeadline(exchange_limit_ms_);
     if (Connect(host, port, limit_ms)) return true;
     if (last_error_ != ENOBUFS || repeats > repeat_count) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(kRepeatDelayMs));
   }
 }
 
+void CHttpClient::StartDeadline(int limit_ms) {
+  has_deadline_ = limit_ms > 0;
+  deadline_ = Clock::now() + std::chrono::milliseconds(limit_ms);
+}
+
 CHttpClient::Wait CHttpClient::WaitFor(short events, int limit_ms) {
   pollfd p{sock_, events, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  bool bounded = limit_ms > 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  if (has_deadline_ && (!bounded || deadline_ < deadline)) {
+    deadline = deadline_;
+    bounded = true;
+  }
   // With a cancel flag the wait goes in slices, so that a cancel is seen within one.
   constexpr int kCancelSliceMs = 50;
   for (;;) {
@@ -212,10 +234,14 @@ CHttpClient::Wait CHttpClient::WaitFor(short events, int limit_ms) {
     }
     int timeout = -1;
     bool last_slice = true;
-    if (limit_ms > 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
+    if (bounded) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // Past the deadline nothing more is taken, even from a peer that never pauses.
+      if (left <= 0) {
+        errno = ETIMEDOUT;
+        return Wait::kTimeout;
+      }
+      timeout = static_cast<int>(left);
     }
     if (cancel_ && (timeout < 0 || timeout > kCancelSliceMs)) {
       timeout = kCancelSliceMs;
@@ -242,7 +268,11 @@ long long CHttpClient::SendAll(const void* data, size_t length) {
     if (rc < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (WaitFor(POLLOUT, 0) == Wait::kReady) continue;
+        // A peer that takes nothing (a camera that never reads) fails the send after the
+        // stall limit, or at the exchange's deadline if that comes first.
+        const Wait w = WaitFor(POLLOUT, send_stall_limit_ms_);
+        if (w == Wait::kReady) continue;
+        if (w == Wait::kTimeout) errno = ETIMEDOUT;
       }
       last_error_ = errno;
       return -1;
@@ -343,13 +373,16 @@ bool CHttpClient::ReadChunked(std::string& body, int limit_ms) {
       else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
       else if (c == ' ' || c == '\t') continue;
       else return false;
-      if (size > (kMaxBodyBytes >> 4)) return false;
+      if (size > (body_cap_ >> 4)) return false;
       size = size * 16 + static_cast<size_t>(v);
       digits = true;
     }
     if (!digits) return false;
     if (size == 0) break;
-    if (body.size() + size > kMaxBodyBytes) return false;
+    if (body.size() + size > body_cap_) {
+      last_error_ = EFBIG;
+      return false;
+    }
     if (!Fill(size + 2, limit_ms)) return false;
     if (pending_.compare(size, 2, "\r\n") != 0) return false;
     body.append(pending_, 0, size);
@@ -368,8 +401,9 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
   body = std::move(pending_);
   pending_.clear();
   for (;;) {
+    // The cap first: a body that ends with CR LF only after passing it is still too large.
+    if (body.size() > body_cap_) return false;
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) return true;
-    if (body.size() > kMaxBodyBytes) return false;
     const Wait w = WaitFor(POLLIN, limit_ms);
     if (w != Wait::kReady) {
       // The end of the data is only known by the peer's silence here.
@@ -377,11 +411,6 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
       return true;
     }
     const long long rc = ReadSome(kReadPiece);
-    if (rc == 0) {
-      body += pending_;
-      pending_.clear();
-      return true;
-    }
     if (rc < 0) {
       body.clear();
       pending_.clear();
@@ -389,11 +418,21 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
     }
     body += pending_;
     pending_.clear();
+    if (rc == 0) return body.size() <= body_cap_;  // the peer closed: the end of the body
   }
 }
 
 long long CHttpClient::ReadResponse(int limit_ms) {
   if (sock_ < 0) return -1;
+  // Called on its own, the limit bounds the whole response.
+  const bool own_deadline = !has_deadline_ && limit_ms > 0;
+  if (own_deadline) StartDeadline(limit_ms);
+  const long long result = ReadResponseWithin(limit_ms);
+  if (own_deadline) EndDeadline();
+  return result;
+}
+
+long long CHttpClient::ReadResponseWithin(int limit_ms) {
   pending_.clear();
   // Header block: it must end within the first 1024 bytes of the response.
   size_t end = std::string::npos;
@@ -455,20 +494,25 @@ long long CHttpClient::ReadResponse(int limit_ms) {
       return -1;
     }
   } else if (has_length && announced >= 0) {
-    if (static_cast<unsigned long long>(announced) > kMaxBodyBytes) {
+    if (static_cast<unsigned long long>(announced) > body_cap_) {
       last_error_ = EFBIG;
       return -1;
     }
-    body.resize(static_cast<size_t>(announced));
-    if (announced > 0 && ReadExact(body.data(), body.size(), limit_ms) < 0) return -1;
+    const size_t n = static_cast<size_t>(announced);
+    if (n > 0 && !Fill(n, limit_ms)) return -1;
+    // The body is taken over from the receive buffer, not copied.
+    body = std::move(pending_);
+    pending_ = body.substr(n);
+    body.resize(n);
   } else {
     if (!ReadUntilEnd(body, limit_ms)) {
       last_error_ = EFBIG;
       return -1;
     }
   }
-  body_text_ = TextOf(body);
-  return static_cast<long long>(body.size());
+  const auto length = static_cast<long long>(body.size());
+  body_text_ = TextOf(std::move(body));
+  return length;
 }
 
 DeviceCredentials CHttpClient::Credentials() const {
@@ -480,6 +524,15 @@ bool CHttpClient::Exchange(const UrlParts& parts, const char* method, int connec
   status_text_.clear();
   header_text_.clear();
   body_text_.clear();
+  // One deadline for the whole exchange, from the connection to the response's last byte.
+  exchange_limit_ms_ = receive_limit_ms > 0 ? receive_limit_ms : connect_limit_ms;
+  struct EndOfExchange {
+    CHttpClient* client;
+    ~EndOfExchange() {
+      client->exchange_limit_ms_ = 0;
+      client->EndDeadline();
+    }
+  } end_of_exchange{this};
   if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return false;
   bool read = false;
   if (method && SendRequest(parts.authority, method, parts.path)) {
@@ -510,7 +563,10 @@ bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int conn
     const uint8_t* body = body_;
     const int32_t length = body_length_;
     SetBody(nullptr, 0);
-    const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, receive_limit_ms, repeat_count);
+    // The GET is a short exchange: it never takes the upload's own (long) limit.
+    const int learn_limit_ms =
+        receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
+    const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, learn_limit_ms, repeat_count);
     SetBody(body, length);
     if (learned == Outcome::kRefused) return false;
   }

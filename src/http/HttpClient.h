@@ -6,13 +6,23 @@
 //
 // Response reading: the header block must end within its first 1024 bytes. The body is
 // read by its Content-Length until complete, or chunk by chunk, or, with neither, until
-// the peer closes, the data ends with CR LF or the receive limit runs out. A body cut short
-// or larger than kMaxBodyBytes fails the exchange. The receive limit applies to each wait.
+// the peer closes, the data ends with CR LF or the time runs out. A body cut short or
+// larger than the body cap (SetBodyCap; kMaxBodyBytes unless set) fails the exchange.
+//
+// Time: each exchange of Perform (each connection; an authentication may take a few) has
+// one deadline, the receive limit (the connection limit when there is none) counted from
+// the start of the connection attempt that succeeds, and every wait of it (connection, sending, reading) ends by then, whatever the peer does: a
+// camera that trickles its answer one byte at a time cannot stretch it. Repeats of a
+// connection refused for lack of buffers (ConnectRepeated) do not count against it: they
+// are this machine's shortage, not the camera's doing. Sending also fails when the peer
+// takes no byte for the send stall limit (SetSendStallLimit), so a camera that never reads
+// ends a firmware upload long before the upload's own limit.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,6 +55,10 @@ class CHttpClient {
   static constexpr size_t kReadPiece = 2048;
   static constexpr int kRepeatDelayMs = 500;
   static constexpr size_t kMaxUrlLength = 1023;
+  // A send that makes no progress for this long fails (ETIMEDOUT).
+  static constexpr int kSendStallLimitMs = 30000;
+  // Limit of the GET that learns a camera's authentication before an upload.
+  static constexpr int kLearnLimitMs = 30000;
 
   using ConnectFunction = std::function<int(int fd, const sockaddr* address, socklen_t length)>;
 
@@ -71,6 +85,9 @@ class CHttpClient {
   // Connect, repeated after 500 ms while it fails with ENOBUFS, at most `repeat_count`
   // repeats (so repeat_count + 2 attempts in all).
   bool ConnectRepeated(const std::string& host, int port, int limit_ms, int repeat_count);
+  // Takes `fd`, an open stream socket, as the connection to read a response from (the
+  // fuzz targets read responses over a socketpair). False when `fd` is negative.
+  bool AttachSocket(int fd);
   // Bytes sent (== length), 0 when a send accepted nothing, -1 on error or without socket.
   long long SendAll(const void* data, size_t length);
   void Close();
@@ -85,11 +102,20 @@ class CHttpClient {
   bool Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
                int repeat_count);
   bool SendRequest(const std::string& authority, const std::string& method, const std::string& path);
-  // -1 when no complete response could be taken; otherwise the body length.
+  // -1 when no complete response could be taken; otherwise the body length. Outside
+  // Perform, `limit_ms` bounds the whole response; inside, the exchange's deadline does.
   long long ReadResponse(int limit_ms);
   // Exactly `n` bytes of the open exchange into `buffer`, waiting up to `limit_ms` for each
-  // piece: `n`, or -1 when the peer closed, an error came or a wait ran out first.
+  // piece (and no longer than the exchange's deadline): `n`, or -1 when the peer closed, an
+  // error came or the time ran out first.
   long long ReadExact(void* buffer, size_t n, int limit_ms);
+
+  // Largest body taken by the following exchanges; a larger one fails them (EFBIG).
+  void SetBodyCap(size_t bytes) { body_cap_ = bytes; }
+  size_t BodyCap() const { return body_cap_; }
+  // Longest time a send may wait for the peer to take a byte; 0 or less: no own limit (the
+  // exchange's deadline still holds).
+  void SetSendStallLimit(int limit_ms) { send_stall_limit_ms_ = limit_ms; }
 
   // The raw body of a PUT; not owned. Length 0 means no body and no Content-Length line.
   void SetBody(const uint8_t* body, int32_t body_length) {
@@ -102,9 +128,9 @@ class CHttpClient {
   // The last Perform ended with 401: the camera refused the credentials we have.
   bool Unauthorized() const { return unauthorized_; }
 
-  std::string GetStatusText() const { return status_text_; }
-  std::string GetHeaderText() const { return header_text_; }
-  std::string GetBodyText() const { return body_text_; }
+  const std::string& GetStatusText() const { return status_text_; }
+  const std::string& GetHeaderText() const { return header_text_; }
+  const std::string& GetBodyText() const { return body_text_; }
   int32_t LastError() const { return last_error_; }
   int32_t RequestKind() const { return request_kind_; }
   const sockaddr_in& LocalEndpoint() const { return local_endpoint_; }
@@ -124,8 +150,14 @@ class CHttpClient {
   void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
  private:
+  using Clock = std::chrono::steady_clock;
   enum class Wait { kReady, kTimeout, kError };
+  // Waits up to `limit_ms` (0 or less: no own limit), never past the running deadline.
   Wait WaitFor(short events, int limit_ms);
+  // The exchange's deadline: `limit_ms` from now (0 or less: none).
+  void StartDeadline(int limit_ms);
+  void EndDeadline() { has_deadline_ = false; }
+  long long ReadResponseWithin(int limit_ms);
   // Reads what is waiting into `pending_` (at most `max` bytes). >0 bytes read, 0 peer
   // closed, -1 error (last_error_ set).
   long long ReadSome(size_t max);
@@ -145,6 +177,11 @@ class CHttpClient {
                 int repeat_count);
 
   const std::atomic<bool>* cancel_ = nullptr;
+  int exchange_limit_ms_ = 0;  // set by Perform while it runs
+  bool has_deadline_ = false;
+  Clock::time_point deadline_{};
+  size_t body_cap_ = kMaxBodyBytes;
+  int send_stall_limit_ms_ = kSendStallLimitMs;
   int32_t request_kind_ = 0;
   int sock_ = -1;
   std::string status_text_;

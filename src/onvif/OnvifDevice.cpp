@@ -57,6 +57,7 @@ bool PostOnce(const UrlParts& parts, const char* content_type, const void* data,
   out = SoapExchange{};
   CHttpClient client;
   client.SetCancelFlag(cancel);
+  client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
   if (!client.Connect(parts.host, parts.port, kSoapConnectLimitMs)) return false;
   std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) + " HTTP/1.1\r\nHost: " +
                      parts.authority + "\r\nContent-Type: " + content_type +
@@ -162,11 +163,8 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
 
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
               const DeviceCredentials& credentials) {
-  if (!PostAuthenticated(url, "application/soap+xml; charset=utf-8", envelope.data(), envelope.size(), credentials,
-                         kSoapReceiveLimitMs, out, cancel))
-    return false;
-  if (out.body.size() > kMaxSoapResponseBytes) out.body.clear();
-  return true;
+  return PostAuthenticated(url, "application/soap+xml; charset=utf-8", envelope.data(), envelope.size(), credentials,
+                           kSoapReceiveLimitMs, out, cancel);
 }
 
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {

@@ -455,9 +455,7 @@ void CMainFrame::OnRetryDiscovery(int full_info, int retry_count) {
 bool CMainFrame::IsNewCamera(const CameraRecord& record) {
   if (messenger_->IsCancelled()) return false;
   std::lock_guard<std::mutex> lock(record_lock_);
-  for (const CameraRecordPtr& known : records_)
-    if (IsSameCamera(*known, record)) return false;
-  return true;
+  return !known_.Contains(record);
 }
 
 bool CMainFrame::DeliverCamera(CameraRecord* record) {
@@ -481,6 +479,7 @@ bool CMainFrame::OnCameraFound(CameraRecord* record) {
   {
     std::lock_guard<std::mutex> lock(record_lock_);
     records_.emplace_back(record);
+    known_.Add(*record);
   }
   if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
   ThrottlePainting();
@@ -544,6 +543,7 @@ void CMainFrame::DeleteRecords() {
   {
     std::lock_guard<std::mutex> lock(record_lock_);
     doomed.swap(records_);
+    known_.Clear();
   }
   // Front to back, outside the lock.
   for (CameraRecordPtr& record : doomed) record.reset();

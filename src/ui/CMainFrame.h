@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "discovery/CameraIndex.h"
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
@@ -199,6 +200,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   std::mutex record_lock_;
   std::vector<CameraRecordPtr> records_;  // arrival order; owns the records
+  CameraIndex known_;                     // the identities of records_, for IsNewCamera
 
   std::atomic<bool> jobs_cancelled_{false};
   WorkerPool command_pool_;

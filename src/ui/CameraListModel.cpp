@@ -1,5 +1,7 @@
 #include "ui/CameraListModel.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <numeric>
 
@@ -34,10 +36,22 @@ int CameraListModel::columnCount(const QModelIndex& parent) const { return paren
 QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= kListColumnCount) return {};
   const Row& row = rows_[static_cast<size_t>(index.row())];
+  // A reply that named an address other than its sender's is listed but marked: its address
+  // shows in dark red, and its tip says where the reply came from.
+  const bool marked = index.column() == 0 && row.record->address_trust != orv::ADDRESS_CONFIRMED;
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return row.cells[static_cast<size_t>(index.column())];
+    case Qt::ToolTipRole:
+      if (marked)
+        return row.cells[0] + QStringLiteral("\nThe reply came from %1.\n%2")
+                                  .arg(QString::fromUtf8(row.record->reply_source),
+                                       row.record->address_trust == orv::ADDRESS_NEVER
+                                           ? QStringLiteral("This address is never contacted.")
+                                           : QStringLiteral("Nothing is sent there unless you act on this camera."));
+      return row.cells[static_cast<size_t>(index.column())];
+    case Qt::ForegroundRole:
+      return marked ? QVariant(QColor(Qt::darkRed)) : QVariant();
     case Qt::TextAlignmentRole:
       return index.column() == kPortColumn ? QVariant(int(Qt::AlignCenter))
                                            : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));

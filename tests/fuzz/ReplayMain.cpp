@@ -1,6 +1,8 @@
-// Replays fuzz corpora without libFuzzer: every file of the folders given, then for each a
-// fixed number of deterministic mutations (cuts, byte changes, repeated slices). Exits 0
+// Replays fuzz corpora without libFuzzer: every file given and every file of the folders
+// given, then for each a fixed number of deterministic mutations (cuts, byte changes,
+// repeated slices). Exits 0
 // when every input went through; a crash or a sanitizer report fails the test.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +18,27 @@ namespace {
 constexpr int kMutationsPerInput = 300;
 
 void Run(const std::string& input) {
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  // A copy of exactly the input's size, so that a read past its end shows under ASan.
+  const std::vector<uint8_t> bytes(input.begin(), input.end());
+  LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+}
+
+// The files named, and those of the folders named, each folder's in name order.
+bool CollectFiles(const char* argument, std::vector<std::filesystem::path>& files) {
+  const std::filesystem::path path(argument);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) {
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    files.push_back(path);
+    return true;
+  }
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+    if (entry.is_regular_file()) found.push_back(entry.path());
+  if (ec) return false;
+  std::sort(found.begin(), found.end());
+  files.insert(files.end(), found.begin(), found.end());
+  return true;
 }
 
 }  // namespace
@@ -30,38 +52,37 @@ int main(int argc, char** argv) {
     state ^= state << 17;
     return state;
   };
+  std::vector<std::filesystem::path> files;
   for (int a = 1; a < argc; ++a) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[a], ec)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      const std::string seed = buffer.str();
-      Run(seed);
-      ++inputs;
-      for (int m = 0; m < kMutationsPerInput && !seed.empty(); ++m) {
-        std::string input = seed;
-        switch (m % 3) {
-          case 0:
-            input.resize(next() % input.size());
-            break;
-          case 1:
-            for (int k = 0; k < 4; ++k) input[next() % input.size()] = static_cast<char>(next());
-            break;
-          default: {
-            const size_t at = next() % input.size();
-            const size_t length = next() % (input.size() - at) + 1;
-            for (int k = 0; k < 8; ++k) input.insert(at, input.substr(at, length));
-          }
-        }
-        Run(input);
-        ++inputs;
-      }
-    }
-    if (ec) {
+    if (!CollectFiles(argv[a], files)) {
       std::fprintf(stderr, "cannot read %s\n", argv[a]);
       return 2;
+    }
+  }
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string seed = buffer.str();
+    Run(seed);
+    ++inputs;
+    for (int m = 0; m < kMutationsPerInput && !seed.empty(); ++m) {
+      std::string input = seed;
+      switch (m % 3) {
+        case 0:
+          input.resize(next() % input.size());
+          break;
+        case 1:
+          for (int k = 0; k < 4; ++k) input[next() % input.size()] = static_cast<char>(next());
+          break;
+        default: {
+          const size_t at = next() % input.size();
+          const size_t length = next() % (input.size() - at) + 1;
+          for (int k = 0; k < 8; ++k) input.insert(at, input.substr(at, length));
+        }
+      }
+      Run(input);
+      ++inputs;
     }
   }
   std::printf("%zu inputs replayed\n", inputs);

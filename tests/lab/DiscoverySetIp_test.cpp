@@ -1,8 +1,10 @@
 // The set-IP datagram exchange against the simulator, and what a later discovery then sees.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "http/DeviceQueries.h"
 #include "LabCameras.h"
@@ -87,8 +89,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, SetIpLab,
                                            SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", Addressing::Static, false, "10.61.4.10",
                                                      "static", "255.255.255.0", "10.61.4.1", 0, 900},
                                            SetIpCase{"SilenceFailsAfterASecond", "setip=silent", Addressing::Static, false, "10.61.4.10",
-                                                     "static", "255.255.255.0", "10.61.4.1", 950, 3000}),
+                                                     "static", "255.255.255.0", "10.61.4.1", 950, 3000},
+                                           // 4-byte datagrams every 200 ms: read off, and the
+                                           // wait still ends one second after the request.
+                                           SetIpCase{"JunkDoesNotProlongTheWait", "setip=junk", Addressing::Static, false,
+                                                     "10.61.4.10", "static", "255.255.255.0", "10.61.4.1", 950,
+                                                     1300}),
                          [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
+
+// Closing the window cancels a set-IP that waits among junk datagrams: the wait ends at once.
+TEST(SetIpCancel, CancelEndsTheWaitAtOnce) {
+  NetLab lab;
+  std::string error;
+  NetLab::Network* net = lab.AddNetwork(SubnetAddress(4, 1), SubnetAddress(4, 2), 24, &error);
+  ASSERT_NE(net, nullptr) << error;
+  auto cameras = MakeCameras(4, 1);
+  cameras[0].extra = "setip=junk";
+  const std::string file = lab.TempPath("cameras.txt");
+  ASSERT_TRUE(WriteCameraFile(file, cameras));
+  ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file}, &error)) << error;
+  std::atomic<bool> cancel{false};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(SetIpByDatagram(net->pc_address.c_str(), cameras[0].mac, Addressing::Dhcp, 0, 0, 0, &cancel));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  canceller.join();
+  EXPECT_GE(took.count(), 280);
+  EXPECT_LT(took.count(), 450);
+}
 
 }  // namespace
 }  // namespace orv::lab

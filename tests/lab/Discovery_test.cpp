@@ -163,31 +163,56 @@ TEST_F(DiscoveryLab, StopDropsQueuedRecordsWithoutDeliveringThem) {
   EXPECT_FALSE(engine_.IsDiscoveryBusy());  // the queue was emptied
 }
 
-TEST_F(DiscoveryLab, DatagramsOfAnotherSizeOrHeaderAreCountedAndSkipped) {
-  auto cameras = MakeCameras(1, 8);
-  cameras[1].extra = "delay=300 extra=107";  // read off and ignored; its own reply still counts
-  cameras[2].extra = "delay=600";
+// Any host on the network can send datagrams to the discovery socket: whatever their size
+// or header, they are read off and counted, and the pass goes on to the real replies; a
+// stream of them cannot hold the pass open past one second after the last accepted reply.
+TEST_F(DiscoveryLab, ForeignDatagramsAreCountedAndNeitherEndNorHoldThePass) {
+  auto cameras = MakeCameras(1, 9);
+  cameras[0].extra = "extra=0";            // an empty datagram before the first reply
+  cameras[1].extra = "delay=300 extra=107";
+  cameras[2].extra = "delay=600 extra=109";
   cameras[3].extra = "header=type";
   cameras[4].extra = "header=mark";
-  cameras[5].extra = "reply=silent";
-  cameras[6].extra = "delay=900 extra=109,1400";  // longer datagrams: skipped like the short one
+  cameras[5].extra = "reply=silent junk=500,20";  // junk every 0.5 s for 10 s
+  cameras[6].extra = "delay=900 extra=60000";
   cameras[7].extra = "delay=1200";
+  cameras[8].extra = "delay=1500 extra=1,2,3";
   ASSERT_TRUE(StartNetwork(1, cameras));
   engine_.SetProtocols(kProtocolBroadcast);  // the broadcast pass's own timing
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
   ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
-  // The pass ends a second after the last datagram.
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GT(took, std::chrono::milliseconds(2150));
-  EXPECT_LT(took, std::chrono::milliseconds(3200));
+  // One second after the last reply (1.5 s), not after the junk stream (10 s).
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(2400));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(3800));
   const auto records = receiver_.Records();
   std::set<std::string> found;
   for (const CameraRecord* r : records) found.insert(r->ip_address);
-  EXPECT_EQ(found, (std::set<std::string>{cameras[0].ip, cameras[1].ip, cameras[2].ip, cameras[6].ip, cameras[7].ip}));
-  EXPECT_EQ(records.size(), 5u);
-  EXPECT_EQ(engine_.Stats().datagrams_ignored, 5u);  // the short one, two long ones, two wrong headers
-  EXPECT_EQ(engine_.Stats().replies_accepted, 5u);
+  EXPECT_EQ(found, (std::set<std::string>{cameras[0].ip, cameras[1].ip, cameras[2].ip, cameras[6].ip, cameras[7].ip,
+                                          cameras[8].ip}));
+  EXPECT_EQ(records.size(), 6u);
+  // 0, 107, 109, 60000 and 1, 2, 3 bytes, two wrong headers, and the junk of 2.5 s (5 or 6).
+  const uint64_t ignored = engine_.Stats().datagrams_ignored;
+  EXPECT_GE(ignored, 9u + 4u);
+  EXPECT_LE(ignored, 9u + 7u);
+  EXPECT_EQ(engine_.Stats().replies_accepted, 6u);
+}
+
+// A site's WS-Discovery answers arrive in one burst, as its broadcast replies do: the
+// probe's socket takes them all (two discoveries, since a loss depends on timing).
+TEST_F(DiscoveryLab, WsDiscoveryBurstOfASiteIsListedWhole) {
+  auto cameras = MakeCameras(6, 128);
+  for (auto& c : cameras) c.extra = "onvif=only";
+  ASSERT_TRUE(StartNetwork(6, cameras));
+  engine_.SetProtocols(kProtocolOnvif);
+  for (int round = 0; round < 2; ++round) {
+    TestReceiver receiver;
+    ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver));
+    ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
+    engine_.StopDiscovery();
+    EXPECT_EQ(receiver.Records().size(), cameras.size()) << "round " << round;
+  }
 }
 
 // Cameras that answer by broadcast: one that always does, and one configured for another

@@ -69,6 +69,25 @@ class CCameraListCtrlTest : public QObject {
     QCOMPARE(list.RowCount(), 1);
   }
 
+  // A camera whose reply came from another address is listed, its address marked.
+  void replyFromAnotherSenderIsMarked() {
+    CCameraListCtrl list;
+    auto honest = MakeCamera("10.0.0.5");
+    auto claimed = MakeCamera("127.0.0.1");
+    claimed->address_trust = orv::ADDRESS_NEVER;
+    orv::CopyText(claimed->reply_source, "10.0.0.9");
+    QVERIFY(list.InsertCamera(honest.get()));
+    QVERIFY(list.InsertCamera(claimed.get()));
+    const int row = list.RecordAt(0) == claimed.get() ? 0 : 1;
+    const QModelIndex marked = list.model()->index(row, 0);
+    const QModelIndex plain = list.model()->index(1 - row, 0);
+    QCOMPARE(marked.data(Qt::DisplayRole).toString(), QStringLiteral("127.0.0.1"));
+    QVERIFY(marked.data(Qt::ToolTipRole).toString().contains(QStringLiteral("The reply came from 10.0.0.9.")));
+    QVERIFY(marked.data(Qt::ForegroundRole).isValid());
+    QCOMPARE(plain.data(Qt::ToolTipRole).toString(), QStringLiteral("10.0.0.5"));
+    QVERIFY(!plain.data(Qt::ForegroundRole).isValid());
+  }
+
   void sortByRawValues_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("ascending");

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "discovery/CameraIndex.h"
 
 namespace orv {
 namespace {
@@ -63,6 +66,28 @@ TEST(CameraRecord, SameCameraNeedsSameMacAndAddressIgnoringCase) {
   CopyText(b.ip_address, "cam.local");
   b.mac[5] = 0x5F;
   EXPECT_FALSE(IsSameCamera(a, b));
+}
+
+// The receivers' index answers as IsSameCamera does, for every pair of these records.
+TEST(CameraIndex, AgreesWithIsSameCamera) {
+  std::vector<CameraRecordPtr> records;
+  for (const char* address : {"10.0.0.5", "10.0.0.6", "cam.LOCAL", "CAM.local", "10.0.0.50"})
+    for (uint8_t last : {0x5E, 0x5F}) {
+      auto r = CreateCameraRecord();
+      const uint8_t mac[6] = {0, 0x1A, 0x2B, 0x3C, 0x4D, last};
+      std::memcpy(r->mac, mac, 6);
+      CopyText(r->ip_address, address);
+      records.push_back(std::move(r));
+    }
+  for (size_t i = 0; i < records.size(); ++i) {
+    CameraIndex index;
+    EXPECT_TRUE(index.Add(*records[i]));
+    for (size_t k = 0; k < records.size(); ++k)
+      EXPECT_EQ(index.Contains(*records[k]), IsSameCamera(*records[i], *records[k])) << i << " " << k;
+    EXPECT_FALSE(index.Add(*records[i]));
+    index.Clear();
+    EXPECT_FALSE(index.Contains(*records[i]));
+  }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(CliCheckOutput, RowsWithAndWithoutTheCheck) {
   failed.result = "Fail";
   std::ostringstream text, json;
   PrintRowsText(text, {checked, failed});
-  EXPECT_EQ(text.str(), "10.0.0.5\tSuccess\tstill 3.1.9\\x1B]0;x\\x07\n10.0.0.6\tFail\n");
+  EXPECT_EQ(text.str(), "10.0.0.5\tSuccess\tstill 3.1.9\\x1b]0;x\\x07\n10.0.0.6\tFail\n");
   PrintRowsJson(json, {checked, failed});
   EXPECT_EQ(json.str(),
             "[\n  {\"ip\": \"10.0.0.5\", \"result\": \"Success\", \"check\": \"still 3.1.9\\u001b]0;x\\u0007\", "

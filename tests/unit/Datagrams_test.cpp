@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,35 @@ TEST(Datagrams, SetIpRequestBytes) {
   auto dhcp = BuildSetIpRequest(mac, Addressing::Dhcp, 0, 0, 0);
   EXPECT_EQ(dhcp[35], 2);
   EXPECT_EQ(dhcp[28] | dhcp[29] | dhcp[30] | dhcp[31] | dhcp[44] | dhcp[60], 0);
+}
+
+// Whoever answers discovery names an address: only one that can be a camera's is ever
+// contacted, and one other than the reply's sender is only marked.
+TEST(Datagrams, ClaimedAddressTrust) {
+  struct Case {
+    const char* claimed;
+    const char* source;
+    const char* mask;
+    int32_t trust;
+  };
+  const std::set<std::string> own = {"192.168.77.1", "10.0.0.1"};
+  for (const Case& c : {Case{"192.168.77.20", "192.168.77.20", "255.255.255.0", ADDRESS_CONFIRMED},
+                        Case{"192.168.77.21", "192.168.77.20", "255.255.255.0", ADDRESS_UNCONFIRMED},
+                        Case{"8.8.8.8", "192.168.77.2", "255.255.255.0", ADDRESS_UNCONFIRMED},
+                        Case{"127.0.0.1", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"127.0.0.1", "127.0.0.1", "255.0.0.0", ADDRESS_NEVER},
+                        Case{"0.0.0.0", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"224.0.0.251", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"239.255.255.250", "192.168.77.2", "0.0.0.0", ADDRESS_NEVER},
+                        Case{"255.255.255.255", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"240.0.0.1", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"192.168.77.255", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"192.168.77.255", "192.168.77.255", "255.255.0.0", ADDRESS_CONFIRMED},
+                        Case{"192.168.77.1", "192.168.77.1", "255.255.255.0", ADDRESS_NEVER},
+                        Case{"10.0.0.1", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER}})
+    EXPECT_EQ(ClaimedAddressTrust(ParseDottedNet(c.claimed), ParseDottedNet(c.source), ParseDottedNet(c.mask), own),
+              c.trust)
+        << c.claimed << " from " << c.source;
 }
 
 TEST(Datagrams, SetIpAcknowledgement) {

@@ -336,6 +336,95 @@ TEST(HttpConnect, RepeatsOnlyOnNoBufferSpace) {
   }
 }
 
+// A camera that trickles its answer cannot stretch the exchange: one deadline holds from
+// the connection to the last byte, for the header block as for the body.
+TEST(HttpExchange, OneDeadlineForTheWholeExchange) {
+  const std::string head = kHead200 + "Content-Length: 30\r\n\r\n";
+  const std::string response = head + std::string(30, 'x');
+  for (const size_t at_once : {size_t{0}, head.size()}) {
+    std::vector<Segment> segments;
+    if (at_once) segments.push_back({response.substr(0, at_once)});
+    // One byte every 20 ms: the whole answer would take 1.4 s (header and body) or 0.6 s.
+    for (size_t i = at_once; i < response.size(); ++i) segments.push_back({response.substr(i, 1), 20});
+    HttpTestServer server([&](const test::Request&) { return Answer{segments, true}; });
+    ASSERT_TRUE(server.ok());
+    CHttpClient client;
+    const auto start = Clock::now();
+    EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(server.port()) + "/x", REQUEST_GET, 1000, 400, 0))
+        << at_once;
+    const auto elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 380) << at_once;
+    EXPECT_LT(elapsed, 550) << at_once;
+    EXPECT_EQ(client.LastError(), ETIMEDOUT) << at_once;
+    EXPECT_EQ(client.GetBodyText(), "");
+  }
+}
+
+// Each kind of exchange takes a body no larger than its cap, whichever way it is framed.
+TEST(HttpExchange, BodyCapHoldsForEveryFraming) {
+  struct Case {
+    const char* name;
+    std::string response;
+    bool close;
+    bool performed;
+  };
+  const std::string k1000(1000, 'k');
+  const Case cases[] = {
+      {"LengthAtTheCap", kHead200 + "Content-Length: 1000\r\n\r\n" + k1000, true, true},
+      {"LengthOverTheCap", kHead200 + "Content-Length: 1001\r\n\r\n" + k1000 + "k", true, false},
+      {"ChunksOverTheCap",
+       kHead200 + "Transfer-Encoding: chunked\r\n\r\n258\r\n" + std::string(600, 'c') + "\r\n258\r\n" +
+           std::string(600, 'c') + "\r\n0\r\n\r\n",
+       true, false},
+      {"EndlessWithoutLength", kHead200 + "\r\n" + std::string(200000, 'e'), false, false},
+  };
+  for (const Case& c : cases) {
+    HttpTestServer server([&](const test::Request&) { return Answer{{Segment{c.response}}, c.close}; });
+    ASSERT_TRUE(server.ok());
+    CHttpClient client;
+    client.SetBodyCap(1000);
+    const auto start = Clock::now();
+    EXPECT_EQ(client.Perform("http://127.0.0.1:" + std::to_string(server.port()) + "/x", REQUEST_GET, 1000, 5000, 0),
+              c.performed)
+        << c.name;
+    EXPECT_LT(MsSince(start), 1000) << c.name;  // refused as soon as the cap is passed
+    if (c.performed)
+      EXPECT_EQ(client.GetBodyText(), k1000) << c.name;
+    else
+      EXPECT_EQ(client.LastError(), EFBIG) << c.name;
+  }
+}
+
+// A camera that never reads: the upload's sends stall, and the exchange fails after the
+// send stall limit, long before the firmware answer's own limit.
+TEST(HttpExchange, PeerThatNeverReadsFailsTheUpload) {
+  // The connection completes in the listener's queue and is never accepted, so nothing of
+  // it is ever read; a small receive buffer makes the stall come soon.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string image(16 * 1024 * 1024, 'F');
+  // Known to take Basic: the upload goes out at once, without a GET to learn the scheme.
+  AuthMemory::Instance().RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  CHttpClient client;
+  client.SetSendStallLimit(300);
+  client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
+  const auto start = Clock::now();
+  EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/PSIA/System/updateFirmware",
+                              REQUEST_PUT, 0, 900000, 0));
+  EXPECT_LT(MsSince(start), 10000);
+  EXPECT_EQ(client.LastError(), ETIMEDOUT);
+  EXPECT_FALSE(client.IsOpen());
+  ::close(fd);
+}
+
 TEST(HttpExchange, SendAllWithoutSocketFails) {
   CHttpClient client;
   EXPECT_EQ(client.SendAll("x", 1), -1);

@@ -80,6 +80,8 @@ TEST(CommandRules, Urls) {
             "&ipAddress=10.0.0.9&subnetMask=255.255.255.0&DefaultGateway=10.0.0.1");
   EXPECT_EQ(HttpCommandUrl(r, "/cgi-bin/x"), "http://10.0.0.5/cgi-bin/x");
   EXPECT_EQ(HttpCommandUrl(r, "cgi-bin/x"), "http://10.0.0.5/cgi-bin/x");
+  // A space would end the request target and pass the rest off as the protocol version.
+  EXPECT_EQ(HttpCommandUrl(r, "/a b HTTP/1.0"), "http://10.0.0.5/a%20b%20HTTP/1.0");
   r.http_port = 8080;
   EXPECT_EQ(HttpCommandUrl(r, ""), "http://10.0.0.5:8080/");
 }

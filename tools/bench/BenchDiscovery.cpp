@@ -29,6 +29,7 @@
 #include "http/DeviceQueries.h"
 #include "ProcStatus.h"
 #include "NetLab.h"
+#include "discovery/CameraIndex.h"
 #include "discovery/DiscoveryEngine.h"
 
 namespace {
@@ -56,9 +57,11 @@ const char* ModeName(BufferMode m) {
 
 class BenchReceiver : public orv::DiscoveryReceiver {
  public:
+  // The receivers' own duplicate check (the CLI's and the main window's): a hashed index
+  // of the identities delivered, under the receiver's lock.
   bool IsNewCamera(const orv::CameraRecord& record) override {
     std::lock_guard<std::mutex> lock(lock_);
-    return seen_.insert(std::string(record.ip_address) + "/" + record.mac_text).second;
+    return seen_.Add(record);
   }
   bool DeliverCamera(orv::CameraRecord* record) override {
     delete record;  // only counted
@@ -73,7 +76,7 @@ class BenchReceiver : public orv::DiscoveryReceiver {
 
  private:
   std::mutex lock_;
-  std::set<std::string> seen_;
+  orv::CameraIndex seen_;
 };
 
 using orv::bench::StatusValue;

@@ -152,7 +152,7 @@ std::string BuildProbeMatch(const SimCamera& c, const std::string& relates_to) {
          "</wsa:Address></wsa:EndpointReference><d:Types>tdn:NetworkVideoTransmitter</d:Types><d:Scopes>"
          "onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/Profile/Streaming" +
          Escape(scope("name", c.name) + scope("hardware", c.model) + scope("location", "lab")) +
-         "</d:Scopes><d:XAddrs>http://" + Address(c.address) + port + kOnvifDevicePath +
+         "</d:Scopes><d:XAddrs>http://" + Address(c.has_claim ? c.claim : c.address) + port + kOnvifDevicePath +
          "</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body>"
          "</SOAP-ENV:Envelope>\n";
 }

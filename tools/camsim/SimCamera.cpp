@@ -81,6 +81,22 @@ bool ParseChoice(const std::string& text, const char* yes, const char* no, bool&
   return true;
 }
 
+// "MS,COUNT": junk datagrams this far apart, this many.
+bool ParseJunk(const std::string& text, int& interval_ms, int& count) {
+  const size_t comma = text.find(',');
+  long n = 0;
+  if (comma == std::string::npos || !ParseMs(text.substr(0, comma), interval_ms) ||
+      !ParseInt(text.substr(comma + 1), 0, 100000, n))
+    return false;
+  count = static_cast<int>(n);
+  return true;
+}
+
+bool ParseClaim(const std::string& text, SimCamera& c) {
+  c.has_claim = ParseAddress(text, c.claim);
+  return c.has_claim;
+}
+
 }  // namespace
 
 bool SimCamera::AnswersByBroadcast(uint32_t requester) const {
@@ -195,7 +211,7 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
       std::istringstream sizes(value);
       std::string size;
       while (ok && std::getline(sizes, size, ',')) {
-        ok = ParseInt(size, 0, 1400, n);
+        ok = ParseInt(size, 0, 65507, n);
         c.extra_sizes.push_back(static_cast<int>(n));
       }
     } else if (key == "header") {
@@ -221,6 +237,8 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
         c.setip = SetIpMode::kWrongType;
       else if (value == "silent")
         c.setip = SetIpMode::kSilent;
+      else if (value == "junk")
+        c.setip = SetIpMode::kJunk;
       else
         ok = false;
     } else if (key == "onvif") {
@@ -234,7 +252,9 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
       static const std::pair<const char*, HttpMode> modes[] = {
           {"normal", HttpMode::kNormal}, {"slow", HttpMode::kSlow},         {"silent", HttpMode::kSilent},
           {"split", HttpMode::kSplit},   {"nolength", HttpMode::kNoLength}, {"chunked", HttpMode::kChunked},
-          {"fail", HttpMode::kFail},     {"cut", HttpMode::kCut},           {"refuse", HttpMode::kRefuse}};
+          {"fail", HttpMode::kFail},     {"cut", HttpMode::kCut},           {"refuse", HttpMode::kRefuse},
+          {"trickle", HttpMode::kTrickle}, {"tricklebody", HttpMode::kTrickleBody},
+          {"endless", HttpMode::kEndless}, {"noread", HttpMode::kNoRead}};
       ok = false;
       for (const auto& [text, mode] : modes)
         if (value == text) {
@@ -264,6 +284,10 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
       ok = ParseChoice(value, "keep", "apply", c.firmware_keeps);
     } else if (key == "default_ip") {
       ok = ParseAddress(value, c.default_address);
+    } else if (key == "junk") {
+      ok = ParseJunk(value, c.junk_interval_ms, c.junk_count);
+    } else if (key == "claim") {
+      ok = ParseClaim(value, c);
     } else {
       error = "unknown key: " + key;
       return false;
@@ -331,10 +355,15 @@ std::string CameraKeysHelp() {
  Discovery misbehaviour:
   delay=MS jitter=MS                   reply after MS (+ up to jitter) milliseconds
   dup=N                                send every reply N extra times
-  extra=SIZE[,SIZE...]                 foreign datagrams of these sizes sent just before the reply
+  extra=SIZE[,SIZE...]                 foreign datagrams of these sizes (0-65507) sent just before
+                                       the reply
+  junk=MS,COUNT                        after each request, COUNT 20-byte junk datagrams MS apart
+  claim=A.B.C.D                        the reply (and the ProbeMatch's device service) names this
+                                       address instead of the camera's own
   header=ok|mark|type                  wrong mark (0x42) or wrong type (4) in the reply header
   reply=on|silent                      silent: never answer discovery
-  setip=ack|wrongtype|silent           answer to a set-IP request aimed at this camera
+  setip=ack|wrongtype|silent|junk      answer to a set-IP request aimed at this camera (junk: 4-byte
+                                       datagrams every 200 ms for 10 s, never an acknowledgement)
   answer=unicast|broadcast|route       how replies and acknowledgements travel: to the sender,
                                        to 255.255.255.255 on the sender's port, or by the
                                        camera's settings (broadcast when the sender is outside
@@ -345,11 +374,14 @@ std::string CameraKeysHelp() {
   onvif_http=open|auth                 auth: the device service and the upload also demand HTTP
                                        authentication on the transport, by the schemes of auth=
  Web server misbehaviour:
-  http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse
+  http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse|trickle|tricklebody|endless|noread
        slow: pause before answering; silent: accept, never answer; split: header block and
        body in two segments with a pause; nolength: no Content-Length, body then close;
        chunked: Transfer-Encoding chunked; fail: every body is FAIL; cut: half the announced
-       body then close; refuse: nothing listens for this camera (connections are refused)
+       body then close; refuse: nothing listens for this camera (connections are refused);
+       trickle: the whole answer one byte per http_delay (1000); tricklebody: the header
+       block at once, then the body so; endless: a header block without length, then a body
+       that never ends; noread: accept, never read the request, never answer
   status=N                             answer every request with status N
   http_delay=MS                        the pause of slow (2000) and split (200)
  What commands do:

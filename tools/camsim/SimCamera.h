@@ -14,9 +14,12 @@
 
 namespace camsim {
 
-enum class HttpMode { kNormal, kSlow, kSilent, kSplit, kNoLength, kChunked, kFail, kCut, kRefuse };
+enum class HttpMode {
+  kNormal, kSlow, kSilent, kSplit, kNoLength, kChunked, kFail, kCut, kRefuse,
+  kTrickle, kTrickleBody, kEndless, kNoRead  // hostile: see HostileModes.cpp
+};
 enum class HeaderFault { kNone, kMark, kType };
-enum class SetIpMode { kAck, kWrongType, kSilent };
+enum class SetIpMode { kAck, kWrongType, kSilent, kJunk };
 // How a camera answers a datagram: to the sender (unicast), to 255.255.255.255 on the
 // sender's port (broadcast), or as a camera decides by its own settings (route): unicast when
 // the sender is in its subnet or it has a gateway, else broadcast (it has no route back).
@@ -52,6 +55,10 @@ struct SimCamera {
   SetIpMode setip = SetIpMode::kAck;
   AnswerRoute answer = AnswerRoute::kUnicast;  // replies and set-IP acknowledgements
   OnvifMode onvif = OnvifMode::kOff;
+  int junk_interval_ms = 0;  // after each discovery request: junk datagrams this far apart,
+  int junk_count = 0;        // this many of them
+  bool has_claim = false;    // the reply names `claim` as the camera's address
+  uint32_t claim = 0;
   bool onvif_http_auth = false;  // the device service also wants HTTP authentication (auth=)
 
   // Web server misbehaviour.

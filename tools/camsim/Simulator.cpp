@@ -350,6 +350,8 @@ int Simulator::Run() {
 
 // ---- datagrams -------------------------------------------------------------------------
 
+uint64_t Simulator::ConnectionTag(uint64_t id) { return Tag(kTagConnection, id); }
+
 void Simulator::SendDatagram(const sockaddr_in& to, const uint8_t* data, size_t size) {
   udp_out_.push_back(Datagram{to, std::vector<uint8_t>(data, data + size)});
   if (!udp_waiting_out_) FlushUdp();
@@ -434,6 +436,7 @@ void Simulator::SendAnswer(bool by_broadcast, uint32_t source, const Requester& 
 void Simulator::AnswerDiscovery(const Requester& from) {
   for (size_t i = 0; i < options_.cameras.size(); ++i) {
     const SimCamera& c = options_.cameras[i];
+    if (!down_[i]) SendJunkStream(i, from);  // also from a camera that never replies
     if (c.reply_silent || c.onvif == OnvifMode::kOnly || down_[i]) continue;
     int64_t delay = c.delay_ms;
     if (c.jitter_ms > 0) delay += std::uniform_int_distribution<int>(0, c.jitter_ms)(random_);
@@ -483,6 +486,11 @@ void Simulator::HandleSetIp(const Requester& requester, const uint8_t* data, siz
     }
     if (c.setip == SetIpMode::kSilent) {
       line += " answer=silent";
+      continue;
+    }
+    if (c.setip == SetIpMode::kJunk) {
+      line += " answer=junk";
+      AnswerSetIpWithJunk(i, requester);
       continue;
     }
     if (c.setip == SetIpMode::kWrongType) {
@@ -606,7 +614,9 @@ void Simulator::Accept(const Listener& listener) {
     c->local = Endpoint(local);
     c->peer = Endpoint(peer);
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
+    // A camera that never reads takes no request byte: the client's sends stall.
+    const bool reads = options_.cameras[it->second].http != HttpMode::kNoRead;
+    ev.events = reads ? EPOLLIN | EPOLLRDHUP : EPOLLRDHUP;
     ev.data.u64 = Tag(kTagConnection, c->id);
     epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
     connections_.emplace(c->id, std::move(c));
@@ -780,6 +790,7 @@ void Simulator::CompleteRequest(Connection& c) {
   if (answer.settings_changed && answer.restarts) SettingsChanged(index, old_address);
   if (answer.settings_changed && !answer.restarts) MoveAfterDelay(index, old_address);
   const uint64_t id = c.id;
+  if (StartHostileAnswer(c, camera, head, body)) return;
   switch (camera.http) {
     case HttpMode::kSlow:
       Schedule(camera.http_delay_ms < 0 ? 2000 : camera.http_delay_ms,
@@ -821,6 +832,7 @@ void Simulator::FlushConnection(Connection& c) {
     }
     c.out_offset += static_cast<size_t>(n);
   }
+  if (c.endless) return FeedEndless(c);
   c.out.clear();
   c.out_offset = 0;
   epoll_event ev{};

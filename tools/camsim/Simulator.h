@@ -84,6 +84,7 @@ class Simulator {
     std::string out;
     size_t out_offset = 0;
     bool finish_after_write = false;
+    bool endless = false;  // an endless body: refilled whenever it has been sent
   };
 
   void Schedule(int64_t delay_ms, std::function<void()> fn);
@@ -120,6 +121,15 @@ class Simulator {
   void Restart(size_t camera);
   void ComeBack(size_t camera);
   std::string Credentials(const SimCamera& camera) const;
+
+  // Hostile modes (HostileModes.cpp).
+  void SendJunkStream(size_t camera, const Requester& to);
+  void AnswerSetIpWithJunk(size_t camera, const Requester& to);
+  // True when the camera's mode answers on its own (trickle, endless).
+  bool StartHostileAnswer(Connection& c, const SimCamera& camera, const std::string& head, const std::string& body);
+  void TrickleNext(uint64_t id, std::shared_ptr<const std::string> bytes, size_t offset, int delay);
+  void FeedEndless(Connection& c);
+  static uint64_t ConnectionTag(uint64_t id);  // a connection's epoll tag
 
   void Log(const std::string& line);
 

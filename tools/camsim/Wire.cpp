@@ -55,7 +55,7 @@ std::array<uint8_t, kReplySize> BuildReply(const SimCamera& c) {
   std::memcpy(&d[18], c.mac, 6);
   Put32(&d[24], 0xDEADBEEF);
   Put32(&d[28], c.flags);
-  Put32(&d[32], c.address);
+  Put32(&d[32], c.has_claim ? c.claim : c.address);
   Put32(&d[36], c.mask);
   Put32(&d[40], c.gateway);
   PutText(&d[44], 32, c.model);

@@ -6,30 +6,19 @@
 
 #include "discovery/Ipv4.h"
 #include "export/CameraColumns.h"
+#include "export/TextSafety.h"
 #include "export/TsvWriter.h"
 
 namespace orv::cli {
 
-std::string JsonEscape(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+std::string JsonEscape(const std::string& text) { return JsonStringContent(text); }
+
+const char* AddressCheckText(int32_t trust) {
+  switch (trust) {
+    case ADDRESS_UNCONFIRMED: return "other sender";
+    case ADDRESS_NEVER: return "never";
+    default: return "ok";
   }
-  return out;
 }
 
 namespace {
@@ -57,6 +46,9 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecordPtr>& cameras) {
     str("gateway", FormatDottedNet(r.gateway));
     str("mac", FormatMac(r.mac));
     if (r.location[0]) str("location", r.location);
+    // Whether the reply came from the address it names (see CameraRecord.h).
+    str("reply_source", r.reply_source);
+    str("address_check", AddressCheckText(r.address_trust));
     out << "\"found_by\": [";
     const auto found_by = FoundByNames(r.found_by);
     for (size_t k = 0; k < found_by.size(); ++k) out << (k ? ", " : "") << "\"" << found_by[k] << "\"";
@@ -125,6 +117,9 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
     for (const std::string& name : FoundByNames(cameras[i]->found_by)) names += (names.empty() ? "" : ",") + name;
     rows[i].push_back(names);
   }
+  // The table is for a person at a terminal: no camera text may act on it.
+  for (auto& row : rows)
+    for (std::string& cell : row) cell = EscapeForTerminal(cell);
   rows.insert(rows.begin(), headers);
   PrintTable(out, rows);
 }

@@ -15,6 +15,11 @@ enum class OutputFormat { kTable, kTsv, kJson };
 void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecordPtr>& cameras,
                   const std::vector<std::string>& results = {});
 
+// "ok", "other sender" (the reply came from another address than the one it names: no
+// request unless the user names it) or "never" (an address that is never contacted).
+const char* AddressCheckText(int32_t trust);
+
+// A JSON string's content: always valid UTF-8 (U+FFFD for other bytes), controls escaped.
 std::string JsonEscape(const std::string& text);
 
 }  // namespace orv::cli

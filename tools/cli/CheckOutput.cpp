@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CameraOutput.h"
+#include "export/TextSafety.h"
 
 namespace orv::cli {
 
@@ -21,7 +22,7 @@ void UploadProgress::Update(size_t index, int percent) {
     const int step = percent / 10 * 10;
     if (step <= printed_[index]) return;
     printed_[index] = step;
-    err_ << PrintableText(addresses_[index]) << " " << step << "%\n" << std::flush;
+    err_ << EscapeForTerminal(addresses_[index]) << " " << step << "%\n" << std::flush;
     return;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -35,7 +36,7 @@ void UploadProgress::DrawLine() {
   std::string line;
   for (size_t i = 0; i < percent_.size(); ++i) {
     if (percent_[i] < 0) continue;
-    std::string item = PrintableText(addresses_[i]) + " " + std::to_string(percent_[i]) + "%";
+    std::string item = EscapeForTerminal(addresses_[i]) + " " + std::to_string(percent_[i]) + "%";
     if (line.size() + item.size() + 2 > kMaxLine) {
       line += "  ...";
       break;
@@ -56,20 +57,6 @@ void UploadProgress::Finish() {
   }
 }
 
-std::string PrintableText(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows) {
   out << "[";
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -88,8 +75,8 @@ void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows) {
 
 void PrintRowsText(std::ostream& out, const std::vector<CommandRow>& rows) {
   for (const CommandRow& row : rows) {
-    out << PrintableText(row.ip) << "\t" << PrintableText(row.result);
-    if (row.checked) out << "\t" << PrintableText(row.check.text);
+    out << EscapeForTerminal(row.ip) << "\t" << EscapeForTerminal(row.result);
+    if (row.checked) out << "\t" << EscapeForTerminal(row.check.text);
     out << "\n";
   }
 }

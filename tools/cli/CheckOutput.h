@@ -45,9 +45,6 @@ class UploadProgress {
   bool finished_ = false;
 };
 
-// `text` with every control character as \xNN, so a camera's text cannot steer a terminal.
-std::string PrintableText(const std::string& text);
-
 // The rows as one JSON array: ip, result, and with a check its text, outcome word and the
 // address where the camera answered.
 void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows);

@@ -10,8 +10,7 @@ CliReceiver::CliReceiver(std::function<void(int, size_t)> on_progress) : on_prog
 
 bool CliReceiver::IsNewCamera(const CameraRecord& record) {
   std::lock_guard<std::mutex> lock(record_lock_);
-  return std::none_of(records_.begin(), records_.end(),
-                      [&](const CameraRecordPtr& r) { return IsSameCamera(*r, record); });
+  return !known_.Contains(record);
 }
 
 bool CliReceiver::DeliverCamera(CameraRecord* record) {
@@ -20,6 +19,7 @@ bool CliReceiver::DeliverCamera(CameraRecord* record) {
   {
     std::lock_guard<std::mutex> lock(record_lock_);
     records_.emplace_back(record);
+    known_.Add(*record);
     count = records_.size();
   }
   if (on_progress_) on_progress_(pass_, count);
@@ -43,6 +43,7 @@ std::vector<CameraRecordPtr> CliReceiver::TakeSortedRecords() {
   {
     std::lock_guard<std::mutex> lock(record_lock_);
     out.swap(records_);
+    known_.Clear();
   }
   std::stable_sort(out.begin(), out.end(), [](const CameraRecordPtr& a, const CameraRecordPtr& b) {
     return IpLess(*a, *b);

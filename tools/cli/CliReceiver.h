@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "discovery/CameraIndex.h"
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
 
@@ -31,6 +32,7 @@ class CliReceiver : public DiscoveryReceiver {
   std::function<void(int, size_t)> on_progress_;
   std::mutex record_lock_;
   std::vector<CameraRecordPtr> records_;
+  CameraIndex known_;  // the identities of records_, under record_lock_
   std::atomic<int> pass_{0};
 };
 

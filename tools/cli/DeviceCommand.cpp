@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "Usage.h"
 #include "discovery/Ipv4.h"
 #include "discovery/WorkerPool.h"
+#include "export/TextSafety.h"
 #include "http/DeviceCommands.h"
 
 namespace orv::cli {
@@ -243,13 +245,19 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
 
   std::vector<CameraRecord*> selected;
   std::vector<std::string> unmatched;
-  if (!SelectCameras(o.select, *records, selected, unmatched, error)) return usage(error);
+  std::vector<CameraRecord*> left_out;
+  if (!SelectCameras(o.select, *records, selected, unmatched, error, &left_out)) return usage(error);
   if (!unmatched.empty()) {
     // All or nothing: a mistyped item must not leave the other cameras half done.
     for (const std::string& item : unmatched) err << "orvandel-cli: no camera matches --select item " << item << "\n";
     err << "orvandel-cli: nothing was done\n";
     return kExitUsage;
   }
+  // "all" leaves out a camera whose reply named an address other than its sender's, or one
+  // that is never contacted: it gets a request only when the user names it.
+  for (const CameraRecord* r : left_out)
+    err << "not selected: " << EscapeForTerminal(r->ip_address) << " (" << AddressCheckText(r->address_trust)
+        << ", the reply came from " << EscapeForTerminal(r->reply_source) << ")\n";
   if (selected.empty()) return usage("no camera found");
   if (o.kind == CommandKind::SetIp && o.addressing == Addressing::Static) {
     const auto count = static_cast<uint32_t>(selected.size());
@@ -310,7 +318,10 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   pool.StopPool();
   if (progress) progress->Finish();
 
-  for (auto& log : logs) out << log->Text();
+  // The answers are the cameras' own bytes: on a terminal their control characters are
+  // shown escaped, so that no answer can clear the screen or retitle the window.
+  const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+  for (auto& log : logs) out << (terminal ? EscapeForTerminal(log->Text(), true) : log->Text());
   bool all_ok = true;
   std::vector<CommandRow> rows;
   for (size_t k = 0; k < selected.size(); ++k) {

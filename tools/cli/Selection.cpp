@@ -18,9 +18,11 @@ bool Matches(const std::string& item, const CameraRecord& r) {
 }  // namespace
 
 bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>& records,
-                   std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error) {
+                   std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
+                   std::vector<CameraRecord*>* left_out) {
   selected.clear();
   unmatched.clear();
+  if (left_out) left_out->clear();
   std::vector<std::string> items;
   std::stringstream list(select);
   std::string item;
@@ -38,7 +40,10 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>
   for (const std::string& i : items) {
     bool found = false;
     for (const CameraRecordPtr& r : records) {
-      if (i == "all" || Matches(i, *r)) {
+      if (i == "all" && r->address_trust != ADDRESS_CONFIRMED) {
+        if (left_out) left_out->push_back(r.get());
+        found = true;
+      } else if (i == "all" || Matches(i, *r)) {
         chosen.insert(r.get());
         found = true;
       }

@@ -2,7 +2,9 @@
 // The cameras that a device command's --select names: "all", or items that are each an IP
 // address, a MAC address or a serial number of a found camera, matched exactly (a MAC
 // address in either case of its hex digits). Nothing partial: an item that matches no
-// camera is returned in `unmatched`, and the caller then does nothing at all.
+// camera is returned in `unmatched`, and the caller then does nothing at all. "all" means
+// the cameras whose address is confirmed (see ADDRESS_CONFIRMED): the others go to
+// `left_out`, and are selected only when an item names them.
 
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ namespace orv::cli {
 // `selected` in the order of `records` (address order), each camera once. False when the
 // text is malformed (empty items, "all" among other items), with `error` set.
 bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>& records,
-                   std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error);
+                   std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
+                   std::vector<CameraRecord*>* left_out = nullptr);
 
 }  // namespace orv::cli

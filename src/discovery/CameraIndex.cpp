@@ -1,0 +1,21 @@
+#include "discovery/CameraIndex.h"
+
+#include <cstring>
+
+#include "discovery/AsciiText.h"
+
+namespace orv {
+
+std::string CameraIndex::KeyOf(const CameraRecord& record) {
+  std::string key(reinterpret_cast<const char*>(record.mac), sizeof record.mac);
+  const size_t length = strnlen(record.ip_address, sizeof record.ip_address);
+  // The address folded as IsSameCamera compares it (EqualsIgnoringCase).
+  for (size_t i = 0; i < length; ++i) key += AsciiLower(record.ip_address[i]);
+  return key;
+}
+
+bool CameraIndex::Contains(const CameraRecord& record) const { return keys_.count(KeyOf(record)) != 0; }
+
+bool CameraIndex::Add(const CameraRecord& record) { return keys_.insert(KeyOf(record)).second; }
+
+}  // namespace orv

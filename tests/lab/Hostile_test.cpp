@@ -1,0 +1,297 @@
+// The command-line tool against hostile simulated cameras: answers that trickle or never
+// end, replies that name an address that is not theirs, names and answers made to act on
+// the user's terminal. The tool runs as a separate process, as a user runs it.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "LabCameras.h"
+#include "NetLab.h"
+
+namespace orv::lab {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Peak memory allowed to the CLI in the endless-body cases. The sanitizers add shadow
+// memory and quarantines to every process, so their builds get that much more room.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kPeakLimitKb = 8 * 64 * 1024;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakLimitKb = 4 * 64 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr long kPeakLimitKb = 8 * 64 * 1024;
+#else
+constexpr long kPeakLimitKb = 64 * 1024;
+#endif
+#else
+constexpr long kPeakLimitKb = 64 * 1024;
+#endif
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+  long long elapsed_ms = 0;
+  long max_rss_kb = 0;
+};
+
+// Runs the CLI with `args`; stdout and stderr captured, with its time and peak memory.
+CliRun RunCli(const std::vector<std::string>& args) {
+  CliRun run;
+  int o[2], e[2];
+  if (pipe(o) != 0 || pipe(e) != 0) return run;
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(o[1], 1);
+    dup2(e[1], 2);
+    std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  close(o[1]);
+  close(e[1]);
+  // Both pipes at once, so that a full one cannot stall the child.
+  pollfd fds[2] = {{o[0], POLLIN, 0}, {e[0], POLLIN, 0}};
+  std::string* texts[2] = {&run.out, &run.err};
+  int open_count = 2;
+  while (open_count > 0 && ::poll(fds, 2, -1) > 0) {
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || !fds[k].revents) continue;
+      char buf[65536];
+      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        texts[k]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.max_rss_kb = usage.ru_maxrss;
+  return run;
+}
+
+// Runs the CLI with its stdout and stderr on a terminal (a pseudo-terminal); what the
+// terminal received.
+std::string RunCliOnTerminal(const std::vector<std::string>& args) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return "forkpty failed";
+  if (pid == 0) {
+    std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));  // EIO at the end
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+class HostileLab : public ::testing::Test {
+ protected:
+  void Start(std::vector<LabCamera> cameras) {
+    cameras_ = std::move(cameras);
+    std::string error;
+    net_ = lab_.AddNetwork(SubnetAddress(9, 1), SubnetAddress(9, 2), 24, &error);
+    ASSERT_NE(net_, nullptr) << error;
+    const std::string file = lab_.TempPath("cameras.txt");
+    ASSERT_TRUE(WriteCameraFile(file, cameras_));
+    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
+  }
+
+  NetLab lab_;
+  NetLab::Network* net_ = nullptr;
+  std::vector<LabCamera> cameras_;
+};
+
+// A camera that trickles its answer one byte a second gives up within the query's one
+// second, header or body alike; before, each byte restarted the wait.
+TEST_F(HostileLab, TricklingCamerasCannotStretchADiscovery) {
+  auto cameras = MakeCameras(9, 3);
+  cameras[1].extra = "http=trickle";
+  cameras[2].extra = "http=tricklebody";
+  Start(cameras);
+  const std::string range = cameras_[0].ip + "-" + cameras_[2].ip;
+  const CliRun run = RunCli({"discover", "--range", range, "--tsv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.elapsed_ms, 4000);
+  EXPECT_NE(run.out.find(cameras_[0].ip + "\t"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(cameras_[1].ip + "\t"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(cameras_[2].ip + "\t"), std::string::npos) << run.out;
+}
+
+// Bodies that never end are cut at the cap of their kind of exchange: the command ends at
+// once for every camera, and the process stays small.
+TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
+  auto cameras = MakeCameras(9, 16);
+  for (auto& c : cameras) c.extra = "http=endless";
+  Start(cameras);
+  const CliRun run = RunCli({"http", "/", "--select", "all", "--yes"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_LT(run.elapsed_ms, 10000);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n') >= 16, true);
+  for (const LabCamera& c : cameras_) EXPECT_NE(run.out.find(c.ip + "\tNot Available\n"), std::string::npos) << c.ip;
+  EXPECT_LT(run.max_rss_kb, kPeakLimitKb);
+}
+
+// The same for the device service of cameras found by WS-Discovery: their endless answers
+// are cut at the SOAP answer's cap, and each camera is still listed.
+TEST_F(HostileLab, EndlessOnvifAnswersAreCutAtTheCap) {
+  auto cameras = MakeCameras(9, 16);
+  for (auto& c : cameras) c.extra = "onvif=only http=endless";
+  Start(cameras);
+  const CliRun run = RunCli({"discover", "--full", "--tsv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.elapsed_ms, 15000);
+  for (const LabCamera& c : cameras_) EXPECT_NE(run.out.find(c.ip + "\t"), std::string::npos) << c.ip;
+  EXPECT_LT(run.max_rss_kb, kPeakLimitKb);
+}
+
+// A reply names the camera's address, but anyone can send one. Requests (and the
+// password) go only to an address that answered for itself; one named by another host is
+// listed but marked, and gets a request only when the user names it; loopback, multicast
+// and broadcast addresses are never contacted. The same holds for the device service that
+// a WS-Discovery answer names.
+TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
+  auto cameras = MakeCameras(9, 4);
+  cameras[0].port = 80;
+  cameras[1].extra = "claim=127.0.0.1 onvif=on";
+  cameras[1].port = 9999;
+  cameras[2].extra = "claim=8.8.8.8 onvif=on";
+  cameras[3].extra = "claim=" + SubnetAddress(9, 77);
+  Start(cameras);
+  // Something listening on the PC's own loopback, where the first claim points.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(9999);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 16), 0);
+
+  const CliRun found = RunCli({"discover", "--full", "--json"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  for (const char* claimed : {"127.0.0.1", "8.8.8.8"})
+    EXPECT_NE(found.out.find(std::string("\"ip_address\": \"") + claimed), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\"address_check\": \"never\""), std::string::npos) << found.out;
+  // Heard by both protocols, each is one row.
+  for (const std::string claimed : {"127.0.0.1", "8.8.8.8"}) {
+    const std::string key = "\"ip_address\": \"" + claimed + "\"";
+    const size_t first = found.out.find(key);
+    EXPECT_EQ(found.out.find(key, first + 1), std::string::npos) << found.out;
+  }
+  EXPECT_NE(found.out.find("\"found_by\": [\"broadcast\", \"onvif\"]"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\"address_check\": \"other sender\""), std::string::npos) << found.out;
+  // Each camera answers from its own address: the one naming .77 sent from its real one.
+  EXPECT_NE(found.out.find("\"ip_address\": \"" + SubnetAddress(9, 77) + "\", \"http_port\": 80, \"mac_text\": \"" +
+                           cameras_[3].MacText() + "\""),
+            std::string::npos)
+      << found.out;
+  EXPECT_NE(found.out.find("\"reply_source\": \"" + cameras_[3].ip + "\""), std::string::npos) << found.out;
+  // Only the honest camera was asked for its firmware.
+  auto requests = LogLines(net_->log_path, "http ");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(LogField(requests[0], "camera"), cameras_[0].ip + ":80");
+
+  const CliRun all = RunCli({"reboot", "--select", "all", "--yes"});
+  EXPECT_EQ(all.status, 0) << all.out << all.err;
+  EXPECT_EQ(all.out, cameras_[0].ip + "\tSuccess\n");
+  EXPECT_NE(all.err.find("not selected"), std::string::npos) << all.err;
+  const CliRun loopback = RunCli({"reboot", "--select", "127.0.0.1", "--yes"});
+  EXPECT_EQ(loopback.out, "127.0.0.1\tFail\n");
+  // Named by the user: the marked camera is tried (nothing serves that address).
+  const CliRun named = RunCli({"reboot", "--select", SubnetAddress(9, 77), "--yes"});
+  EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tFail\n");
+
+  requests = LogLines(net_->log_path, "http ");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(LogField(requests[1], "camera"), cameras_[0].ip + ":80");
+  EXPECT_LT(::accept(listener, nullptr, nullptr), 0);  // nothing ever connected
+  ::close(listener);
+}
+
+// Names, models and answers are the cameras' bytes: they never act on the terminal, JSON
+// stays valid UTF-8, and a TSV row stays one line of ten cells.
+TEST_F(HostileLab, CameraTextCannotDriveTheOutput) {
+  auto cameras = MakeCameras(9, 2);
+  cameras[0].name = "\x1b]0;owned\x07\x1b[2J";
+  cameras[0].model = "bad\xff\xfe utf8\x7f";
+  cameras[1].name = "tab\there\nline";
+  Start(cameras);
+
+  const CliRun table = RunCli({"discover"});
+  ASSERT_EQ(table.status, 0);
+  EXPECT_EQ(table.out.find('\x1b'), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("bad\\xff\\xfe utf8\\x7f"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("tab\\x09here\\x0aline"), std::string::npos) << table.out;
+
+  const CliRun json = RunCli({"discover", "--json"});
+  ASSERT_EQ(json.status, 0);
+  EXPECT_TRUE(IsValidUtf8(json.out)) << json.out;
+  EXPECT_EQ(std::count_if(json.out.begin(), json.out.end(), [](char c) { return c == '\x1b' || c == '\t'; }), 0);
+  EXPECT_NE(json.out.find("bad\xEF\xBF\xBD\xEF\xBF\xBD utf8"), std::string::npos) << json.out;
+
+  const CliRun tsv = RunCli({"discover", "--tsv"});
+  ASSERT_EQ(tsv.status, 0);
+  size_t lines = 0;
+  for (size_t pos = 0; pos < tsv.out.size();) {
+    const size_t end = tsv.out.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = tsv.out.substr(pos, end - pos);
+    pos = end + 2;
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 9) << line;
+  }
+  EXPECT_EQ(lines, 3u);
+
+  // The free command prints the camera's answer (here its name) to the terminal escaped.
+  const std::string screen = RunCliOnTerminal(
+      {"http", "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets", "--select", cameras_[0].ip, "--yes"});
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos) << screen;
+  EXPECT_NE(screen.find("deviceName=\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace orv::lab
