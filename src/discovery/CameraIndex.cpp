@@ -2,16 +2,15 @@
 
 #include <cstring>
 
+#include "discovery/AsciiText.h"
+
 namespace orv {
 
 std::string CameraIndex::KeyOf(const CameraRecord& record) {
   std::string key(reinterpret_cast<const char*>(record.mac), sizeof record.mac);
   const size_t length = strnlen(record.ip_address, sizeof record.ip_address);
-  for (size_t i = 0; i < length; ++i) {
-    char c = record.ip_address[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');  // as strcasecmp folds
-    key += c;
-  }
+  // The address folded as IsSameCamera compares it (EqualsIgnoringCase).
+  for (size_t i = 0; i < length; ++i) key += AsciiLower(record.ip_address[i]);
   return key;
 }
 

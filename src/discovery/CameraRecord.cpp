@@ -1,9 +1,9 @@
 #include "discovery/CameraRecord.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "discovery/AsciiText.h"
 
 namespace orv {
 
@@ -22,7 +22,7 @@ size_t CopyTextInto(char* dest, size_t capacity, std::string_view src) {
 }
 
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {
-  return std::memcmp(a.mac, b.mac, sizeof a.mac) == 0 && strcasecmp(a.ip_address, b.ip_address) == 0;
+  return std::memcmp(a.mac, b.mac, sizeof a.mac) == 0 && EqualsIgnoringCase(a.ip_address, b.ip_address);
 }
 
 std::string FormatMac(const uint8_t mac[6]) {

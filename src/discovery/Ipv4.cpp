@@ -12,6 +12,15 @@ uint32_t ParseDottedNet(std::string_view text) {
 
 uint32_t ParseDottedHost(std::string_view text) { return ntohl(ParseDottedNet(text)); }
 
+bool ParseStrictDottedHost(std::string_view text, uint32_t& host) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  const std::string copy(text);
+  in_addr a{};
+  if (inet_pton(AF_INET, copy.c_str(), &a) != 1) return false;
+  host = ntohl(a.s_addr);
+  return true;
+}
+
 std::string FormatDottedNet(uint32_t net) {
   char buf[INET_ADDRSTRLEN] = {};
   in_addr a{};

@@ -11,6 +11,9 @@ namespace orv {
 
 uint32_t ParseDottedNet(std::string_view text);   // network order; INADDR_NONE when unparsable
 uint32_t ParseDottedHost(std::string_view text);  // host order; 0xFFFFFFFF when unparsable
+// Exactly four decimal octets ("192.168.0.10", no leading zeros, nothing before or after):
+// the address in host order, or false.
+bool ParseStrictDottedHost(std::string_view text, uint32_t& host);
 std::string FormatDottedNet(uint32_t net);
 std::string FormatDottedHost(uint32_t host);
 uint32_t NetToHost(uint32_t net);

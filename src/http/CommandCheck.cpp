@@ -1,12 +1,11 @@
 #include "http/CommandCheck.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "discovery/AsciiText.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
 #include "discovery/UdpSocket.h"
@@ -67,7 +66,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   ForEachCgiLine(client.GetBodyText(), [&](std::string_view line) {
     std::string_view value;
     if (CgiKeyValue(line, "macAddress=", value) && value.size() == 17)
-      same = same || strncasecmp(std::string(value).c_str(), FormatMac(r.mac).c_str(), 17) == 0;
+      same = same || EqualsIgnoringCase(value, FormatMac(r.mac));
   });
   client.Close();
   if (!same) return false;

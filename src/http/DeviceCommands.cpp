@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "discovery/AsciiText.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
@@ -25,17 +26,6 @@ void Report(const CommandJob* job, int result) {
 int Outcome(const CHttpClient& client, bool ok) {
   if (client.Unauthorized()) return kResultUnauthorized;
   return ok ? 1 : 0;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Every line end becomes CR LF.

@@ -5,19 +5,11 @@
 
 #include <cstdio>
 
+#include "discovery/AsciiText.h"
 #include "http/HttpClient.h"
 
 namespace orv {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -97,19 +89,19 @@ struct RawChallenge {
 };
 
 std::optional<DigestAlgorithm> AlgorithmOf(std::string_view name) {
-  if (SameNoCase(name, "MD5")) return DigestAlgorithm::kMd5;
-  if (SameNoCase(name, "MD5-sess")) return DigestAlgorithm::kMd5Sess;
-  if (SameNoCase(name, "SHA-256")) return DigestAlgorithm::kSha256;
-  if (SameNoCase(name, "SHA-256-sess")) return DigestAlgorithm::kSha256Sess;
+  if (EqualsIgnoringCase(name, "MD5")) return DigestAlgorithm::kMd5;
+  if (EqualsIgnoringCase(name, "MD5-sess")) return DigestAlgorithm::kMd5Sess;
+  if (EqualsIgnoringCase(name, "SHA-256")) return DigestAlgorithm::kSha256;
+  if (EqualsIgnoringCase(name, "SHA-256-sess")) return DigestAlgorithm::kSha256Sess;
   return std::nullopt;
 }
 
 // A usable challenge from its raw parameters; nullopt when we cannot answer it.
 std::optional<AuthChallenge> Interpret(const RawChallenge& raw) {
   AuthChallenge c;
-  if (SameNoCase(raw.scheme, "Basic")) {
+  if (EqualsIgnoringCase(raw.scheme, "Basic")) {
     c.scheme = AuthScheme::kBasic;
-  } else if (SameNoCase(raw.scheme, "Digest")) {
+  } else if (EqualsIgnoringCase(raw.scheme, "Digest")) {
     c.scheme = AuthScheme::kDigest;
   } else {
     return std::nullopt;
@@ -117,22 +109,22 @@ std::optional<AuthChallenge> Interpret(const RawChallenge& raw) {
   bool has_realm = false, has_nonce = false;
   for (const auto& [name, value] : raw.params) {
     if (HasControl(value)) return std::nullopt;
-    if (SameNoCase(name, "realm")) {
+    if (EqualsIgnoringCase(name, "realm")) {
       c.realm = value;
       has_realm = true;
-    } else if (SameNoCase(name, "nonce")) {
+    } else if (EqualsIgnoringCase(name, "nonce")) {
       c.nonce = value;
       has_nonce = true;
-    } else if (SameNoCase(name, "opaque")) {
+    } else if (EqualsIgnoringCase(name, "opaque")) {
       c.opaque = value;
-    } else if (SameNoCase(name, "stale")) {
-      c.stale = SameNoCase(value, "true");
-    } else if (SameNoCase(name, "algorithm")) {
+    } else if (EqualsIgnoringCase(name, "stale")) {
+      c.stale = EqualsIgnoringCase(value, "true");
+    } else if (EqualsIgnoringCase(name, "algorithm")) {
       const auto algorithm = AlgorithmOf(value);
       if (!algorithm) return std::nullopt;
       c.algorithm = *algorithm;
       c.algorithm_given = true;
-    } else if (SameNoCase(name, "qop")) {
+    } else if (EqualsIgnoringCase(name, "qop")) {
       c.qop_offered = true;
       size_t pos = 0;
       while (pos <= value.size()) {
@@ -141,7 +133,7 @@ std::optional<AuthChallenge> Interpret(const RawChallenge& raw) {
         std::string_view item = std::string_view(value).substr(pos, comma - pos);
         while (!item.empty() && IsSpace(item.front())) item.remove_prefix(1);
         while (!item.empty() && IsSpace(item.back())) item.remove_suffix(1);
-        if (SameNoCase(item, "auth")) c.qop_auth = true;
+        if (EqualsIgnoringCase(item, "auth")) c.qop_auth = true;
         pos = comma + 1;
       }
     }
@@ -266,7 +258,7 @@ std::vector<AuthChallenge> ParseAuthChallenges(std::string_view header_block) {
     if (colon == std::string_view::npos) continue;
     std::string_view name = line.substr(0, colon);
     while (!name.empty() && IsSpace(name.back())) name.remove_suffix(1);
-    if (!SameNoCase(name, "WWW-Authenticate")) continue;
+    if (!EqualsIgnoringCase(name, "WWW-Authenticate")) continue;
     std::string_view value = line.substr(colon + 1);
     if (value.size() > budget) continue;
     budget -= value.size();

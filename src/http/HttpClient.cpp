@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "discovery/AsciiText.h"
 #include "http/HttpAuth.h"
 
 namespace orv {
@@ -23,17 +24,6 @@ namespace {
 long long LeadingNumber(std::string_view text) {
   std::string copy(text);
   return std::strtoll(copy.c_str(), nullptr, 10);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool ContainsIgnoringCase(std::string_view haystack, std::string_view needle) {

@@ -12,6 +12,8 @@
 #include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kTemplateWidth = 137;
 constexpr int kTemplateHeight = 86;
@@ -101,3 +103,5 @@ void CAdvDiscoveryDlg::keyPressEvent(QKeyEvent* event) {
   }
   QDialog::keyPressEvent(event);
 }
+
+}  // namespace orv

@@ -10,6 +10,8 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace orv {
+
 class CAdvDiscoveryDlg : public QDialog {
   Q_OBJECT
 
@@ -41,3 +43,5 @@ class CAdvDiscoveryDlg : public QDialog {
   QPushButton* cancel_ = nullptr;
   bool started_ = false;
 };
+
+}  // namespace orv

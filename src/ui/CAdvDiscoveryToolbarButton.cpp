@@ -8,6 +8,8 @@
 #include "ui/CBCGPEditEx.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kEditHeight = 33;
 constexpr int kEditLeft = 2;
@@ -16,7 +18,7 @@ constexpr int kEditWidth = 72;
 
 CAdvDiscoveryToolbarButton::CAdvDiscoveryToolbarButton(QAction* command_action, QWidget* parent)
     : QWidget(parent), action_(command_action) {
-  setObjectName(orv::ids::ControlName(orv::ids::ID_DISCOVERY_ADVANCED));
+  setObjectName(orv::ids::ControlName(orv::ids::ID_ADV_DISCOVERY_BUTTON));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(kEditLeft, 0, 0, 0);
   layout->setSpacing(0);
@@ -73,3 +75,5 @@ void CAdvDiscoveryToolbarButton::OpenPopup() {
   popup->RetryEdit()->setFocus(Qt::PopupFocusReason);
   popup->RetryEdit()->selectAll();
 }
+
+}  // namespace orv

@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
+
+namespace orv {
+
 class CAdvDiscoveryDlg;
 class CBCGPEditEx;
-class QAction;
 
 class CAdvDiscoveryToolbarButton : public QWidget {
   Q_OBJECT
@@ -37,3 +40,5 @@ class CAdvDiscoveryToolbarButton : public QWidget {
   QAction* drop_down_ = nullptr;
   QPointer<CAdvDiscoveryDlg> popup_;
 };
+
+}  // namespace orv

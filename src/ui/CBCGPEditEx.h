@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+namespace orv {
+
 class CBCGPEditEx : public QLineEdit {
   Q_OBJECT
 
@@ -11,3 +13,5 @@ class CBCGPEditEx : public QLineEdit {
   explicit CBCGPEditEx(QWidget* parent = nullptr);
   ~CBCGPEditEx() override;
 };
+
+}  // namespace orv

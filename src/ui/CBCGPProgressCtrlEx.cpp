@@ -3,6 +3,8 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+namespace orv {
+
 CBCGPProgressCtrlEx::CBCGPProgressCtrlEx(QWidget* parent) : QProgressBar(parent) {
   setTextVisible(false);
   ShowState();
@@ -59,3 +61,5 @@ void CBCGPProgressCtrlEx::ShowState() {
     setValue(pos_);
   }
 }
+
+}  // namespace orv

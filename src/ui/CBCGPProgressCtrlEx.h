@@ -12,6 +12,8 @@
 #include <QBasicTimer>
 #include <QProgressBar>
 
+namespace orv {
+
 class CBCGPProgressCtrlEx : public QProgressBar {
   Q_OBJECT
 
@@ -51,3 +53,5 @@ class CBCGPProgressCtrlEx : public QProgressBar {
   int step_ = 10;
   bool marquee_ = false;
 };
+
+}  // namespace orv

@@ -4,8 +4,10 @@
 
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
-QLabel* MakePane(QWidget* parent, int id, const char* text, const char* label) {
+QLabel* MakePane(QWidget* parent, const ids::ControlId& id, const char* text, const char* label) {
   auto* pane = new QLabel(QString::fromUtf8(text), parent);
   pane->setObjectName(orv::ids::ControlName(id));
   pane->setToolTip(QString::fromUtf8(label));
@@ -41,3 +43,5 @@ QString CBCGPRibbonStatusBarEx::PaneText(int id) const {
   QLabel* pane = Pane(id);
   return pane != nullptr ? pane->text() : QString();
 }
+
+}  // namespace orv

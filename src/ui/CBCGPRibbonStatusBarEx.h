@@ -6,6 +6,8 @@
 
 class QLabel;
 
+namespace orv {
+
 class CBCGPRibbonStatusBarEx : public QStatusBar {
   Q_OBJECT
 
@@ -22,3 +24,5 @@ class CBCGPRibbonStatusBarEx : public QStatusBar {
   QLabel* total_ = nullptr;
   QLabel* selected_ = nullptr;
 };
+
+}  // namespace orv

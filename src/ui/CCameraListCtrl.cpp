@@ -1,7 +1,6 @@
 #include "ui/CCameraListCtrl.h"
 
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -9,7 +8,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -18,22 +16,15 @@
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CameraListModel.h"
 #include "ui/CommandTarget.h"
+#include "ui/DesktopServices.h"
 #include "ui/ResourceIds.h"
+
+namespace orv {
 
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
 constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70, 120,
                                                                               80,  110, 150, 180, 110, 220};
-
-// The desktop's opener first; failing that the browser the user named in $BROWSER, started
-// directly with the URL as its only argument (no shell sees the camera's text).
-bool OpenWithDesktop(const QUrl& url) {
-  if (QDesktopServices::openUrl(url)) return true;
-  const QString browsers = qEnvironmentVariable("BROWSER");
-  const QString first = browsers.section(QLatin1Char(':'), 0, 0).trimmed();
-  if (first.isEmpty()) return false;
-  return QProcess::startDetached(first, {url.toString()});
-}
 }  // namespace
 
 CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(new CameraListModel(this)) {
@@ -204,25 +195,10 @@ int CCameraListCtrl::FullWidth() const {
   return width;
 }
 
-QUrl CCameraListCtrl::WebPageUrl(const orv::CameraRecord& record) {
-  const QString address = QString::fromUtf8(record.ip_address);
-  // A camera that serves its page elsewhere than on port 80 would leave the browser waiting.
-  if (record.http_port != 0 && record.http_port != 80)
-    return QUrl(QStringLiteral("http://%1:%2/").arg(address).arg(record.http_port), QUrl::TolerantMode);
-  return QUrl(QStringLiteral("http://") + address, QUrl::TolerantMode);
-}
-
 void CCameraListCtrl::OpenWebViewer(const orv::CameraRecord& record) {
-  const QUrl url = WebPageUrl(record);
   // A browser that cannot be started is not reported: the user simply sees no page.
-  if (opener_) {
-    opener_(url);
-  } else {
-    OpenWithDesktop(url);
-  }
+  DesktopServices::OpenCameraPage(QString::fromUtf8(record.ip_address), record.http_port);
 }
-
-void CCameraListCtrl::SetUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
 
 std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_pos, QWidget* parent) const {
   if (target_ == nullptr) return nullptr;
@@ -345,7 +321,7 @@ CBCGPProgressCtrlEx* CCameraListCtrl::CreateBar(int row) {
   auto* layout = new QHBoxLayout(holder);
   layout->setContentsMargins(2, 2, 2, 2);
   auto* bar = new CBCGPProgressCtrlEx(holder);
-  bar->setObjectName(QString::number(orv::ids::kProgressBarIdBase + row));
+  bar->setObjectName(orv::ids::ProgressBarName(row));
   bar->setAttribute(Qt::WA_TransparentForMouseEvents);
   bar->SetRange32(0, 100);
   bar->hide();
@@ -361,3 +337,5 @@ void CCameraListCtrl::DestroyBars() {
   }
   bars_.clear();
 }
+
+}  // namespace orv

@@ -13,18 +13,19 @@
 
 #include <QPointer>
 #include <QTableView>
-#include <QUrl>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "discovery/CameraRecord.h"
 
+class QMenu;
+
+namespace orv {
+
 class CameraListModel;
 class CBCGPProgressCtrlEx;
 class CommandTarget;
-class QMenu;
 
 class CCameraListCtrl : public QTableView {
   Q_OBJECT
@@ -74,12 +75,10 @@ class CCameraListCtrl : public QTableView {
   // all ten are in view (the window's first layout on a small screen).
   void FitFirstWidths();
 
-  // Opens the camera's web page in the desktop's browser: "http://<address>", or
-  // "http://<address>:<port>/" when the camera reported a port other than 80.
+  // Opens the camera's web page in a browser (DesktopServices::OpenCameraPage):
+  // "http://<address>", or "http://<address>:<port>/" when the camera reported a port
+  // other than 80.
   void OpenWebViewer(const orv::CameraRecord& record);
-  static QUrl WebPageUrl(const orv::CameraRecord& record);
-  using UrlOpener = std::function<bool(const QUrl&)>;
-  void SetUrlOpener(UrlOpener opener);  // null restores the desktop's opener
 
   // The context menu for a point of the viewport, built from the target's actions.
   std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewport_pos, QWidget* parent = nullptr) const;
@@ -103,10 +102,11 @@ class CCameraListCtrl : public QTableView {
 
   CameraListModel* model_ = nullptr;
   CommandTarget* target_ = nullptr;
-  UrlOpener opener_;
   int sort_column_ = -1;
   bool sort_ascending_ = true;
   // A cell widget (a transparent holder with the bar) per record whose cell was painted.
   std::unordered_map<const orv::CameraRecord*, QPointer<CBCGPProgressCtrlEx>> bars_;
   bool bars_pending_ = false;
 };
+
+}  // namespace orv

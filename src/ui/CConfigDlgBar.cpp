@@ -21,6 +21,8 @@
 #include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kIdleUpdateMs = 100;
 constexpr int kTemplateWidth = 192;  // dialog units
@@ -58,7 +60,7 @@ void CConfigDlgBar::BuildControls() {
     static_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     place(static_text, x, y, w, h);
   };
-  auto address = [this, &place](int id, int x, int y) {
+  auto address = [this, &place](const ControlId& id, int x, int y) {
     auto* control = new CIPAddressCtrlEx(this);
     control->setObjectName(ControlName(id));
     place(control, x, y, 100, 15);
@@ -113,7 +115,7 @@ void CConfigDlgBar::BuildControls() {
   mac_->setObjectName(ControlName(IDC_MAC_ADDRESS));
   place(mac_, 71, 165, 100, 14);
 
-  auto radio = [this, &place](int id, const char* text, int x, int w) {
+  auto radio = [this, &place](const ControlId& id, const char* text, int x, int w) {
     auto* button = new QRadioButton(QString::fromUtf8(text), this);
     button->setObjectName(ControlName(id));
     button->setAutoExclusive(false);  // the addressing mode decides which one is checked
@@ -305,3 +307,5 @@ void CConfigDlgBar::timerEvent(QTimerEvent* event) {
   }
   QWidget::timerEvent(event);
 }
+
+}  // namespace orv

@@ -10,7 +10,7 @@
 // The pane never reads a record after showing it: the shown camera is kept only as an
 // identity to skip a refill for the same camera. The frame calls ForgetShownCamera()
 // when it deletes records, so a new record at a reused address still refills the pane.
-// Controls carry their ids as object names. UI thread only.
+// Controls carry the object names ids::ControlName gives them. UI thread only.
 
 #include <QBasicTimer>
 #include <QIcon>
@@ -20,13 +20,16 @@
 
 #include "discovery/CameraRecord.h"
 
-class CIPAddressCtrlEx;
-class CommandTarget;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace orv {
+
+class CIPAddressCtrlEx;
+class CommandTarget;
 
 class CConfigDlgBar : public QWidget {
   Q_OBJECT
@@ -113,3 +116,5 @@ class CConfigDlgBar : public QWidget {
   };
   std::vector<Placed> placed_;
 };
+
+}  // namespace orv

@@ -13,6 +13,8 @@
 #include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
+namespace orv {
+
 namespace {
 constexpr int kTemplateWidth = 247;  // dialog units: the controls' right edge plus the margin
 constexpr int kTemplateHeight = 99;  // bottom of the Cancel button plus the margin
@@ -32,7 +34,7 @@ CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine,
   setWindowTitle(title);
 
   const int banner_height = BannerHeight();
-  auto place = [this, banner_height](QWidget* widget, int id, int x, int y, int w, int h) {
+  auto place = [this, banner_height](QWidget* widget, const ControlId& id, int x, int y, int w, int h) {
     widget->setObjectName(ControlName(id));
     widget->setGeometry(Dlu(x, y, w, h).translated(0, banner_height));
   };
@@ -160,3 +162,5 @@ void CDiscoveryDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
   }
 }
+
+}  // namespace orv

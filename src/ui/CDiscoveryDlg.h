@@ -12,12 +12,13 @@
 #include <QDialog>
 #include <QPixmap>
 
-namespace orv {
-class DiscoveryEngine;
-}
-class CBCGPProgressCtrlEx;
 class QLabel;
 class QPushButton;
+
+namespace orv {
+
+class CBCGPProgressCtrlEx;
+class DiscoveryEngine;
 
 class CDiscoveryDlg : public QDialog {
   Q_OBJECT
@@ -69,3 +70,5 @@ class CDiscoveryDlg : public QDialog {
   QLabel* percent_ = nullptr;
   QLabel* message2_ = nullptr;
 };
+
+}  // namespace orv

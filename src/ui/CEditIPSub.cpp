@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
+namespace orv {
+
 CEditIPSub::CEditIPSub(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(3);
   setFrame(false);
@@ -103,3 +105,5 @@ void CEditIPSub::keyPressEvent(QKeyEvent* event) {
   if (text().size() == 3 && cursorPosition() == 3) Q_EMIT FieldFull();
   Q_EMIT Typed(typed[0]);
 }
+
+}  // namespace orv

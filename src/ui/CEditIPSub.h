@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+namespace orv {
+
 class CEditIPSub : public QLineEdit {
   Q_OBJECT
 
@@ -57,3 +59,5 @@ class CEditIPSub : public QLineEdit {
   int max_span_ = -1;
   bool auto_advanced_ = false;
 };
+
+}  // namespace orv

@@ -18,12 +18,12 @@
 #include "discovery/CameraRecord.h"
 #include "http/DeviceCommands.h"
 
-class CBCGPEditEx;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace orv {
 
+class CBCGPEditEx;
 class CMainFrame;
 
 class CHttpCmdDlg : public QDialog, public CommandLogReceiver {

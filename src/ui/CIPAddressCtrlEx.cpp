@@ -8,6 +8,8 @@
 
 #include "ui/CEditIPSub.h"
 
+namespace orv {
+
 CIPAddressCtrlEx::CIPAddressCtrlEx(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Sunken);
@@ -138,3 +140,5 @@ void CIPAddressCtrlEx::LinkRangeControls(CIPAddressCtrlEx* from, CIPAddressCtrlE
   to->Field(2)->SetPartner(from->Field(2));
   to->Field(2)->SetMaxSpan(10);
 }
+
+}  // namespace orv

@@ -13,6 +13,8 @@
 #include <QString>
 #include <array>
 
+namespace orv {
+
 class CEditIPSub;
 
 class CIPAddressCtrlEx : public QFrame {
@@ -50,3 +52,5 @@ class CIPAddressCtrlEx : public QFrame {
   std::array<CEditIPSub*, 4> fields_{};
   QString typed_;  // digits and dots typed since the run began (a click, another key, focus from outside)
 };
+
+}  // namespace orv

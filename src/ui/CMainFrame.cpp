@@ -29,7 +29,7 @@
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalCloseFilter.h"
-#include "ui/TextExport.h"
+#include "ui/TextExportCommand.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
@@ -186,7 +186,7 @@ void CMainFrame::CreateActions() {
   auto make = [this](const CommandInfo& info) {
     auto* action = new QAction(ids::CommandText(info.id), this);
     action->setData(info.id);
-    action->setObjectName(ids::ControlName(info.id));
+    action->setObjectName(ids::CommandName(info.id));
     action->setToolTip(ids::CommandText(info.id));
     if (info.icon) action->setIcon(QIcon(QString::fromUtf8(info.icon)));
     connect(action, &QAction::triggered, this, [this, id = info.id] { OnCommand(id); });
@@ -219,7 +219,7 @@ void CMainFrame::CreateToolBar() {
     } else if (info.id == ids::ID_DISCOVERY_ADVANCED) {
       // The button of 32797 is replaced by the one that carries the retry-mode edit box.
       adv_button_ = new CAdvDiscoveryToolbarButton(actions_[ids::ID_DISCOVERY_ADVANCED], toolbar_);
-      adv_button_->setObjectName(ids::ControlName(ids::ID_DISCOVERY_ADVANCED));
+      adv_button_->setObjectName(ids::ControlName(ids::ID_ADV_DISCOVERY_BUTTON));
       // Its own width only: an expanding item would push the rest of the toolbar aside.
       adv_button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
       adv_action_ = toolbar_->addWidget(adv_button_);
@@ -242,7 +242,7 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::CreateConfigPane() {
   config_dock_ = new QDockWidget(QStringLiteral("Configuration"), this);
-  config_dock_->setObjectName(ids::ControlName(ids::IDD_CONFIG_BAR));
+  config_dock_->setObjectName(ids::ControlName(ids::IDD_CONFIG_BAR_DOCK));
   config_dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   config_pane_ = new CConfigDlgBar(config_dock_);
   config_pane_->SetCommandTarget(this);
@@ -705,10 +705,20 @@ void CMainFrame::RestoreLayout() {
     if (!value.isValid()) return;
     CToolbarCustomizeDlg::SetToolBarCommands(this, bar, CToolbarCustomizeDlg::ParseCommands(value.toStringList()));
   };
+  // A layout saved while the toolbar and the pane's dock were named by number is read
+  // under those names; the next save writes the names of today.
+  const bool numeric_names =
+      settings.contains(QString::fromUtf8(kSettingsToolBarCommands) + ids::NumericControlName(ids::IDR_TOOLBAR));
+  if (numeric_names) {
+    toolbar_->setObjectName(ids::NumericControlName(ids::IDR_TOOLBAR));
+    config_dock_->setObjectName(ids::NumericControlName(ids::IDD_CONFIG_BAR_DOCK));
+  }
   restore_commands(toolbar_);
   for (QToolBar* bar : user_toolbars_) restore_commands(bar);
   restoreGeometry(settings.value(kSettingsGeometry).toByteArray());
   restoreState(settings.value(kSettingsState).toByteArray());
+  toolbar_->setObjectName(ids::ControlName(ids::IDR_TOOLBAR));
+  config_dock_->setObjectName(ids::ControlName(ids::IDD_CONFIG_BAR_DOCK));
   if (config_pane_) config_pane_->SetProtocols(settings.value(kSettingsDiscoveryProtocol, kProtocolAll).toUInt());
 }
 

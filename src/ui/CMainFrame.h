@@ -39,13 +39,13 @@ class QAction;
 class QToolBar;
 class QDockWidget;
 class QTimer;
+
+namespace orv {
+
 class CAdvDiscoveryToolbarButton;
 class CBCGPRibbonStatusBarEx;
 class CConfigDlgBar;
 class CDiscoveryDlg;
-
-namespace orv {
-
 class COrvandelView;
 class CHttpCmdDlg;
 class CredentialStore;

@@ -25,11 +25,11 @@
 
 #include "http/DeviceCommands.h"
 
-class CCameraListCtrl;
 class QTimer;
 
 namespace orv {
 
+class CCameraListCtrl;
 class CMainFrame;
 
 class COrvandelView : public QWidget, public CommandReceiver {

@@ -7,6 +7,8 @@
 
 #include "discovery/Ipv4.h"
 
+namespace orv {
+
 namespace {
 constexpr int kIpColumn = 0;
 constexpr int kPortColumn = 4;
@@ -212,3 +214,5 @@ void CameraListModel::Reindex() {
   row_of_.reserve(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) row_of_[rows_[i].record] = static_cast<int>(i);
 }
+
+}  // namespace orv

@@ -13,6 +13,8 @@
 
 #include "export/CameraColumns.h"
 
+namespace orv {
+
 class CameraListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -64,3 +66,5 @@ class CameraListModel : public QAbstractTableModel {
   std::vector<Row> rows_;
   std::unordered_map<const orv::CameraRecord*, int> row_of_;
 };
+
+}  // namespace orv

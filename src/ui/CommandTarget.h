@@ -5,6 +5,8 @@
 
 class QAction;
 
+namespace orv {
+
 class CommandTarget {
  public:
   virtual ~CommandTarget() = default;
@@ -12,3 +14,5 @@ class CommandTarget {
   virtual bool IsCommandPoolIdle() = 0;        // IsPoolIdle of the frame's command pool
   virtual void PostCommand(int id) = 0;        // queued, like a posted WM_COMMAND
 };
+
+}  // namespace orv

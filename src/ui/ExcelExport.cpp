@@ -1,7 +1,6 @@
 #include "ui/ExcelExport.h"
 
 #include <QFile>
-#include <QUrl>
 
 #include "export/SpreadsheetExport.h"
 #include "ui/CCameraListCtrl.h"
@@ -76,7 +75,7 @@ bool WriteSheet(ExcelExport& excel) {
     return false;
   }
   excel.path = *path;
-  DesktopServices::OpenUrl(QUrl::fromLocalFile(QString::fromStdString(excel.path)));
+  DesktopServices::OpenFile(QString::fromStdString(excel.path));
   return true;
 }
 

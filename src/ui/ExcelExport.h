@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-class CCameraListCtrl;
-
 namespace orv {
+
+class CCameraListCtrl;
 
 // One export: the block to write and, once written, the workbook's path.
 struct ExcelExport {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-class CCameraListCtrl;
-
 namespace orv {
+
+class CCameraListCtrl;
 
 // False (nothing to export) when the list has no row or no column.
 bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* headers,

@@ -1,12 +1,28 @@
 #pragma once
-// Every numeric identifier the windows use, with the texts that belong to them. Commands
-// travel as these numbers (a QAction carries its id in data()), dialogs name their
-// controls by them (objectName() is the id in decimal), so one table serves the frame,
+// Every numeric identifier the windows use, with the texts and names that belong to them.
+// Commands travel as these numbers (a QAction carries its id in data()); every window
+// part keeps its number beside the object name it goes by, so one table serves the frame,
 // the pane, the dialogs and the list's context menu alike.
 
 #include <QString>
 
 namespace orv::ids {
+
+// A window part: its resource number and the object name it goes by.
+// Numbers repeat across windows (1018 is both the Total pane and the pane's PC IP
+// control); names do not: each says what the part is and is unique within its window,
+// so findChild(ControlName(...)) finds exactly that part. A part converts to its
+// number where a number is the key (the status bar's panes).
+struct ControlId {
+  int id;
+  const char* name;
+  constexpr operator int() const { return id; }
+};
+
+inline QString ControlName(const ControlId& control) { return QString::fromLatin1(control.name); }
+
+// The name the part had while parts were named by number; only saved layouts still carry it.
+inline QString NumericControlName(const ControlId& control) { return QString::number(control.id); }
 
 // Commands (toolbar buttons, context-menu items, posted commands).
 inline constexpr int ID_DISCOVERY_FULL = 32771;
@@ -25,14 +41,17 @@ inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
 inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
 
 // Dialogs.
-inline constexpr int IDD_CONFIG_BAR = 103;
-inline constexpr int IDD_ADV_DISCOVERY = 319;
-inline constexpr int IDD_HTTP_COMMAND = 320;
-inline constexpr int IDD_DISCOVERY = 321;
+inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
+inline constexpr ControlId IDD_CONFIG_BAR_DOCK{103, "configDock"};  // the frame's dock around it
+inline constexpr ControlId IDD_ADV_DISCOVERY{319, "advancedDiscoveryDialog"};
+inline constexpr ControlId IDD_HTTP_COMMAND{320, "httpCommandDialog"};
+inline constexpr ControlId IDD_DISCOVERY{321, "discoveryDialog"};
 
 // Menu, toolbar, images.
-inline constexpr int IDR_CONTEXT_MENU = 310;
-inline constexpr int IDR_TOOLBAR = 311;
+inline constexpr ControlId IDR_CONTEXT_MENU{310, "commandMenu"};
+inline constexpr ControlId IDR_TOOLBAR{311, "standardToolBar"};
+// The item that stands in the toolbar for command 32797 (its own action keeps the command's name).
+inline constexpr ControlId ID_ADV_DISCOVERY_BUTTON{ID_DISCOVERY_ADVANCED, "advancedDiscoveryButton"};
 inline constexpr int kBannerWidth = 400;
 inline constexpr int kBannerHeight = 40;
 
@@ -41,56 +60,57 @@ inline constexpr char kAppName[] = "Orvandel";
 inline constexpr char kToolbarCustomizeText[] = "사용자 지정...";
 
 // Status bar panes.
-inline constexpr int ID_PANE_TOTAL = 1018;
-inline constexpr int ID_PANE_SELECTED = 1019;
+inline constexpr ControlId ID_PANE_TOTAL{1018, "totalPane"};
+inline constexpr ControlId ID_PANE_SELECTED{1019, "selectedPane"};
 inline constexpr char kPaneTotalInitial[] = "Total : 0   ";
 inline constexpr char kPaneSelectedInitial[] = "Selected : 0   ";
 inline constexpr char kPaneTotalLabel[] = "Total Camera";
 inline constexpr char kPaneSelectedLabel[] = "Selected Camera";
 
 // The camera list.
-inline constexpr int IDC_CAMERA_LIST = 100;
-inline constexpr int kProgressBarIdBase = 4096;  // + the row's index when the bar is made
+inline constexpr ControlId IDC_CAMERA_LIST{100, "cameraList"};
+// The progress bar of a row's "Cmd Result" cell, by the row's index when the bar is made.
+inline QString ProgressBarName(int row) { return QStringLiteral("resultProgress%1").arg(row); }
 
 // Timers: a row's progress bar steps, and the progress dialog polls the engine, this often.
 inline constexpr int kTimerPeriodMs = 100;
 
 // Dialog 103: the configuration pane.
-inline constexpr int IDC_UNICAST_CHECK = 1000;
-inline constexpr int IDC_RANGE_FROM = 1003;
-inline constexpr int IDC_RANGE_TO = 1004;
-inline constexpr int IDC_SERIAL_NO = 1009;
-inline constexpr int IDC_MAC_ADDRESS = 1010;
-inline constexpr int IDC_MODE_APIPA = 1011;
-inline constexpr int IDC_MODE_DHCP = 1012;
-inline constexpr int IDC_MODE_STATIC = 1013;
-inline constexpr int IDC_IP_ADDRESS = 1014;
-inline constexpr int IDC_SUBNET_MASK = 1015;
-inline constexpr int IDC_GATEWAY = 1016;
-inline constexpr int IDC_IP_UPDATE_BUTTON = 1017;
-inline constexpr int IDC_PC_IP_ADDRESS = 1018;
-inline constexpr int IDC_RANGE_PORTS = 1019;
-inline constexpr int IDC_DISCOVERY_PROTOCOL = 1020;
+inline constexpr ControlId IDC_UNICAST_CHECK{1000, "unicastDiscovery"};
+inline constexpr ControlId IDC_RANGE_FROM{1003, "rangeFrom"};
+inline constexpr ControlId IDC_RANGE_TO{1004, "rangeTo"};
+inline constexpr ControlId IDC_SERIAL_NO{1009, "serialNumber"};
+inline constexpr ControlId IDC_MAC_ADDRESS{1010, "macAddress"};
+inline constexpr ControlId IDC_MODE_APIPA{1011, "modeApipa"};
+inline constexpr ControlId IDC_MODE_DHCP{1012, "modeDhcp"};
+inline constexpr ControlId IDC_MODE_STATIC{1013, "modeStatic"};
+inline constexpr ControlId IDC_IP_ADDRESS{1014, "ipAddress"};
+inline constexpr ControlId IDC_SUBNET_MASK{1015, "subnetMask"};
+inline constexpr ControlId IDC_GATEWAY{1016, "gateway"};
+inline constexpr ControlId IDC_IP_UPDATE_BUTTON{1017, "ipUpdateButton"};
+inline constexpr ControlId IDC_PC_IP_ADDRESS{1018, "pcIpAddress"};
+inline constexpr ControlId IDC_RANGE_PORTS{1019, "rangePorts"};
+inline constexpr ControlId IDC_DISCOVERY_PROTOCOL{1020, "discoveryProtocol"};
 
 // Dialog 319: advanced discovery.
-inline constexpr int IDC_ADV_FULL_INFO = 1021;
-inline constexpr int IDC_ADV_RETRY_COUNT = 1023;
-inline constexpr int IDC_ADV_DISCOVERY = 1008;
-inline constexpr int IDCANCEL = 2;
+inline constexpr ControlId IDC_ADV_FULL_INFO{1021, "fullInfo"};
+inline constexpr ControlId IDC_ADV_RETRY_COUNT{1023, "retryCount"};
+inline constexpr ControlId IDC_ADV_DISCOVERY{1008, "startDiscovery"};
+inline constexpr ControlId IDCANCEL{2, "cancel"};
 
 // Dialog 320: the HTTP command dialog.
-inline constexpr int IDC_HTTP_PATH = 1023;
-inline constexpr int IDC_HTTP_OUTPUT = 1024;
-inline constexpr int IDC_HTTP_SEND = 1025;
-inline constexpr int IDC_HTTP_CLOSE = 2;
+inline constexpr ControlId IDC_HTTP_PATH{1023, "commandPath"};
+inline constexpr ControlId IDC_HTTP_OUTPUT{1024, "commandOutput"};
+inline constexpr ControlId IDC_HTTP_SEND{1025, "send"};
+inline constexpr ControlId IDC_HTTP_CLOSE{2, "close"};
 
 // Dialog 321: the discovery progress dialog.
-inline constexpr int IDC_DISC_MESSAGE = 17117;
-inline constexpr int IDC_DISC_PROGRESS = 17118;
-inline constexpr int IDC_DISC_PERCENT = 17119;
-inline constexpr int IDC_DISC_MESSAGE2 = 17120;
-inline constexpr int IDC_DISC_LINE = 17121;
-inline constexpr int IDC_DISC_CANCEL = 2;
+inline constexpr ControlId IDC_DISC_MESSAGE{17117, "firstLine"};
+inline constexpr ControlId IDC_DISC_PROGRESS{17118, "progress"};
+inline constexpr ControlId IDC_DISC_PERCENT{17119, "percent"};
+inline constexpr ControlId IDC_DISC_MESSAGE2{17120, "secondLine"};
+inline constexpr ControlId IDC_DISC_LINE{17121, "separatorLine"};
+inline constexpr ControlId IDC_DISC_CANCEL{2, "stop"};
 
 // Texts of the commands (menu texts and toolbar tooltips).
 inline constexpr char kTextDiscoveryFull[] = "Discovery (with full info)";
@@ -107,56 +127,45 @@ inline constexpr char kTextDeviceCredentials[] = "Device credentials";
 inline constexpr char kTextVerifyChanges[] = "Check changes";
 inline constexpr char kContextMenuTitle[] = "Command";
 
-// The text of a command id, empty for an id without one.
-inline QString CommandText(int id) {
-  const char* text = "";
-  switch (id) {
-    case ID_DISCOVERY_FULL:
-      text = kTextDiscoveryFull;
-      break;
-    case ID_DISCOVERY_QUICK:
-      text = kTextDiscoveryQuick;
-      break;
-    case ID_DISCOVERY_ADVANCED:
-      text = kTextDiscoveryAdvanced;
-      break;
-    case ID_WEB_VIEWER:
-      text = kTextWebViewer;
-      break;
-    case ID_EXPORT_TEXT:
-      text = kTextExportText;
-      break;
-    case ID_EXPORT_EXCEL:
-      text = kTextExportExcel;
-      break;
-    case ID_REBOOT:
-      text = kTextReboot;
-      break;
-    case ID_FACTORY_DEFAULT:
-      text = kTextFactoryDefault;
-      break;
-    case ID_FIRMWARE_UPDATE:
-      text = kTextFirmwareUpdate;
-      break;
-    case ID_IP_UPDATE:
-      text = kTextIpUpdate;
-      break;
-    case ID_TOOLBAR_CUSTOMIZE:
-      text = kToolbarCustomizeText;
-      break;
-    case ID_DEVICE_CREDENTIALS:
-      text = kTextDeviceCredentials;
-      break;
-    case ID_VERIFY_CHANGES:
-      text = kTextVerifyChanges;
-      break;
-    default:
-      break;
-  }
-  return QString::fromUtf8(text);
+// Each command's object name (its QAction's) and text.
+struct CommandEntry {
+  int id;
+  const char* name;
+  const char* text;
+};
+inline constexpr CommandEntry kCommands[] = {
+    {ID_DISCOVERY_FULL, "discoveryFull", kTextDiscoveryFull},
+    {ID_DISCOVERY_QUICK, "discoveryQuick", kTextDiscoveryQuick},
+    {ID_DISCOVERY_ADVANCED, "discoveryAdvanced", kTextDiscoveryAdvanced},
+    {ID_WEB_VIEWER, "webViewer", kTextWebViewer},
+    {ID_EXPORT_TEXT, "exportText", kTextExportText},
+    {ID_EXPORT_EXCEL, "exportExcel", kTextExportExcel},
+    {ID_REBOOT, "reboot", kTextReboot},
+    {ID_FACTORY_DEFAULT, "factoryDefault", kTextFactoryDefault},
+    {ID_FIRMWARE_UPDATE, "firmwareUpdate", kTextFirmwareUpdate},
+    {ID_IP_UPDATE, "ipUpdate", kTextIpUpdate},
+    {ID_HTTP_COMMAND, "httpCommand", ""},
+    {ID_TOOLBAR_CUSTOMIZE, "customizeToolBars", kToolbarCustomizeText},
+    {ID_DEVICE_CREDENTIALS, "deviceCredentials", kTextDeviceCredentials},
+    {ID_VERIFY_CHANGES, "verifyChanges", kTextVerifyChanges},
+};
+
+inline const CommandEntry* FindCommand(int id) {
+  for (const CommandEntry& command : kCommands)
+    if (command.id == id) return &command;
+  return nullptr;
 }
 
-// The object name of a control: its id in decimal.
-inline QString ControlName(int id) { return QString::number(id); }
+// The text of a command id, empty for an id without one.
+inline QString CommandText(int id) {
+  const CommandEntry* command = FindCommand(id);
+  return QString::fromUtf8(command ? command->text : "");
+}
+
+// The object name of a command's action, empty for an unknown id.
+inline QString CommandName(int id) {
+  const CommandEntry* command = FindCommand(id);
+  return QString::fromLatin1(command ? command->name : "");
+}
 
 }  // namespace orv::ids

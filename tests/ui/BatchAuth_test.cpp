@@ -24,6 +24,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
+using orv::CCameraListCtrl;
 using orv::CMainFrame;
 using orv::MessageBox;
 namespace ids = orv::ids;

@@ -26,6 +26,8 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
+using orv::CameraListModel;
+using orv::CCameraListCtrl;
 using orv::CMainFrame;
 using orv::MessageBox;
 namespace ids = orv::ids;

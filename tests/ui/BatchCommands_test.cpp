@@ -30,6 +30,10 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
+using orv::CCameraListCtrl;
+using orv::CConfigDlgBar;
+using orv::CDiscoveryDlg;
+using orv::CIPAddressCtrlEx;
 using orv::CMainFrame;
 using orv::MessageBox;
 using orv::ShownBox;

@@ -14,6 +14,14 @@
 #include "ui/CBCGPEditEx.h"
 #include "ui/ResourceIds.h"
 
+using orv::CAdvDiscoveryDlg;
+using orv::CAdvDiscoveryToolbarButton;
+using orv::ids::ControlName;
+using orv::ids::IDC_ADV_DISCOVERY;
+using orv::ids::IDC_ADV_FULL_INFO;
+using orv::ids::IDC_ADV_RETRY_COUNT;
+using orv::ids::IDCANCEL;
+
 class CAdvDiscoveryDlgTest : public QObject {
   Q_OBJECT
 
@@ -56,9 +64,9 @@ class CAdvDiscoveryDlgTest : public QObject {
 
   void enterAnywhereStarts_data() {
     QTest::addColumn<QString>("focus");
-    QTest::newRow("on Cancel") << "2";
-    QTest::newRow("in the edit") << "1023";
-    QTest::newRow("on the check box") << "1021";
+    QTest::newRow("on Cancel") << ControlName(IDCANCEL);
+    QTest::newRow("in the edit") << ControlName(IDC_ADV_RETRY_COUNT);
+    QTest::newRow("on the check box") << ControlName(IDC_ADV_FULL_INFO);
   }
 
   void enterAnywhereStarts() {
@@ -66,7 +74,7 @@ class CAdvDiscoveryDlgTest : public QObject {
     CAdvDiscoveryDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.findChild<QCheckBox*>(QStringLiteral("1021"))->setChecked(true);
+    dialog.findChild<QCheckBox*>(ControlName(IDC_ADV_FULL_INFO))->setChecked(true);
     dialog.RetryEdit()->setText(QStringLiteral("3"));
     QSignalSpy started(&dialog, &CAdvDiscoveryDlg::RetryDiscoveryRequested);
     QSignalSpy finished(&dialog, &QDialog::finished);
@@ -85,14 +93,14 @@ class CAdvDiscoveryDlgTest : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy started(&dialog, &CAdvDiscoveryDlg::RetryDiscoveryRequested);
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(ControlName(IDCANCEL)), Qt::LeftButton);
     QCOMPARE(started.count(), 0);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
     CAdvDiscoveryDlg again;
     again.show();
     QSignalSpy started_again(&again, &CAdvDiscoveryDlg::RetryDiscoveryRequested);
-    QTest::mouseClick(again.findChild<QPushButton*>(QStringLiteral("1008")), Qt::LeftButton);
+    QTest::mouseClick(again.findChild<QPushButton*>(ControlName(IDC_ADV_DISCOVERY)), Qt::LeftButton);
     QCOMPARE(started_again.count(), 1);
     QCOMPARE(started_again.first().at(0).toInt(), 0);
     QCOMPARE(started_again.first().at(1).toInt(), 1);
@@ -114,7 +122,7 @@ class CAdvDiscoveryDlgTest : public QObject {
     QPointer<CAdvDiscoveryDlg> popup = item->Popup();
     QVERIFY(popup && popup->isVisible());
     popup->RetryEdit()->setText(QStringLiteral("4"));
-    popup->findChild<QCheckBox*>(QStringLiteral("1021"))->setChecked(true);
+    popup->findChild<QCheckBox*>(ControlName(IDC_ADV_FULL_INFO))->setChecked(true);
     QTest::keyClick(popup->RetryEdit(), Qt::Key_Enter);
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.first().at(0).toInt(), 1);

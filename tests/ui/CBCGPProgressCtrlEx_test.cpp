@@ -10,6 +10,9 @@
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/ResourceIds.h"
 
+using orv::CBCGPProgressCtrlEx;
+using orv::CBCGPRibbonStatusBarEx;
+
 class CBCGPProgressCtrlExTest : public QObject {
   Q_OBJECT
 
@@ -91,7 +94,8 @@ class CBCGPProgressCtrlExTest : public QObject {
     QCOMPARE(status.PaneText(orv::ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0   "));
     QCOMPARE(status.Pane(orv::ids::ID_PANE_TOTAL)->toolTip(), QStringLiteral("Total Camera"));
     QVERIFY(status.SetPaneText(orv::ids::ID_PANE_SELECTED, QStringLiteral("Selected : 4")));
-    QCOMPARE(status.findChild<QLabel*>(QStringLiteral("1019"))->text(), QStringLiteral("Selected : 4"));
+    QCOMPARE(status.findChild<QLabel*>(orv::ids::ControlName(orv::ids::ID_PANE_SELECTED))->text(),
+             QStringLiteral("Selected : 4"));
     QVERIFY(!status.SetPaneText(1020, QStringLiteral("x")));
   }
 };

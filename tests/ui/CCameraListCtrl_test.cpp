@@ -10,9 +10,12 @@
 
 #include "FakeCommandTarget.h"
 #include "ui/CBCGPProgressCtrlEx.h"
+#include "ui/DesktopServices.h"
 
 using orv::CameraRecord;
 using orv::CameraRecordPtr;
+using orv::CBCGPProgressCtrlEx;
+using orv::CCameraListCtrl;
 
 namespace {
 CameraRecordPtr MakeCamera(const char* ip, const char* name = "cam", uint16_t port = 80) {
@@ -259,7 +262,7 @@ class CCameraListCtrlTest : public QObject {
     QTRY_VERIFY(busy_bar->isVisible());
     QVERIFY(!list.ProgressBarFor(idle.get())->isVisible());
     QCOMPARE(busy_bar->RangeHigh(), 100);
-    QCOMPARE(busy_bar->objectName(), QStringLiteral("4097"));
+    QCOMPARE(busy_bar->objectName(), orv::ids::ProgressBarName(1));
     // The bar lies over the row's "Cmd Result" cell.
     const QRect cell = list.visualRect(list.model()->index(1, 9));
     QVERIFY(cell.contains(busy_bar->parentWidget()->geometry().center()));
@@ -311,7 +314,7 @@ class CCameraListCtrlTest : public QObject {
     auto camera = MakeCamera("10.1.2.3", "cam", 8080);
     CCameraListCtrl list;
     QList<QUrl> opened;
-    list.SetUrlOpener([&opened](const QUrl& url) {
+    orv::DesktopServices::SetOpener([&opened](const QUrl& url) {
       opened << url;
       return true;
     });
@@ -324,6 +327,7 @@ class CCameraListCtrlTest : public QObject {
     QCOMPARE(opened.size(), 1);
     // The camera serves its page on 8080: the page is opened there.
     QCOMPARE(opened.first().toString(), QStringLiteral("http://10.1.2.3:8080/"));
+    orv::DesktopServices::SetOpener(nullptr);
   }
 };
 

@@ -17,10 +17,12 @@
 #include "ui/CIPAddressCtrlEx.h"
 
 using orv::CameraRecordPtr;
+using orv::CConfigDlgBar;
+using orv::CIPAddressCtrlEx;
 
 namespace {
 template <typename T>
-T* Control(const QWidget& pane, int id) {
+T* Control(const QWidget& pane, const orv::ids::ControlId& id) {
   return pane.findChild<T*>(orv::ids::ControlName(id));
 }
 
@@ -50,12 +52,12 @@ class CConfigDlgBarTest : public QObject {
     QCOMPARE(Control<CIPAddressCtrlEx>(pane, IDC_RANGE_TO)->Text(), QStringLiteral("192.168.0.255"));
     QVERIFY(Control<QCheckBox>(pane, IDC_UNICAST_CHECK)->isEnabled());
     QVERIFY(!Control<QCheckBox>(pane, IDC_UNICAST_CHECK)->isChecked());
-    for (int id :
+    for (const ControlId& id :
          {IDC_RANGE_FROM, IDC_RANGE_TO, IDC_PC_IP_ADDRESS, IDC_SERIAL_NO, IDC_MAC_ADDRESS, IDC_MODE_APIPA,
           IDC_MODE_DHCP, IDC_MODE_STATIC, IDC_IP_ADDRESS, IDC_SUBNET_MASK, IDC_GATEWAY, IDC_IP_UPDATE_BUTTON}) {
       QWidget* control = Control<QWidget>(pane, id);
-      QVERIFY2(control != nullptr, qPrintable(QString::number(id)));
-      QVERIFY2(!control->isEnabled(), qPrintable(QString::number(id)));
+      QVERIFY2(control != nullptr, id.name);
+      QVERIFY2(!control->isEnabled(), id.name);
     }
     QVERIFY(Control<QLineEdit>(pane, IDC_SERIAL_NO)->text().isEmpty());
     QVERIFY(!pane.IsCameraShown());
@@ -197,7 +199,8 @@ class CConfigDlgBarTest : public QObject {
     auto record = MakeCamera("192.168.0.20", ip_mode.toUtf8().constData());
     pane.ShowCamera(record.get());
     QCOMPARE(pane.AddressingMode(), mode);
-    QVERIFY(Control<QRadioButton>(pane, IDC_MODE_APIPA + mode)->isChecked());
+    const ControlId mode_buttons[] = {IDC_MODE_APIPA, IDC_MODE_DHCP, IDC_MODE_STATIC};
+    QVERIFY(Control<QRadioButton>(pane, mode_buttons[mode])->isChecked());
     QCOMPARE(Control<QRadioButton>(pane, IDC_MODE_DHCP)->isChecked(), mode == 1);
     QVERIFY(Control<QRadioButton>(pane, IDC_MODE_APIPA)->isEnabled());
     QCOMPARE(Control<CIPAddressCtrlEx>(pane, IDC_IP_ADDRESS)->isEnabled(), mode == 2);

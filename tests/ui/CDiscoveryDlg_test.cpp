@@ -13,6 +13,11 @@
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/ResourceIds.h"
 
+using orv::CBCGPProgressCtrlEx;
+using orv::CDiscoveryDlg;
+using orv::ids::ControlName;
+namespace ids = orv::ids;
+
 namespace {
 QPixmap RedBanner() {
   QPixmap banner(orv::ids::kBannerWidth, orv::ids::kBannerHeight);
@@ -49,9 +54,9 @@ class CDiscoveryDlgTest : public QObject {
     CDiscoveryDlg dialog(QStringLiteral("Discovery oru-camera"), nullptr, RedBanner(), 1, 3);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Discovery oru-camera"));
     QCOMPARE(dialog.BannerHeight(), 40);
-    auto* message = dialog.findChild<QLabel*>(QStringLiteral("17117"));
-    auto* bar = dialog.findChild<CBCGPProgressCtrlEx*>(QStringLiteral("17118"));
-    auto* percent = dialog.findChild<QLabel*>(QStringLiteral("17119"));
+    auto* message = dialog.findChild<QLabel*>(ControlName(ids::IDC_DISC_MESSAGE));
+    auto* bar = dialog.findChild<CBCGPProgressCtrlEx*>(ControlName(ids::IDC_DISC_PROGRESS));
+    auto* percent = dialog.findChild<QLabel*>(ControlName(ids::IDC_DISC_PERCENT));
     QVERIFY(message && bar && percent);
     QVERIFY(message->text().isEmpty());
     QVERIFY(message->y() >= 40);
@@ -63,8 +68,8 @@ class CDiscoveryDlgTest : public QObject {
     dialog.SetSecondLine(QStringLiteral("Retry ( 2 / 3 )"));
     QCOMPARE(dialog.SecondLine(), QStringLiteral("Retry ( 2 / 3 )"));
     // Stop sits below the second line, inside the dialog.
-    const QRect stop = dialog.findChild<QWidget*>(QStringLiteral("2"))->geometry();
-    QVERIFY(stop.top() > dialog.findChild<QWidget*>(QStringLiteral("17120"))->geometry().bottom());
+    const QRect stop = dialog.findChild<QWidget*>(ControlName(ids::IDC_DISC_CANCEL))->geometry();
+    QVERIFY(stop.top() > dialog.findChild<QWidget*>(ControlName(ids::IDC_DISC_MESSAGE2))->geometry().bottom());
     QVERIFY(dialog.rect().contains(stop));
 
     const QImage shot = dialog.grab().toImage();

@@ -10,6 +10,9 @@
 
 #include "ui/CEditIPSub.h"
 
+using orv::CEditIPSub;
+using orv::CIPAddressCtrlEx;
+
 namespace {
 struct LinkedPair {
   QWidget window;

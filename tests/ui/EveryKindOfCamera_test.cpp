@@ -28,6 +28,10 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
+using orv::CameraListModel;
+using orv::CCameraListCtrl;
+using orv::CConfigDlgBar;
+using orv::CIPAddressCtrlEx;
 using orv::CMainFrame;
 using orv::MessageBox;
 namespace ids = orv::ids;

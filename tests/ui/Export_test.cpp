@@ -20,9 +20,10 @@
 #include "ui/ExcelExport.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
-#include "ui/TextExport.h"
+#include "ui/TextExportCommand.h"
 
 using orv::CameraRecordPtr;
+using orv::CCameraListCtrl;
 using orv::MessageBox;
 
 namespace {

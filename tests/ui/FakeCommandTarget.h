@@ -11,7 +11,7 @@
 #include "ui/CommandTarget.h"
 #include "ui/ResourceIds.h"
 
-class FakeCommandTarget : public CommandTarget {
+class FakeCommandTarget : public orv::CommandTarget {
  public:
   QAction* CommandAction(int id) override {
     auto& slot = actions_[id];

@@ -22,6 +22,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
+using orv::CCameraListCtrl;
 using orv::CHttpCmdDlg;
 using orv::CMainFrame;
 using orv::MessageBox;

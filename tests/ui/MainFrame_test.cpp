@@ -12,13 +12,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-
 #include <atomic>
 #include <memory>
 #include <set>
@@ -35,9 +36,13 @@
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
 #include "ui/CToolbarCustomizeDlg.h"
+#include "ui/DesktopServices.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
 
+using orv::CCameraListCtrl;
+using orv::CDiscoveryDlg;
+using orv::CIPAddressCtrlEx;
 using orv::CMainFrame;
 using shelltest::DeliveringThread;
 using shelltest::MakeRecord;
@@ -146,6 +151,55 @@ class MainFrameTest : public QObject {
     QCOMPARE(sorted, QStringList({"10.0.0.5", "172.16.0.1", "192.168.1.1", "192.168.1.9", "192.168.1.10"}));
   }
 
+  void WebViewerFallsBackToTheBrowserVariable() {
+    // The desktop has no opener here (nothing on the PATH): each selected camera's page goes
+    // to the first browser $BROWSER names, started as a program of its own with the URL as
+    // its one argument. An address that is not a dotted IPv4 address opens nothing.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("opened"));
+    const QString browser = dir.filePath(QStringLiteral("browser"));
+    QFile script(browser);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> '%1'\n").arg(log).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray saved_path = qgetenv("PATH");
+    const QByteArray saved_browser = qgetenv("BROWSER");
+    auto restore = qScopeGuard([&] {
+      qputenv("PATH", saved_path);
+      if (saved_browser.isNull())
+        qunsetenv("BROWSER");
+      else
+        qputenv("BROWSER", saved_browser);
+    });
+    qputenv("PATH", dir.filePath(QStringLiteral("empty")).toLocal8Bit());
+    qputenv("BROWSER", (browser + QStringLiteral(":/no/such/browser")).toLocal8Bit());
+
+    CMainFrame frame;
+    frame.show();
+    std::vector<orv::CameraRecordPtr> records;
+    records.push_back(MakeRecord("10.1.0.1", 1));
+    records.push_back(MakeRecord("cam.example", 2));
+    records.push_back(MakeRecord("10.1.0.03", 3));
+    records.push_back(MakeRecord("10.1.0.4", 4, "cam", 8080));
+    DeliveringThread sender(&frame, std::move(records));
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    frame.View()->List()->SelectAllRows();
+    frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
+    auto launches = [&log] {
+      QFile file(log);
+      if (!file.open(QIODevice::ReadOnly)) return QStringList();
+      QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      lines.sort();
+      return lines;
+    };
+    QTRY_COMPARE(launches(), QStringList({"1 http://10.1.0.1", "1 http://10.1.0.4:8080/"}));
+    QTest::qWait(200);  // no late third launch
+    QCOMPARE(launches().size(), 2);
+  }
+
   void CameraOutsideTheRangeIsKeptWithoutRow() {
     CMainFrame frame;
     frame.show();
@@ -174,7 +228,7 @@ class MainFrameTest : public QObject {
 
     // Web viewer: one launch per selected camera, in row order, no box.
     QStringList opened;
-    list->SetUrlOpener([&opened](const QUrl& url) {
+    orv::DesktopServices::SetOpener([&opened](const QUrl& url) {
       opened << url.toString();
       return true;
     });
@@ -188,6 +242,7 @@ class MainFrameTest : public QObject {
     opened.clear();
     frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
     QCOMPARE(opened, QStringList({"http://10.1.0.1", "http://10.1.0.3:8080/"}));
+    orv::DesktopServices::SetOpener(nullptr);
 
     frame.View()->ClearCameras();
     QCOMPARE(list->RowCount(), 0);
@@ -384,6 +439,70 @@ class MainFrameTest : public QObject {
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_DISCOVERY_ADVANCED), 1);
     QVERIFY(again.AdvDiscoveryButton()->isVisibleTo(&again));
     QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
+  }
+
+  void LayoutSavedUnderNumericNamesIsKept() {
+    const QString numeric_key =
+        QStringLiteral("MainFrame/toolBarCommands/") + ids::NumericControlName(ids::IDR_TOOLBAR);
+    std::vector<int> without_reboot = CMainFrame::DefaultToolBarCommands();
+    std::erase(without_reboot, ids::ID_REBOOT);
+    {
+      // Saved while the toolbar and the pane's dock went by their numbers.
+      CMainFrame frame;
+      frame.show();
+      frame.MainToolBar()->setObjectName(ids::NumericControlName(ids::IDR_TOOLBAR));
+      frame.ConfigDock()->setObjectName(ids::NumericControlName(ids::IDD_CONFIG_BAR_DOCK));
+      frame.addDockWidget(Qt::LeftDockWidgetArea, frame.ConfigDock());
+      orv::CToolbarCustomizeDlg::SetToolBarCommands(&frame, frame.MainToolBar(), without_reboot);
+      frame.close();
+    }
+    QVERIFY(QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).contains(numeric_key));
+    {
+      CMainFrame again;
+      again.RestoreLayout();
+      again.show();
+      QCOMPARE(again.dockWidgetArea(again.ConfigDock()), Qt::LeftDockWidgetArea);
+      QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(again.MainToolBar()), without_reboot);
+      QCOMPARE(again.MainToolBar()->objectName(), ids::ControlName(ids::IDR_TOOLBAR));
+      QCOMPARE(again.ConfigDock()->objectName(), ids::ControlName(ids::IDD_CONFIG_BAR_DOCK));
+      again.close();
+    }
+    // Saved again under the names of today, and read back under them.
+    QVERIFY(!QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).contains(numeric_key));
+    CMainFrame third;
+    third.RestoreLayout();
+    third.show();
+    QCOMPARE(third.dockWidgetArea(third.ConfigDock()), Qt::LeftDockWidgetArea);
+    QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(third.MainToolBar()), without_reboot);
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
+  }
+
+  void ControlNamesSayWhatTheyAre() {
+    // Every named part of the window, the configuration pane's controls and the status
+    // panes included: a name that is not a number, and no name twice. Qt's own parts
+    // (qt_...) and the four fields inside an address control (named within it) aside.
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QStringList names;
+    for (QWidget* widget : frame.findChildren<QWidget*>()) {
+      const QString name = widget->objectName();
+      if (name.isEmpty() || name.startsWith(QStringLiteral("qt_"))) continue;
+      if (qobject_cast<CIPAddressCtrlEx*>(widget->parentWidget())) continue;
+      names << name;
+    }
+    for (QAction* action : frame.findChildren<QAction*>())
+      if (!action->objectName().isEmpty()) names << action->objectName();
+    QVERIFY(names.contains(ids::ControlName(ids::ID_PANE_TOTAL)));
+    QVERIFY(names.contains(ids::ControlName(ids::IDC_PC_IP_ADDRESS)));
+    QVERIFY(names.contains(ids::ControlName(ids::IDC_CAMERA_LIST)));
+    std::set<QString> seen;
+    for (const QString& name : names) {
+      bool numeric = false;
+      name.toInt(&numeric);
+      QVERIFY2(!numeric, qPrintable(name));
+      QVERIFY2(seen.insert(name).second, qPrintable(name + QStringLiteral(" twice")));
+    }
   }
 };
 

@@ -15,6 +15,8 @@
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
 
+using orv::CDiscoveryDlg;
+
 namespace {
 
 // The application with the host firewall left alone; it records when the step ran.

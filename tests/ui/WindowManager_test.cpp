@@ -39,6 +39,8 @@
 #include "ui/FileDialog.h"
 #include "ui/ResourceIds.h"
 
+using orv::CCameraListCtrl;
+
 namespace lab = orv::lab;
 namespace ids = orv::ids;
 

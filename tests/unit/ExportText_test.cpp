@@ -7,7 +7,7 @@
 #include <string>
 
 #include "export/CameraColumns.h"
-#include "export/TextExport.h"
+#include "export/TextExportFile.h"
 
 namespace orv {
 namespace {

@@ -27,6 +27,8 @@
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
 
+using orv::CCameraListCtrl;
+
 namespace {
 
 orv::CameraRecordPtr MakeCamera(int i) {

@@ -22,6 +22,10 @@
 #include "ui/COrvandelView.h"
 #include "ui/ResourceIds.h"
 
+using orv::CAdvDiscoveryDlg;
+using orv::CCameraListCtrl;
+using orv::CDiscoveryDlg;
+
 namespace {
 
 bool Save(const QPixmap& pixmap, const QString& path) {

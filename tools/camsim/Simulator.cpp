@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/epoll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -19,6 +18,7 @@
 #include "HttpResources.h"
 #include "Onvif.h"
 #include "Wire.h"
+#include "discovery/AsciiText.h"
 
 namespace camsim {
 namespace {
@@ -72,7 +72,7 @@ std::string Escape(const std::string& s) {
 
 bool StartsWithNoCase(const std::string& line, const char* prefix) {
   const size_t n = std::strlen(prefix);
-  return line.size() >= n && strncasecmp(line.c_str(), prefix, n) == 0;
+  return line.size() >= n && orv::EqualsIgnoringCase(std::string_view(line).substr(0, n), prefix);
 }
 
 // sendmsg to `to`, on interface `if_index` and from address `source` (host order) when

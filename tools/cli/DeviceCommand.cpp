@@ -1,6 +1,5 @@
 #include "DeviceCommand.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <optional>
 #include <sstream>
 
@@ -47,13 +45,6 @@ bool ParseSeconds(const std::string& text, int& seconds) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   seconds = std::stoi(text);
   return seconds >= 1 && seconds <= 86400;
-}
-
-bool ParseHostAddress(const std::string& text, uint32_t& host) {
-  in_addr a{};
-  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
-  host = NetToHost(a.s_addr);
-  return true;
 }
 
 // The whole of a regular, non-empty file that fits a job's 32-bit length.
@@ -200,13 +191,13 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       o.addressing = addressing;
       if (addressing == Addressing::Static) {
         if (o.have_address) return usage("--static is given twice");
-        if (!value(v) || !ParseHostAddress(v, o.address)) return usage("--static takes a dotted IPv4 address");
+        if (!value(v) || !ParseStrictDottedHost(v, o.address)) return usage("--static takes a dotted IPv4 address");
         o.have_address = true;
       }
     } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
       if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
-      if (!value(v) || !ParseHostAddress(v, target)) return usage(a + " takes a dotted IPv4 address");
+      if (!value(v) || !ParseStrictDottedHost(v, target)) return usage(a + " takes a dotted IPv4 address");
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {

@@ -1,6 +1,5 @@
 #include "Discover.h"
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,13 +25,6 @@ bool ParseRetry(const std::string& text, int& value) {
   if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   value = std::stoi(text);
   return value >= 1 && value <= 99;
-}
-
-bool ParseAddress(const std::string& text, uint32_t& host) {
-  in_addr a{};
-  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
-  host = NetToHost(a.s_addr);
-  return true;
 }
 
 }  // namespace
@@ -90,8 +82,8 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     const size_t colon = v.find(':');
     const std::string addresses = v.substr(0, colon);
     const size_t dash = addresses.find('-');
-    if (dash == std::string::npos || !ParseAddress(addresses.substr(0, dash), options.range_start) ||
-        !ParseAddress(addresses.substr(dash + 1), options.range_end)) {
+    if (dash == std::string::npos || !ParseStrictDottedHost(addresses.substr(0, dash), options.range_start) ||
+        !ParseStrictDottedHost(addresses.substr(dash + 1), options.range_end)) {
       error = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
       return false;
     }

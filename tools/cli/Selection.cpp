@@ -1,21 +1,15 @@
 #include "Selection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <sstream>
+
+#include "discovery/AsciiText.h"
 
 namespace orv::cli {
 namespace {
 
-bool SameMacText(const std::string& a, const char* b) {
-  const std::string other(b);
-  if (a.size() != other.size() || a.empty()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(other[i])))
-      return false;
-  return true;
-}
+bool SameMacText(const std::string& a, const char* b) { return !a.empty() && EqualsIgnoringCase(a, b); }
 
 bool Matches(const std::string& item, const CameraRecord& r) {
   return item == r.ip_address || SameMacText(item, r.mac_text) || (r.serial_number[0] && item == r.serial_number);

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+
+#include "discovery/AsciiText.h"
 
 namespace orv {
 namespace {
@@ -248,12 +249,7 @@ std::optional<std::string> QueryVersionValue(const VersionBlock& block, const st
   const std::string key = query.substr(slash + 1);
   // Table names compare without regard to case, as the resource query does.
   for (const auto& [name, strings] : block.tables) {
-    if (name.size() != table_name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same =
-          std::toupper(static_cast<unsigned char>(name[i])) == std::toupper(static_cast<unsigned char>(table_name[i]));
-    if (!same) continue;
+    if (!EqualsIgnoringCase(name, table_name)) continue;
     auto it = strings.find(key);
     if (it != strings.end()) return it->second;
   }

@@ -1,11 +1,10 @@
-#include "ui/TextExport.h"
+#include "ui/TextExportCommand.h"
 
 #include <QFile>
-#include <QUrl>
 #include <string>
 #include <vector>
 
-#include "export/TextExport.h"
+#include "export/TextExportFile.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/DesktopServices.h"
 #include "ui/FileDialog.h"
@@ -29,7 +28,7 @@ void ExportText(CCameraListCtrl* list, QWidget* owner) {
     return;
   }
   MessageBox::Show(owner, QStringLiteral("Saved path : %1").arg(path), QStringLiteral("Export text"));
-  DesktopServices::OpenUrl(QUrl::fromLocalFile(path));
+  DesktopServices::OpenFile(path);
 }
 
 }  // namespace orv

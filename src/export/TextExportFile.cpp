@@ -1,4 +1,4 @@
-#include "export/TextExport.h"
+#include "export/TextExportFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

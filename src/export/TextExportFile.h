@@ -1,8 +1,8 @@
 #pragma once
 // The text export file: the list's headers and rows as tab-separated UTF-8 text with CR LF
 // line ends and an empty last line (see TsvWriter.h); a cell that a spreadsheet would run
-// as a formula is written as text. The save dialog and the boxes around
-// it belong to the windows.
+// as a formula is written as text. The save dialog and the boxes around it belong to the
+// windows (ui/TextExportCommand.h).
 
 #include <string>
 #include <vector>
