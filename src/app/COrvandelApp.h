@@ -8,7 +8,6 @@
 // UI thread only, except the signal handler, which only writes one byte to a pipe.
 
 #include <QApplication>
-
 #include <memory>
 
 class QSocketNotifier;

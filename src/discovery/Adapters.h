@@ -8,10 +8,10 @@ namespace orv {
 
 // One local IPv4 adapter: the first address of an interface that is up and not loopback.
 struct Adapter {
-  std::string address;     // dotted text
+  std::string address;       // dotted text
   uint32_t address_net = 0;  // network order
-  uint32_t mask_net = 0;   // network order
-  int if_index = 0;        // the interface's index (as IP_PKTINFO reports it)
+  uint32_t mask_net = 0;     // network order
+  int if_index = 0;          // the interface's index (as IP_PKTINFO reports it)
 };
 
 // Whether `destination_net` is a broadcast address for these adapters: 255.255.255.255, or

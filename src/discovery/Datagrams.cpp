@@ -75,7 +75,7 @@ int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, co
   const uint32_t a = NetToHost(claimed);
   const uint32_t m = NetToHost(mask);
   const bool never = a == 0 || (a >> 24) == 127 || (a >> 28) >= 0xE ||  // 0.0.0.0, loopback, multicast and above
-                     (m != 0 && m != 0xFFFFFFFF && (a & ~m) == ~m) ||     // its own subnet's broadcast
+                     (m != 0 && m != 0xFFFFFFFF && (a & ~m) == ~m) ||   // its own subnet's broadcast
                      own.count(FormatDottedNet(claimed)) != 0;
   if (never) return ADDRESS_NEVER;
   return claimed == source ? ADDRESS_CONFIRMED : ADDRESS_UNCONFIRMED;
@@ -83,15 +83,18 @@ int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, co
 
 const char* AddressingModeText(Addressing a) {
   switch (a) {
-    case Addressing::Static: return "static";
-    case Addressing::Dhcp: return "dhcp";
-    case Addressing::Apipa: return "apipa";
+    case Addressing::Static:
+      return "static";
+    case Addressing::Dhcp:
+      return "dhcp";
+    case Addressing::Apipa:
+      return "apipa";
   }
   return "";
 }
 
-std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing,
-                                                          uint32_t address, uint32_t mask, uint32_t gateway) {
+std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,
+                                                         uint32_t mask, uint32_t gateway) {
   std::array<uint8_t, kSetIpRequestSize> d{};
   const uint8_t header[8] = {0x42, 0x00, 0x00, 0x04, 0x00, 0x38, 0x00, 0x01};
   std::memcpy(d.data(), header, sizeof header);
@@ -118,8 +121,7 @@ bool SetIpByDatagram(const char* local_address, const uint8_t mac[6], Addressing
   UdpSocket sock;
   if (!sock.Open()) return false;
   const auto request = BuildSetIpRequest(mac, addressing, address, mask, gateway);
-  if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0)
-    return false;
+  if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0) return false;
   // The socket hears unicast and broadcast alike; datagrams of another size (junk) are read
   // off without extending the wait.
   DatagramBatch batch(8, 64);

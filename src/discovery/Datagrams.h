@@ -48,8 +48,8 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const cha
 int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
 
 // Address, mask and gateway in network order.
-std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing,
-                                                          uint32_t address, uint32_t mask, uint32_t gateway);
+std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,
+                                                         uint32_t mask, uint32_t gateway);
 
 // 1: an acknowledgement (bytes 0-1 zero, type 5); 0: another 8-byte datagram.
 bool IsSetIpAcknowledgement(std::span<const uint8_t> datagram);

@@ -278,8 +278,8 @@ void DiscoveryEngine::RunBroadcastPasses() {
         sent = true;
       }
       if (onvif && probe_socket_.SetMulticastInterface(adapter.address_net) &&
-          probe_socket_.SendFrom(adapter.address_net, kWsDiscoveryGroup, kWsDiscoveryPort, probe.data(),
-                                 probe.size()) > 0) {
+          probe_socket_.SendFrom(adapter.address_net, kWsDiscoveryGroup, kWsDiscoveryPort, probe.data(), probe.size()) >
+              0) {
         std::lock_guard<std::mutex> lock(stats_lock_);
         ++stats_.probes_sent;
         sent = true;
@@ -620,7 +620,8 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   // The firmware query goes only where the reply came from: no request (and no password)
   // for an address that another host named.
   if (full_info_ && raw->address_trust == ADDRESS_CONFIRMED)
-    pool_.QueueJob(&RunFullInfoJob, std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
+    pool_.QueueJob(&RunFullInfoJob,
+                   std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
   return true;
 }
 

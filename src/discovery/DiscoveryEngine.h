@@ -72,14 +72,14 @@
 namespace orv {
 
 struct DiscoveryStats {
-  uint64_t requests_sent = 0;    // discovery requests that went out
-  uint64_t replies_accepted = 0; // 108-byte replies turned into records
-  uint64_t datagrams_ignored = 0; // wrong length or header
-  uint64_t replies_dropped = 0;   // accepted while the dispatcher's backlog was full
-  uint64_t probes_sent = 0;       // WS-Discovery probes that went out
-  uint64_t probe_matches = 0;     // ProbeMatches datagrams taken (before parsing)
-  int receive_buffer_bytes = 0;  // of each discovery socket
-  int receive_sockets = 0;       // sockets sharing the request's port
+  uint64_t requests_sent = 0;      // discovery requests that went out
+  uint64_t replies_accepted = 0;   // 108-byte replies turned into records
+  uint64_t datagrams_ignored = 0;  // wrong length or header
+  uint64_t replies_dropped = 0;    // accepted while the dispatcher's backlog was full
+  uint64_t probes_sent = 0;        // WS-Discovery probes that went out
+  uint64_t probe_matches = 0;      // ProbeMatches datagrams taken (before parsing)
+  int receive_buffer_bytes = 0;    // of each discovery socket
+  int receive_sockets = 0;         // sockets sharing the request's port
 };
 
 // Protocols of a broadcast discovery (bits).
@@ -96,8 +96,8 @@ class DiscoveryEngine {
   DiscoveryEngine& operator=(const DiscoveryEngine&) = delete;
 
   // mode 0: broadcast; nonzero: unicast over range_start..range_end (host order, inclusive).
-  bool StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info,
-                      int32_t retry_count, DiscoveryReceiver* receiver);
+  bool StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info, int32_t retry_count,
+                      DiscoveryReceiver* receiver);
   void StopDiscovery();
   // Asks a running discovery to end without waiting for it (the user's Stop): the receive
   // under way ends at once, no further pass, probe or query starts, and records not yet
@@ -194,7 +194,7 @@ class DiscoveryEngine {
   int stop_fd_ = -1;  // eventfd, readable once stop is asked: wakes a waiting receive loop
 
   static constexpr size_t kReceiveSockets = 4;
-  std::vector<Adapter> adapters_;   // sender thread only
+  std::vector<Adapter> adapters_;  // sender thread only
   // This PC's addresses, never contacted: set by StartDiscovery before the threads start,
   // then read only.
   std::set<std::string> own_addresses_;
@@ -206,12 +206,12 @@ class DiscoveryEngine {
   static constexpr size_t kProbeMatchSlot = 16384;  // a longer answer is ignored
   UdpSocket probe_socket_;
   DatagramBatch probe_batch_{16, kProbeMatchSlot};
-  std::string probe_id_;  // written by the sender before the first probe, read by the dispatcher
+  std::string probe_id_;                   // written by the sender before the first probe, read by the dispatcher
   std::set<std::string> onvif_endpoints_;  // dispatcher only: endpoints already queried
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;
-  std::deque<RawReply> raw_;  // taken before pending_
+  std::deque<RawReply> raw_;             // taken before pending_
   std::deque<RawProbeMatch> raw_onvif_;  // taken after raw_
   static constexpr size_t kProbeMatchBacklog = 1024;
 

@@ -59,12 +59,12 @@ IpPlanCheck CheckStaticIpPlan(uint32_t first, uint32_t count, uint32_t mask, uin
   if (count == 0) count = 1;
   const uint64_t last64 = uint64_t{first} + count - 1;
   if (last64 > 0xFFFFFFFFu)
-    return {IpField::kAddress, "IP address " + FormatDottedHost(first) + " leaves no room for " +
-                                   std::to_string(count) + " cameras."};
+    return {IpField::kAddress,
+            "IP address " + FormatDottedHost(first) + " leaves no room for " + std::to_string(count) + " cameras."};
   const auto last = static_cast<uint32_t>(last64);
   if ((first & mask) != (last & mask))
-    return {IpField::kAddress, "IP address: " + FormatDottedHost(first) + " - " + FormatDottedHost(last) +
-                                   " for " + std::to_string(count) + " cameras leaves the subnet " +
+    return {IpField::kAddress, "IP address: " + FormatDottedHost(first) + " - " + FormatDottedHost(last) + " for " +
+                                   std::to_string(count) + " cameras leaves the subnet " +
                                    FormatDottedHost(first & mask) + "/" + FormatDottedHost(mask) + "."};
   for (uint32_t k = 0; k < count; ++k) {
     const std::string why = UnusableAddress(first + k, mask);

@@ -26,9 +26,9 @@ class DatagramBatch {
     std::span<const uint8_t> bytes;  // what the slot holds (at most slot_bytes)
     size_t length = 0;               // the datagram's real length
     bool truncated = false;
-    int if_index = 0;                // the interface it came in on (0: unknown)
-    uint32_t destination = 0;        // its destination address, network order
-    uint32_t source = 0;             // sender address and port, network order
+    int if_index = 0;          // the interface it came in on (0: unknown)
+    uint32_t destination = 0;  // its destination address, network order
+    uint32_t source = 0;       // sender address and port, network order
     uint16_t source_port = 0;
   };
 

@@ -12,9 +12,10 @@ namespace orv {
 
 inline constexpr int kColumnCount = 10;
 inline constexpr std::array<std::string_view, kColumnCount> kColumnHeaders = {
-    "IP",        "Name",         "Model",        "IP Mode",
-    "Http Port", "MAC Address",  "Serial No",    "Firmware Ver",
-    "Firmware UpdateTime", "Cmd Result"};
+    "IP",        "Name",         "Model",
+    "IP Mode",   "Http Port",    "MAC Address",
+    "Serial No", "Firmware Ver", "Firmware UpdateTime",
+    "Cmd Result"};
 
 // Columns 0..8 from the record ("-" for port 0); column 9 is `cmd_result`.
 std::array<std::string, kColumnCount> CameraCellTexts(const CameraRecord& record, std::string_view cmd_result = {});

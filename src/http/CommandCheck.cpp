@@ -98,8 +98,7 @@ bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& 
   UdpSocket sock;
   if (!sock.Open()) return false;
   const auto request = BuildDiscoveryRequest();
-  if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0)
-    return false;
+  if (sock.SendFrom(local_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(), request.size()) <= 0) return false;
   // Replies come by unicast, or by broadcast from a camera that cannot reach this PC by
   // unicast; the socket hears both.
   DatagramBatch batch(16, kDiscoveryReplySize + 1);

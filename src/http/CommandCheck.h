@@ -44,9 +44,9 @@ enum class CheckOutcome {
 
 struct CheckResult {
   CheckOutcome outcome = CheckOutcome::kNone;
-  std::string text;     // the "Check" text: "back after 42 s", "3.1.9 → 3.2.1", ...
-  std::string address;  // where the camera answered last (dotted), empty when nowhere
-  std::string ip_mode;  // its addressing there ("static", "dhcp", "apipa"), empty when not told
+  std::string text;              // the "Check" text: "back after 42 s", "3.1.9 → 3.2.1", ...
+  std::string address;           // where the camera answered last (dotted), empty when nowhere
+  std::string ip_mode;           // its addressing there ("static", "dhcp", "apipa"), empty when not told
   std::string firmware_version;  // upload: what it runs now (empty when not read)
   std::string firmware_date;
   int64_t elapsed_ms = 0;
@@ -77,8 +77,8 @@ struct CheckRequest {
   std::string address;  // dotted
   uint16_t port = 0;
   uint8_t mac[6] = {};
-  std::string local_address;   // the adapter it was found on
-  std::string version_before;  // upload: the version before
+  std::string local_address;      // the adapter it was found on
+  std::string version_before;     // upload: the version before
   DeviceCredentials credentials;  // the camera's own account
 };
 

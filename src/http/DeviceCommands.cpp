@@ -111,8 +111,8 @@ int UpdateFirmware(CommandJob* job) {
       job->receiver->CommandProgress(job->camera, percent);
     });
   }
-  const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT,
-                                        0, kFirmwareReceiveLimitMs, kCommandRepeatCount);
+  const bool performed = client.Perform(CameraBaseUrl(*job->camera) + "/PSIA/System/updateFirmware", REQUEST_PUT, 0,
+                                        kFirmwareReceiveLimitMs, kCommandRepeatCount);
   const int result = Outcome(client, PsiaStatusOk(performed, client.GetBodyText()));
   client.Close();
   return result;
@@ -151,9 +151,9 @@ int SetCameraAddress(CommandJob* job) {
     client.SetCancelFlag(job->cancel);
     client.SetCredentials(CredentialsForCamera(camera));
     client.SetBodyCap(kCommandBodyCap);
-    const bool performed = client.Perform(
-        SetIpCgiUrl(camera, job->addressing, job->new_address, job->new_mask, job->new_gateway), REQUEST_GET, 0,
-        kCommandReceiveLimitMs, kCommandRepeatCount);
+    const bool performed =
+        client.Perform(SetIpCgiUrl(camera, job->addressing, job->new_address, job->new_mask, job->new_gateway),
+                       REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
     result = Outcome(client, CgiAnswerOk(performed, client.GetBodyText()));
     client.Close();
   } else {
@@ -180,8 +180,7 @@ int SendHttpCommand(CommandJob* job) {
     client.SetCancelFlag(job->cancel);
     client.SetCredentials(CredentialsForCamera(camera));
     client.SetBodyCap(kHttpCommandBodyCap);
-    if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs,
-                       kCommandRepeatCount)) {
+    if (client.Perform(HttpCommandUrl(camera, command), REQUEST_GET, 0, kCommandReceiveLimitMs, kCommandRepeatCount)) {
       log += " : Connected\r\n";
       result = static_cast<int>(std::strtol(client.GetStatusText().c_str(), nullptr, 10));
       const std::string body = NormaliseLineEnds(client.GetBodyText());
@@ -211,8 +210,12 @@ int RunOnvifCommand(CommandJob* job) {
       ok = onvif::UpgradeFirmware(camera, job->data, static_cast<size_t>(job->data_length > 0 ? job->data_length : 0),
                                   kFirmwareReceiveLimitMs, job->cancel);
       break;
-    case CommandKind::Reboot: ok = onvif::SystemReboot(camera, job->cancel); break;
-    case CommandKind::FactoryReset: ok = onvif::FactoryDefaultHard(camera, job->cancel); break;
+    case CommandKind::Reboot:
+      ok = onvif::SystemReboot(camera, job->cancel);
+      break;
+    case CommandKind::FactoryReset:
+      ok = onvif::FactoryDefaultHard(camera, job->cancel);
+      break;
     case CommandKind::SetIp:
       if (job->addressing == Addressing::Apipa) break;  // ONVIF has no APIPA setting
       ok = onvif::SetAddress(camera, job->addressing == Addressing::Dhcp, job->new_address, job->new_mask,
@@ -220,7 +223,8 @@ int RunOnvifCommand(CommandJob* job) {
       // Handed to the receiver like a set-IP by datagram (it writes the record).
       if (ok && job->receiver) job->receiver->AddressChanged(&camera, AddressChange{job->addressing, job->new_address});
       break;
-    case CommandKind::HttpCommand: return SendHttpCommand(job);
+    case CommandKind::HttpCommand:
+      return SendHttpCommand(job);
   }
   return ok ? 1 : 0;
 }
@@ -239,8 +243,9 @@ int RunCommandJob(CommandJob* job) {
   const bool by_datagram = job->kind == CommandKind::SetIp && job->camera->origin == ORIGIN_BROADCAST;
   if (job->camera->address_trust == ADDRESS_NEVER && !by_datagram) {
     if (job->kind == CommandKind::HttpCommand && job->log_receiver)
-      job->log_receiver->CommandLog(std::string(job->camera->ip_address) +
-                                  " : Not sent: the address cannot be a camera's\r\n===============================\r\n\r\n");
+      job->log_receiver->CommandLog(
+          std::string(job->camera->ip_address) +
+          " : Not sent: the address cannot be a camera's\r\n===============================\r\n\r\n");
     Report(job, 0);
     return 0;
   }
@@ -263,11 +268,21 @@ int RunCommandJob(CommandJob* job) {
   }
   int result = 0;
   switch (job->kind) {
-    case CommandKind::FirmwareUpdate: result = UpdateFirmware(job); break;
-    case CommandKind::Reboot: result = RebootCamera(job); break;
-    case CommandKind::FactoryReset: result = ResetCamera(job); break;
-    case CommandKind::SetIp: result = SetCameraAddress(job); break;
-    case CommandKind::HttpCommand: result = SendHttpCommand(job); break;
+    case CommandKind::FirmwareUpdate:
+      result = UpdateFirmware(job);
+      break;
+    case CommandKind::Reboot:
+      result = RebootCamera(job);
+      break;
+    case CommandKind::FactoryReset:
+      result = ResetCamera(job);
+      break;
+    case CommandKind::SetIp:
+      result = SetCameraAddress(job);
+      break;
+    case CommandKind::HttpCommand:
+      result = SendHttpCommand(job);
+      break;
   }
   if (checking && CommandSucceeded(job->kind, result) && !(job->cancel && job->cancel->load())) {
     if (job->receiver) job->receiver->CheckStarted(job->camera, result);

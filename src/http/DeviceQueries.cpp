@@ -81,9 +81,12 @@ bool QueryCgiIpAddress(CHttpClient& client, CameraRecord& camera) {
   ForEachCgiLine(body, [&](std::string_view line) {
     std::string_view value;
     if (CgiKeyValue(line, "addressingType=", value)) {
-      if (value == "static") CopyText(camera.ip_mode, "static");
-      else if (value == "dynamic") CopyText(camera.ip_mode, "dhcp");
-      else if (value == "apipa") CopyText(camera.ip_mode, "apipa");
+      if (value == "static")
+        CopyText(camera.ip_mode, "static");
+      else if (value == "dynamic")
+        CopyText(camera.ip_mode, "dhcp");
+      else if (value == "apipa")
+        CopyText(camera.ip_mode, "apipa");
     }
     if (CgiKeyValue(line, "subnetMask=", value)) camera.subnet_mask = ParseDottedNet(value);
     if (CgiKeyValue(line, "DefaultGateway=", value)) camera.gateway = ParseDottedNet(value);
@@ -160,7 +163,6 @@ CameraQueries& HttpQueries() {
   static HttpCameraQueries queries;
   return queries;
 }
-
 
 int RunUnicastProbe(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);

@@ -111,9 +111,8 @@ std::string CHttpClient::EncodeBase64(std::string_view bytes) {
   return out;
 }
 
-std::string CHttpClient::BuildRequestText(std::string_view method, std::string_view path,
-                                          std::string_view authority, std::string_view user,
-                                          std::string_view password, int32_t body_length) {
+std::string CHttpClient::BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
+                                          std::string_view user, std::string_view password, int32_t body_length) {
   return BuildRequestTextWith(method, path, authority, BasicAuthorization(user, password), body_length);
 }
 
@@ -368,11 +367,16 @@ bool CHttpClient::ReadChunked(std::string& body, int limit_ms) {
     bool digits = false;
     for (char c : size_text) {
       int v;
-      if (c >= '0' && c <= '9') v = c - '0';
-      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-      else if (c == ' ' || c == '\t') continue;
-      else return false;
+      if (c >= '0' && c <= '9')
+        v = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+      else if (c == ' ' || c == '\t')
+        continue;
+      else
+        return false;
       if (size > (body_cap_ >> 4)) return false;
       size = size * 16 + static_cast<size_t>(v);
       digits = true;
@@ -515,9 +519,7 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
   return length;
 }
 
-DeviceCredentials CHttpClient::Credentials() const {
-  return credentials_ ? *credentials_ : GetDeviceCredentials();
-}
+DeviceCredentials CHttpClient::Credentials() const { return credentials_ ? *credentials_ : GetDeviceCredentials(); }
 
 bool CHttpClient::Exchange(const UrlParts& parts, const char* method, int connect_limit_ms, int receive_limit_ms,
                            int repeat_count) {
@@ -546,8 +548,8 @@ bool CHttpClient::Exchange(const UrlParts& parts, const char* method, int connec
   return read;
 }
 
-bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int connect_limit_ms,
-                          int receive_limit_ms, int repeat_count) {
+bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
+                          int repeat_count) {
   request_kind_ = request_kind;
   unauthorized_ = false;
   authorization_.clear();
@@ -564,8 +566,7 @@ bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int conn
     const int32_t length = body_length_;
     SetBody(nullptr, 0);
     // The GET is a short exchange: it never takes the upload's own (long) limit.
-    const int learn_limit_ms =
-        receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
+    const int learn_limit_ms = receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
     const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, learn_limit_ms, repeat_count);
     SetBody(body, length);
     if (learned == Outcome::kRefused) return false;

@@ -11,8 +11,8 @@
 //
 // Time: each exchange of Perform (each connection; an authentication may take a few) has
 // one deadline, the receive limit (the connection limit when there is none) counted from
-// the start of the connection attempt that succeeds, and every wait of it (connection, sending, reading) ends by then, whatever the peer does: a
-// camera that trickles its answer one byte at a time cannot stretch it. Repeats of a
+// the start of the connection attempt that succeeds, and every wait of it (connection, sending, reading) ends by then,
+// whatever the peer does: a camera that trickles its answer one byte at a time cannot stretch it. Repeats of a
 // connection refused for lack of buffers (ConnectRepeated) do not count against it: they
 // are this machine's shortage, not the camera's doing. Sending also fails when the peer
 // takes no byte for the send stall limit (SetSendStallLimit), so a camera that never reads
@@ -76,9 +76,8 @@ class CHttpClient {
   static std::string BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
                                       std::string_view user, std::string_view password, int32_t body_length);
   // The same with the value of the Authorization line given (Basic or Digest).
-  static std::string BuildRequestTextWith(std::string_view method, std::string_view path,
-                                          std::string_view authority, std::string_view authorization,
-                                          int32_t body_length);
+  static std::string BuildRequestTextWith(std::string_view method, std::string_view path, std::string_view authority,
+                                          std::string_view authorization, int32_t body_length);
 
   // `limit_ms` 0: a blocking connection with the system's own time-out.
   bool Connect(const std::string& host, int port, int limit_ms);

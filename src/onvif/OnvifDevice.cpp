@@ -41,8 +41,8 @@ uint32_t PrefixMask(int prefix) {
 bool ParseMacText(const std::string& text, uint8_t mac[6]) {
   unsigned v[6];
   char s[5];
-  if (text.size() != 17 || std::sscanf(text.c_str(), "%2x%c%2x%c%2x%c%2x%c%2x%c%2x", &v[0], &s[0], &v[1], &s[1],
-                                       &v[2], &s[2], &v[3], &s[3], &v[4], &s[4], &v[5]) != 11)
+  if (text.size() != 17 || std::sscanf(text.c_str(), "%2x%c%2x%c%2x%c%2x%c%2x%c%2x", &v[0], &s[0], &v[1], &s[1], &v[2],
+                                       &s[2], &v[3], &s[3], &v[4], &s[4], &v[5]) != 11)
     return false;
   for (char c : s)
     if (c != ':' && c != '-') return false;
@@ -59,8 +59,8 @@ bool PostOnce(const UrlParts& parts, const char* content_type, const void* data,
   client.SetCancelFlag(cancel);
   client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
   if (!client.Connect(parts.host, parts.port, kSoapConnectLimitMs)) return false;
-  std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) + " HTTP/1.1\r\nHost: " +
-                     parts.authority + "\r\nContent-Type: " + content_type +
+  std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) +
+                     " HTTP/1.1\r\nHost: " + parts.authority + "\r\nContent-Type: " + content_type +
                      "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
   if (!authorization.empty()) head += "Authorization: " + authorization + "\r\n";
   head += "\r\n";
@@ -138,8 +138,7 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
       // A fresh answer refused again means the password is wrong, unless the nonce went
       // stale meanwhile (once); a remembered nonce may simply have expired (once).
       const bool answered = sent == Sent::kFreshDigest || sent == Sent::kRememberedDigest;
-      if ((answered && renewed) || (sent == Sent::kFreshDigest && !best->stale))
-        return true;
+      if ((answered && renewed) || (sent == Sent::kFreshDigest && !best->stale)) return true;
       renewed = answered;
       memory.RememberDigest(peer, *best);
       uint32_t count = 1;
@@ -262,8 +261,7 @@ bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t lengt
     return false;
   // Known to want Digest by now (StartFirmwareUpgrade learned it), a device gets the image
   // with its answer directly; one that challenges only now gets it a second time.
-  if (!PostAuthenticated(upload, "application/octet-stream", image, length, credentials, receive_limit_ms, x,
-                         cancel))
+  if (!PostAuthenticated(upload, "application/octet-stream", image, length, credentials, receive_limit_ms, x, cancel))
     return false;
   return x.status == 200;
 }

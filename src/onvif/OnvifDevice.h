@@ -57,5 +57,4 @@ bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_
 bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
                      const std::atomic<bool>* cancel);
 
-
 }  // namespace orv::onvif

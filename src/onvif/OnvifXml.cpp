@@ -31,8 +31,7 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 Doc Parse(std::string_view xml, size_t limit) {
   if (xml.empty() || xml.size() > limit) return nullptr;
   // A DOCTYPE anywhere is refused before libxml2 sees it (SOAP messages carry none).
-  if (xml.find("<!DOCTYPE") != std::string_view::npos || xml.find("<!ENTITY") != std::string_view::npos)
-    return nullptr;
+  if (xml.find("<!DOCTYPE") != std::string_view::npos || xml.find("<!ENTITY") != std::string_view::npos) return nullptr;
   SetUpLibxml();
   // NONET: no fetching of anything; no NOENT: entities are never substituted; no DTD
   // loading or validation; NOERROR/NOWARNING: no output.
@@ -43,9 +42,10 @@ Doc Parse(std::string_view xml, size_t limit) {
 }
 
 bool Is(const xmlNode* node, const char* ns, const char* local) {
-  return node && node->type == XML_ELEMENT_NODE && node->name && std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0 &&
-         (ns == nullptr || (node->ns && node->ns->href &&
-                            std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0));
+  return node && node->type == XML_ELEMENT_NODE && node->name &&
+         std::strcmp(reinterpret_cast<const char*>(node->name), local) == 0 &&
+         (ns == nullptr ||
+          (node->ns && node->ns->href && std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0));
 }
 
 const xmlNode* Child(const xmlNode* parent, const char* ns, const char* local) {
@@ -145,7 +145,8 @@ bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
   int p = 80;
   if (colon != std::string::npos) {
     const std::string digits = authority.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
     p = std::stoi(digits);
     if (p < 1 || p > 65535) return false;
   }

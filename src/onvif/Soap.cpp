@@ -48,11 +48,21 @@ std::string XmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         // Control characters are not allowed in XML 1.0 at all: dropped.
         if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') out += ch;
@@ -151,8 +161,9 @@ std::string BuildGetNetworkInterfaces(const UsernameToken* token) {
 }
 std::string BuildSystemReboot(const UsernameToken* token) { return Envelope(token, "<tds:SystemReboot/>"); }
 std::string BuildSetSystemFactoryDefaultHard(const UsernameToken* token) {
-  return Envelope(token, "<tds:SetSystemFactoryDefault><tds:FactoryDefault>Hard</tds:FactoryDefault>"
-                         "</tds:SetSystemFactoryDefault>");
+  return Envelope(token,
+                  "<tds:SetSystemFactoryDefault><tds:FactoryDefault>Hard</tds:FactoryDefault>"
+                  "</tds:SetSystemFactoryDefault>");
 }
 std::string BuildStartFirmwareUpgrade(const UsernameToken* token) {
   return Envelope(token, "<tds:StartFirmwareUpgrade/>");
@@ -164,7 +175,9 @@ std::string BuildSetNetworkInterfaces(const UsernameToken* token, std::string_vi
     ipv4 += "<tt:DHCP>true</tt:DHCP>";
   else
     ipv4 += "<tt:Manual><tt:Address>" + XmlEscape(address) + "</tt:Address><tt:PrefixLength>" +
-            std::to_string(prefix < 0 ? 0 : prefix > 32 ? 32 : prefix) +
+            std::to_string(prefix < 0    ? 0
+                           : prefix > 32 ? 32
+                                         : prefix) +
             "</tt:PrefixLength></tt:Manual><tt:DHCP>false</tt:DHCP>";
   return Envelope(token, "<tds:SetNetworkInterfaces><tds:InterfaceToken>" + XmlEscape(interface_token) +
                              "</tds:InterfaceToken><tds:NetworkInterface><tt:Enabled>true</tt:Enabled><tt:IPv4>" +

@@ -23,7 +23,7 @@ namespace orv {
 
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
-constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70, 120,
+constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70,  120,
                                                                               80,  110, 150, 180, 110, 220};
 }  // namespace
 
@@ -125,8 +125,9 @@ CBCGPProgressCtrlEx* CCameraListCtrl::ProgressBarFor(const orv::CameraRecord* re
 void CCameraListCtrl::SelectAllRows() {
   const int rows = model_->rowCount();
   if (rows == 0) return;
-  selectionModel()->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, CameraListModel::kListColumnCount - 1)),
-                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  selectionModel()->select(
+      QItemSelection(model_->index(0, 0), model_->index(rows - 1, CameraListModel::kListColumnCount - 1)),
+      QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 std::vector<orv::CameraRecord*> CCameraListCtrl::SelectedRecords() const {

@@ -150,8 +150,8 @@ void CConfigDlgBar::BuildControls() {
   connect(ip_update_, &QPushButton::clicked, this, &CConfigDlgBar::OnIpUpdateClicked);
 
   // Tab order follows the template.
-  QWidget* order[] = {unicast_check_, from_,  to_,    ports_, protocol_, pc_ip_,   serial_,   mac_,
-                      apipa_,         dhcp_, static_, ip_,   mask_,     gateway_, ip_update_};
+  QWidget* order[] = {unicast_check_, from_, to_,     ports_, protocol_, pc_ip_,   serial_,   mac_,
+                      apipa_,         dhcp_, static_, ip_,    mask_,     gateway_, ip_update_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

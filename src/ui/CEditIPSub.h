@@ -38,12 +38,12 @@ class CEditIPSub : public QLineEdit {
   void MarkAutoAdvanced() { auto_advanced_ = true; }
 
  Q_SIGNALS:
-  void FieldFull();           // three digits typed: the control moves on to the next field
-  void NextFieldAsked();      // '.' typed
-  void PreviousFieldAsked();  // backspace in an empty field
-  void DigitOverflow(QChar digit);  // a digit typed after three: it belongs to the next field
-  void Typed(QChar c);              // a digit or '.' the user typed, after the field took it
-  void OtherKey();                  // any other key: a typed address ends there
+  void FieldFull();                      // three digits typed: the control moves on to the next field
+  void NextFieldAsked();                 // '.' typed
+  void PreviousFieldAsked();             // backspace in an empty field
+  void DigitOverflow(QChar digit);       // a digit typed after three: it belongs to the next field
+  void Typed(QChar c);                   // a digit or '.' the user typed, after the field took it
+  void OtherKey();                       // any other key: a typed address ends there
   void PasteAsked(const QString& text);  // the clipboard's text, for the control to place
 
  protected:

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <cstring>
 
+#include "app/version/CFileVersionInfo.h"
 #include "ui/CAdvDiscoveryDlg.h"  // complete type for the button's QPointer accessor
 #include "ui/CAdvDiscoveryToolbarButton.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
@@ -25,17 +26,15 @@
 #include "ui/CDiscoveryDlg.h"
 #include "ui/CHttpCmdDlg.h"
 #include "ui/COrvandelView.h"
+#include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ExcelExport.h"
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalCloseFilter.h"
-#include "ui/TextExportCommand.h"
-#include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ResourceIds.h"
+#include "ui/TextExportCommand.h"
 #include "ui/UiMessenger.h"
 #include "ui/UiThread.h"
-
-#include "app/version/CFileVersionInfo.h"
 
 namespace orv {
 
@@ -226,8 +225,8 @@ void CMainFrame::CreateToolBar() {
       adv_action_->setData(ids::ID_DISCOVERY_ADVANCED);
       adv_action_->setText(ids::CommandText(ids::ID_DISCOVERY_ADVANCED));
       adv_action_->setIcon(actions_[ids::ID_DISCOVERY_ADVANCED]->icon());
-      connect(adv_button_, &CAdvDiscoveryToolbarButton::RetryDiscoveryRequested, this,
-              &CMainFrame::OnRetryDiscovery, Qt::QueuedConnection);
+      connect(adv_button_, &CAdvDiscoveryToolbarButton::RetryDiscoveryRequested, this, &CMainFrame::OnRetryDiscovery,
+              Qt::QueuedConnection);
     } else {
       toolbar_->addAction(actions_[info.id]);
     }
@@ -266,15 +265,16 @@ bool CMainFrame::IsCommandPoolIdle() {
 void CMainFrame::SetCredentialStore(std::unique_ptr<CredentialStore> store) { credential_store_ = std::move(store); }
 
 void CMainFrame::PostCommand(int id) {
-  QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnCommand(int id) {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
   // Discovery must never free records that a command job still uses.
-  const bool discovery_command = id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK ||
-                                 id == ids::ID_DISCOVERY_ADVANCED;
+  const bool discovery_command =
+      id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK || id == ids::ID_DISCOVERY_ADVANCED;
   const bool device_command =
       id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE || id == ids::ID_IP_UPDATE;
   if ((discovery_command || device_command) && !IsCommandPoolIdle()) return;
@@ -421,7 +421,8 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   if (shut_down_ || progress_dialog_) return;
   if (view_) view_->ClearCameras();
   DeleteRecords();
-  const QString title = full_info ? QStringLiteral("Discovery oru-camera") : QStringLiteral("Quick discovery oru-camera");
+  const QString title =
+      full_info ? QStringLiteral("Discovery oru-camera") : QStringLiteral("Quick discovery oru-camera");
   int32_t mode = 0;
   uint32_t from = 0;
   uint32_t to = 0;
@@ -581,8 +582,7 @@ bool CMainFrame::ConfirmQuitWhileCommandsRun() {
   const QString text = count == 1 ? QStringLiteral("1 camera is still %1. Quit anyway?").arg(doing)
                                   : QStringLiteral("%1 cameras are still %2. Quit anyway?").arg(count).arg(doing);
   // A half-written firmware can leave a camera unusable: Enter keeps the app running.
-  const auto buttons =
-      *batch_kind == CommandKind::FirmwareUpdate ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
+  const auto buttons = *batch_kind == CommandKind::FirmwareUpdate ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
   asking_to_quit_ = true;
   const bool yes = MessageBox::Show(this, text, QString::fromUtf8(ids::kAppName), buttons, MessageBox::kWarning);
   asking_to_quit_ = false;
@@ -684,7 +684,8 @@ void CMainFrame::SaveLayout() {
   settings.remove(QString::fromUtf8(kSettingsToolBarCommands).chopped(1));
   auto save_commands = [&settings](QToolBar* bar) {
     QStringList commands;
-    for (QAction* action : bar->actions()) commands << QString::number(action->isSeparator() ? 0 : action->data().toInt());
+    for (QAction* action : bar->actions())
+      commands << QString::number(action->isSeparator() ? 0 : action->data().toInt());
     settings.setValue(QString::fromUtf8(kSettingsToolBarCommands) + bar->objectName(), commands);
   };
   save_commands(toolbar_);

@@ -17,10 +17,9 @@
 
 #include <QMainWindow>
 #include <QPixmap>
-
+#include <atomic>
 #include <cstdint>
 #include <map>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -193,7 +192,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   bool shut_down_ = false;
   bool close_pending_ = false;
-  bool terminating_ = false;   // a signal asked: no question
+  bool terminating_ = false;     // a signal asked: no question
   bool asking_to_quit_ = false;  // the question is open; a second request waits for it
   bool first_shown_ = false;
   std::unique_ptr<class ModalCloseFilter> close_filter_;

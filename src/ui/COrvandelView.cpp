@@ -157,8 +157,8 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
                        MessageBox::kWarning);
       return;
     }
-    question += QLatin1Char('\n') +
-                QString::fromStdString(DescribeStaticIpPlan(batch.first_address, count, mask, gateway));
+    question +=
+        QLatin1Char('\n') + QString::fromStdString(DescribeStaticIpPlan(batch.first_address, count, mask, gateway));
   }
   if (!ConfirmBatch(question, QStringLiteral("Update IP"))) return;
   QueueBatch(list_->SelectedRecords(), batch);
@@ -318,11 +318,16 @@ void COrvandelView::OnCommandStarted(CameraRecord* camera) {
 
 QString COrvandelView::BatchCaption(CommandKind kind) {
   switch (kind) {
-    case CommandKind::FirmwareUpdate: return QStringLiteral("Firmware Update");
-    case CommandKind::Reboot: return QStringLiteral("Reboot");
-    case CommandKind::FactoryReset: return QStringLiteral("Factory default(Reset)");
-    case CommandKind::SetIp: return QStringLiteral("Update IP");
-    case CommandKind::HttpCommand: return QStringLiteral("HTTP Command");
+    case CommandKind::FirmwareUpdate:
+      return QStringLiteral("Firmware Update");
+    case CommandKind::Reboot:
+      return QStringLiteral("Reboot");
+    case CommandKind::FactoryReset:
+      return QStringLiteral("Factory default(Reset)");
+    case CommandKind::SetIp:
+      return QStringLiteral("Update IP");
+    case CommandKind::HttpCommand:
+      return QStringLiteral("HTTP Command");
   }
   return {};
 }

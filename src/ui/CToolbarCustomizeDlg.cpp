@@ -93,8 +93,8 @@ CToolbarCustomizeDlg::CToolbarCustomizeDlg(CMainFrame* frame) : QDialog(frame), 
   connect(down, &QPushButton::clicked, this, [this] { MoveSelected(1); });
   connect(new_bar, &QPushButton::clicked, this, [this] {
     bool ok = false;
-    const QString title = QInputDialog::getText(this, windowTitle(), QStringLiteral("Toolbar name:"),
-                                                QLineEdit::Normal, QStringLiteral("Custom"), &ok);
+    const QString title = QInputDialog::getText(this, windowTitle(), QStringLiteral("Toolbar name:"), QLineEdit::Normal,
+                                                QStringLiteral("Custom"), &ok);
     if (ok && !title.trimmed().isEmpty()) NewToolBar(title.trimmed());
   });
   connect(delete_toolbar_, &QPushButton::clicked, this, &CToolbarCustomizeDlg::DeleteToolBar);
@@ -138,9 +138,7 @@ void CToolbarCustomizeDlg::SetToolBarCommands(CMainFrame* frame, QToolBar* bar, 
   }
 }
 
-QToolBar* CToolbarCustomizeDlg::SelectedToolBar() const {
-  return toolbars_->currentData().value<QToolBar*>();
-}
+QToolBar* CToolbarCustomizeDlg::SelectedToolBar() const { return toolbars_->currentData().value<QToolBar*>(); }
 
 void CToolbarCustomizeDlg::FillToolBars() {
   const QSignalBlocker blocker(toolbars_);

@@ -6,7 +6,6 @@
 // UI thread only; a modal dialog owned by whoever runs it.
 
 #include <QDialog>
-
 #include <vector>
 
 class QComboBox;

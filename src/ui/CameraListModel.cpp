@@ -1,7 +1,6 @@
 #include "ui/CameraListModel.h"
 
 #include <QColor>
-
 #include <algorithm>
 #include <numeric>
 

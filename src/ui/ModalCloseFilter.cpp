@@ -52,7 +52,8 @@ bool ModalCloseFilter::nativeEventFilter(const QByteArray& event_type, void* mes
     return false;
   if (static_cast<WId>(client->window) != window_->winId()) return false;
   QMetaObject::invokeMethod(
-      window_.data(), [window = window_] {
+      window_.data(),
+      [window = window_] {
         if (window) window->close();
       },
       Qt::QueuedConnection);

@@ -12,7 +12,8 @@ UiMessenger::~UiMessenger() {
 }
 
 void UiMessenger::Post(std::function<void()> fn) {
-  QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
 bool UiMessenger::Send(std::function<bool()> fn) {

@@ -16,7 +16,6 @@
 // without Qt); this class only carries the sends over the Qt event loop.
 
 #include <QObject>
-
 #include <functional>
 
 #include "discovery/BlockingSends.h"

@@ -34,13 +34,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "http/DeviceQueries.h"
 #include "CWinFirewallVista.h"
 #include "FirewallException.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "discovery/DiscoveryEngine.h"
+#include "http/DeviceQueries.h"
 
 namespace orv {
 namespace {

@@ -87,7 +87,8 @@ class AuthLab : public ::testing::Test {
 
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
-  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr, int32_t length = 0) {
+  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
+                                      int32_t length = 0) {
     WorkerPool pool;
     EXPECT_TRUE(pool.StartPool());
     for (size_t i = 0; i < cameras_.size(); ++i) {

@@ -57,18 +57,16 @@ TEST_F(CheckBatchLab, CliPrintsEveryChecksTextAndTheSummary) {
   std::string out;
   const std::string err_path = lab_.TempPath("stderr.txt");
   const auto start = Clock::now();
-  const int status = RunProgram({ORVANDEL_CLI_PATH, "firmware", image_, "--select", "all", "--yes", "--verify",
-                                 "--check-limit", "4"},
-                                &out, err_path);
+  const int status =
+      RunProgram({ORVANDEL_CLI_PATH, "firmware", image_, "--select", "all", "--yes", "--verify", "--check-limit", "4"},
+                 &out, err_path);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   const std::string err = ReadFileText(err_path);
   EXPECT_EQ(status, 1) << err;  // a check that failed fails the run
   std::string expected;
-  for (size_t i = 0; i < cameras_.size(); ++i)
-    expected += cameras_[i].ip + "\tSuccess\t" + kBatch[i].check + "\n";
+  for (size_t i = 0; i < cameras_.size(); ++i) expected += cameras_[i].ip + "\tSuccess\t" + kBatch[i].check + "\n";
   EXPECT_EQ(out, expected) << err;
-  EXPECT_NE(err.find("Check: 3 verified, 1 did not come back, 1 kept the old firmware\n"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("Check: 3 verified, 1 did not come back, 1 kept the old firmware\n"), std::string::npos) << err;
   // Not on a terminal: one progress line per camera and step of ten percent, up to 100.
   for (const LabCamera& c : cameras_) EXPECT_NE(err.find(c.ip + " 100%\n"), std::string::npos) << err;
   // The checks ran side by side: the batch took about the limit of the one that never
@@ -85,13 +83,17 @@ TEST_F(CheckBatchLab, CliJsonCarriesTheCheck) {
             0);
   EXPECT_EQ(std::regex_replace(out, std::regex("after [0-9]+ s"), "after N s"),
             "[\n"
-            "  {\"ip\": \"" + cameras_[0].ip +
+            "  {\"ip\": \"" +
+                cameras_[0].ip +
                 "\", \"result\": \"Success\", \"check\": \"back after N s\", \"outcome\": \"verified\", "
-                "\"address\": \"" + cameras_[0].ip + "\"},\n"
-            "  {\"ip\": \"" + cameras_[2].ip +
+                "\"address\": \"" +
+                cameras_[0].ip +
+                "\"},\n"
+                "  {\"ip\": \"" +
+                cameras_[2].ip +
                 "\", \"result\": \"Success\", \"check\": \"back at 10.61.12.77 after N s\", \"outcome\": "
                 "\"verified\", \"address\": \"10.61.12.77\"}\n"
-            "]\n");
+                "]\n");
 }
 
 TEST_F(CheckBatchLab, CliWithoutVerifyKeepsTwoColumns) {

@@ -263,7 +263,8 @@ TEST_F(CliLab, HelpForEveryCommandByOptionAndByHelp) {
   }
   std::string out, err;
   EXPECT_EQ(RunCli({"--help"}, out, err), 0);
-  for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "}) EXPECT_NE(out.find(status), std::string::npos);
+  for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+    EXPECT_NE(out.find(status), std::string::npos);
   EXPECT_EQ(RunCli({"help", "frobnicate"}, out, err), 2);
   EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // help runs nothing
 }

@@ -1,5 +1,7 @@
 // Device commands against simulated cameras found by a quick discovery, and the
 // command-line tool's device commands as a separate process.
+#include "http/DeviceCommands.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -9,15 +11,14 @@
 #include <mutex>
 
 #include "CommandResults.h"
-#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "discovery/WorkerPool.h"
-#include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -65,9 +66,7 @@ class CommandLab : public ::testing::Test {
     ASSERT_EQ(receiver_.Records().size(), cameras_.size());
   }
 
-  CameraRecord* Record(size_t i) {
-    return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip));
-  }
+  CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
   // Runs one job of `kind` per camera on a started pool, as a batch does.
   std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
@@ -148,13 +147,16 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, CommandKindLab,
-    ::testing::Values(KindCase{CommandKind::FirmwareUpdate, "PUT", "/PSIA/System/updateFirmware"},
-                      KindCase{CommandKind::Reboot, "PUT", "/PSIA/System/reboot"},
-                      KindCase{CommandKind::FactoryReset, "GET", "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec"},
-                      KindCase{CommandKind::HttpCommand, "GET", "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"}),
-    [](const ::testing::TestParamInfo<KindCase>& p) { return std::to_string(static_cast<int>(p.param.kind)); });
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandKindLab,
+                         ::testing::Values(KindCase{CommandKind::FirmwareUpdate, "PUT", "/PSIA/System/updateFirmware"},
+                                           KindCase{CommandKind::Reboot, "PUT", "/PSIA/System/reboot"},
+                                           KindCase{CommandKind::FactoryReset, "GET",
+                                                    "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=exec"},
+                                           KindCase{CommandKind::HttpCommand, "GET",
+                                                    "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"}),
+                         [](const ::testing::TestParamInfo<KindCase>& p) {
+                           return std::to_string(static_cast<int>(p.param.kind));
+                         });
 
 TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   CameraRecord* camera = Record(0);
@@ -187,16 +189,15 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
 TEST_F(CommandLab, CliRebootsTheSelectionAndReportsEachCamera) {
   const std::string first = cameras_[0].ip, refused = cameras_[6].ip;
   std::string out;
-  const int status =
-      RunProgram({ORVANDEL_CLI_PATH, "reboot", "--select", first + "," + refused, "--yes"}, &out);
+  const int status = RunProgram({ORVANDEL_CLI_PATH, "reboot", "--select", first + "," + refused, "--yes"}, &out);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, first + "\tSuccess\n" + refused + "\tFail\n");
   // Unicast discovery over the cameras' addresses, then the free command on all of them.
   const std::string range = SubnetAddress(8, 20) + "-" + SubnetAddress(8, 23);
-  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "http", "/PSIA/System/deviceInfo", "--range", range, "--select", "all",
-                        "--yes"},
-                       &out),
-            0)
+  ASSERT_EQ(
+      RunProgram({ORVANDEL_CLI_PATH, "http", "/PSIA/System/deviceInfo", "--range", range, "--select", "all", "--yes"},
+                 &out),
+      0)
       << out;
   // Cameras 0 to 3 answer fully; of them only those on port 80 are found by unicast.
   std::string lines;
@@ -234,8 +235,8 @@ TEST_F(CommandLab, CliRangeWithPortListFindsEachCameraOnItsPortAndKeepsIt) {
   EXPECT_NE(LogField(lines.back(), "target").find("/PSIA/System/deviceInfo"), std::string::npos);
 
   // A bad port list is refused before anything is sent.
-  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--range", SubnetAddress(8, 20) + "-" + SubnetAddress(8, 23) +
-                                                                      ":80,99999"}),
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--range",
+                        SubnetAddress(8, 20) + "-" + SubnetAddress(8, 23) + ":80,99999"}),
             2);
 }
 

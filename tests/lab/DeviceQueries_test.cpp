@@ -1,10 +1,11 @@
 // Full discovery and unicast discovery against simulated cameras whose web servers behave,
 // misbehave or stay silent, in namespaces of the test's own.
+#include "http/DeviceQueries.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -17,7 +18,7 @@ namespace {
 
 struct Mode {
   const char* extra;
-  bool answers;  // the camera answers its queries whole within the 1000 ms limits
+  bool answers;                           // the camera answers its queries whole within the 1000 ms limits
   const char* refusal = "Not Available";  // the firmware version shown when it does not
 };
 
@@ -55,8 +56,7 @@ class QueryLab : public ::testing::Test {
     ASSERT_NE(net_, nullptr) << error;
     const std::string file = lab_.TempPath("cameras.txt");
     ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error))
-        << error;
+    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
 
   NetLab lab_;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <thread>
 
-#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -79,23 +79,23 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
 }
 
 // cameras[0] of MakeCameras(4, ...) sits at 10.61.4.10/24 with gateway 10.61.4.1.
-INSTANTIATE_TEST_SUITE_P(Modes, SetIpLab,
-                         ::testing::Values(SetIpCase{"StaticMoves", "", Addressing::Static, true, "10.4.0.77", "static", "255.255.0.0",
-                                                     "10.4.0.1", 0, 900},
-                                           SetIpCase{"DhcpKeepsAddress", "", Addressing::Dhcp, true, "10.61.4.10", "dhcp",
-                                                     "255.255.255.0", "10.61.4.1", 0, 900},
-                                           SetIpCase{"ApipaKeepsAddress", "", Addressing::Apipa, true, "10.61.4.10", "apipa",
-                                                     "255.255.255.0", "10.61.4.1", 0, 900},
-                                           SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", Addressing::Static, false, "10.61.4.10",
-                                                     "static", "255.255.255.0", "10.61.4.1", 0, 900},
-                                           SetIpCase{"SilenceFailsAfterASecond", "setip=silent", Addressing::Static, false, "10.61.4.10",
-                                                     "static", "255.255.255.0", "10.61.4.1", 950, 3000},
-                                           // 4-byte datagrams every 200 ms: read off, and the
-                                           // wait still ends one second after the request.
-                                           SetIpCase{"JunkDoesNotProlongTheWait", "setip=junk", Addressing::Static, false,
-                                                     "10.61.4.10", "static", "255.255.255.0", "10.61.4.1", 950,
-                                                     1300}),
-                         [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SetIpLab,
+    ::testing::Values(SetIpCase{"StaticMoves", "", Addressing::Static, true, "10.4.0.77", "static", "255.255.0.0",
+                                "10.4.0.1", 0, 900},
+                      SetIpCase{"DhcpKeepsAddress", "", Addressing::Dhcp, true, "10.61.4.10", "dhcp", "255.255.255.0",
+                                "10.61.4.1", 0, 900},
+                      SetIpCase{"ApipaKeepsAddress", "", Addressing::Apipa, true, "10.61.4.10", "apipa",
+                                "255.255.255.0", "10.61.4.1", 0, 900},
+                      SetIpCase{"WrongTypeFailsAtOnce", "setip=wrongtype", Addressing::Static, false, "10.61.4.10",
+                                "static", "255.255.255.0", "10.61.4.1", 0, 900},
+                      SetIpCase{"SilenceFailsAfterASecond", "setip=silent", Addressing::Static, false, "10.61.4.10",
+                                "static", "255.255.255.0", "10.61.4.1", 950, 3000},
+                      // 4-byte datagrams every 200 ms: read off, and the
+                      // wait still ends one second after the request.
+                      SetIpCase{"JunkDoesNotProlongTheWait", "setip=junk", Addressing::Static, false, "10.61.4.10",
+                                "static", "255.255.255.0", "10.61.4.1", 950, 1300}),
+    [](const ::testing::TestParamInfo<SetIpCase>& param_info) { return param_info.param.label; });
 
 // Closing the window cancels a set-IP that waits among junk datagrams: the wait ends at once.
 TEST(SetIpCancel, CancelEndsTheWaitAtOnce) {

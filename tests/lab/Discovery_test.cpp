@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "http/DeviceQueries.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -13,6 +12,7 @@
 #include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -108,9 +108,9 @@ TEST_F(DiscoveryLab, LabelledAliasIsNoAdapterOfItsOwn) {
   NetLab::Network* net = StartNetwork(1, cameras);
   ASSERT_TRUE(net);
   // A second address on the same link with a label, as `ip addr add ... label eth0:1` makes.
-  ASSERT_EQ(RunProgram({"ip", "addr", "add", SubnetAddress(1, 100) + "/24", "dev", net->pc_if, "label",
-                        net->pc_if + ":1"}),
-            0);
+  ASSERT_EQ(
+      RunProgram({"ip", "addr", "add", SubnetAddress(1, 100) + "/24", "dev", net->pc_if, "label", net->pc_if + ":1"}),
+      0);
   EXPECT_EQ(ReadAdapterAddresses(), std::set<std::string>{SubnetAddress(1, 1)});
   ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 2, &receiver_));
   ASSERT_TRUE(WaitDiscoveryDone(engine_, 30000));
@@ -168,7 +168,7 @@ TEST_F(DiscoveryLab, StopDropsQueuedRecordsWithoutDeliveringThem) {
 // stream of them cannot hold the pass open past one second after the last accepted reply.
 TEST_F(DiscoveryLab, ForeignDatagramsAreCountedAndNeitherEndNorHoldThePass) {
   auto cameras = MakeCameras(1, 9);
-  cameras[0].extra = "extra=0";            // an empty datagram before the first reply
+  cameras[0].extra = "extra=0";  // an empty datagram before the first reply
   cameras[1].extra = "delay=300 extra=107";
   cameras[2].extra = "delay=600 extra=109";
   cameras[3].extra = "header=type";

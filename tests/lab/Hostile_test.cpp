@@ -117,7 +117,11 @@ std::string RunCliOnTerminal(const std::vector<std::string>& args) {
 bool IsValidUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E && c <= 0xF4 ? 4 : 0;
+    const size_t len = c < 0x80                        ? 1
+                       : (c >> 5) == 0x6 && c >= 0xC2  ? 2
+                       : (c >> 4) == 0xE               ? 3
+                       : (c >> 3) == 0x1E && c <= 0xF4 ? 4
+                                                       : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "LabCameras.h"
@@ -17,9 +17,9 @@
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "discovery/UdpSocket.h"
-#include "http/DeviceQueries.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
+#include "http/DeviceQueries.h"
 #include "http/HttpAuth.h"
 #include "onvif/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
@@ -196,8 +196,8 @@ TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   ::setenv("ORVANDEL_PASSWORD", "s3cret&<pw>", 1);
   std::string out;
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--json"}, &out), 0) << out;
-  for (const char* expected : {"\"found_by\": [\"broadcast\"]", "\"found_by\": [\"onvif\"]",
-                               "\"found_by\": [\"broadcast\", \"onvif\"]"})
+  for (const char* expected :
+       {"\"found_by\": [\"broadcast\"]", "\"found_by\": [\"onvif\"]", "\"found_by\": [\"broadcast\", \"onvif\"]"})
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
   out.clear();
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover"}, &out), 0) << out;
@@ -209,8 +209,9 @@ TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   EXPECT_EQ(line.substr(line.size() - 15), "broadcast,onvif") << line;
   out.clear();
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv", "--protocol", "onvif"}, &out), 0) << out;
-  EXPECT_EQ(out.substr(0, out.find('\n')), "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\t"
-                                            "Firmware Ver\tFirmware UpdateTime\tCmd Result\r");
+  EXPECT_EQ(out.substr(0, out.find('\n')),
+            "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\t"
+            "Firmware Ver\tFirmware UpdateTime\tCmd Result\r");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 4 + 1);  // header, four ONVIF cameras, blank
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--protocol", "psia"}), 2);
 }
@@ -232,7 +233,9 @@ TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
       "xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\"><soap:Header>"
       "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
       "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
-      "<wsa:MessageID>" + id + "</wsa:MessageID></soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device"
+      "<wsa:MessageID>" +
+      id +
+      "</wsa:MessageID></soap:Header><soap:Body><wsd:Probe><wsd:Types>wsdp:Device"
       "</wsd:Types></wsd:Probe></soap:Body></soap:Envelope>";
   DatagramBatch batch(8, 65536);
   std::string answer;
@@ -257,7 +260,6 @@ TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
   EXPECT_EQ(records.size(), cameras_.size());
   EXPECT_EQ(FindByIp(records, net_->cam_address), nullptr);
 }
-
 
 // Devices whose device service also demands HTTP authentication on the transport. The first
 // request of each goes without (its UsernameToken is in the body); a Digest challenge is
@@ -304,8 +306,8 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
     CameraRecord camera;
     camera.origin = ORIGIN_ONVIF;
     CopyText(camera.ip_address, cameras[i].ip);
-    CopyText(camera.device_service, "http://" + cameras[i].ip + ":" + std::to_string(cameras[i].port) +
-                                        "/onvif/device_service");
+    CopyText(camera.device_service,
+             "http://" + cameras[i].ip + ":" + std::to_string(cameras[i].port) + "/onvif/device_service");
     const onvif::CallResult queried = onvif::QueryDevice(camera);
     EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : onvif::CallResult::kUnauthorized);
     EXPECT_EQ(std::string(camera.model).empty(), !devices[i].accepted);

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "LabCameras.h"
+#include "MemoryCredentialStore.h"
 #include "NetLab.h"
 #include "http/DeviceCredentials.h"
 #include "http/HttpAuth.h"
@@ -19,7 +20,6 @@
 #include "ui/CCredentialsDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
-#include "MemoryCredentialStore.h"
 #include "ui/CredentialStore.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
@@ -119,8 +119,7 @@ class BatchAuthTest : public QObject {
     CCameraListCtrl* list = frame->View()->List();
     list->SelectAllRows();
     frame->OnCommand(ids::ID_REBOOT);
-    QVERIFY(QTest::qWaitFor([&] { return !frame->batch_kind && MessageBox::Shown().size() >= 2; },
-                            30000));
+    QVERIFY(QTest::qWaitFor([&] { return !frame->batch_kind && MessageBox::Shown().size() >= 2; }, 30000));
     QCOMPARE(Column(list, 9), (QStringList{"Success", "Success", "Success", "Unauthorized"}));
     // The Digest cameras saw Basic in their first request only.
     for (size_t i : {1, 2, 3}) {

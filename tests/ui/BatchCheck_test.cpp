@@ -15,13 +15,13 @@
 #include <cstdlib>
 
 #include "LabCameras.h"
-#include "ui/CameraListModel.h"
 #include "NetLab.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
+#include "ui/CameraListModel.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
@@ -142,7 +142,8 @@ class BatchCheckTest : public QObject {
     orv::CameraRecord* first = list->RecordAt(0);
     QTRY_VERIFY_WITH_TIMEOUT(list->ProgressBarFor(first) && !list->ProgressBarFor(first)->IsMarquee() &&
                                  !list->ProgressBarFor(first)->IsTimer1Running() &&
-                                 list->ProgressBarFor(first)->GetPos() > 0 && list->ProgressBarFor(first)->GetPos() < 100,
+                                 list->ProgressBarFor(first)->GetPos() > 0 &&
+                                 list->ProgressBarFor(first)->GetPos() < 100,
                              5000);
     // Then "Success" with the check running.
     QTRY_COMPARE_WITH_TIMEOUT(list->CellText(0, kCheckColumn), QStringLiteral("checking\u2026"), 5000);
@@ -164,8 +165,8 @@ class BatchCheckTest : public QObject {
     QCOMPARE(summary.caption, QStringLiteral("Firmware Update"));
     // The firmware notice (its own test has the text), then the findings.
     QVERIFY(summary.text.startsWith(QStringLiteral("After the firmware is updated, an automatic rebooting")));
-    QVERIFY2(summary.text.endsWith(
-                 QStringLiteral("technical support team.\n\nCheck: 3 verified, 1 did not come back, 1 kept the old firmware")),
+    QVERIFY2(summary.text.endsWith(QStringLiteral(
+                 "technical support team.\n\nCheck: 3 verified, 1 did not come back, 1 kept the old firmware")),
              qPrintable(summary.text));
     qInfo("firmware batch of five with checks: %lld ms", static_cast<long long>(took));
 

@@ -3,26 +3,26 @@
 // results, exactly one summary per batch, the firmware file and the IP update rules.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CBCGPProgressCtrlEx.h"
-#include "ui/CDiscoveryDlg.h"
-#include "ui/CEditIPSub.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
+#include "ui/CDiscoveryDlg.h"
+#include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
@@ -83,8 +83,8 @@ class BatchCommandsTest : public QObject {
 
   // Waits for the one summary box of the batch (the box list then holds it last).
   bool WaitSummary(CMainFrame& frame, size_t boxes) {
-    const bool done = QTest::qWaitFor(
-        [&] { return MessageBox::Shown().size() >= boxes && !frame.batch_kind; }, kBatchTimeoutMs);
+    const bool done =
+        QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.batch_kind; }, kBatchTimeoutMs);
     // Nothing more may follow: the completion is judged again for a while, never twice.
     QTest::qWait(150);
     return done && MessageBox::Shown().size() == boxes;
@@ -399,25 +399,43 @@ class BatchCommandsTest : public QObject {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("gateway");
     QTest::addColumn<QString>("message");
-    QTest::newRow("scrambled mask") << "192.168.0.201" << "255.0.255.255" << "192.168.0.1"
+    QTest::newRow("scrambled mask") << "192.168.0.201"
+                                    << "255.0.255.255"
+                                    << "192.168.0.1"
                                     << "Subnet mask 255.0.255.255 is not a subnet mask: its one bits must come "
                                        "first, without a gap.";
-    QTest::newRow("network address") << "192.168.0.0" << "255.255.255.0" << "192.168.0.254"
+    QTest::newRow("network address") << "192.168.0.0"
+                                     << "255.255.255.0"
+                                     << "192.168.0.254"
                                      << "IP address 192.168.0.0 is the network address of its subnet.";
-    QTest::newRow("range leaves the subnet") << "192.168.0.254" << "255.255.255.0" << "192.168.0.1"
+    QTest::newRow("range leaves the subnet") << "192.168.0.254"
+                                             << "255.255.255.0"
+                                             << "192.168.0.1"
                                              << "IP address: 192.168.0.254 - 192.168.1.0 for 3 cameras leaves the "
                                                 "subnet 192.168.0.0/255.255.255.0.";
-    QTest::newRow("third is broadcast") << "192.168.0.253" << "255.255.255.0" << "192.168.0.1"
+    QTest::newRow("third is broadcast") << "192.168.0.253"
+                                        << "255.255.255.0"
+                                        << "192.168.0.1"
                                         << "IP address 192.168.0.255 is the broadcast address of its subnet.";
-    QTest::newRow("multicast") << "224.0.0.10" << "255.255.255.0" << "224.0.0.1"
+    QTest::newRow("multicast") << "224.0.0.10"
+                               << "255.255.255.0"
+                               << "224.0.0.1"
                                << "IP address 224.0.0.10 is a multicast address.";
-    QTest::newRow("loopback") << "127.0.0.10" << "255.0.0.0" << "127.0.0.1"
+    QTest::newRow("loopback") << "127.0.0.10"
+                              << "255.0.0.0"
+                              << "127.0.0.1"
                               << "IP address 127.0.0.10 is a loopback address.";
-    QTest::newRow("gateway broadcast") << "10.1.2.10" << "255.255.255.0" << "10.1.2.255"
+    QTest::newRow("gateway broadcast") << "10.1.2.10"
+                                       << "255.255.255.0"
+                                       << "10.1.2.255"
                                        << "Gateway 10.1.2.255 is the broadcast address of its subnet.";
-    QTest::newRow("gateway 0") << "10.1.2.10" << "255.255.255.0" << "0.0.0.0"
+    QTest::newRow("gateway 0") << "10.1.2.10"
+                               << "255.255.255.0"
+                               << "0.0.0.0"
                                << "Gateway 0.0.0.0 is 0.0.0.0.";
-    QTest::newRow("gateway elsewhere") << "192.168.0.201" << "255.255.255.0" << "192.0.168.1"
+    QTest::newRow("gateway elsewhere") << "192.168.0.201"
+                                       << "255.255.255.0"
+                                       << "192.0.168.1"
                                        << "Gateway 192.0.168.1 is not in the subnet 192.168.0.0/255.255.255.0 of "
                                           "the IP address.";
   }

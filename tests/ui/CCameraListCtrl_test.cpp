@@ -168,15 +168,30 @@ class CCameraListCtrlTest : public QObject {
     QTest::addColumn<QList<int>>("expected");
     using namespace orv::ids;
     QTest::newRow("empty list") << 0 << false
-                                << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, 0, 0,
+                                << QList<int>{ID_DISCOVERY_FULL,    ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0, 0, 0,
                                               ID_DEVICE_CREDENTIALS};
-    QTest::newRow("empty space") << 2 << false
-                                 << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED, 0,
-                                               ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0, 0, ID_DEVICE_CREDENTIALS};
+    QTest::newRow("empty space") << 2 << false << QList<int>{ID_DISCOVERY_FULL,
+                                                             ID_DISCOVERY_QUICK,
+                                                             ID_DISCOVERY_ADVANCED,
+                                                             0,
+                                                             ID_EXPORT_TEXT,
+                                                             ID_EXPORT_EXCEL,
+                                                             0,
+                                                             0,
+                                                             ID_DEVICE_CREDENTIALS};
     QTest::newRow("on a row") << 2 << true
-                              << QList<int>{ID_DISCOVERY_FULL, ID_DISCOVERY_QUICK, ID_DISCOVERY_ADVANCED,
-                                            ID_WEB_VIEWER, 0, ID_EXPORT_TEXT, ID_EXPORT_EXCEL, 0,
-                                            ID_REBOOT, ID_FACTORY_DEFAULT, ID_FIRMWARE_UPDATE, 0,
+                              << QList<int>{ID_DISCOVERY_FULL,
+                                            ID_DISCOVERY_QUICK,
+                                            ID_DISCOVERY_ADVANCED,
+                                            ID_WEB_VIEWER,
+                                            0,
+                                            ID_EXPORT_TEXT,
+                                            ID_EXPORT_EXCEL,
+                                            0,
+                                            ID_REBOOT,
+                                            ID_FACTORY_DEFAULT,
+                                            ID_FIRMWARE_UPDATE,
+                                            0,
                                             ID_DEVICE_CREDENTIALS};
   }
 

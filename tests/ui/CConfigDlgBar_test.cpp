@@ -119,12 +119,18 @@ class CConfigDlgBarTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QList<int>>("ports");
-    QTest::newRow("one") << "8080" << "8080" << QList<int>{8080};
-    QTest::newRow("two") << "80,8080" << "80, 8080" << QList<int>{80, 8080};
-    QTest::newRow("spaces") << " 81  82 " << "81, 82" << QList<int>{81, 82};
-    QTest::newRow("letters kept out") << "8a0" << "80" << QList<int>{80};
-    QTest::newRow("too large") << "70000" << "80" << QList<int>{80};
-    QTest::newRow("empty") << "" << "80" << QList<int>{80};
+    QTest::newRow("one") << "8080"
+                         << "8080" << QList<int>{8080};
+    QTest::newRow("two") << "80,8080"
+                         << "80, 8080" << QList<int>{80, 8080};
+    QTest::newRow("spaces") << " 81  82 "
+                            << "81, 82" << QList<int>{81, 82};
+    QTest::newRow("letters kept out") << "8a0"
+                                      << "80" << QList<int>{80};
+    QTest::newRow("too large") << "70000"
+                               << "80" << QList<int>{80};
+    QTest::newRow("empty") << ""
+                           << "80" << QList<int>{80};
   }
   void rangePorts() {
     QFETCH(QString, typed);

@@ -61,14 +61,38 @@ class CIPAddressCtrlExTest : public QObject {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("tab, mask") << "tab" << "192.168.0.201" << "255.255.255.0" << "255.255.255.0";
-    QTest::newRow("tab, gateway") << "tab" << "192.168.0.201" << "192.168.0.1" << "192.168.0.1";
-    QTest::newRow("tab, short octets") << "tab" << "0.0.0.0" << "1.2.3.4" << "1.2.3.4";
-    QTest::newRow("click into a 0") << "click 0" << "0.0.0.0" << "255.255.255.0" << "255.255.255.0";
-    QTest::newRow("click into a full octet") << "click 0" << "192.168.0.1" << "10.20.30.40" << "10.20.30.40";
-    QTest::newRow("click into the second") << "click 1" << "192.168.0.1" << "10.20.30.40" << "10.20.30.40";
-    QTest::newRow("click into the third") << "click 2" << "0.0.0.0" << "172.16.254.3" << "172.16.254.3";
-    QTest::newRow("click into the last") << "click 3" << "0.0.0.0" << "192.168.100.200" << "192.168.100.200";
+    QTest::newRow("tab, mask") << "tab"
+                               << "192.168.0.201"
+                               << "255.255.255.0"
+                               << "255.255.255.0";
+    QTest::newRow("tab, gateway") << "tab"
+                                  << "192.168.0.201"
+                                  << "192.168.0.1"
+                                  << "192.168.0.1";
+    QTest::newRow("tab, short octets") << "tab"
+                                       << "0.0.0.0"
+                                       << "1.2.3.4"
+                                       << "1.2.3.4";
+    QTest::newRow("click into a 0") << "click 0"
+                                    << "0.0.0.0"
+                                    << "255.255.255.0"
+                                    << "255.255.255.0";
+    QTest::newRow("click into a full octet") << "click 0"
+                                             << "192.168.0.1"
+                                             << "10.20.30.40"
+                                             << "10.20.30.40";
+    QTest::newRow("click into the second") << "click 1"
+                                           << "192.168.0.1"
+                                           << "10.20.30.40"
+                                           << "10.20.30.40";
+    QTest::newRow("click into the third") << "click 2"
+                                          << "0.0.0.0"
+                                          << "172.16.254.3"
+                                          << "172.16.254.3";
+    QTest::newRow("click into the last") << "click 3"
+                                         << "0.0.0.0"
+                                         << "192.168.100.200"
+                                         << "192.168.100.200";
   }
 
   void typedAddressIsTaken() {

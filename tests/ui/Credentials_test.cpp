@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "MemoryCredentialStore.h"
 #include "discovery/CameraRecord.h"
 #include "http/DeviceCredentials.h"
 #include "ui/CCredentialsDlg.h"
 #include "ui/CMainFrame.h"
-#include "MemoryCredentialStore.h"
 #include "ui/CredentialStore.h"
 #include "ui/KeychainCredentialStore.h"
 #include "ui/MessageBox.h"

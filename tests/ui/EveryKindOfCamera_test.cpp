@@ -106,8 +106,8 @@ class EveryKindOfCameraTest : public QObject {
   void oneDiscoveryFromTheCommandLine() {
     std::string out;
     QCOMPARE(lab::RunProgram({ORVANDEL_CLI_PATH, "discover", "--json"}, &out), 0);
-    for (const std::string& ip : {cameras_[kUnicast].ip, cameras_[kForeign].ip, cameras_[kOnvifOnly].ip,
-                                  cameras_[kBoth].ip})
+    for (const std::string& ip :
+         {cameras_[kUnicast].ip, cameras_[kForeign].ip, cameras_[kOnvifOnly].ip, cameras_[kBoth].ip})
       QVERIFY2(out.find("\"" + ip + "\"") != std::string::npos, (ip + "\n" + out).c_str());
     QVERIFY2(out.find("\"" + net_->cam_address + "\"") == std::string::npos, out.c_str());
     QVERIFY2(out.find("\"found_by\": [\"broadcast\", \"onvif\"]") != std::string::npos, out.c_str());
@@ -145,8 +145,8 @@ class EveryKindOfCameraTest : public QObject {
     QVERIFY(ip);
     // Into the first octet, then as a user types: Tab to the mask, Tab to the gateway.
     QTest::mouseClick(ip->Field(0), Qt::LeftButton);
-    const QString typed = QString::fromStdString(lab::SubnetAddress(kNet, 77) + "\t255.255.255.0\t" +
-                                                 lab::SubnetAddress(kNet, 1));
+    const QString typed =
+        QString::fromStdString(lab::SubnetAddress(kNet, 77) + "\t255.255.255.0\t" + lab::SubnetAddress(kNet, 1));
     for (QChar c : typed) {
       QWidget* focus = QApplication::focusWidget();
       QVERIFY(focus);
@@ -183,7 +183,6 @@ class EveryKindOfCameraTest : public QObject {
     QCOMPARE(lab::LogField(onvif.back(), "action"), std::string("tds:SystemReboot"));
     QCOMPARE(lab::LogField(onvif.back(), "status"), std::string("200"));
   }
-
 };
 
 QTEST_MAIN(EveryKindOfCameraTest)

@@ -2,6 +2,10 @@
 // the file dialog, the boxes and the desktop replaced by the test's seams: the text file's
 // exact bytes, and the workbook read back from its XML.
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
-
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include "discovery/CameraRecord.h"
 #include "ui/CCameraListCtrl.h"

@@ -90,13 +90,23 @@ class MainFrameTest : public QObject {
     QVERIFY(frame.menuWidget() == nullptr);  // no menu bar
 
     // Toolbar 311 in order; the retry-mode button stands where 32797 would.
-    const std::vector<int> expected = {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED,
-                                       ids::ID_WEB_VIEWER, 0, ids::ID_EXPORT_TEXT, ids::ID_EXPORT_EXCEL, 0,
-                                       ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE, 0,
-                                       ids::ID_DEVICE_CREDENTIALS, ids::ID_VERIFY_CHANGES};
+    const std::vector<int> expected = {ids::ID_DISCOVERY_QUICK,
+                                       ids::ID_DISCOVERY_FULL,
+                                       ids::ID_DISCOVERY_ADVANCED,
+                                       ids::ID_WEB_VIEWER,
+                                       0,
+                                       ids::ID_EXPORT_TEXT,
+                                       ids::ID_EXPORT_EXCEL,
+                                       0,
+                                       ids::ID_REBOOT,
+                                       ids::ID_FACTORY_DEFAULT,
+                                       ids::ID_FIRMWARE_UPDATE,
+                                       0,
+                                       ids::ID_DEVICE_CREDENTIALS,
+                                       ids::ID_VERIFY_CHANGES};
     QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(frame.MainToolBar()), expected);
-    QVERIFY(frame.MainToolBar()->widgetForAction(frame.ToolBarAction(frame.MainToolBar(), ids::ID_DISCOVERY_ADVANCED)) ==
-            frame.AdvDiscoveryButton());
+    QVERIFY(frame.MainToolBar()->widgetForAction(
+                frame.ToolBarAction(frame.MainToolBar(), ids::ID_DISCOVERY_ADVANCED)) == frame.AdvDiscoveryButton());
     for (QAction* action : frame.MainToolBar()->actions()) {
       if (action->isSeparator()) continue;
       QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
@@ -233,8 +243,7 @@ class MainFrameTest : public QObject {
       return true;
     });
     list->selectRow(0);
-    list->selectionModel()->select(list->model()->index(2, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     frame.CommandAction(ids::ID_WEB_VIEWER)->trigger();
     QCOMPARE(opened, QStringList({"http://10.1.0.1", "http://10.1.0.3"}));
     // A camera that serves its page on another port is opened there.

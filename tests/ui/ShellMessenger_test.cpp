@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
 #include <thread>

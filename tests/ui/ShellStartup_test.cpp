@@ -23,7 +23,10 @@ namespace {
 class TestApp : public orv::COrvandelApp {
  public:
   using COrvandelApp::COrvandelApp;
-  void AddFirewallException() override { window_at_firewall_step = MainFrame() != nullptr; ++firewall_steps; }
+  void AddFirewallException() override {
+    window_at_firewall_step = MainFrame() != nullptr;
+    ++firewall_steps;
+  }
   int firewall_steps = 0;
   bool window_at_firewall_step = true;
 };

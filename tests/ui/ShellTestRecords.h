@@ -21,7 +21,11 @@ inline orv::CameraRecordPtr MakeRecord(const std::string& ip, int serial, const 
   orv::CopyText(record->model, "OV-100");
   orv::CopyText(record->ip_mode, "STATIC");
   record->http_port = port;
-  const uint8_t mac[6] = {0x00, 0x1A, 0x2B, static_cast<uint8_t>(serial >> 16), static_cast<uint8_t>(serial >> 8),
+  const uint8_t mac[6] = {0x00,
+                          0x1A,
+                          0x2B,
+                          static_cast<uint8_t>(serial >> 16),
+                          static_cast<uint8_t>(serial >> 8),
                           static_cast<uint8_t>(serial)};
   std::copy(std::begin(mac), std::end(mac), record->mac);
   orv::CopyText(record->mac_text, orv::FormatMac(mac));

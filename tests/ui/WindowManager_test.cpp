@@ -11,11 +11,11 @@
 
 #include <QAbstractButton>
 #include <QDockWidget>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -130,8 +130,8 @@ class WindowManagerTest : public QObject {
     int fds[2];
     QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
     const int display_fd = ::dup(fds[1]);  // without close-on-exec: the server writes to it
-    xvfb_ = lab::SpawnChild({"Xvfb", "-displayfd", std::to_string(display_fd), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-                   "-noreset"});
+    xvfb_ = lab::SpawnChild({"Xvfb", "-displayfd", std::to_string(display_fd), "-screen", "0", "1366x768x24",
+                             "-nolisten", "tcp", "-noreset"});
     ::close(display_fd);
     ::close(fds[1]);
     QVERIFY2(xvfb_ > 0, "Xvfb could not be started");
@@ -199,7 +199,8 @@ class WindowManagerTest : public QObject {
         request.start();
         QVERIFY(AskWindowManagerToClose(frame));
       } else if (state == QLatin1String("discovery")) {
-        QMetaObject::invokeMethod(frame, [frame] { frame->RunDiscovery(0, 9); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frame, [frame] { frame->RunDiscovery(0, 9); }, Qt::QueuedConnection);
         close_when([frame] { return frame->ProgressDialog() && frame->ProgressDialog()->isVisible(); });
       } else if (state == QLatin1String("box")) {
         frame->View()->List()->SelectAllRows();

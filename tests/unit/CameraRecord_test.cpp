@@ -24,8 +24,8 @@ TEST(CameraRecord, NewRecordIsZeroFilled) {
 
 struct CopyCase {
   std::string input;
-  std::string expected_name;          // capacity 64
-  std::string expected_local_address; // capacity 16
+  std::string expected_name;           // capacity 64
+  std::string expected_local_address;  // capacity 16
 };
 
 class CopyTextTest : public ::testing::TestWithParam<CopyCase> {};
@@ -40,8 +40,7 @@ TEST_P(CopyTextTest, TruncatesOnCharacterBoundary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyTextTest,
-    ::testing::Values(CopyCase{"cam", "cam", "cam"},
-                      CopyCase{"192.168.100.200", "192.168.100.200", "192.168.100.200"},
+    ::testing::Values(CopyCase{"cam", "cam", "cam"}, CopyCase{"192.168.100.200", "192.168.100.200", "192.168.100.200"},
                       CopyCase{"192.168.100.2001", "192.168.100.2001", "192.168.100.200"},
                       CopyCase{std::string(70, 'x'), std::string(63, 'x'), std::string(15, 'x')},
                       // 14 ASCII bytes then a 3-byte Hangul syllable: it does not fit in 15 bytes.

@@ -27,7 +27,7 @@ TEST(CliCheckOutput, ProgressOnATerminalRewritesOneLine) {
   progress.Update(1, 100);
   progress.Finish();
   const std::string text = err.str();
-  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;  // one line, ended once
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;               // one line, ended once
   const std::string last = "\r\033[K10.0.0.5 20%  10.0.0.6 100%\n";  // the final state, redrawn
   ASSERT_GE(text.size(), last.size());
   EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;

@@ -14,8 +14,8 @@ namespace orv {
 namespace {
 
 // A reply as a camera writes it, built field by field from the wire table.
-std::vector<uint8_t> Reply(uint32_t flags, uint16_t port, const std::string& name, size_t size = 108,
-                           uint8_t mark0 = 0, uint16_t type = 3) {
+std::vector<uint8_t> Reply(uint32_t flags, uint16_t port, const std::string& name, size_t size = 108, uint8_t mark0 = 0,
+                           uint16_t type = 3) {
   std::vector<uint8_t> d(size, 0);
   if (size < 108) return d;
   d[0] = mark0;

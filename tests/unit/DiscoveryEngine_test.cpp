@@ -102,8 +102,8 @@ TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
   // them all, and must end when asked.
   GateReceiver receiver;
   DiscoveryEngine engine{HttpQueries()};
-  ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("0.0.0.1"), ParseDottedHost("255.255.255.254"), 0, 1,
-                                    &receiver));
+  ASSERT_TRUE(
+      engine.StartDiscovery(1, ParseDottedHost("0.0.0.1"), ParseDottedHost("255.255.255.254"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(engine.IsDiscoveryBusy());

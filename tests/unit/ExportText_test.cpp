@@ -49,8 +49,8 @@ TEST_F(ExportTextTest, OneRowGivesHeaderRowAndEmptyLine) {
 // The file is for spreadsheets: a camera name that would run as a formula is written as
 // text, and a name holding line breaks or tabs cannot split its row.
 TEST_F(ExportTextTest, CellsNeverRunAsFormulasNorSplitTheRow) {
-  const std::vector<std::vector<std::string>> rows = {{"10.0.0.5", "=HYPERLINK(\"http://x\",\"y\")", "+1", "static", "-",
-                                                       "02:00:00:00:00:01", "@SUM(A1)", "a\tb", "c\r\nd", "-3"}};
+  const std::vector<std::vector<std::string>> rows = {{"10.0.0.5", "=HYPERLINK(\"http://x\",\"y\")", "+1", "static",
+                                                       "-", "02:00:00:00:00:01", "@SUM(A1)", "a\tb", "c\r\nd", "-3"}};
   ASSERT_TRUE(WriteTextExportFile(Path(), Headers(), rows));
   const std::string expected =
       "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd Result\r\n"

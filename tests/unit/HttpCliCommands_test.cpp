@@ -57,7 +57,7 @@ struct CliRun {
 };
 
 CliRun RunCommand(const std::string& command, const std::vector<std::string>& args, bool interactive = false,
-               const std::string& input = "") {
+                  const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;
   const int status = DeviceCommandMain(command, args, in, out, err, interactive);
@@ -80,16 +80,14 @@ TEST(CliCommands, SetIpGivesConsecutiveAddressesToTheSelection) {
   Site site("127.0.6", [](int, const test::Request&) { return test::Ok("OK"); });
   ASSERT_TRUE(site.ok());
   const CliRun run = RunCommand("set-ip", {"--range", site.Range(), "--static", "10.0.9.255", "--mask", "255.255.0.0",
-                                        "--gateway", "10.0.0.1", "--select", "127.0.6.12,127.0.6.11", "--yes"});
+                                           "--gateway", "10.0.0.1", "--select", "127.0.6.12,127.0.6.11", "--yes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "127.0.6.11\tSuccess\n127.0.6.12\tSuccess\n");
   const std::string base = "/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets&addressingType=static";
   ASSERT_EQ(site.Commands(0).size(), 1u);
   ASSERT_EQ(site.Commands(1).size(), 1u);
-  EXPECT_EQ(site.Commands(0)[0].Path(),
-            base + "&ipAddress=10.0.9.255&subnetMask=255.255.0.0&DefaultGateway=10.0.0.1");
-  EXPECT_EQ(site.Commands(1)[0].Path(),
-            base + "&ipAddress=10.0.10.0&subnetMask=255.255.0.0&DefaultGateway=10.0.0.1");
+  EXPECT_EQ(site.Commands(0)[0].Path(), base + "&ipAddress=10.0.9.255&subnetMask=255.255.0.0&DefaultGateway=10.0.0.1");
+  EXPECT_EQ(site.Commands(1)[0].Path(), base + "&ipAddress=10.0.10.0&subnetMask=255.255.0.0&DefaultGateway=10.0.0.1");
 }
 
 TEST(CliCommands, HttpPrintsLogsThenResults) {
@@ -166,12 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{1, "NoSelect", "reboot", {"--yes"}, "needs --select"},
         UsageCase{2, "NoTerminalNoYes", "reboot", {"--select", "all"}, "add --yes"},
-        UsageCase{3, "MissingFirmware", "firmware", {"/nonexistent/fw.bin", "--select", "all", "--yes"},
+        UsageCase{3,
+                  "MissingFirmware",
+                  "firmware",
+                  {"/nonexistent/fw.bin", "--select", "all", "--yes"},
                   "Could not read firmware file"},
-        UsageCase{4, "EmptyFirmware", "firmware", {"/dev/null", "--select", "all", "--yes"},
-                  "Could not read firmware file"},
-        UsageCase{5, "DirectoryAsFirmware", "firmware", {"/", "--select", "all", "--yes"}, "Could not read firmware file"},
-        UsageCase{6, "StaticWithoutMask", "set-ip", {"--static", "10.0.0.1", "--select", "all", "--yes"},
+        UsageCase{
+            4, "EmptyFirmware", "firmware", {"/dev/null", "--select", "all", "--yes"}, "Could not read firmware file"},
+        UsageCase{
+            5, "DirectoryAsFirmware", "firmware", {"/", "--select", "all", "--yes"}, "Could not read firmware file"},
+        UsageCase{6,
+                  "StaticWithoutMask",
+                  "set-ip",
+                  {"--static", "10.0.0.1", "--select", "all", "--yes"},
                   "needs --mask and --gateway"},
         UsageCase{7, "TwoModes", "set-ip", {"--dhcp", "--apipa", "--select", "all", "--yes"}, "choose one"},
         UsageCase{8, "BadAddress", "set-ip", {"--static", "10.0.0", "--select", "all", "--yes"}, "dotted IPv4"},

@@ -1,5 +1,4 @@
 #include "http/HttpClient.h"
-#include "http/HttpAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "HttpTestServer.h"
 #include "http/DeviceCredentials.h"
+#include "http/HttpAuth.h"
 
 namespace orv {
 namespace {
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, SplitUrlTest,
     ::testing::Values(
         UrlCase{"http://10.0.0.5/PSIA/System/reboot", "http", "10.0.0.5", "10.0.0.5", 80, "/PSIA/System/reboot"},
-        UrlCase{"http://10.0.0.5:8080/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets", "http",
-                "10.0.0.5:8080", "10.0.0.5", 8080, "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"},
+        UrlCase{"http://10.0.0.5:8080/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets", "http", "10.0.0.5:8080",
+                "10.0.0.5", 8080, "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets"},
         UrlCase{"https://10.0.0.5/x", "https", "10.0.0.5", "10.0.0.5", 443, "/x"},
         UrlCase{"HTTPS://10.0.0.5/x", "HTTPS", "10.0.0.5", "10.0.0.5", 80, "/x"},
         UrlCase{"10.0.0.5:8080/x", "http", "10.0.0.5:8080", "10.0.0.5", 8080, "/x"},
@@ -70,9 +70,12 @@ TEST(SplitUrl, RefusesUrlsLongerThan1023Characters) {
 }
 
 TEST(EncodeBase64, Table) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {":", "Og=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"camadm:orv4pw", "Y2FtYWRtOm9ydjRwdw=="},
-      {std::string("\xff\x00\xfe", 3), "/wD+"}};
+  const std::pair<std::string, std::string> cases[] = {{"", ""},
+                                                       {":", "Og=="},
+                                                       {"ab", "YWI="},
+                                                       {"abc", "YWJj"},
+                                                       {"camadm:orv4pw", "Y2FtYWRtOm9ydjRwdw=="},
+                                                       {std::string("\xff\x00\xfe", 3), "/wD+"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(CHttpClient::EncodeBase64(in), out) << in;
 }
 
@@ -98,7 +101,8 @@ TEST(HttpExchange, GetRequestTextExactly) {
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].head,
             "GET /a?b=c&d HTTP/1.1\r\nAccept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\n"
-            "Host: " + authority +
+            "Host: " +
+                authority +
                 "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Og==\r\nCache-Control: no-cache\r\n\r\n");
   EXPECT_EQ(server.requests()[0].body, "");
 }
@@ -121,10 +125,12 @@ TEST(HttpExchange, PutRequestWithAndWithoutBody) {
 
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
-  const std::string common = "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: " +
-                             authority + "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Y2FtYWRtOm9ydjRwdw==\r\n";
+  const std::string common =
+      "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: " + authority +
+      "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Y2FtYWRtOm9ydjRwdw==\r\n";
   // The camera's scheme is learnt with a GET of the path before the body goes, once.
-  EXPECT_EQ(requests[0].head, "GET /PSIA/System/updateFirmware HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(requests[0].head,
+            "GET /PSIA/System/updateFirmware HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
   EXPECT_EQ(requests[0].body, "");
   EXPECT_EQ(requests[1].head, "PUT /PSIA/System/updateFirmware HTTP/1.1\r\n" + common +
                                   "Content-Length: 100000\r\nCache-Control: no-cache\r\n\r\n");
@@ -178,44 +184,89 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResponseTest,
     ::testing::Values(
         ResponseCase{"OneSegment", {{kHead200 + "Content-Length: 2\r\n\r\nOK"}}, true, 1000, true, "200", "OK"},
-        ResponseCase{"Status401", {{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno"}}, true, 1000,
-                     false, "401", "no"},
-        ResponseCase{"NoLengthTwoLinesWaiting", {{kHead200 + "\r\na=1\r\nb=2\r\n"}}, false, 5000, true, "200",
-                     "a=1\r\nb=2\r\n"},
-        ResponseCase{"NoLengthBodyLate", {{kHead200 + "\r\n"}, {"a=1\r\n", 150}}, false, 5000, true, "200",
-                     "a=1\r\n"},
-        ResponseCase{"NoLengthUntilClose", {{kHead200 + "\r\nabc"}, {"def", 100}}, true, 5000, true, "200",
-                     "abcdef"},
+        ResponseCase{"Status401",
+                     {{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno"}},
+                     true,
+                     1000,
+                     false,
+                     "401",
+                     "no"},
+        ResponseCase{
+            "NoLengthTwoLinesWaiting", {{kHead200 + "\r\na=1\r\nb=2\r\n"}}, false, 5000, true, "200", "a=1\r\nb=2\r\n"},
+        ResponseCase{"NoLengthBodyLate", {{kHead200 + "\r\n"}, {"a=1\r\n", 150}}, false, 5000, true, "200", "a=1\r\n"},
+        ResponseCase{"NoLengthUntilClose", {{kHead200 + "\r\nabc"}, {"def", 100}}, true, 5000, true, "200", "abcdef"},
         ResponseCase{"NoLengthUntilLimit", {{kHead200 + "\r\nabc"}}, false, 300, true, "200", "abc"},
-        ResponseCase{"LengthInLowerCase", {{kHead200 + "content-length: 2\r\n\r\nOKXX"}}, false, 1000, true, "200",
-                     "OK"},
-        ResponseCase{"LengthWithoutSpaceIgnored", {{kHead200 + "Content-Length:2\r\n\r\nOKXX"}}, true, 1000, true,
-                     "200", "OKXX"},
+        ResponseCase{
+            "LengthInLowerCase", {{kHead200 + "content-length: 2\r\n\r\nOKXX"}}, false, 1000, true, "200", "OK"},
+        ResponseCase{"LengthWithoutSpaceIgnored",
+                     {{kHead200 + "Content-Length:2\r\n\r\nOKXX"}},
+                     true,
+                     1000,
+                     true,
+                     "200",
+                     "OKXX"},
         ResponseCase{"LengthBodyInLaterSegments",
                      {{kHead200 + "Content-Length: 6\r\n\r\n"}, {"OK", 150}, {"done", 150}},
-                     false, 1000, true, "200", "OKdone"},
-        ResponseCase{"HeaderInTwoSegments", {{"HTTP/1.1 200 OK\r\nContent-Le"}, {"ngth: 2\r\n\r\nOK", 100}}, false,
-                     1000, true, "200", "OK"},
-        ResponseCase{"BodyLongerThan32767", {{kHead200 + "Content-Length: 100000\r\n\r\n" + kBig}}, true, 1000, true,
-                     "200", kBig},
+                     false,
+                     1000,
+                     true,
+                     "200",
+                     "OKdone"},
+        ResponseCase{"HeaderInTwoSegments",
+                     {{"HTTP/1.1 200 OK\r\nContent-Le"}, {"ngth: 2\r\n\r\nOK", 100}},
+                     false,
+                     1000,
+                     true,
+                     "200",
+                     "OK"},
+        ResponseCase{"BodyLongerThan32767",
+                     {{kHead200 + "Content-Length: 100000\r\n\r\n" + kBig}},
+                     true,
+                     1000,
+                     true,
+                     "200",
+                     kBig},
         ResponseCase{"CutShortByPeer", {{kHead200 + "Content-Length: 10\r\n\r\nOK"}}, true, 1000, false, "200", ""},
         ResponseCase{"CutShortByLimit", {{kHead200 + "Content-Length: 10\r\n\r\nOK"}}, false, 300, false, "200", ""},
-        ResponseCase{"OverTheCap", {{kHead200 + "Content-Length: 16777217\r\n\r\nOK"}}, true, 1000, false, "200",
-                     ""},
+        ResponseCase{"OverTheCap", {{kHead200 + "Content-Length: 16777217\r\n\r\nOK"}}, true, 1000, false, "200", ""},
         ResponseCase{"Chunked",
                      {{kHead200 + "Transfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n"},
                       {"5;x=y\r\npedia\r\n", 100},
                       {"0\r\n\r\n", 100}},
-                     false, 1000, true, "200", "Wikipedia"},
-        ResponseCase{"ChunkedCutShort", {{kHead200 + "Transfer-Encoding: chunked\r\n\r\n9\r\nWiki"}}, true, 1000,
-                     false, "200", ""},
-        ResponseCase{"ChunkedBadSize", {{kHead200 + "Transfer-Encoding: chunked\r\n\r\nzz\r\nWiki"}}, true, 1000,
-                     false, "200", ""},
+                     false,
+                     1000,
+                     true,
+                     "200",
+                     "Wikipedia"},
+        ResponseCase{"ChunkedCutShort",
+                     {{kHead200 + "Transfer-Encoding: chunked\r\n\r\n9\r\nWiki"}},
+                     true,
+                     1000,
+                     false,
+                     "200",
+                     ""},
+        ResponseCase{"ChunkedBadSize",
+                     {{kHead200 + "Transfer-Encoding: chunked\r\n\r\nzz\r\nWiki"}},
+                     true,
+                     1000,
+                     false,
+                     "200",
+                     ""},
         ResponseCase{"ZeroLengthHeldOpen", {{kHead200 + "Content-Length: 0\r\n\r\n"}}, false, 5000, true, "200", ""},
-        ResponseCase{"BodyTextEndsAtZeroByte", {{kHead200 + "Content-Length: 5\r\n\r\nab" + std::string(1, '\0') + "cd"}},
-                     true, 1000, true, "200", "ab"},
-        ResponseCase{"HeaderBlockTooLong", {{kHead200 + "X: " + std::string(1100, 'x') + "\r\n\r\n"}}, true, 1000,
-                     false, "", ""},
+        ResponseCase{"BodyTextEndsAtZeroByte",
+                     {{kHead200 + "Content-Length: 5\r\n\r\nab" + std::string(1, '\0') + "cd"}},
+                     true,
+                     1000,
+                     true,
+                     "200",
+                     "ab"},
+        ResponseCase{"HeaderBlockTooLong",
+                     {{kHead200 + "X: " + std::string(1100, 'x') + "\r\n\r\n"}},
+                     true,
+                     1000,
+                     false,
+                     "",
+                     ""},
         ResponseCase{"PeerClosesInHeader", {{"HTTP/1.1 200 OK\r\nConte"}}, true, 1000, false, "", ""},
         ResponseCase{"Silence", {}, false, 300, false, "", ""}),
     [](const ::testing::TestParamInfo<ResponseCase>& p) { return std::string(p.param.name); });
@@ -297,8 +348,8 @@ TEST(HttpExchange, CancelEndsTheWaitsAtOnce) {
       cancel = true;
     });
     const auto start = Clock::now();
-    EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(port) + "/PSIA/System/reboot", REQUEST_PUT, 0,
-                                30000, 3));
+    EXPECT_FALSE(
+        client.Perform("http://127.0.0.1:" + std::to_string(port) + "/PSIA/System/reboot", REQUEST_PUT, 0, 30000, 3));
     const auto elapsed = MsSince(start);
     canceller.join();
     EXPECT_GE(elapsed, 150) << port;

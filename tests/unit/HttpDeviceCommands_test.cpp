@@ -1,5 +1,3 @@
-#include "http/DeviceCommands.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +6,7 @@
 
 #include "HttpTestServer.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceCommands.h"
 #include "http/HttpAuth.h"
 
 namespace orv {
@@ -56,13 +55,12 @@ CommandJob* Job(CommandKind kind, CameraRecord* camera, Recorder* recorder) {
 }
 
 TEST(CommandRules, PsiaStatusCode) {
-  const std::pair<std::string, bool> cases[] = {
-      {"<ResponseStatus><statusCode>1</statusCode></ResponseStatus>", true},
-      {"<statusCode>4</statusCode>", false},
-      {"<statusCode> 1</statusCode>", false},
-      {"<statusCode>1", false},
-      {"</statusCode><statusCode>1</statusCode>", false},
-      {"", false}};
+  const std::pair<std::string, bool> cases[] = {{"<ResponseStatus><statusCode>1</statusCode></ResponseStatus>", true},
+                                                {"<statusCode>4</statusCode>", false},
+                                                {"<statusCode> 1</statusCode>", false},
+                                                {"<statusCode>1", false},
+                                                {"</statusCode><statusCode>1</statusCode>", false},
+                                                {"", false}};
   for (const auto& [body, ok] : cases) {
     EXPECT_EQ(PsiaStatusOk(true, body), ok) << body;
     EXPECT_FALSE(PsiaStatusOk(false, body)) << body;
@@ -75,7 +73,8 @@ TEST(CommandRules, PsiaStatusCode) {
 TEST(CommandRules, Urls) {
   CameraRecord r;
   CopyText(r.ip_address, "10.0.0.5");
-  EXPECT_EQ(SetIpCgiUrl(r, Addressing::Static, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"), ParseDottedNet("10.0.0.1")),
+  EXPECT_EQ(SetIpCgiUrl(r, Addressing::Static, ParseDottedNet("10.0.0.9"), ParseDottedNet("255.255.255.0"),
+                        ParseDottedNet("10.0.0.1")),
             "http://10.0.0.5/cgi-bin/httpapi/system.cgi?svc=ipaddress&action=sets&addressingType=static"
             "&ipAddress=10.0.0.9&subnetMask=255.255.255.0&DefaultGateway=10.0.0.1");
   EXPECT_EQ(HttpCommandUrl(r, "/cgi-bin/x"), "http://10.0.0.5/cgi-bin/x");
@@ -140,24 +139,24 @@ const std::string kReset = "/cgi-bin/httpapi/system.cgi?svc=factoryReset&action=
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandKindTest,
     ::testing::Values(
-        KindCase{"FirmwareOk", CommandKind::FirmwareUpdate, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT",
-                 "/PSIA/System/updateFirmware", 1},
-        KindCase{"FirmwareStatus4", CommandKind::FirmwareUpdate, Addressing::Static, test::Ok("<statusCode>4</statusCode>"), "PUT",
-                 "/PSIA/System/updateFirmware", 0},
-        KindCase{"RebootOk", CommandKind::Reboot, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT", "/PSIA/System/reboot", 1},
-        KindCase{"Reboot401", CommandKind::Reboot, Addressing::Static, test::Status(401, "<statusCode>1</statusCode>"), "PUT",
-                 "/PSIA/System/reboot", kResultUnauthorized},
+        KindCase{"FirmwareOk", CommandKind::FirmwareUpdate, Addressing::Static, test::Ok("<statusCode>1</statusCode>"),
+                 "PUT", "/PSIA/System/updateFirmware", 1},
+        KindCase{"FirmwareStatus4", CommandKind::FirmwareUpdate, Addressing::Static,
+                 test::Ok("<statusCode>4</statusCode>"), "PUT", "/PSIA/System/updateFirmware", 0},
+        KindCase{"RebootOk", CommandKind::Reboot, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT",
+                 "/PSIA/System/reboot", 1},
+        KindCase{"Reboot401", CommandKind::Reboot, Addressing::Static, test::Status(401, "<statusCode>1</statusCode>"),
+                 "PUT", "/PSIA/System/reboot", kResultUnauthorized},
         KindCase{"ResetOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("OK"), "GET", kReset, 1},
         KindCase{"ResetLowerOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("ok"), "GET", kReset, 0},
         // The answer's body arrives after its header block: the result must not depend on it.
         KindCase{"ResetSplitAnswer", CommandKind::FactoryReset, Addressing::Static,
                  Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"}, {"OK", 200}}, false}, "GET", kReset, 1},
-        KindCase{"SetIpStatic", CommandKind::SetIp, Addressing::Static, test::Ok("OK"), "GET",
-                 kSetIpBase + "&addressingType=static&ipAddress=127.0.0.9&subnetMask=255.0.0.0&DefaultGateway=127.0.0.1",
-                 1},
+        KindCase{
+            "SetIpStatic", CommandKind::SetIp, Addressing::Static, test::Ok("OK"), "GET",
+            kSetIpBase + "&addressingType=static&ipAddress=127.0.0.9&subnetMask=255.0.0.0&DefaultGateway=127.0.0.1", 1},
         KindCase{"SetIpDhcp", CommandKind::SetIp, Addressing::Dhcp, test::Ok("OK"), "GET",
-                 kSetIpBase + "&addressingType=dynamic&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0",
-                 1},
+                 kSetIpBase + "&addressingType=dynamic&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0", 1},
         KindCase{"SetIpApipaFails", CommandKind::SetIp, Addressing::Apipa, test::Ok("ERROR"), "GET",
                  kSetIpBase + "&addressingType=apipa&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0", 0}),
     [](const ::testing::TestParamInfo<KindCase>& p) { return std::string(p.param.name); });
@@ -184,8 +183,8 @@ TEST_P(FreeCommandTest, LogsAndJudges) {
   job->data_length = static_cast<int32_t>(c.command.size());
   job->log_receiver = &recorder;
   RunCommandJob(job);
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 127.0.0.1 busy=1", "log",
-                                                       "result " + std::to_string(c.result)}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"started 127.0.0.1 busy=1", "log", "result " + std::to_string(c.result)}));
   ASSERT_EQ(recorder.logs.size(), 1u);
   EXPECT_EQ(recorder.logs[0], "127.0.0.1" + c.log_after_address + "===============================\r\n\r\n");
   const auto requests = server.requests();
@@ -201,20 +200,19 @@ const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Length: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreeCommandTest,
-    ::testing::Values(
-        FreeCase{"WithSlash", "/cgi-bin/x?a=b", test::Plain(kHead + "7\r\n\r\na\nb\r\nc\n"), "/cgi-bin/x?a=b", 200,
-                 " : Connected\r\n" + kHead + "7\r\n\r\na\r\nb\r\nc\r\n"},
-        FreeCase{"WithoutSlash", "cgi-bin/x", test::Plain(kHead + "0\r\n\r\n"), "/cgi-bin/x", 200,
-                 " : Connected\r\n" + kHead + "0\r\n\r\n"},
-        FreeCase{"FailBody", "/x", test::Plain(kHead + "4\r\n\r\nfail"), "/x", 1,
-                 " : Connected\r\n" + kHead + "4\r\n\r\nfail"},
-        FreeCase{"FailBodyWithLineEnd", "/x", test::Plain(kHead + "6\r\n\r\nFaIl\r\n"), "/x", 1,
-                 " : Connected\r\n" + kHead + "6\r\n\r\nFaIl\r\n"},
-        FreeCase{"Status404", "/x", test::Status(404, "nope"), "/x", 0, " : Not Available\r\n"},
-        FreeCase{"ForgedHeader", "/x HTTP/1.1\r\nHost: evil\r\n\r\nGET /y", test::Ok("OK"), "", 0,
-                 " : Not sent: the command holds a control character\r\n"},
-        FreeCase{"TabInPath", std::string("/x\ty"), test::Ok("OK"), "", 0,
-                 " : Not sent: the command holds a control character\r\n"}),
+    ::testing::Values(FreeCase{"WithSlash", "/cgi-bin/x?a=b", test::Plain(kHead + "7\r\n\r\na\nb\r\nc\n"),
+                               "/cgi-bin/x?a=b", 200, " : Connected\r\n" + kHead + "7\r\n\r\na\r\nb\r\nc\r\n"},
+                      FreeCase{"WithoutSlash", "cgi-bin/x", test::Plain(kHead + "0\r\n\r\n"), "/cgi-bin/x", 200,
+                               " : Connected\r\n" + kHead + "0\r\n\r\n"},
+                      FreeCase{"FailBody", "/x", test::Plain(kHead + "4\r\n\r\nfail"), "/x", 1,
+                               " : Connected\r\n" + kHead + "4\r\n\r\nfail"},
+                      FreeCase{"FailBodyWithLineEnd", "/x", test::Plain(kHead + "6\r\n\r\nFaIl\r\n"), "/x", 1,
+                               " : Connected\r\n" + kHead + "6\r\n\r\nFaIl\r\n"},
+                      FreeCase{"Status404", "/x", test::Status(404, "nope"), "/x", 0, " : Not Available\r\n"},
+                      FreeCase{"ForgedHeader", "/x HTTP/1.1\r\nHost: evil\r\n\r\nGET /y", test::Ok("OK"), "", 0,
+                               " : Not sent: the command holds a control character\r\n"},
+                      FreeCase{"TabInPath", std::string("/x\ty"), test::Ok("OK"), "", 0,
+                               " : Not sent: the command holds a control character\r\n"}),
     [](const ::testing::TestParamInfo<FreeCase>& p) { return std::string(p.param.name); });
 
 TEST(FreeCommand, CameraThatDoesNotAnswer) {
@@ -225,7 +223,8 @@ TEST(FreeCommand, CameraThatDoesNotAnswer) {
   job->data = command.c_str();
   job->log_receiver = &recorder;
   RunCommandJob(job);
-  EXPECT_EQ(recorder.logs, std::vector<std::string>{"127.0.0.1 : Not Available\r\n===============================\r\n\r\n"});
+  EXPECT_EQ(recorder.logs,
+            std::vector<std::string>{"127.0.0.1 : Not Available\r\n===============================\r\n\r\n"});
   EXPECT_EQ(recorder.events.back(), "result 0");
 }
 

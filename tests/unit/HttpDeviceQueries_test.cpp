@@ -1,5 +1,3 @@
-#include "http/DeviceQueries.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include "RecordingReceiver.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
+#include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
 
 namespace orv {
@@ -34,12 +33,13 @@ struct FakeCamera {
   std::map<std::string, Answer> answers;
   HttpTestServer server;
   explicit FakeCamera(std::map<std::string, Answer> a, const char* address = "127.0.0.1", uint16_t port = 0)
-      : answers(std::move(a)), server(
-                                   [this](const test::Request& r) {
-                                     auto it = answers.find(r.Path());
-                                     return it == answers.end() ? test::Status(404) : it->second;
-                                   },
-                                   address, port) {}
+      : answers(std::move(a)),
+        server(
+            [this](const test::Request& r) {
+              auto it = answers.find(r.Path());
+              return it == answers.end() ? test::Status(404) : it->second;
+            },
+            address, port) {}
 };
 
 CameraRecordPtr UnicastRecord(uint16_t port, int full_info = 0) {
@@ -188,20 +188,20 @@ TEST_P(PsiaQueryTest, WritesFirmwareFieldsAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PsiaQueryTest,
-    ::testing::Values(
-        PsiaCase{"Both",
-                 test::Ok("<DeviceInfo><firmwareVersion>V1.2</firmwareVersion>"
-                          "<firmwareReleasedDate>2023-01-02</firmwareReleasedDate></DeviceInfo>"),
-                 "V1.2", "2023-01-02"},
-        PsiaCase{"NoDate", test::Ok("<firmwareVersion>V1.2</firmwareVersion>"), "V1.2", ""},
-        PsiaCase{"ClosingFirst", test::Ok("</firmwareVersion><firmwareVersion>V1"), "", ""},
-        PsiaCase{"Status404", test::Status(404, "<firmwareVersion>V1</firmwareVersion>"), "Not Available", ""},
-        // The answer in pieces, as embedded servers write it: the version must not depend on timing.
-        PsiaCase{"SplitAnswer",
-                 Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 39\r\n\r\n"},
-                         {"<firmwareVersion>V9</firmwareVersion>\r\n", 200}},
-                        false},
-                 "V9", ""}),
+    ::testing::Values(PsiaCase{"Both",
+                               test::Ok("<DeviceInfo><firmwareVersion>V1.2</firmwareVersion>"
+                                        "<firmwareReleasedDate>2023-01-02</firmwareReleasedDate></DeviceInfo>"),
+                               "V1.2", "2023-01-02"},
+                      PsiaCase{"NoDate", test::Ok("<firmwareVersion>V1.2</firmwareVersion>"), "V1.2", ""},
+                      PsiaCase{"ClosingFirst", test::Ok("</firmwareVersion><firmwareVersion>V1"), "", ""},
+                      PsiaCase{"Status404", test::Status(404, "<firmwareVersion>V1</firmwareVersion>"), "Not Available",
+                               ""},
+                      // The answer in pieces, as embedded servers write it: the version must not depend on timing.
+                      PsiaCase{"SplitAnswer",
+                               Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 39\r\n\r\n"},
+                                       {"<firmwareVersion>V9</firmwareVersion>\r\n", 200}},
+                                      false},
+                               "V9", ""}),
     [](const ::testing::TestParamInfo<PsiaCase>& p) { return std::string(p.param.name); });
 
 // The engine's enumeration, counted by the records it offers; addresses on loopback

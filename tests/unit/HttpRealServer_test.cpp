@@ -56,8 +56,8 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
       const DigestAlgorithm a =
           std::string(auth.algorithm) == "SHA-256" ? DigestAlgorithm::kSha256 : DigestAlgorithm::kMd5;
       std::ofstream(dir_ / "digest") << "stock1:camera:" << DigestHex(a, "stock1:camera:s3cret") << "\n";
-      backend = "auth.backend = \"htdigest\"\nauth.backend.htdigest.userfile = \"" + (dir_ / "digest").string() +
-                "\"\n";
+      backend =
+          "auth.backend = \"htdigest\"\nauth.backend.htdigest.userfile = \"" + (dir_ / "digest").string() + "\"\n";
     }
     std::string require = std::string("\"method\" => \"") + auth.method + "\", \"realm\" => \"camera\"";
     if (*auth.algorithm) require += std::string(", \"algorithm\" => \"") + auth.algorithm + "\"";
@@ -148,8 +148,9 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   EXPECT_STREQ(cam.ip_mode, "static");
   {
     CHttpClient client;
-    ASSERT_TRUE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/httpapi/system.cgi?svc=slowInfo&action=gets",
-                               REQUEST_GET, 1000, 1000, 0));
+    ASSERT_TRUE(client.Perform(
+        "http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/httpapi/system.cgi?svc=slowInfo&action=gets",
+        REQUEST_GET, 1000, 1000, 0));
     EXPECT_NE(client.GetHeaderText().find("Transfer-Encoding: chunked"), std::string::npos) << client.GetHeaderText();
     EXPECT_EQ(client.GetBodyText(), "part=1\r\npart=2\r\n");
   }
@@ -165,7 +166,8 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   Results results;
   const std::string image(300000, 'Z');
   const std::string command = "cgi-bin/httpapi/system.cgi?svc=unknown";
-  for (CommandKind kind : {CommandKind::FirmwareUpdate, CommandKind::Reboot, CommandKind::FactoryReset, CommandKind::SetIp, CommandKind::HttpCommand}) {
+  for (CommandKind kind : {CommandKind::FirmwareUpdate, CommandKind::Reboot, CommandKind::FactoryReset,
+                           CommandKind::SetIp, CommandKind::HttpCommand}) {
     auto job = new CommandJob;
     job->receiver = &results;
     job->kind = kind;

@@ -28,7 +28,7 @@ struct Segment {
 
 struct Answer {
   std::vector<Segment> segments;
-  bool close = true;  // false: keep the connection until the client closes it
+  bool close = true;    // false: keep the connection until the client closes it
   bool silent = false;  // read the request and never answer
 };
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "discovery/PortList.h"
+
+#include <gtest/gtest.h>
 
 namespace orv {
 namespace {
@@ -24,16 +24,16 @@ TEST_P(PortListTest, Parses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PortListTest,
-    ::testing::Values(PortListCase{"80", true, {80}}, PortListCase{"80, 8080", true, {80, 8080}},
-                      PortListCase{" 8080,80 ,\t443 ", true, {8080, 80, 443}}, PortListCase{"80,80", true, {80}},
-                      PortListCase{"1 65535", true, {1, 65535}}, PortListCase{"", false, {}},
-                      PortListCase{" , ", false, {}}, PortListCase{"0", false, {}}, PortListCase{"65536", false, {}},
-                      PortListCase{"080080", false, {}}, PortListCase{"80a", false, {}},
-                      PortListCase{"-80", false, {}}, PortListCase{"80;8080", false, {}},
-                      PortListCase{"1,2,3,4,5,6,7,8", true, {1, 2, 3, 4, 5, 6, 7, 8}},
-                      PortListCase{"1,2,3,4,5,6,7,8,9", false, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, PortListTest,
+                         ::testing::Values(PortListCase{"80", true, {80}}, PortListCase{"80, 8080", true, {80, 8080}},
+                                           PortListCase{" 8080,80 ,\t443 ", true, {8080, 80, 443}},
+                                           PortListCase{"80,80", true, {80}}, PortListCase{"1 65535", true, {1, 65535}},
+                                           PortListCase{"", false, {}}, PortListCase{" , ", false, {}},
+                                           PortListCase{"0", false, {}}, PortListCase{"65536", false, {}},
+                                           PortListCase{"080080", false, {}}, PortListCase{"80a", false, {}},
+                                           PortListCase{"-80", false, {}}, PortListCase{"80;8080", false, {}},
+                                           PortListCase{"1,2,3,4,5,6,7,8", true, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                           PortListCase{"1,2,3,4,5,6,7,8,9", false, {}}));
 
 TEST(PortList, Formats) { EXPECT_EQ(FormatPortList({80, 8080}), "80, 8080"); }
 

@@ -22,13 +22,20 @@ TEST(TextSafety, Table) {
   const std::string fffd = "\xEF\xBF\xBD";
   const EscapeCase cases[] = {
       {"Gate", "Gate", "Gate", "Gate", "Gate"},
-      {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J",
-       "\x1b]0;owned\x07\x1b[2J", "\\u001b]0;owned\\u0007\\u001b[2J"},
+      {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J", "\x1b]0;owned\x07\x1b[2J",
+       "\\u001b]0;owned\\u0007\\u001b[2J"},
       {"a\r\nb\tc", "a\\x0d\\x0ab\\x09c", "a\r\nb\tc", "a\r\nb\tc", "a\\r\\nb\\tc"},
       {"\xFF\xFEx", "\\xff\\xfex", "\\xff\\xfex", fffd + fffd + "x", fffd + fffd + "x"},
       // C1 CSI, as UTF-8 and as a lone byte; DEL.
-      {"\xC2\x9B" "2J\x9B\x7F", "\\xc2\\x9b2J\\x9b\\x7f", "\\xc2\\x9b2J\\x9b\\x7f", "\xC2\x9B" "2J" + fffd + "\x7F",
-       "\xC2\x9B" "2J" + fffd + "\\u007f"},
+      {"\xC2\x9B"
+       "2J\x9B\x7F",
+       "\\xc2\\x9b2J\\x9b\\x7f", "\\xc2\\x9b2J\\x9b\\x7f",
+       "\xC2\x9B"
+       "2J" +
+           fffd + "\x7F",
+       "\xC2\x9B"
+       "2J" +
+           fffd + "\\u007f"},
       // Overlong slash, surrogate, a character cut short at the end.
       {"\xC0\xAF\xED\xA0\x80\xE2\x82", "\\xc0\\xaf\\xed\\xa0\\x80\\xe2\\x82", "\\xc0\\xaf\\xed\\xa0\\x80\\xe2\\x82",
        fffd + fffd + fffd + fffd + fffd + fffd + fffd, fffd + fffd + fffd + fffd + fffd + fffd + fffd},

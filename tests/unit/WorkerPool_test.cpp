@@ -107,7 +107,6 @@ TEST(WorkerPool, IdleOnlyAfterTheLastJobHasEnded) {
   EXPECT_EQ(b.finished, 1);
 }
 
-
 std::atomic<int> g_dropped{0};
 
 TEST(WorkerPool, StartDropsJobsQueuedWhileStoppedAndReleasesTheirData) {
@@ -116,7 +115,10 @@ TEST(WorkerPool, StartDropsJobsQueuedWhileStoppedAndReleasesTheirData) {
     ~Counted() { ++g_dropped; }
   };
   g_dropped = 0;
-  auto run = [](Counted*) -> int { ADD_FAILURE() << "a dropped job ran"; return 0; };
+  auto run = [](Counted*) -> int {
+    ADD_FAILURE() << "a dropped job ran";
+    return 0;
+  };
   for (int i = 0; i < 5; ++i) pool.QueueJob(+run, std::make_unique<Counted>());
   EXPECT_FALSE(pool.IsPoolIdle());
   ASSERT_TRUE(pool.StartPool(2));

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -26,11 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "http/DeviceQueries.h"
-#include "ProcStatus.h"
 #include "NetLab.h"
+#include "ProcStatus.h"
 #include "discovery/CameraIndex.h"
 #include "discovery/DiscoveryEngine.h"
+#include "http/DeviceQueries.h"
 
 namespace {
 
@@ -271,7 +271,8 @@ int main(int argc, char** argv) {
   }
   if (busy > 0) std::printf("# %d busy processes compete for the CPUs during each measurement\n", busy);
   std::printf(
-      "cameras retry rcvbuf     rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) threads\n");
+      "cameras retry rcvbuf     rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) "
+      "threads\n");
   std::fflush(stdout);
   for (int count : counts)
     for (int retry : retries)

@@ -21,14 +21,14 @@
 #include <thread>
 #include <vector>
 
-#include "http/DeviceQueries.h"
-#include "ProcStatus.h"
 #include "NetLab.h"
+#include "ProcStatus.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/Ipv4.h"
 #include "discovery/WorkerPool.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
+#include "http/DeviceQueries.h"
 
 namespace {
 
@@ -39,12 +39,13 @@ using orv::bench::StatusValue;
 // Samples the thread count while a measurement runs.
 class ThreadSampler {
  public:
-  ThreadSampler() : thread_([this] {
-      while (!stop_) {
-        peak_ = std::max(peak_.load(), StatusValue("Threads:"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }) {}
+  ThreadSampler()
+      : thread_([this] {
+          while (!stop_) {
+            peak_ = std::max(peak_.load(), StatusValue("Threads:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
   long Stop() {
     stop_ = true;
     thread_.join();
@@ -170,8 +171,9 @@ int RunFull(int cameras) {
   orv::lab::NetLab lab;
   std::string error;
   auto* net = lab.AddNetwork("10.72.0.1", "10.72.0.2", 16, &error);
-  if (!net || !lab.StartCamsim(*net, {"--generate", std::to_string(cameras), "--base", "10.72.1.1", "--mask",
-                                      "255.255.0.0", "--gateway", "10.72.0.1"},
+  if (!net || !lab.StartCamsim(*net,
+                               {"--generate", std::to_string(cameras), "--base", "10.72.1.1", "--mask", "255.255.0.0",
+                                "--gateway", "10.72.0.1"},
                                &error)) {
     std::cerr << "lab: " << error << "\n";
     return 1;
@@ -256,8 +258,8 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10s %-26s %9s %7s\n", "measurement", "wall(ms)", "result", "VmHWM(kB)", "threads");
   std::fflush(stdout);
   const std::vector<std::vector<std::string>> runs = {
-      {"unicast", "10.71.0.255"}, {"nmap", "10.71.0.255"},   {"unicast", "10.71.10.255"},
-      {"nmap", "10.71.10.255"},   {"full", "1000"},          {"firmware", "32"}};
+      {"unicast", "10.71.0.255"}, {"nmap", "10.71.0.255"}, {"unicast", "10.71.10.255"},
+      {"nmap", "10.71.10.255"},   {"full", "1000"},        {"firmware", "32"}};
   for (const auto& run : runs) {
     std::vector<std::string> child{"/proc/self/exe", "--one"};
     child.insert(child.end(), run.begin(), run.end());

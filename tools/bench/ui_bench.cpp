@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,8 +38,8 @@ orv::CameraRecordPtr MakeCamera(int i) {
   orv::CopyText(record->model, i % 2 ? "OV-2100" : "OV-100");
   orv::CopyText(record->ip_mode, i % 4 ? "STATIC" : "dhcp");
   record->http_port = static_cast<uint16_t>(i % 5 ? 80 + i % 7 : 0);
-  const uint8_t mac[6] = {0x00, 0x1A, 0x2B, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
-                          static_cast<uint8_t>(i)};
+  const uint8_t mac[6] = {
+      0x00, 0x1A, 0x2B, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
   std::copy(std::begin(mac), std::end(mac), record->mac);
   orv::CopyText(record->mac_text, orv::FormatMac(mac));
   orv::CopyText(record->serial_number, "SN" + std::to_string(900000 - i));
@@ -77,9 +76,8 @@ int main(int argc, char** argv) {
   qint64 worst_gap_ms = 0;
   QTimer heartbeat;
   heartbeat.setInterval(0);
-  QObject::connect(&heartbeat, &QTimer::timeout, &frame, [&] {
-    worst_gap_ms = std::max(worst_gap_ms, gap_clock.restart());
-  });
+  QObject::connect(&heartbeat, &QTimer::timeout, &frame,
+                   [&] { worst_gap_ms = std::max(worst_gap_ms, gap_clock.restart()); });
 
   std::atomic<bool> done{false};
   int delivered = 0;

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "ui/CAdvDiscoveryDlg.h"
@@ -60,8 +59,7 @@ int main(int argc, char** argv) {
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, &frame, [&] {
     CDiscoveryDlg* dialog = frame.ProgressDialog();
-    if (!dialog_taken && dialog && !dialog->CurrentCameraText().isEmpty() &&
-        frame.View()->List()->RowCount() >= 6) {
+    if (!dialog_taken && dialog && !dialog->CurrentCameraText().isEmpty() && frame.View()->List()->RowCount() >= 6) {
       dialog_taken = true;
       failures += !Save(dialog->grab(), out + QStringLiteral("/progress-dialog.png"));
     }

@@ -87,10 +87,9 @@ HttpAnswer Soap(int status, const std::string& body) {
 }
 
 HttpAnswer Fault(int status, const char* code, const char* subcode, const char* reason) {
-  return Soap(status, std::string("<env:Fault><env:Code><env:Value>") + code +
-                          "</env:Value><env:Subcode><env:Value>" + subcode +
-                          "</env:Value></env:Subcode></env:Code><env:Reason><env:Text xml:lang=\"en\">" + reason +
-                          "</env:Text></env:Reason></env:Fault>");
+  return Soap(status, std::string("<env:Fault><env:Code><env:Value>") + code + "</env:Value><env:Subcode><env:Value>" +
+                          subcode + "</env:Value></env:Subcode></env:Code><env:Reason><env:Text xml:lang=\"en\">" +
+                          reason + "</env:Text></env:Reason></env:Fault>");
 }
 
 std::string Address(uint32_t host) {
@@ -157,8 +156,8 @@ std::string BuildProbeMatch(const SimCamera& c, const std::string& relates_to) {
          "</SOAP-ENV:Envelope>\n";
 }
 
-HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std::string& body,
-                             const std::string& user, const std::string& password, std::string& auth) {
+HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std::string& body, const std::string& user,
+                             const std::string& password, std::string& auth) {
   const std::string given_user = ElementText(body, "Username");
   const std::string given_digest = ElementText(body, "Password");
   const std::string nonce_text = ElementText(body, "Nonce");
@@ -171,26 +170,32 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
   if (auth != "ok") return Fault(400, "env:Sender", "ter:NotAuthorized", "Sender not Authorized");
 
   if (HasElement(body, "GetDeviceInformation"))
-    return Soap(200, "<tds:GetDeviceInformationResponse><tds:Manufacturer>Orvandel Lab</tds:Manufacturer>"
-                     "<tds:Model>" + Escape(c.model) + "</tds:Model><tds:FirmwareVersion>" + Escape(c.firmware) +
-                     "</tds:FirmwareVersion><tds:SerialNumber>" + Escape(c.serial) +
-                     "</tds:SerialNumber><tds:HardwareId>" + Escape(c.model) +
-                     "</tds:HardwareId></tds:GetDeviceInformationResponse>");
+    return Soap(200,
+                "<tds:GetDeviceInformationResponse><tds:Manufacturer>Orvandel Lab</tds:Manufacturer>"
+                "<tds:Model>" +
+                    Escape(c.model) + "</tds:Model><tds:FirmwareVersion>" + Escape(c.firmware) +
+                    "</tds:FirmwareVersion><tds:SerialNumber>" + Escape(c.serial) +
+                    "</tds:SerialNumber><tds:HardwareId>" + Escape(c.model) +
+                    "</tds:HardwareId></tds:GetDeviceInformationResponse>");
   if (HasElement(body, "GetNetworkInterfaces")) {
     const bool dhcp = (c.flags & 2) != 0;
     const std::string address = "<tt:Address>" + Address(c.address) + "</tt:Address><tt:PrefixLength>" +
                                 std::to_string(Prefix(c.mask)) + "</tt:PrefixLength>";
-    return Soap(200, "<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true"
-                     "</tt:Enabled><tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>" + MacText(c.mac) +
-                     "</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled>"
-                     "<tt:Config>" + (dhcp ? "<tt:FromDHCP>" + address + "</tt:FromDHCP>" :
-                                             "<tt:Manual>" + address + "</tt:Manual>") +
-                     "<tt:DHCP>" + (dhcp ? "true" : "false") + "</tt:DHCP></tt:Config></tt:IPv4>"
-                     "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>");
+    return Soap(200,
+                "<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true"
+                "</tt:Enabled><tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>" +
+                    MacText(c.mac) +
+                    "</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled>"
+                    "<tt:Config>" +
+                    (dhcp ? "<tt:FromDHCP>" + address + "</tt:FromDHCP>" : "<tt:Manual>" + address + "</tt:Manual>") +
+                    "<tt:DHCP>" + (dhcp ? "true" : "false") +
+                    "</tt:DHCP></tt:Config></tt:IPv4>"
+                    "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>");
   }
   if (HasElement(body, "SystemReboot"))
-    return Soap(200, "<tds:SystemRebootResponse><tds:Message>Rebooting in 5 seconds</tds:Message>"
-                     "</tds:SystemRebootResponse>");
+    return Soap(200,
+                "<tds:SystemRebootResponse><tds:Message>Rebooting in 5 seconds</tds:Message>"
+                "</tds:SystemRebootResponse>");
   if (HasElement(body, "SetSystemFactoryDefault")) {
     if (ElementText(body, "FactoryDefault") != "Hard" && ElementText(body, "FactoryDefault") != "Soft")
       return Fault(400, "env:Sender", "ter:InvalidArgVal", "Bad FactoryDefault");
@@ -211,8 +216,9 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
       c.address = address;
       c.mask = MaskOf(prefix);
     }
-    HttpAnswer a = Soap(200, "<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>false</tds:RebootNeeded>"
-                             "</tds:SetNetworkInterfacesResponse>");
+    HttpAnswer a = Soap(200,
+                        "<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>false</tds:RebootNeeded>"
+                        "</tds:SetNetworkInterfacesResponse>");
     a.settings_changed = true;
     return a;
   }
@@ -226,7 +232,8 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
   if (HasElement(body, "StartFirmwareUpgrade")) {
     const std::string port = c.ListenPort() == 80 ? "" : ":" + std::to_string(c.ListenPort());
     return Soap(200, "<tds:StartFirmwareUpgradeResponse><tds:UploadUri>http://" + Address(c.address) + port +
-                         kOnvifFirmwarePath + "</tds:UploadUri><tds:UploadDelay>PT0S</tds:UploadDelay>"
+                         kOnvifFirmwarePath +
+                         "</tds:UploadUri><tds:UploadDelay>PT0S</tds:UploadDelay>"
                          "<tds:ExpectedDownTime>PT60S</tds:ExpectedDownTime></tds:StartFirmwareUpgradeResponse>");
   }
   return Fault(400, "env:Receiver", "ter:ActionNotSupported", "Action not supported");

@@ -249,12 +249,19 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "answer") {
       ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
-      static const std::pair<const char*, HttpMode> modes[] = {
-          {"normal", HttpMode::kNormal}, {"slow", HttpMode::kSlow},         {"silent", HttpMode::kSilent},
-          {"split", HttpMode::kSplit},   {"nolength", HttpMode::kNoLength}, {"chunked", HttpMode::kChunked},
-          {"fail", HttpMode::kFail},     {"cut", HttpMode::kCut},           {"refuse", HttpMode::kRefuse},
-          {"trickle", HttpMode::kTrickle}, {"tricklebody", HttpMode::kTrickleBody},
-          {"endless", HttpMode::kEndless}, {"noread", HttpMode::kNoRead}};
+      static const std::pair<const char*, HttpMode> modes[] = {{"normal", HttpMode::kNormal},
+                                                               {"slow", HttpMode::kSlow},
+                                                               {"silent", HttpMode::kSilent},
+                                                               {"split", HttpMode::kSplit},
+                                                               {"nolength", HttpMode::kNoLength},
+                                                               {"chunked", HttpMode::kChunked},
+                                                               {"fail", HttpMode::kFail},
+                                                               {"cut", HttpMode::kCut},
+                                                               {"refuse", HttpMode::kRefuse},
+                                                               {"trickle", HttpMode::kTrickle},
+                                                               {"tricklebody", HttpMode::kTrickleBody},
+                                                               {"endless", HttpMode::kEndless},
+                                                               {"noread", HttpMode::kNoRead}};
       ok = false;
       for (const auto& [text, mode] : modes)
         if (value == text) {

@@ -15,8 +15,19 @@
 namespace camsim {
 
 enum class HttpMode {
-  kNormal, kSlow, kSilent, kSplit, kNoLength, kChunked, kFail, kCut, kRefuse,
-  kTrickle, kTrickleBody, kEndless, kNoRead  // hostile: see HostileModes.cpp
+  kNormal,
+  kSlow,
+  kSilent,
+  kSplit,
+  kNoLength,
+  kChunked,
+  kFail,
+  kCut,
+  kRefuse,
+  kTrickle,
+  kTrickleBody,
+  kEndless,
+  kNoRead  // hostile: see HostileModes.cpp
 };
 enum class HeaderFault { kNone, kMark, kType };
 enum class SetIpMode { kAck, kWrongType, kSilent, kJunk };
@@ -70,13 +81,13 @@ struct SimCamera {
   // factory reset) leaves it silent for reboot_ms: no discovery or set-IP answer, every
   // connection reset.
   int reboot_ms = 0;
-  bool comes_back = true;            // false: silent for good after a reboot
-  uint32_t reboot_address = 0;       // the address it comes back with (0: its own)
-  int move_ms = 0;                   // a set-IP takes effect after this long, silent meanwhile
-  std::string firmware_next;         // version after an upload (empty: last number + 1)
-  std::string firmware_next_date;    // release date after an upload (empty: unchanged)
-  bool firmware_keeps = false;       // an upload is acknowledged but changes nothing
-  uint32_t default_address = 0;      // address after a factory reset (0: the one at start)
+  bool comes_back = true;          // false: silent for good after a reboot
+  uint32_t reboot_address = 0;     // the address it comes back with (0: its own)
+  int move_ms = 0;                 // a set-IP takes effect after this long, silent meanwhile
+  std::string firmware_next;       // version after an upload (empty: last number + 1)
+  std::string firmware_next_date;  // release date after an upload (empty: unchanged)
+  bool firmware_keeps = false;     // an upload is acknowledged but changes nothing
+  uint32_t default_address = 0;    // address after a factory reset (0: the one at start)
 
   uint16_t ListenPort() const { return port == 0 ? 80 : port; }
   // Whether this camera answers `requester` (host order) by broadcast.

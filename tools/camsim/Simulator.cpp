@@ -675,8 +675,7 @@ void Simulator::ReadRequest(Connection& c) {
       c.checksum ^= static_cast<uint8_t>(buf[i]);
       c.checksum *= 1099511628211ULL;
     }
-    if (c.body.size() < kMaxKeptBody)
-      c.body.append(buf + used, std::min(body_bytes, kMaxKeptBody - c.body.size()));
+    if (c.body.size() < kMaxKeptBody) c.body.append(buf + used, std::min(body_bytes, kMaxKeptBody - c.body.size()));
     c.body_read += body_bytes;
     if (c.body_read >= c.content_length) {
       c.phase = Phase::kAnswering;
@@ -730,8 +729,8 @@ void Simulator::CompleteRequest(Connection& c) {
   const std::string auth = VerdictText(verdict);
   char sum[17];
   std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(c.checksum));
-  Log("http camera=" + c.local + " from=" + c.peer + " method=" + method + " target=" + target + " auth=" + auth + " scheme=" + scheme +
-      " body=" + std::to_string(c.body_read) + " fnv=" + sum + " head=" + Escape(logged_head));
+  Log("http camera=" + c.local + " from=" + c.peer + " method=" + method + " target=" + target + " auth=" + auth +
+      " scheme=" + scheme + " body=" + std::to_string(c.body_read) + " fnv=" + sum + " head=" + Escape(logged_head));
 
   if (camera.http == HttpMode::kSilent) {
     c.phase = Phase::kSilent;
@@ -749,8 +748,8 @@ void Simulator::CompleteRequest(Connection& c) {
     std::string onvif_auth;
     const std::string credentials = Credentials(camera);
     const size_t colon = credentials.find(':');
-    answer = AnswerOnvifDevice(camera, original_[static_cast<size_t>(c.camera)], c.body,
-                               credentials.substr(0, colon), credentials.substr(colon + 1), onvif_auth);
+    answer = AnswerOnvifDevice(camera, original_[static_cast<size_t>(c.camera)], c.body, credentials.substr(0, colon),
+                               credentials.substr(colon + 1), onvif_auth);
     // The request's first element in the body, e.g. "tds:SystemReboot".
     const size_t body_at = c.body.find("Body>");
     const size_t start = body_at == std::string::npos ? std::string::npos : c.body.find('<', body_at);

@@ -135,7 +135,7 @@ class Simulator {
 
   SimulatorOptions options_;
   std::vector<SimCamera> original_;
-  std::vector<uint8_t> down_;  // per camera: rebooting or moving, so silent everywhere
+  std::vector<uint8_t> down_;       // per camera: rebooting or moving, so silent everywhere
   std::vector<uint64_t> down_seq_;  // per camera: which silence a scheduled return ends
   FILE* log_ = nullptr;
   int epoll_fd_ = -1;

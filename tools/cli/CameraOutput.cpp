@@ -15,9 +15,12 @@ std::string JsonEscape(const std::string& text) { return JsonStringContent(text)
 
 const char* AddressCheckText(int32_t trust) {
   switch (trust) {
-    case ADDRESS_UNCONFIRMED: return "other sender";
-    case ADDRESS_NEVER: return "never";
-    default: return "ok";
+    case ADDRESS_UNCONFIRMED:
+      return "other sender";
+    case ADDRESS_NEVER:
+      return "never";
+    default:
+      return "ok";
   }
 }
 

@@ -45,9 +45,8 @@ std::vector<CameraRecordPtr> CliReceiver::TakeSortedRecords() {
     out.swap(records_);
     known_.Clear();
   }
-  std::stable_sort(out.begin(), out.end(), [](const CameraRecordPtr& a, const CameraRecordPtr& b) {
-    return IpLess(*a, *b);
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const CameraRecordPtr& a, const CameraRecordPtr& b) { return IpLess(*a, *b); });
   return out;
 }
 

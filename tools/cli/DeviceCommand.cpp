@@ -59,8 +59,10 @@ bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& data) {
     while (ok && got < data.size()) {
       const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;  // shorter than its reported length, or unreadable
-      else got += static_cast<size_t>(n);
+      if (n <= 0)
+        ok = false;  // shorter than its reported length, or unreadable
+      else
+        got += static_cast<size_t>(n);
     }
   }
   ::close(fd);
@@ -128,11 +130,16 @@ class LogCollector : public CommandLogReceiver {
 
 const char* Caption(CommandKind kind) {
   switch (kind) {
-    case CommandKind::FirmwareUpdate: return "Update the firmware of";
-    case CommandKind::Reboot: return "Reboot";
-    case CommandKind::FactoryReset: return "Reset to factory defaults";
-    case CommandKind::SetIp: return "Change the IP settings of";
-    case CommandKind::HttpCommand: break;
+    case CommandKind::FirmwareUpdate:
+      return "Update the firmware of";
+    case CommandKind::Reboot:
+      return "Reboot";
+    case CommandKind::FactoryReset:
+      return "Reset to factory defaults";
+    case CommandKind::SetIp:
+      return "Change the IP settings of";
+    case CommandKind::HttpCommand:
+      break;
   }
   return "Send the HTTP command to";
 }
@@ -140,8 +147,7 @@ const char* Caption(CommandKind kind) {
 }  // namespace
 
 bool IsDeviceCommand(const std::string& command) {
-  return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" ||
-         command == "http";
+  return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" || command == "http";
 }
 
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
@@ -155,12 +161,18 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     return kExitNoDiscovery;
   };
   CommandOptions o;
-  if (command == "reboot") o.kind = CommandKind::Reboot;
-  else if (command == "reset") o.kind = CommandKind::FactoryReset;
-  else if (command == "firmware") o.kind = CommandKind::FirmwareUpdate;
-  else if (command == "set-ip") o.kind = CommandKind::SetIp;
-  else if (command == "http") o.kind = CommandKind::HttpCommand;
-  else return usage("unknown command: " + command);
+  if (command == "reboot")
+    o.kind = CommandKind::Reboot;
+  else if (command == "reset")
+    o.kind = CommandKind::FactoryReset;
+  else if (command == "firmware")
+    o.kind = CommandKind::FirmwareUpdate;
+  else if (command == "set-ip")
+    o.kind = CommandKind::SetIp;
+  else if (command == "http")
+    o.kind = CommandKind::HttpCommand;
+  else
+    return usage("unknown command: " + command);
 
   bool have_argument = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -186,7 +198,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       if (!o.select.empty()) return usage("--select is given twice: list every item in one --select");
       if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR|MAC|SERIAL[,...]");
     } else if (o.kind == CommandKind::SetIp && (a == "--dhcp" || a == "--apipa" || a == "--static")) {
-      const Addressing addressing = a == "--dhcp" ? Addressing::Dhcp : a == "--apipa" ? Addressing::Apipa : Addressing::Static;
+      const Addressing addressing = a == "--dhcp"    ? Addressing::Dhcp
+                                    : a == "--apipa" ? Addressing::Apipa
+                                                     : Addressing::Static;
       if (o.addressing && o.addressing != addressing) return usage("choose one of --static, --dhcp, --apipa");
       o.addressing = addressing;
       if (addressing == Addressing::Static) {
@@ -267,8 +281,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   if (!o.yes) {
-    err << Caption(o.kind) << " " << selected.size() << (selected.size() == 1 ? " camera" : " cameras")
-        << "? [y/N] " << std::flush;
+    err << Caption(o.kind) << " " << selected.size() << (selected.size() == 1 ? " camera" : " cameras") << "? [y/N] "
+        << std::flush;
     std::string answer;
     std::getline(in, answer);
     if (answer != "y" && answer != "Y" && answer != "yes") return usage("cancelled; nothing was sent");

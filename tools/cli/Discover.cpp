@@ -29,8 +29,8 @@ bool ParseRetry(const std::string& text, int& value) {
 
 }  // namespace
 
-bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options,
-                          bool& matched, std::string& error) {
+bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options, bool& matched,
+                          std::string& error) {
   matched = true;
   const std::string& a = args[i];
   auto value = [&](std::string& out) {
@@ -168,8 +168,8 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     std::lock_guard<std::mutex> lock(progress_lock);
     if (!terminal && !options.unicast && last_pass > 0)
       progress << "pass " << last_pass << "/" << options.retry << ": " << records.size() << " found\n";
-    progress << (terminal ? "\r" : "") << records.size() << (records.size() == 1 ? " camera" : " cameras")
-             << " found" << (terminal ? "          \n" : "\n");
+    progress << (terminal ? "\r" : "") << records.size() << (records.size() == 1 ? " camera" : " cameras") << " found"
+             << (terminal ? "          \n" : "\n");
   }
   return records;
 }

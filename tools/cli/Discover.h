@@ -15,15 +15,15 @@ namespace orv::cli {
 
 struct DiscoveryOptions {
   bool full = false;
-  int retry = 1;                // passes in broadcast mode; attempts per address in unicast mode
+  int retry = 1;  // passes in broadcast mode; attempts per address in unicast mode
   bool unicast = false;
-  uint32_t range_start = 0;     // host order
+  uint32_t range_start = 0;  // host order
   uint32_t range_end = 0;
   std::vector<uint16_t> range_ports{80};  // probed at each address of the range, in order
   uint32_t protocols = kProtocolAll;      // broadcast and ONVIF
   OutputFormat format = OutputFormat::kTable;
-  std::string netrc_file;  // --netrc / --netrc-file: camera credentials read before discovery
-  bool format_given = false;    // --tsv or --json was given
+  std::string netrc_file;     // --netrc / --netrc-file: camera credentials read before discovery
+  bool format_given = false;  // --tsv or --json was given
   bool retry_given = false;
 };
 
@@ -31,8 +31,8 @@ struct DiscoveryOptions {
 // (one line) when the option is one of them but malformed or contradicts one given before
 // (--tsv with --json, a second --range or --retry, a range whose start is after its end);
 // `matched` tells whether it was one.
-bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options,
-                          bool& matched, std::string& error);
+bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options, bool& matched,
+                          std::string& error);
 
 // Runs the discovery to its end, reporting progress to `progress`. nullopt with `error` set
 // when it could not run.

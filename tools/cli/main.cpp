@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     break;
   }
   if (command == "discover") return DiscoverMain(args, std::cout, std::cerr);
-  if (IsDeviceCommand(command)) return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
+  if (IsDeviceCommand(command))
+    return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
 #ifdef ORVANDEL_HAVE_FIREWALL
   if (command == "firewall") return FirewallMain(args, std::cout, std::cerr);
 #endif

@@ -66,8 +66,8 @@ pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd, const std:
   auto argv = Argv(args);
   // Everything the child needs is opened before the fork: between fork and exec only
   // async-signal-safe calls are made (the test has threads).
-  const int err_fd = stderr_path.empty() ? -1
-                                         : ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err_fd =
+      stderr_path.empty() ? -1 : ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int null_fd = stdout_fd >= 0 ? -1 : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int out_fd = stdout_fd >= 0 ? stdout_fd : null_fd;
   if (out_fd < 0 || (!stderr_path.empty() && err_fd < 0)) {
@@ -88,7 +88,6 @@ pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd, const std:
   if (null_fd >= 0) ::close(null_fd);
   return pid;
 }
-
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output, const std::string& stderr_path) {
   int fds[2] = {-1, -1};
