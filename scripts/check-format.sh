@@ -10,13 +10,11 @@ if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" > /dev/null 2>&1 || bad+=("$f")
-done
-if [ ${#bad[@]} -gt 0 ]; then
-  printf 'not formatted as .clang-format says (scripts/check-format.sh --fix formats them):\n'
-  printf '  %s\n' "${bad[@]}"
-  exit 1
+# One run over every file; each place that differs is reported as "FILE:LINE:COL: error: ...".
+if report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+  echo "${#files[@]} files formatted as .clang-format says"
+  exit 0
 fi
-echo "${#files[@]} files formatted as .clang-format says"
+printf 'not formatted as .clang-format says (scripts/check-format.sh --fix formats them):\n'
+grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<< "$report" | cut -d: -f1 | uniq | sed 's/^/  /' || printf '%s\n' "$report"
+exit 1

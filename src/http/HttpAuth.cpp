@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "discovery/AsciiText.h"
 #include "http/HttpClient.h"
@@ -274,6 +275,20 @@ const AuthChallenge* StrongestChallenge(const std::vector<AuthChallenge>& challe
   for (const AuthChallenge& c : challenges)
     if (!best || Strength(c) > Strength(*best)) best = &c;
   return best;
+}
+
+std::optional<AuthChallenge> StrongestDigestChallenge(std::string_view header_block, bool* basic_offered) {
+  std::vector<AuthChallenge> digests;
+  if (basic_offered) *basic_offered = false;
+  for (AuthChallenge& c : ParseAuthChallenges(header_block)) {
+    if (c.scheme == AuthScheme::kDigest)
+      digests.push_back(std::move(c));
+    else if (basic_offered)
+      *basic_offered = true;
+  }
+  const AuthChallenge* best = StrongestChallenge(digests);
+  if (!best) return std::nullopt;
+  return *best;
 }
 
 std::string_view AlgorithmName(DigestAlgorithm algorithm) {

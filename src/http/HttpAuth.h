@@ -54,6 +54,9 @@ void ParseAuthField(std::string_view value, std::vector<AuthChallenge>& out);
 // The strongest challenge we can answer: Digest before Basic, SHA-256 before MD5, qop=auth
 // before the older form. Null when there is none.
 const AuthChallenge* StrongestChallenge(const std::vector<AuthChallenge>& challenges);
+// The strongest Digest challenge of a 401's header block, if any; `basic_offered` (when
+// given) tells whether a Basic challenge was among them.
+std::optional<AuthChallenge> StrongestDigestChallenge(std::string_view header_block, bool* basic_offered = nullptr);
 
 // The lower-case hex digest of `data` (MD5 for the MD5 algorithms, SHA-256 for the others).
 std::string DigestHex(DigestAlgorithm algorithm, std::string_view data);

@@ -578,16 +578,6 @@ CHttpClient::Outcome CHttpClient::Authenticate(const UrlParts& parts, const std:
                                                int connect_limit_ms, int receive_limit_ms, int repeat_count) {
   const DeviceCredentials credentials = Credentials();
   AuthMemory& memory = AuthMemory::Instance();
-  // The strongest Digest challenge of the 401 just received; false when only Basic (or
-  // nothing we can answer) was offered.
-  auto take_digest = [&](AuthChallenge& out) {
-    std::vector<AuthChallenge> digests;
-    for (const AuthChallenge& c : ParseAuthChallenges(header_text_))
-      if (c.scheme == AuthScheme::kDigest) digests.push_back(c);
-    const AuthChallenge* best = StrongestChallenge(digests);
-    if (best) out = *best;
-    return best != nullptr;
-  };
   auto refused = [&] {
     unauthorized_ = true;
     return Outcome::kRefused;
@@ -627,8 +617,9 @@ CHttpClient::Outcome CHttpClient::Authenticate(const UrlParts& parts, const std:
       if (!digest) memory.RememberBasic(peer);
       return status == 200 ? Outcome::kOk : Outcome::kFailed;
     }
-    AuthChallenge next;
-    if (!take_digest(next)) return refused();  // only Basic offered: the password is wrong
+    const std::optional<AuthChallenge> offered = StrongestDigestChallenge(header_text_);
+    if (!offered) return refused();  // only Basic offered: the password is wrong
+    const AuthChallenge& next = *offered;
     if (!digest) {
       remember(next);
       continue;

@@ -124,16 +124,8 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
       return true;
     }
     // Refused: answer the challenge when that can still help; otherwise the 401 stands.
-    const std::vector<AuthChallenge> challenges = ParseAuthChallenges(out.header);
-    std::vector<AuthChallenge> digests;
     bool basic_offered = false;
-    for (const AuthChallenge& c : challenges) {
-      if (c.scheme == AuthScheme::kDigest)
-        digests.push_back(c);
-      else
-        basic_offered = true;
-    }
-    const AuthChallenge* best = StrongestChallenge(digests);
+    const std::optional<AuthChallenge> best = StrongestDigestChallenge(out.header, &basic_offered);
     if (best) {
       // A fresh answer refused again means the password is wrong, unless the nonce went
       // stale meanwhile (once); a remembered nonce may simply have expired (once).
