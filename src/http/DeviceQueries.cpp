@@ -17,7 +17,11 @@ namespace orv {
 std::string CameraBaseUrl(const CameraRecord& camera) {
   std::string url = "http://";
   url += camera.ip_address;
-  if (camera.http_port != 0 && camera.http_port != 80) url += ":" + std::to_string(camera.http_port);
+  // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "..." + std::to_string() here.
+  if (camera.http_port != 0 && camera.http_port != 80) {
+    url += ':';
+    url += std::to_string(camera.http_port);
+  }
   return url;
 }
 

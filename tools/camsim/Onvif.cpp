@@ -122,7 +122,8 @@ std::string BuildProbeMatch(const SimCamera& c, const std::string& relates_to) {
   char uuid[64];
   std::snprintf(uuid, sizeof uuid, "urn:uuid:00000000-0000-4000-8000-%02x%02x%02x%02x%02x%02x", c.mac[0], c.mac[1],
                 c.mac[2], c.mac[3], c.mac[4], c.mac[5]);
-  const std::string port = c.ListenPort() == 80 ? "" : ":" + std::to_string(c.ListenPort());
+  std::string port;
+  if (c.ListenPort() != 80) port = ':' + std::to_string(c.ListenPort());
   auto scope = [](const std::string& kind, const std::string& value) {
     std::string encoded;
     for (unsigned char ch : value) {
@@ -230,7 +231,8 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
     return Soap(200, "<tds:SetNetworkDefaultGatewayResponse/>");
   }
   if (HasElement(body, "StartFirmwareUpgrade")) {
-    const std::string port = c.ListenPort() == 80 ? "" : ":" + std::to_string(c.ListenPort());
+    std::string port;
+    if (c.ListenPort() != 80) port = ':' + std::to_string(c.ListenPort());
     return Soap(200, "<tds:StartFirmwareUpgradeResponse><tds:UploadUri>http://" + Address(c.address) + port +
                          kOnvifFirmwarePath +
                          "</tds:UploadUri><tds:UploadDelay>PT0S</tds:UploadDelay>"

@@ -135,7 +135,8 @@ std::string Simulator::ReadyLine() const {
                      " udp=" + std::to_string(options_.udp_port) + " http=";
   bool first = true;
   for (uint16_t p : ports) {
-    text += (first ? "" : ",") + std::to_string(p);
+    if (!first) text += ',';
+    text += std::to_string(p);
     first = false;
   }
   return text;
