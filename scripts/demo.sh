@@ -2,11 +2,16 @@
 # Orvandel in one command: installs what the app and the lab need, builds the app, the
 # command-line tool and the camera simulator (an optimised build, without the tests), starts
 # a lab of 20 simulated cameras in network namespaces of its own and runs the app on the
-# lab's PC side. The lab is removed when the app ends.
+# lab's PC side.
 #
 #   scripts/demo.sh          the app
 #   scripts/demo.sh --cli    a shell on the lab's PC side instead, with orvandel-cli on its
-#                            PATH; the lab is removed when the shell ends
+#                            PATH
+#
+# The two share one lab ("demo"): the second one started uses the lab the first one made, and
+# the lab is removed when the last of them ends. A lab started by hand (scripts/lab.sh up demo)
+# is used and left running. The app and the shell run as the desktop user who started this
+# through sudo, in that user's session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,20 +21,37 @@ case "${1:-}" in
   --cli) mode=cli ;;
   *) echo "usage: $0 [--cli]" >&2; exit 2 ;;
 esac
+# A test runs the demo on a build of its own, in a lab of its own.
+lab=${ORVANDEL_DEMO_LAB:-demo}
+build=${ORVANDEL_DEMO_BUILD:-}
 
-scripts/install-deps.sh demo
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF > /dev/null
-cmake --build build -j "$(nproc)" --target orvandel orvandel-cli orvandel-camsim
+if [ -z "$build" ]; then
+  build=build
+  scripts/install-deps.sh demo
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_PCH=ON > /dev/null
+  cmake --build "$build" -j "$(nproc)" --target orvandel orvandel-cli orvandel-camsim
+fi
+export ORVANDEL_CAMSIM=$PWD/$build/tools/camsim/orvandel-camsim
+[[ $build = /* ]] && export ORVANDEL_CAMSIM=$build/tools/camsim/orvandel-camsim
 
-trap 'scripts/lab.sh down demo' EXIT
-scripts/lab.sh up demo
+# Started from a root login, nobody's desktop session is there to run in.
+if [ "$(id -u)" -eq 0 ] && { [ -z "${SUDO_USER:-}" ] || [ "$SUDO_USER" = root ]; }; then
+  echo "Note: running as root with no desktop user behind sudo, so the $mode runs as root: its settings" \
+       "and file dialogs are root's, and without root's own desktop secret store, passwords given" \
+       "to single cameras last for this session only. Start it as your user (sudo asks when needed)." >&2
+fi
+
+scripts/lab.sh join "$lab" $$
+trap 'scripts/lab.sh leave "$lab" $$' EXIT
 if [ "$mode" = cli ]; then
   echo "A shell on the lab's PC side (192.168.0.100); try: orvandel-cli discover --full"
-  echo "Leave it with exit (or Ctrl+D); the lab is removed then."
+  echo "Leave it with exit (or Ctrl+D)."
   shell=(bash --norc -s)
   [ -t 0 ] && shell=(bash --norc -i)
-  scripts/lab.sh exec demo env PATH="$(pwd)/build/tools/cli:$PATH" PS1='lab$ ' "${shell[@]}"
+  cli_dir=$(cd "$(dirname "$ORVANDEL_CAMSIM")/../cli" && pwd)
+  scripts/lab.sh exec "$lab" env PATH="$cli_dir:/usr/local/bin:/usr/bin:/bin" PS1='lab$ ' "${shell[@]}"
 else
   # The lab's namespaces have no host firewall: the app's start-up leaves the real one alone.
-  scripts/lab.sh exec demo env ORVANDEL_SKIP_FIREWALL=1 build/src/app/orvandel
+  app=$(cd "$(dirname "$ORVANDEL_CAMSIM")/../../src/app" && pwd)/orvandel
+  scripts/lab.sh exec "$lab" env ORVANDEL_SKIP_FIREWALL=1 "$app"
 fi
