@@ -1,6 +1,7 @@
 #include "export/TextExportFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,8 +24,21 @@ bool WriteTextExportFile(const std::string& path, const std::vector<std::string>
   // A file for people and spreadsheets: a camera's name must not run as a formula there.
   WriteTsv(text, headers, rows, true);
   const std::string bytes = text.str();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno);
+  // Non-blocking, so that a FIFO or a device chosen by mistake cannot hang the caller in open();
+  // only a regular file is written (and only a regular file is removed on failure below).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd < 0 && errno != ENXIO) return fail(errno);  // ENXIO: a FIFO that nobody reads
+    if (fd >= 0) ::close(fd);
+    if (error) *error = "not a regular file";
+    return false;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(code);
+  }
   size_t written = 0;
   int code = 0;
   while (written < bytes.size()) {

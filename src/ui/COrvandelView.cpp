@@ -189,13 +189,14 @@ void COrvandelView::FreeFirmwareBuffer() {
 
 bool COrvandelView::ReadFirmwareFile(const QString& path) {
   FreeFirmwareBuffer();
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO chosen in the dialog must not hang the window in open().
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = false;
   struct stat info {};
   // A job carries the image length as a signed 32-bit count: a larger file cannot be sent
   // whole, and cutting it to its low bits would upload a damaged image.
-  if (::fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size <= INT32_MAX) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= INT32_MAX) {
     const auto length = static_cast<uint32_t>(info.st_size);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[length]());
     size_t got = 0;

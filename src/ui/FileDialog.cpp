@@ -1,6 +1,8 @@
 #include "ui/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <deque>
 
 namespace orv {
@@ -27,11 +29,40 @@ QString Intercepted(const QString& filter) {
   return name;
 }
 
+// Qt's own provider finds a file's type, and its icon, by reading the file's first bytes
+// whenever the name says nothing. Some files never answer a read (/proc/kmsg as root, a
+// device), and the dialog asks on the UI thread as a path is typed: the window froze. Here
+// the name alone decides; a file whose name says nothing is a plain file.
+class NameOnlyIconProvider : public QFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return QFileIconProvider::icon(QAbstractFileIconProvider::Folder);
+    const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(mime.iconName(), QFileIconProvider::icon(QAbstractFileIconProvider::File));
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QFileIconProvider::type(info);
+    if (!info.isFile()) return QStringLiteral("Special file");
+    const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeDatabase mimes_;
+};
+
+void UseNameOnlyIcons(QFileDialog& dialog) {
+  static NameOnlyIconProvider provider;  // the dialog keeps a pointer, not the provider
+  dialog.setIconProvider(&provider);
+}
+
 }  // namespace
 
 QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
   if (TheSeam().intercept) return Intercepted(filter);
   QFileDialog dialog(owner, QString(), QString(), filter);
+  UseNameOnlyIcons(dialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -41,6 +72,7 @@ QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
 QString FileDialog::GetSaveFileName(QWidget* owner, const QString& filter, const QString& default_suffix) {
   if (TheSeam().intercept) return Intercepted(filter);
   QFileDialog dialog(owner, QString(), QString(), filter);
+  UseNameOnlyIcons(dialog);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(default_suffix);

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -147,6 +148,9 @@ class ExportTest : public QObject {
                                     << "No such file or directory";
     QTest::newRow("full disk") << "full"
                                << "No space left on device";
+    // A FIFO would hang open() until somebody read it; it is refused and left as it was.
+    QTest::newRow("fifo") << "fifo"
+                          << "not a regular file";
   }
 
   void textExportThatFailsSaysWhyAndLeavesNoFile() {
@@ -169,6 +173,10 @@ class ExportTest : public QObject {
         list_->InsertCamera(cameras_.back().get());
       }
     }
+    if (where == QLatin1String("fifo")) {
+      path = temp_.filePath(QStringLiteral("a-fifo"));
+      QVERIFY(::mkfifo(path.toLocal8Bit().constData(), 0600) == 0);
+    }
     orv::FileDialog::QueueFileName(path);
     orv::ExportText(list_.get(), nullptr);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
@@ -176,7 +184,12 @@ class ExportTest : public QObject {
     QCOMPARE(MessageBox::Shown()[0].icon, int(MessageBox::kError));
     QVERIFY2(MessageBox::Shown()[0].text.contains(path) && MessageBox::Shown()[0].text.endsWith(reason),
              qPrintable(MessageBox::Shown()[0].text));
-    QVERIFY(!QFile::exists(path));  // no partial list left
+    if (where == QLatin1String("fifo")) {
+      QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());  // not removed, not replaced
+      QVERIFY(::unlink(path.toLocal8Bit().constData()) == 0);
+    } else {
+      QVERIFY(!QFile::exists(path));  // no partial list left
+    }
     QVERIFY(opened_.isEmpty());
     if (where == QLatin1String("full")) ::umount2(QFileInfo(path).path().toLocal8Bit().constData(), MNT_DETACH);
   }

@@ -47,9 +47,10 @@ bool ParseSeconds(const std::string& text, int& seconds) {
   return seconds >= 1 && seconds <= 86400;
 }
 
-// The whole of a regular, non-empty file that fits a job's 32-bit length.
+// The whole of a regular, non-empty file that fits a job's 32-bit length. Opened
+// non-blocking, so that a FIFO named by mistake is refused instead of waited on.
 bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= 0x7fffffff;
