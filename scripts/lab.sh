@@ -2,9 +2,12 @@
 # A camera lab for trying Orvandel by hand, in network namespaces of its own: nothing it
 # sends can reach this machine's network.
 #
-#   scripts/lab.sh up NAME [camsim options]   PC namespace NAME-pc and camera namespace
+#   scripts/lab.sh up NAME [--cameras FILE] [camsim options]
+#                                             PC namespace NAME-pc and camera namespace
 #                                             NAME-cams joined by a veth (192.168.0.0/24, the PC
-#                                             at 192.168.0.100), with 20 simulated cameras
+#                                             at 192.168.0.100), with the demo's 20 simulated
+#                                             cameras, or those of FILE (one camera per line)
+#   scripts/lab.sh cameras                    prints the demo's camera lines, a start for FILE
 #   scripts/lab.sh exec NAME COMMAND [ARG...] runs COMMAND in the PC namespace (as the user who
 #                                             called sudo, with the desktop session kept)
 #   scripts/lab.sh down NAME                  stops the simulator and removes everything
@@ -27,11 +30,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-usage() { sed -n '5,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-[ $# -ge 2 ] || usage
+usage() { sed -n '5,23p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ "${1:-}" = cameras ] || [ $# -ge 2 ] || usage
 action=$1
-name=$2
-shift 2
+name=${2:-cameras}
+shift $(($# < 2 ? $# : 2))
 case "$name" in *[!A-Za-z0-9_-]*|"") echo "lab.sh: NAME takes letters, digits, - and _" >&2; exit 2 ;; esac
 pc_ns="$name-pc"
 cam_ns="$name-cams"
@@ -89,6 +92,12 @@ down() {
 }
 
 up() {
+  local cameras=""
+  if [ "${1:-}" = --cameras ]; then
+    [ -r "${2:-}" ] || { echo "lab.sh: --cameras takes a readable file of camera lines" >&2; exit 2; }
+    cameras=$2
+    shift 2
+  fi
   [ -x "$camsim" ] || { echo "lab.sh: no simulator at $camsim (build first, or set ORVANDEL_CAMSIM)" >&2; exit 1; }
   if ip netns list | awk '{print $1}' | grep -qx -e "$pc_ns" -e "$cam_ns"; then
     echo "lab.sh: lab $name exists already (lab.sh down $name)" >&2
@@ -110,7 +119,7 @@ up() {
   # sit at (and move to) any address without one interface address each.
   ip -n "$cam_ns" route add local 192.168.0.0/24 dev lo table local
   ip -n "$cam_ns" route add 192.168.0.100/32 dev cams0 table local
-  write_cameras > "$state/cameras.txt"
+  if [ -n "$cameras" ]; then cp "$cameras" "$state/cameras.txt"; else write_cameras > "$state/cameras.txt"; fi
   ip netns exec "$cam_ns" setsid "$camsim" --file "$state/cameras.txt" --log "$state/camsim.log" "$@" \
     > "$state/camsim.out" 2>&1 < /dev/null 9>&- &
   echo $! > "$state/camsim.pid"
@@ -121,7 +130,7 @@ up() {
   done
   grep -q '^ready' "$state/camsim.out" || { echo "lab.sh: the simulator did not start" >&2; down; exit 1; }
   trap - ERR
-  echo "lab $name is up: PC 192.168.0.100 in $pc_ns, 20 cameras in $cam_ns (log: $state/camsim.log)"
+  echo "lab $name is up: PC 192.168.0.100 in $pc_ns, $(grep -c '^name=' "$state/cameras.txt") cameras in $cam_ns (log: $state/camsim.log)"
   echo "run: scripts/lab.sh exec $name build/tools/cli/orvandel-cli discover; remove it: scripts/lab.sh down $name"
 }
 
@@ -212,6 +221,7 @@ leave() {
 }
 
 case "$action" in
+  cameras) write_cameras ;;
   up) up "$@" ;;
   exec) run_in_pc "$@" ;;
   down) down; rm -rf "$(users_dir)" ;;
