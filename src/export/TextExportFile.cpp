@@ -12,6 +12,12 @@
 
 namespace orv {
 
+void WriteTextExport(std::ostream& out, const std::vector<std::string>& headers,
+                     const std::vector<std::vector<std::string>>& rows) {
+  // A text for people and spreadsheets: a camera's name must not run as a formula there.
+  WriteTsv(out, headers, rows, true);
+}
+
 bool WriteTextExportFile(const std::string& path, const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, std::string* error) {
   auto fail = [error](int code) {
@@ -21,8 +27,7 @@ bool WriteTextExportFile(const std::string& path, const std::vector<std::string>
   // The whole text first (the line ends are written as CR LF by the writer itself), then
   // one file written with every failure seen, the one of the final close included.
   std::ostringstream text(std::ios::binary);
-  // A file for people and spreadsheets: a camera's name must not run as a formula there.
-  WriteTsv(text, headers, rows, true);
+  WriteTextExport(text, headers, rows);
   const std::string bytes = text.str();
   // Non-blocking, so that a FIFO or a device chosen by mistake cannot hang the caller in open();
   // only a regular file is written (and only a regular file is removed on failure below).

@@ -4,10 +4,16 @@
 // as a formula is written as text. The save dialog and the boxes around it belong to the
 // windows (ui/TextExportCommand.h).
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace orv {
+
+// The file's bytes on `out`. The command-line tool's --tsv writes its list with this too, so
+// that its output and the app's file are the same text, guarded the same way.
+void WriteTextExport(std::ostream& out, const std::vector<std::string>& headers,
+                     const std::vector<std::vector<std::string>>& rows);
 
 // Writes the file at the full `path`, creating it or replacing its content. False when the
 // file cannot be opened or the writing fails (a full disk, say), with the system's reason in

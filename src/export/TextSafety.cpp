@@ -43,6 +43,14 @@ size_t Utf8Length(std::string_view s, size_t i, uint32_t& cp) {
 
 bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// The Arabic letter mark, the left-to-right and right-to-left marks, the embeddings and
+// overrides, and the isolates: on a terminal, a name holding U+202E shows the rest of its
+// line backwards.
+bool IsBidiControl(uint32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 void AppendHexByte(std::string& out, const char* prefix, unsigned value, int digits) {
   char buf[12];
   std::snprintf(buf, sizeof buf, "%s%0*x", prefix, digits, value);
@@ -57,7 +65,8 @@ std::string EscapeForTerminal(std::string_view text, bool keep_line_breaks) {
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = 0;
     const size_t len = Utf8Length(text, i, cp);
-    if (len == 0 || (IsControl(cp) && !(keep_line_breaks && (cp == '\n' || cp == '\r' || cp == '\t')))) {
+    const bool line_break = keep_line_breaks && (cp == '\n' || cp == '\r' || cp == '\t');
+    if (len == 0 || (IsControl(cp) && !line_break) || IsBidiControl(cp)) {
       const size_t n = len == 0 ? 1 : len;
       for (size_t k = 0; k < n; ++k) AppendHexByte(out, "\\x", static_cast<unsigned char>(text[i + k]), 2);
       i += n;

@@ -11,7 +11,9 @@ namespace orv {
 // For a terminal: every control character (C0, DEL, C1) and every byte that is not part of
 // a well-formed UTF-8 character is written as \xHH (so ESC shows as \x1b), and a backslash
 // as \\ so that the escapes cannot be forged. With `keep_line_breaks`, LF, CR and TAB stay
-// (a multi-line answer keeps its lines).
+// (a multi-line answer keeps its lines). The bidirectional controls (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) are escaped the same way, byte by byte (U+202E as
+// \xe2\x80\xae): they would turn the rest of the line around, the columns after them included.
 std::string EscapeForTerminal(std::string_view text, bool keep_line_breaks = false);
 
 // Well-formed UTF-8: every byte that does not belong to a well-formed character (overlong

@@ -5,18 +5,22 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "LabCameras.h"
 #include "NetLab.h"
+#include "export/TextSafety.h"
 
 namespace orv::lab {
 namespace {
@@ -180,9 +184,11 @@ TEST_F(CliLab, JsonDescribesTheSameCameras) {
 
 // Runs orvandel-cli with `args` as a separate process, stdout and stderr each into a pipe.
 // With `without_sockets`, socket() fails in the child with EMFILE, as it does when the
-// process has no descriptor left. Returns the exit status (125: the filter could not be
-// installed); fills stdout and stderr.
-int RunCli(const std::vector<std::string>& args, std::string& out, std::string& err, bool without_sockets = false) {
+// process has no descriptor left. With `limit_s`, the child is killed (SIGALRM) when it
+// runs that long, and the status is -1. Returns the exit status (125: the filter could not
+// be installed); fills stdout and stderr.
+int RunCli(const std::vector<std::string>& args, std::string& out, std::string& err, bool without_sockets = false,
+           unsigned limit_s = 0) {
   int o[2], e[2];
   if (pipe(o) != 0 || pipe(e) != 0) return -1;
   std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
@@ -192,7 +198,8 @@ int RunCli(const std::vector<std::string>& args, std::string& out, std::string& 
   if (pid == 0) {
     dup2(o[1], 1);
     dup2(e[1], 2);
-    close(0);  // no terminal: the tool must not wait for an answer
+    close(0);                     // no terminal: the tool must not wait for an answer
+    if (limit_s) alarm(limit_s);  // kept across exec
     if (without_sockets) {
       struct sock_filter filter[] = {
           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
@@ -325,6 +332,112 @@ TEST_F(CliLab, SelectByMacAndSerialExactlyAndNothingWhenAnItemMatchesNone) {
   std::sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) { return host(x) < host(y); });
   EXPECT_EQ(out, expected[0] + "\tSuccess\n" + expected[1] + "\tSuccess\n");
   EXPECT_EQ(LogLines(net_->log_path, "http ").size(), 2u);
+}
+
+// Cameras whose names are made for a spreadsheet or a terminal, and a netrc file made the
+// way people write them (comments, MACs with dashes) or the way a mistake does (a FIFO,
+// leading zeros).
+class CliInputLab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cameras_ = MakeCameras(3, 3);
+    cameras_[0].name = "=cmd|x";
+    cameras_[1].name = "\xE2\x80\xAEgpj.exe";  // U+202E: the rest of the line turned around
+    for (LabCamera& c : cameras_) {
+      c.port = 80;
+      c.extra = "auth=basic user=op" + c.serial.substr(c.serial.size() - 1) + " password=pw-" + c.serial;
+    }
+    std::string error;
+    net_ = lab_.AddNetwork(SubnetAddress(3, 1), SubnetAddress(3, 2), 24, &error);
+    ASSERT_NE(net_, nullptr) << error;
+    const std::string file = lab_.TempPath("cameras.txt");
+    ASSERT_TRUE(WriteCameraFile(file, cameras_));
+    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
+  }
+
+  std::string WriteNetrc(const std::string& text) {
+    const std::string path = lab_.TempPath("netrc");
+    std::ofstream(path) << text;
+    EXPECT_EQ(::chmod(path.c_str(), 0600), 0);
+    return path;
+  }
+
+  NetLab lab_;
+  NetLab::Network* net_ = nullptr;
+  std::vector<LabCamera> cameras_;
+};
+
+TEST_F(CliInputLab, TsvGuardsFormulasAndTheTableEscapesBidiControls) {
+  std::string out, err;
+  ASSERT_EQ(RunCli({"discover", "--tsv"}, out, err), 0) << err;
+  EXPECT_NE(out.find(cameras_[0].ip + "\t'=cmd|x\t"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\t=cmd"), std::string::npos) << out;
+  // The TSV is a file's text: the override stays as the camera reported it.
+  EXPECT_NE(out.find(cameras_[1].ip + "\t\xE2\x80\xAEgpj.exe\t"), std::string::npos) << out;
+  size_t rows = 0;
+  for (size_t pos = 0, end; (end = out.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+    const std::string line = out.substr(pos, end - pos);
+    if (line.empty()) continue;
+    ++rows;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 9) << line;
+  }
+  EXPECT_EQ(rows, 1 + cameras_.size());
+
+  out.clear();
+  ASSERT_EQ(RunCli({"discover"}, out, err), 0) << err;
+  EXPECT_EQ(out.find("\xE2\x80\xAE"), std::string::npos) << EscapeForTerminal(out, true);
+  EXPECT_NE(out.find(cameras_[1].ip + "  \\xe2\\x80\\xaegpj.exe  "), std::string::npos) << out;
+}
+
+// A FIFO would block the opening until something writes to it: refused at once, before any
+// discovery, with a line that says why.
+TEST_F(CliInputLab, NetrcFifoIsRefusedAtOnce) {
+  const std::string fifo = lab_.TempPath("netrc-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string out, err;
+  const auto start = std::chrono::steady_clock::now();
+  const int status = RunCli({"reboot", "--netrc-file", fifo, "--select", "all", "--yes"}, out, err, false, 15);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(status, 2) << "-1: still waiting on the FIFO after 15 s";
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  EXPECT_EQ(err, "orvandel-cli: " + fifo + ": not a regular file (a FIFO); refused\n");
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());
+}
+
+// Comments are read as curl reads them, and a MAC address written with dashes in lower
+// case is the camera's: it gets its own account. Before, the comment was an "unexpected
+// word", and the dashed MAC matched nothing, sending the default account.
+TEST_F(CliInputLab, NetrcCommentsAndAnyMacSpellingReachTheCamera) {
+  std::string mac = cameras_[0].MacText();
+  std::replace(mac.begin(), mac.end(), ':', '-');
+  std::transform(mac.begin(), mac.end(), mac.begin(), ::tolower);
+  const std::string account = " login op" + cameras_[0].serial.substr(cameras_[0].serial.size() - 1) + " password pw-" +
+                              cameras_[0].serial + "\n";
+  for (const std::string& text :
+       {"machine " + mac + account, "# the lab's cameras\nmachine " + mac + "  # the first\n " + account}) {
+    SCOPED_TRACE(text);
+    const std::string netrc = WriteNetrc(text);
+    std::string out, err;
+    EXPECT_EQ(RunCli({"reboot", "--netrc-file", netrc, "--select", cameras_[0].ip, "--yes"}, out, err), 0) << err;
+    EXPECT_EQ(out, cameras_[0].ip + "\tSuccess\n");
+  }
+}
+
+// An address with a leading zero names no camera for sure (octal to some readers): the file
+// is refused with its line, and nothing is sent, rather than the default account.
+TEST_F(CliInputLab, NetrcAddressWithLeadingZerosIsRefusedWithItsLine) {
+  const std::string& ip = cameras_[0].ip;  // 10.61.3.10
+  const std::string zeros = ip.substr(0, ip.rfind('.') + 1) + "010";
+  const std::string netrc = WriteNetrc("\n\nmachine " + zeros + " login op0 password pw-" + cameras_[0].serial + "\n");
+  std::string out, err;
+  EXPECT_EQ(RunCli({"reboot", "--netrc-file", netrc, "--select", ip, "--yes"}, out, err), 2);
+  EXPECT_EQ(err, "orvandel-cli: " + netrc + ": line 3: machine \"" + zeros +
+                     "\" is not a dotted IPv4 address (four numbers 0 to 255 without leading zeros, as in "
+                     "192.168.0.10)\n");
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(LogLines(net_->log_path, "http ").empty());
+  EXPECT_EQ(err.find("pw-"), std::string::npos);
 }
 
 }  // namespace

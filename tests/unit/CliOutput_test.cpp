@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CameraOutput.h"
+#include "export/CameraColumns.h"
+#include "export/TextExportFile.h"
 
 namespace orv::cli {
 namespace {
@@ -45,6 +52,69 @@ TEST(CliOutput, TsvIsTheTextExportFormat) {
             "10.0.0.5\t\xEC\xA0\x95\xEB\xAC\xB8\tM\t\t80\t\t\t\t\t\r\n"
             "10.0.0.5\tLobby\tM\t\t80\t\t\t\t\t\r\n"
             "\r\n");
+}
+
+CameraRecordPtr Named(const std::string& name) {
+  CameraRecordPtr r = CreateCameraRecord();
+  CopyText(r->ip_address, "10.0.0.7");
+  CopyText(r->name, name.c_str());
+  CopyText(r->model, "M");
+  r->http_port = 80;
+  return r;
+}
+
+// A spreadsheet opening the --tsv output runs none of the cameras' names: each cell is
+// guarded as the app's text export guards it, and the output is that file's text, byte for
+// byte. A row keeps its ten cells.
+TEST(CliOutput, TsvGuardsFormulasAsTheTextExportFile) {
+  struct Case {
+    std::string name;
+    std::string cell;
+  };
+  const Case cases[] = {{"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+                        {"=cmd|x", "'=cmd|x"},
+                        {"+1", "'+1"},
+                        {"-2+3", "'-2+3"},
+                        {"@SUM(A1)", "'@SUM(A1)"},
+                        {"-", "-"},
+                        {"a=b", "a=b"},
+                        {"=a\tb", "'=a b"}};
+  char dir[] = "/tmp/orv-cli-tsv-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/list.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CameraRecordPtr> cameras;
+    cameras.push_back(Named(c.name));
+    std::ostringstream out;
+    PrintCameras(out, OutputFormat::kTsv, cameras);
+    const std::string text = out.str();
+    const size_t first = text.find("\r\n") + 2;
+    const std::string row = text.substr(first, text.find("\r\n", first) - first);
+    EXPECT_EQ(row, "10.0.0.7\t" + c.cell + "\tM\t\t80\t\t\t\t\t");
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 9);
+
+    const auto cells = CameraCellTexts(*cameras[0]);
+    ASSERT_TRUE(WriteTextExportFile(path, std::vector<std::string>(kColumnHeaders.begin(), kColumnHeaders.end()),
+                                    {std::vector<std::string>(cells.begin(), cells.end())}));
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(file), {}));
+  }
+  ::unlink(path.c_str());
+  ::rmdir(dir);
+}
+
+// A right-to-left override in a name would show the rest of the table's line backwards.
+TEST(CliOutput, TableEscapesBidiControls) {
+  std::vector<CameraRecordPtr> cameras;
+  cameras.push_back(Named("gate\xE2\x80\xAEgpj.exe"));
+  cameras.push_back(Named("\xE2\x81\xA7x\xE2\x80\x8F"));
+  std::ostringstream out;
+  PrintCameras(out, OutputFormat::kTable, cameras);
+  const std::string text = out.str();
+  EXPECT_EQ(text.find("\xE2\x80\xAE"), std::string::npos) << text;
+  EXPECT_NE(text.find("10.0.0.7  gate\\xe2\\x80\\xaegpj.exe    M"), std::string::npos) << text;
+  EXPECT_NE(text.find("10.0.0.7  \\xe2\\x81\\xa7x\\xe2\\x80\\x8f"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "Netrc.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "discovery/CameraRecord.h"
@@ -28,7 +31,7 @@ TEST(Netrc, ReadsMachinesDefaultQuotesAndMacros) {
   EXPECT_EQ(entries[0].machine, "10.0.0.5");
   EXPECT_EQ(entries[0].login, "admin");
   EXPECT_EQ(entries[0].password, "two words");
-  EXPECT_EQ(entries[1].machine, "02:00:00:00:00:0a");
+  EXPECT_EQ(entries[1].machine, "02:00:00:00:00:0A");  // a MAC's key is upper case
   EXPECT_EQ(entries[1].password, "q\"uote");
   EXPECT_EQ(entries[2].machine, "");
   EXPECT_EQ(entries[2].login, "guest");
@@ -47,6 +50,80 @@ TEST(Netrc, ErrorsNeverQuoteAPassword) {
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
     EXPECT_EQ(error.find("extra"), std::string::npos) << error;
   }
+}
+
+// Comments as curl reads them, and machine names: a MAC in any spelling is one key, an
+// address must be strict (a leading zero is octal to some readers), a host name stays.
+TEST(Netrc, CommentsAndMachineNames) {
+  struct Case {
+    const char* text;
+    const char* machine;   // the single entry's key; nullptr: refused
+    const char* password;  // its password, or the refusal's start
+  };
+  const Case cases[] = {
+      {"# cameras of the hall\nmachine 10.0.0.5 login a password b\n", "10.0.0.5", "b"},
+      {"machine 10.0.0.5 login a password b # the hall\n", "10.0.0.5", "b"},
+      {"machine 10.0.0.5 # the hall\n  login a\n  password b\n", "10.0.0.5", "b"},
+      {"#machine 10.0.0.6 login x password y\nmachine 10.0.0.5 login a password b", "10.0.0.5", "b"},
+      {"machine 10.0.0.5 login a password p#ss", "10.0.0.5", "p#ss"},
+      {"machine 10.0.0.5 login a password \"#pw\"", "10.0.0.5", "#pw"},
+      {"machine 10.0.0.5 login a password #pw\n\"pw2\"", "10.0.0.5", "pw2"},
+      {"machine 02-00-00-00-00-0b login a password b", "02:00:00:00:00:0B", "b"},
+      {"machine 02:00:00:00:00:0b login a password b", "02:00:00:00:00:0B", "b"},
+      {"machine 02-0A-0b:00-00-FF login a password b", "02:0A:0B:00:00:FF", "b"},
+      {"machine 0.0.0.0 login a password b", "0.0.0.0", "b"},
+      {"machine cam-7.example login a password b", "cam-7.example", "b"},
+      {"machine 02-00-00-00-00 login a password b", "02-00-00-00-00", "b"},
+      {"\n\nmachine 010.000.000.005 login a password b", nullptr, "line 3: machine \"010.000.000.005\""},
+      {"machine 10.0.0.05 login a password b", nullptr, "line 1: machine \"10.0.0.05\""},
+      {"machine 10.5 login a password b", nullptr, "line 1: "},
+      {"machine 10.0.0.256 login a password b", nullptr, "line 1: "},
+      {"machine 1.2.3.4.5 login a password b", nullptr, "line 1: "},
+      {"machine 0x0a.0.0.5 login a password b", nullptr, "line 1: "},
+      {"machine 167772165 login a password b", nullptr, "line 1: "},
+      {"# x\nmachine 10.0.0.5.\n", nullptr, "line 2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<NetrcEntry> entries;
+    std::string error;
+    if (!c.machine) {
+      EXPECT_FALSE(ParseNetrc(c.text, entries, error));
+      EXPECT_EQ(error.rfind(c.password, 0), 0u) << error;
+      EXPECT_NE(error.find("dotted IPv4 address"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_TRUE(ParseNetrc(c.text, entries, error)) << error;
+    if (entries.size() != 1u) {
+      ADD_FAILURE() << entries.size() << " entries";
+      continue;
+    }
+    EXPECT_EQ(entries[0].machine, c.machine);
+    EXPECT_EQ(entries[0].password, c.password);
+  }
+}
+
+// A FIFO in the netrc's place would block the open until something writes to it: it is
+// refused at once. The wait is bounded: a hanging load is released by a writer and fails.
+TEST(Netrc, RefusesAFifoWithoutWaiting) {
+  char dir[] = "/tmp/orv-netrc-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/netrc";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::string error;
+  auto load = std::async(std::launch::async, [&] { return LoadNetrc(path, error); });
+  if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    ADD_FAILURE() << "LoadNetrc still waits on the FIFO after 5 s";
+  }
+  EXPECT_FALSE(load.get());
+  EXPECT_EQ(error, path + ": not a regular file (a FIFO); refused");
+  ::unlink(path.c_str());
+  error.clear();
+  EXPECT_FALSE(LoadNetrc(dir, error));  // a directory, likewise
+  EXPECT_EQ(error, std::string(dir) + ": not a regular file (a directory); refused");
+  ::rmdir(dir);
 }
 
 TEST(Netrc, RefusesAFileOthersCanReadAndAppliesAPrivateOne) {

@@ -53,6 +53,39 @@ TEST(TextSafety, Table) {
   }
 }
 
+// The bidirectional controls turn the rest of a terminal line around: each is escaped byte
+// by byte, as the other controls are; the characters next to them, and other scripts, stay.
+// JSON and TSV carry them as they are (they are text there, not a terminal).
+TEST(TextSafety, BidiControlsAreEscapedForATerminal) {
+  struct Case {
+    const char* in;
+    const char* terminal;
+  };
+  const Case cases[] = {
+      {"\xD8\x9C", "\\xd8\\x9c"},           // U+061C arabic letter mark
+      {"\xE2\x80\x8E", "\\xe2\\x80\\x8e"},  // U+200E left-to-right mark
+      {"\xE2\x80\x8F", "\\xe2\\x80\\x8f"},  // U+200F right-to-left mark
+      {"\xE2\x80\xAA", "\\xe2\\x80\\xaa"},  // U+202A left-to-right embedding
+      {"\xE2\x80\xAB", "\\xe2\\x80\\xab"},  // U+202B
+      {"\xE2\x80\xAC", "\\xe2\\x80\\xac"},  // U+202C pop directional formatting
+      {"\xE2\x80\xAD", "\\xe2\\x80\\xad"},  // U+202D
+      {"\xE2\x80\xAE", "\\xe2\\x80\\xae"},  // U+202E right-to-left override
+      {"\xE2\x81\xA6", "\\xe2\\x81\\xa6"},  // U+2066 left-to-right isolate
+      {"\xE2\x81\xA7", "\\xe2\\x81\\xa7"},  // U+2067
+      {"\xE2\x81\xA8", "\\xe2\\x81\\xa8"},  // U+2068
+      {"\xE2\x81\xA9", "\\xe2\\x81\\xa9"},  // U+2069 pop directional isolate
+      {"gate\xE2\x80\xAEgpj.exe", "gate\\xe2\\x80\\xaegpj.exe"},
+      {"\xD8\x9B \xE2\x80\x8D \xE2\x80\x90 \xE2\x80\xAF \xE2\x81\xA5 \xE2\x81\xAA \xD7\xA9",  // neighbours, Hebrew
+       "\xD8\x9B \xE2\x80\x8D \xE2\x80\x90 \xE2\x80\xAF \xE2\x81\xA5 \xE2\x81\xAA \xD7\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeForTerminal(c.in), c.terminal) << c.in;
+    EXPECT_EQ(EscapeForTerminal(c.in, true), c.terminal) << c.in;
+    EXPECT_EQ(JsonStringContent(c.in), c.in);
+    EXPECT_EQ(TsvCell(c.in, true), c.in);
+  }
+}
+
 TEST(TextSafety, TsvCells) {
   struct Case {
     const char* in;

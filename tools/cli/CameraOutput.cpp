@@ -6,8 +6,8 @@
 
 #include "discovery/Ipv4.h"
 #include "export/CameraColumns.h"
+#include "export/TextExportFile.h"
 #include "export/TextSafety.h"
-#include "export/TsvWriter.h"
 
 namespace orv::cli {
 
@@ -109,11 +109,13 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
     rows.emplace_back(cells.begin(), cells.end());
   }
   if (format == OutputFormat::kTsv) {
-    WriteTsv(out, headers, rows);
+    // Byte for byte the app's text export, a cell that a spreadsheet would run as a
+    // formula written as text: the TSV is made to be opened in one.
+    WriteTextExport(out, headers, rows);
     return;
   }
   // The table (for people) ends with how each camera was found; the TSV keeps the list's
-  // ten columns, byte for byte as the app's text export.
+  // ten columns.
   headers.emplace_back("Found By");
   for (size_t i = 0; i < cameras.size(); ++i) {
     std::string names;

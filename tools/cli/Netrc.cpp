@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
 
 namespace orv::cli {
@@ -23,9 +25,16 @@ class Tokens {
   // The next token; false at the end. `line` is where it starts.
   bool Next(std::string& token, bool& ok) {
     ok = true;
-    while (pos_ < text_.size() && IsBlank(text_[pos_])) {
-      if (text_[pos_] == '\n') ++line_;
-      ++pos_;
+    for (;;) {
+      while (pos_ < text_.size() && IsBlank(text_[pos_])) {
+        if (text_[pos_] == '\n') ++line_;
+        ++pos_;
+      }
+      // As curl reads it: a word that begins with '#' starts a comment up to the end of
+      // the line ("p#ss" is a word, "#pass" needs its quotes).
+      if (pos_ >= text_.size() || text_[pos_] != '#') break;
+      const size_t end = text_.find('\n', pos_);
+      pos_ = end == std::string_view::npos ? text_.size() : end;
     }
     if (pos_ >= text_.size()) return false;
     token.clear();
@@ -67,7 +76,61 @@ class Tokens {
   int line_ = 1;
 };
 
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// "02-00-00-00-00-0b", "02:00:00:00:00:0b" and so on: six pairs of hex digits, each pair
+// after the first behind a ':' or a '-'.
+bool IsMacText(std::string_view text) {
+  if (text.size() != 17) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i % 3 == 2 ? text[i] != ':' && text[i] != '-' : !IsHex(text[i])) return false;
+  }
+  return true;
+}
+
+// A name meant as an IPv4 address: dot-separated parts of decimal digits or of "0x" and hex
+// digits, as the socket library reads them ("10.1", "010.0.0.1", "0x0a.0.0.1", "167772165"),
+// empty parts included ("10.0.0.5.").
+bool LooksLikeAddress(std::string_view text) {
+  bool any_digit = false;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('.', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view part = text.substr(start, end - start);
+    const bool hex = part.size() > 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X');
+    if (hex) part.remove_prefix(2);
+    for (const char c : part)
+      if (hex ? !IsHex(c) : (c < '0' || c > '9')) return false;
+    any_digit = any_digit || !part.empty();
+    start = end + 1;
+  }
+  return any_digit;
+}
+
+const char* FileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "another kind of file";
+}
+
 }  // namespace
+
+bool NetrcMachineKey(std::string_view name, std::string& key) {
+  if (IsMacText(name)) {
+    key = std::string(name);
+    for (char& c : key) {
+      if (c == '-') c = ':';
+      if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return true;
+  }
+  uint32_t host = 0;
+  if (LooksLikeAddress(name) && !ParseStrictDottedHost(name, host)) return false;
+  key = std::string(name);
+  return true;
+}
 
 bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::string& error) {
   entries.clear();
@@ -83,7 +146,13 @@ bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::st
     if (!ok) return fail("a quoted value does not end");
     if (token == "machine") {
       if (!tokens.Next(token, ok) || !ok) return fail("\"machine\" needs a name");
-      entries.push_back(NetrcEntry{token, std::nullopt, std::nullopt});
+      std::string key;
+      // Refused names hold digits, dots and hex digits only: they can be quoted.
+      if (!NetrcMachineKey(token, key))
+        return fail("machine \"" + token +
+                    "\" is not a dotted IPv4 address (four numbers 0 to 255 without leading zeros, as in "
+                    "192.168.0.10)");
+      entries.push_back(NetrcEntry{key, std::nullopt, std::nullopt});
       current = &entries.back();
     } else if (token == "default") {
       entries.push_back(NetrcEntry{});
@@ -105,7 +174,9 @@ bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::st
 }
 
 bool LoadNetrc(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking: opening a FIFO for reading would wait for a writer, for ever. What is
+  // read is a regular file (checked below), which never blocks.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return false;
@@ -114,7 +185,7 @@ bool LoadNetrc(const std::string& path, std::string& error) {
   std::string text;
   bool read_ok = ::fstat(fd, &st) == 0;
   if (read_ok && !S_ISREG(st.st_mode)) {
-    error = path + ": not a regular file";
+    error = path + ": not a regular file (" + FileKind(st.st_mode) + "); refused";
   } else if (read_ok && st.st_uid != ::geteuid()) {
     error = path + ": belongs to another user; refused";
   } else if (read_ok && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {

@@ -22,8 +22,9 @@ const char kDiscoveryOptions[] =
     "                    the ports given (default 80); a camera keeps the port it answered on\n"
     "  --netrc           read camera credentials from ~/.netrc\n"
     "  --netrc-file FILE read camera credentials from FILE (\"machine ADDR login USER password\n"
-    "                    PASS\" lines and a \"default\" entry); the file must be readable by its\n"
-    "                    owner only\n";
+    "                    PASS\" lines and a \"default\" entry, # starts a comment); ADDR is a\n"
+    "                    MAC address (with : or -, any case) or a dotted IPv4 address without\n"
+    "                    leading zeros; the file must be a regular file readable by its owner only\n";
 
 const char kSelectOptions[] =
     "  --select ITEMS    all, or a comma-separated list of IP addresses, MAC addresses and\n"
@@ -50,7 +51,10 @@ struct CommandHelp {
 constexpr CommandHelp kCommands[] = {
     {"discover", "discover [DISCOVERY OPTIONS] [--tsv | --json]",
      "Finds the cameras and prints them sorted by IP address: an aligned table, the text\n"
-     "export's tab-separated lines (--tsv) or a JSON array (--json). Progress goes to stderr.\n",
+     "export's tab-separated lines (--tsv) or a JSON array (--json). Progress goes to stderr.\n"
+     "The table shows the control characters of camera text, bidirectional ones (U+202E)\n"
+     "included, as \\xHH; --tsv, like the text export, writes a cell that a spreadsheet would\n"
+     "run as a formula (=, +, - or @ first) with a leading ' so that it stays text.\n",
      true, false},
     {"reboot", "reboot [DISCOVERY OPTIONS] --select ITEMS [--yes]", "Reboots the selected cameras.\n", true, true},
     {"reset", "reset [DISCOVERY OPTIONS] --select ITEMS [--yes]",
