@@ -81,6 +81,11 @@ int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, co
   return claimed == source ? ADDRESS_CONFIRMED : ADDRESS_UNCONFIRMED;
 }
 
+void MarkReplyAddress(CameraRecord& reply, uint32_t source, const std::set<std::string>& own) {
+  CopyText(reply.reply_source, FormatDottedNet(source));
+  reply.address_trust = ClaimedAddressTrust(ParseDottedNet(reply.ip_address), source, reply.subnet_mask, own);
+}
+
 const char* AddressingModeText(Addressing a) {
   switch (a) {
     case Addressing::Static:

@@ -46,6 +46,10 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const cha
 // is the reply's subnet mask, `own` the PC's adapter addresses (dotted). All in network
 // order.
 int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
+// Marks a parsed reply by its sender `source` (network order): `reply_source`, and the trust
+// of the address it names (its own mask and `own` as for ClaimedAddressTrust). Discovery
+// and the check after a command judge a reply by this one rule.
+void MarkReplyAddress(CameraRecord& reply, uint32_t source, const std::set<std::string>& own);
 
 // Address, mask and gateway in network order.
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,

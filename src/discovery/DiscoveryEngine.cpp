@@ -452,9 +452,7 @@ CameraRecordPtr DiscoveryEngine::ParseReply(const RawReply& reply) const {
   if (!record) return record;
   // The reply names the camera's address; whether a request may go there depends on who
   // sent it.
-  CopyText(record->reply_source, FormatDottedNet(reply.source));
-  record->address_trust =
-      ClaimedAddressTrust(ParseDottedNet(record->ip_address), reply.source, record->subnet_mask, own_addresses_);
+  MarkReplyAddress(*record, reply.source, own_addresses_);
   return record;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "discovery/Adapters.h"
 #include "discovery/AsciiText.h"
 #include "discovery/Datagrams.h"
 #include "discovery/Ipv4.h"
@@ -12,6 +13,8 @@
 #include "http/DeviceCommands.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
+#include "onvif/OnvifDevice.h"
+#include "onvif/OnvifXml.h"
 
 namespace orv {
 namespace {
@@ -42,6 +45,27 @@ struct Sighting {
   uint16_t port = 0;
   std::string ip_mode;  // "static", "dhcp", "apipa"; empty when not told
 };
+
+// Whether a request may go to `address` (its subnet mask `mask`, 0 when not known): never
+// to an address that discovery would mark as never contacted.
+bool Contactable(const CheckRequest& r, const std::string& address, uint32_t mask) {
+  const uint32_t a = ParseDottedNet(address);
+  return a != INADDR_NONE && ClaimedAddressTrust(a, a, mask, r.own) != ADDRESS_NEVER;
+}
+
+// Where the command said the camera would be: true when `address` is that place, or when
+// the camera's own addressing chooses where it answers (a DHCP or APIPA camera restarting,
+// a reset to its factory settings, a set-IP to DHCP or APIPA).
+bool Expected(const CheckRequest& r, const std::string& address) {
+  switch (r.kind) {
+    case CommandKind::FactoryReset:
+      return true;
+    case CommandKind::SetIp:
+      return r.addressing != Addressing::Static || address == FormatDottedNet(r.new_address);
+    default:
+      return address == r.address || r.ip_mode == "dhcp" || r.ip_mode == "apipa";
+  }
+}
 
 // The base URL of the camera at `address`.
 std::string UrlAt(const std::string& address, uint16_t port) {
@@ -89,9 +113,38 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   return true;
 }
 
+// A camera found by ONVIF alone, asked at `address` through its device service with the
+// command's account: true when it answers with the camera's MAC (any when the record has
+// none). Fills its addressing, and `version` (when given) with its firmware version.
+bool ProbeOnvif(const CheckRequest& r, const std::string& address, Sighting& seen, std::string* version) {
+  const std::string url = onvif::DeviceUrlAt(r.device_service, address);
+  std::string host;
+  int port = 0;
+  if (!onvif::SplitDeviceUrl(url, host, port) || host != address) return false;
+  CameraRecord at;
+  CopyText(at.device_service, url);
+  if (onvif::QueryDevice(at, r.cancel, r.credentials) != onvif::CallResult::kOk) return false;
+  if (HasMac(r.mac) && !EqualsIgnoringCase(at.mac_text, FormatMac(r.mac))) return false;
+  seen.address = address;
+  seen.port = r.port;
+  seen.ip_mode = at.ip_mode;
+  if (version) *version = at.firmware_version;
+  return true;
+}
+
+// The camera at `address` by its own protocol, if a request may go there.
+bool Probe(const CheckRequest& r, const CheckLimits& limits, const std::string& address, uint32_t mask, bool with_mode,
+           Sighting& seen) {
+  if (address.empty() || !Contactable(r, address, mask)) return false;
+  if (!r.device_service.empty()) return ProbeOnvif(r, address, seen, nullptr);
+  return ProbeHttp(r, limits, address, r.port, with_mode, seen);
+}
+
 // One discovery request from the camera's adapter; true when a reply with the camera's MAC
-// comes within the listening time.
-bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& seen) {
+// comes within the listening time from where the command put it. A believed reply from
+// anywhere else leaves its address in `elsewhere`; a reply that is not believed (it names
+// another address than its sender's, or one never contacted) counts for nothing.
+bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& seen, std::string& elsewhere) {
   if (r.local_address.empty() || !HasMac(r.mac)) return false;
   const uint32_t local_net = ParseDottedNet(r.local_address);
   if (local_net == INADDR_NONE || local_net == 0) return false;
@@ -111,6 +164,12 @@ bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& 
       if (d.length != kDiscoveryReplySize || d.truncated) continue;
       CameraRecordPtr reply = ParseDiscoveryReply(d.bytes.first(kDiscoveryReplySize), r.local_address.c_str());
       if (!reply || std::memcmp(reply->mac, r.mac, 6) != 0) continue;
+      MarkReplyAddress(*reply, d.source, r.own);
+      if (reply->address_trust != ADDRESS_CONFIRMED) continue;
+      if (!Expected(r, reply->ip_address)) {
+        elsewhere = reply->ip_address;
+        continue;
+      }
       seen.address = reply->ip_address;
       seen.port = reply->http_port;
       seen.ip_mode = reply->ip_mode;
@@ -126,14 +185,14 @@ bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& 
   return false;
 }
 
-// One round of looking for the camera: the HTTP probe at `address`, then (every few
-// rounds, or when told) a discovery.
-bool Look(const CheckRequest& r, const CheckLimits& limits, int round, const std::string& address, bool with_mode,
-          Sighting& seen) {
-  if (!address.empty() && ProbeHttp(r, limits, address, r.port, with_mode, seen)) return true;
-  if (Cancelled(r)) return false;
+// One round of looking for the camera: the probe at `address`, then (every few rounds) a
+// discovery, unless the camera was found by ONVIF alone.
+bool Look(const CheckRequest& r, const CheckLimits& limits, int round, const std::string& address, uint32_t mask,
+          bool with_mode, Sighting& seen, std::string& elsewhere) {
+  if (Probe(r, limits, address, mask, with_mode, seen)) return true;
+  if (Cancelled(r) || !r.device_service.empty()) return false;
   const int every = std::max(1, limits.discovery_every);
-  return round % every == 0 && ProbeDiscovery(r, limits, seen);
+  return round % every == 0 && ProbeDiscovery(r, limits, seen, elsewhere);
 }
 
 int64_t Since(Clock::time_point start) {
@@ -153,6 +212,11 @@ CheckResult Finish(CheckOutcome outcome, std::string text, Clock::time_point sta
 
 CheckResult Stopped(Clock::time_point start) { return Finish(CheckOutcome::kCancelled, "check stopped", start); }
 
+// Seen only where the command did not put it: said, not believed, and nothing goes there.
+CheckResult FoundElsewhere(const std::string& address, Clock::time_point start) {
+  return Finish(CheckOutcome::kElsewhere, "found at " + address + ", not verified", start);
+}
+
 // Reboot, upload and reset: the camera stops answering (or the grace passes), then answers
 // again, at its address or wherever discovery finds it. On success `seen` says where.
 CheckResult AwaitRestart(const CheckRequest& r, const CheckLimits& limits, Clock::time_point start, Sighting& seen) {
@@ -160,17 +224,20 @@ CheckResult AwaitRestart(const CheckRequest& r, const CheckLimits& limits, Clock
   bool went_down = false;
   while (Since(start) < limits.down_grace_ms) {
     Sighting ignored;
-    if (!ProbeHttp(r, limits, old_address, r.port, false, ignored)) {
+    if (!Probe(r, limits, old_address, r.mask, false, ignored)) {
       if (Cancelled(r)) return Stopped(start);
       went_down = true;
       break;
     }
     if (!Pause(r, limits.probe_interval_ms)) return Stopped(start);
   }
+  std::string elsewhere;
   for (int round = 1;; ++round) {
-    if (Look(r, limits, round, old_address, false, seen)) break;
+    if (Look(r, limits, round, old_address, r.mask, false, seen, elsewhere)) break;
     if (Cancelled(r)) return Stopped(start);
-    if (Since(start) >= limits.back_limit_ms) return Finish(CheckOutcome::kNotBack, "did not come back", start);
+    if (Since(start) >= limits.back_limit_ms)
+      return elsewhere.empty() ? Finish(CheckOutcome::kNotBack, "did not come back", start)
+                               : FoundElsewhere(elsewhere, start);
     if (!Pause(r, limits.probe_interval_ms)) return Stopped(start);
   }
   if (!went_down) return Finish(CheckOutcome::kNoRestart, "no restart seen", start, seen.address);
@@ -188,6 +255,12 @@ void Follow(CheckResult& result, const Sighting& seen) {
 // Firmware version and date at `seen`; false when they could not be read.
 bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::string& address, uint16_t port,
                  std::string& version, std::string& date) {
+  if (!r.device_service.empty()) {
+    // ONVIF tells no release date.
+    Sighting seen;
+    date.clear();
+    return ProbeOnvif(r, address, seen, &version) && !version.empty();
+  }
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
@@ -255,11 +328,14 @@ CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
   const bool fixed = r.addressing == Addressing::Static;
   const std::string target = fixed ? FormatDottedNet(r.new_address) : r.address;
   const std::string mode = AddressingModeText(r.addressing);
+  const uint32_t mask = fixed ? r.new_mask : r.mask;
+  std::string elsewhere;
   for (int round = 1;; ++round) {
     Sighting seen;
     // Static: only the new address counts. DHCP and APIPA: wherever the camera shows up with
     // its new addressing.
-    if (Look(r, limits, round, target, !fixed, seen) && (fixed ? seen.address == target : seen.ip_mode == mode)) {
+    if (Look(r, limits, round, target, mask, !fixed, seen, elsewhere) &&
+        (fixed ? seen.address == target : seen.ip_mode == mode)) {
       const std::string text = fixed ? "found at " + seen.address + " after " + Seconds(Since(start))
                                      : mode + " at " + seen.address + " after " + Seconds(Since(start));
       CheckResult result = Finish(CheckOutcome::kVerified, text, start, seen.address);
@@ -268,8 +344,10 @@ CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
       return result;
     }
     if (Cancelled(r)) return Stopped(start);
-    if (Since(start) >= limits.back_limit_ms)
+    if (Since(start) >= limits.back_limit_ms) {
+      if (!elsewhere.empty()) return FoundElsewhere(elsewhere, start);
       return Finish(CheckOutcome::kNotFound, fixed ? "not found at " + target : "not found with " + mode, start);
+    }
     if (!Pause(r, limits.probe_interval_ms)) return Stopped(start);
   }
 }
@@ -288,6 +366,10 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
   request.port = camera.http_port;
   std::memcpy(request.mac, camera.mac, sizeof request.mac);
   request.local_address = camera.local_address;
+  request.ip_mode = camera.ip_mode;
+  request.mask = camera.subnet_mask;
+  request.device_service = camera.origin == ORIGIN_ONVIF ? camera.device_service : "";
+  request.own = ReadAdapterAddresses();
   request.credentials = CredentialsForCamera(camera);
   if (request.kind != CommandKind::FirmwareUpdate) return;
   std::string version, date;
@@ -298,7 +380,11 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
 }
 
 void ApplyCheckResult(CameraRecord& camera, const CheckResult& check) {
-  if (!check.address.empty()) CopyText(camera.ip_address, check.address);
+  if (!check.address.empty() && check.address != camera.ip_address) {
+    CopyText(camera.ip_address, check.address);
+    if (camera.device_service[0])
+      CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
+  }
   if (!check.ip_mode.empty()) CopyText(camera.ip_mode, check.ip_mode);
   if (!check.firmware_version.empty()) {
     CopyText(camera.firmware_version, check.firmware_version);
@@ -333,6 +419,8 @@ const char* CheckOutcomeWord(CheckOutcome outcome) {
       return "kept the old firmware";
     case CheckOutcome::kUnread:
       return "version not read";
+    case CheckOutcome::kElsewhere:
+      return "found elsewhere (not verified)";
     case CheckOutcome::kCancelled:
       return "check stopped";
     default:

@@ -7,8 +7,19 @@
 //
 // How a camera is looked for: an HTTP probe (the CGI identity, whose MAC must be the
 // camera's) at the address where it is expected, and every few rounds a discovery request
-// broadcast from the adapter the camera was found on, whose replies are matched by MAC (so
-// a camera that came back at another address is found too).
+// broadcast from the adapter the camera was found on, whose replies are matched by MAC. A
+// camera found by ONVIF alone is asked at the expected address through its device service
+// (GetDeviceInformation, GetNetworkInterfaces), with no discovery.
+//
+// Whoever is on the link can answer a discovery with any MAC and name any address, so the
+// check believes a reply only as discovery does (MarkReplyAddress: it must come from the
+// address it names, and that address must be one that is ever contacted), and no request
+// goes to loopback, multicast, broadcast, 0.0.0.0 or this PC's own addresses. The camera is
+// expected where the command put it: at its address after a reboot or an upload, at the new
+// one after a static set-IP. It may answer elsewhere only where its own addressing chooses:
+// a DHCP or APIPA camera restarting, a reset to its factory address, a set-IP to DHCP or
+// APIPA. Seen anywhere else it is "found at X, not verified" (kElsewhere), and nothing is
+// asked there.
 //
 // Threads: PrepareCheck and CheckCommand run on the calling thread (a pool worker) and block
 // it for up to the limits below; every wait is cut into slices of at most 50 ms and ends at
@@ -21,6 +32,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "discovery/CameraRecord.h"
@@ -39,13 +51,14 @@ enum class CheckOutcome {
   kNotFound,   // set-IP: not found at its new address (or with its new addressing)
   kUnchanged,  // upload: it came back with its old firmware version
   kUnread,     // upload: it came back, but its version could not be read
+  kElsewhere,  // a reply with its MAC came from an address the command did not put it at
   kCancelled,  // the cancel flag ended the check
 };
 
 struct CheckResult {
   CheckOutcome outcome = CheckOutcome::kNone;
   std::string text;              // the "Check" text: "back after 42 s", "3.1.9 → 3.2.1", ...
-  std::string address;           // where the camera answered last (dotted), empty when nowhere
+  std::string address;           // where the camera answered (dotted), empty when nowhere believed
   std::string ip_mode;           // its addressing there ("static", "dhcp", "apipa"), empty when not told
   std::string firmware_version;  // upload: what it runs now (empty when not read)
   std::string firmware_date;
@@ -72,12 +85,17 @@ struct CheckRequest {
   CameraRecord* camera = nullptr;              // not owned; read by PrepareCheck only
   Addressing addressing = Addressing::Static;  // SetIp
   uint32_t new_address = 0;                    // set-IP static, network byte order
+  uint32_t new_mask = 0;                       // set-IP static, network byte order
   const std::atomic<bool>* cancel = nullptr;   // not owned; null for none
   // Filled by PrepareCheck from the record, before the command.
   std::string address;  // dotted
   uint16_t port = 0;
   uint8_t mac[6] = {};
   std::string local_address;      // the adapter it was found on
+  std::string ip_mode;            // its addressing before the command ("static", "dhcp", ...)
+  uint32_t mask = 0;              // its subnet mask, network byte order (0: not known)
+  std::string device_service;     // ONVIF alone: its device service address; else empty
+  std::set<std::string> own;      // this PC's adapter addresses, never contacted
   std::string version_before;     // upload: the version before
   DeviceCredentials credentials;  // the camera's own account
 };
@@ -93,13 +111,15 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits);
 // After the command succeeded: the check of its kind. Blocks up to the limits.
 CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits);
 
-// Writes what `check` found into the record (address, addressing, firmware); called on the
-// thread that reads the receiver's records.
+// Writes what `check` found into the record (address, addressing, firmware; an ONVIF
+// camera's device service follows its address); called on the thread that reads the
+// receiver's records. An address the check did not believe never gets there: a finding of
+// kElsewhere carries none.
 void ApplyCheckResult(CameraRecord& camera, const CheckResult& check);
 
 // The word of the summary for an outcome ("verified", "did not come back", ...).
 const char* CheckOutcomeWord(CheckOutcome outcome);
-inline constexpr size_t kCheckOutcomeCount = 8;
+inline constexpr size_t kCheckOutcomeCount = 9;
 using CheckCounts = std::array<int, kCheckOutcomeCount>;  // indexed by CheckOutcome
 // "3 verified, 1 did not come back": the outcomes counted, in the order of the enum, those
 // of kNone and the zero counts left out; empty when nothing was checked.

@@ -249,13 +249,8 @@ int RunCommandJob(CommandJob* job) {
     Report(job, 0);
     return 0;
   }
-  if (job->camera->origin == ORIGIN_ONVIF) {
-    // The checks after a command speak the cameras' own protocol: a camera found by ONVIF
-    // alone gets its command's result without one.
-    Report(job, RunOnvifCommand(job));
-    return 0;
-  }
-  // What the check compares with is taken before the command changes it.
+  // What the check compares with is taken before the command changes it. The check speaks
+  // the camera's own protocol: ONVIF for a camera found by ONVIF alone.
   const bool checking = job->check && HasCheck(job->kind);
   CheckRequest check;
   if (checking) {
@@ -263,26 +258,31 @@ int RunCommandJob(CommandJob* job) {
     check.camera = job->camera;
     check.addressing = job->addressing;
     check.new_address = job->new_address;
+    check.new_mask = job->new_mask;
     check.cancel = job->cancel;
     PrepareCheck(check, job->check_limits);
   }
   int result = 0;
-  switch (job->kind) {
-    case CommandKind::FirmwareUpdate:
-      result = UpdateFirmware(job);
-      break;
-    case CommandKind::Reboot:
-      result = RebootCamera(job);
-      break;
-    case CommandKind::FactoryReset:
-      result = ResetCamera(job);
-      break;
-    case CommandKind::SetIp:
-      result = SetCameraAddress(job);
-      break;
-    case CommandKind::HttpCommand:
-      result = SendHttpCommand(job);
-      break;
+  if (job->camera->origin == ORIGIN_ONVIF) {
+    result = RunOnvifCommand(job);
+  } else {
+    switch (job->kind) {
+      case CommandKind::FirmwareUpdate:
+        result = UpdateFirmware(job);
+        break;
+      case CommandKind::Reboot:
+        result = RebootCamera(job);
+        break;
+      case CommandKind::FactoryReset:
+        result = ResetCamera(job);
+        break;
+      case CommandKind::SetIp:
+        result = SetCameraAddress(job);
+        break;
+      case CommandKind::HttpCommand:
+        result = SendHttpCommand(job);
+        break;
+    }
   }
   if (checking && CommandSucceeded(job->kind, result) && !(job->cancel && job->cancel->load())) {
     if (job->receiver) job->receiver->CheckStarted(job->camera, result);

@@ -159,8 +159,11 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
 }
 
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
+  return QueryDevice(camera, cancel, CredentialsForCamera(camera));
+}
+
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials) {
   const std::string url = camera.device_service;
-  const DeviceCredentials credentials = CredentialsForCamera(camera);
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   bool answered = PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials);
@@ -187,15 +190,21 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
 
 namespace {
 
-// One authenticated request answered by the device-namespace element `response`; false on
-// no answer, a fault, a 401 or anything else.
-bool Command(const CameraRecord& camera, const std::function<std::string(const UsernameToken*)>& build,
-             const char* response, std::string* message, const std::atomic<bool>* cancel) {
-  const DeviceCredentials credentials = CredentialsForCamera(camera);
+// One request to the device service at `url`, authenticated with `credentials`, answered by
+// the device-namespace element `response`; false on no answer, a fault, a 401 or anything
+// else.
+bool Command(const std::string& url, const DeviceCredentials& credentials,
+             const std::function<std::string(const UsernameToken*)>& build, const char* response, std::string* message,
+             const std::atomic<bool>* cancel) {
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
-  if (!PostSoap(camera.device_service, build(&token), x, cancel, credentials) || x.status != 200) return false;
+  if (!PostSoap(url, build(&token), x, cancel, credentials) || x.status != 200) return false;
   return ParseSimpleResponse(x.body, response, message, nullptr) == SoapResult::kOk;
+}
+
+bool Command(const CameraRecord& camera, const std::function<std::string(const UsernameToken*)>& build,
+             const char* response, std::string* message, const std::atomic<bool>* cancel) {
+  return Command(camera.device_service, CredentialsForCamera(camera), build, response, message, cancel);
 }
 
 }  // namespace
@@ -222,17 +231,18 @@ bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_
   for (uint32_t m = NetToHost(mask); m & 0x80000000u; m <<= 1) ++prefix;
   const std::string address_text = FormatDottedNet(address);
   if (!Command(
-          camera,
+          camera.device_service, credentials,
           [&](const UsernameToken* t) { return BuildSetNetworkInterfaces(t, nic.token, dhcp, address_text, prefix); },
           "SetNetworkInterfacesResponse", nullptr, cancel))
     return false;
   if (dhcp || gateway == 0) return true;
-  // The camera may have moved already: the gateway goes to its new address.
-  CameraRecord moved_to;
-  CopyText(moved_to.device_service, DeviceUrlAt(camera.device_service, address_text));
+  // The camera may have moved already: the gateway goes to its new address, with the same
+  // account (the camera's own account is kept by its MAC or its old address, which a record
+  // of the new address alone would not find).
   const std::string gateway_text = FormatDottedNet(gateway);
   return Command(
-      moved_to, [&](const UsernameToken* t) { return BuildSetNetworkDefaultGateway(t, gateway_text); },
+      DeviceUrlAt(camera.device_service, address_text), credentials,
+      [&](const UsernameToken* t) { return BuildSetNetworkDefaultGateway(t, gateway_text); },
       "SetNetworkDefaultGatewayResponse", nullptr, cancel);
 }
 

@@ -43,9 +43,14 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
 // GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.
 // kOk when the device information came.
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel = nullptr);
+// The same with the account `credentials` (the check after a command asks with the
+// command's own account, whatever the record it fills says).
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials);
 
 // The device commands on an ONVIF camera's device service (`camera.device_service`),
-// each authenticated like QueryDevice; true when the device accepted the command.
+// each authenticated like QueryDevice; true when the device accepted the command. Every
+// request of one command carries the camera's account, also one that goes to its new
+// address.
 bool SystemReboot(const CameraRecord& camera, const std::atomic<bool>* cancel);
 bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* cancel);
 // Static (`dhcp` false: address, mask, gateway in network order) or DHCP addressing of the

@@ -43,7 +43,7 @@ const Case kCases[] = {
      "%A"},
     {"RebootNeverBack", "reboot=300 back=no", CommandKind::Reboot, Addressing::Static, 0, CheckOutcome::kNotBack,
      "did not come back", "%A"},
-    {"RebootNewLease", "reboot=600 reboot_ip=10.61.9.77", CommandKind::Reboot, Addressing::Static, 0,
+    {"RebootNewLease", "mode=dhcp reboot=600 reboot_ip=10.61.9.77", CommandKind::Reboot, Addressing::Static, 0,
      CheckOutcome::kVerified, "back at 10.61.9.77 after N s", "10.61.9.77"},
     {"RebootMissed", "", CommandKind::Reboot, Addressing::Static, 0, CheckOutcome::kNoRestart, "no restart seen", "%A"},
     {"UploadNewVersion", "reboot=600 fw=3.1.9 fw_next=3.2.1 fw_nextdate=2025-02-03", CommandKind::FirmwareUpdate,
@@ -60,6 +60,10 @@ const Case kCases[] = {
      "not found at 10.61.9.202", "10.61.9.202"},
     {"SetIpDhcp", "move_delay=400", CommandKind::SetIp, Addressing::Dhcp, 0, CheckOutcome::kVerified,
      "dhcp at %A after N s", "%A"},
+    // A static camera is expected back where it was: seen elsewhere, it is not verified and
+    // its record stays.
+    {"RebootStaticElsewhere", "reboot=600 reboot_ip=10.61.9.78", CommandKind::Reboot, Addressing::Static, 0,
+     CheckOutcome::kElsewhere, "found at 10.61.9.78, not verified", "%A"},
 };
 
 // The seconds of "after 1 s" depend on the machine's load: the elapsed time is checked apart.

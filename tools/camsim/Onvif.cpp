@@ -193,15 +193,19 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
                     "</tt:DHCP></tt:Config></tt:IPv4>"
                     "</tds:NetworkInterfaces></tds:GetNetworkInterfacesResponse>");
   }
-  if (HasElement(body, "SystemReboot"))
-    return Soap(200,
-                "<tds:SystemRebootResponse><tds:Message>Rebooting in 5 seconds</tds:Message>"
-                "</tds:SystemRebootResponse>");
+  if (HasElement(body, "SystemReboot")) {
+    HttpAnswer a = Soap(200,
+                        "<tds:SystemRebootResponse><tds:Message>Rebooting in 5 seconds</tds:Message>"
+                        "</tds:SystemRebootResponse>");
+    a.restarts = true;
+    return a;
+  }
   if (HasElement(body, "SetSystemFactoryDefault")) {
     if (ElementText(body, "FactoryDefault") != "Hard" && ElementText(body, "FactoryDefault") != "Soft")
       return Fault(400, "env:Sender", "ter:InvalidArgVal", "Bad FactoryDefault");
     HttpAnswer a = Soap(200, "<tds:SetSystemFactoryDefaultResponse/>");
     a.settings_changed = c.address != original.address || c.flags != original.flags;
+    a.restarts = true;
     c = original;
     return a;
   }

@@ -156,7 +156,9 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     const std::string value = PercentDecode(token.substr(eq + 1));
     long n = 0;
     bool ok = true;
-    if (key == "name") {
+    if (key == "impostor") {  // the impostor: one key, apart from the camera's own
+      ok = c.impostor = ParseMac(value, c.mac);
+    } else if (key == "name") {
       c.name = value;
     } else if (key == "model") {
       c.model = value;
@@ -324,6 +326,7 @@ std::string FormatCameraLine(const SimCamera& c) {
   if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
   if (c.onvif_http_auth) out << " onvif_http=auth";
   out << AuthFields(c.auth);
+  if (c.impostor) out << " impostor=" << MacText(c.mac);
   return out.str();
 }
 
@@ -359,6 +362,12 @@ std::string CameraKeysHelp() {
   port=N                               HTTP port put in replies (0: reported as 0, served on 80)
   fw=TEXT fwdate=TEXT                  firmware version and release date
   user=TEXT password=TEXT              this camera's credentials (else the global ones)
+ Impostor (another device on the link that passes for a camera):
+  impostor=MAC                         this device answers discovery (and its web server's
+                                       identity) with MAC, another camera's, at its own ip=
+                                       or at the address of claim= (e.g. 127.0.0.1); it never
+                                       answers a set-IP for that MAC. Its requests are logged
+                                       as any camera's ("http camera=IP:PORT ... auth=...").
  Discovery misbehaviour:
   delay=MS jitter=MS                   reply after MS (+ up to jitter) milliseconds
   dup=N                                send every reply N extra times

@@ -72,6 +72,11 @@ struct SimCamera {
   uint32_t claim = 0;
   bool onvif_http_auth = false;  // the device service also wants HTTP authentication (auth=)
 
+  // An impostor (impostor=MAC): a device of its own that passes for the camera of `mac` in
+  // discovery and in its web server's identity, but is not that camera: a set-IP for the MAC
+  // is not its to answer. Its replies name its own address, or `claim`.
+  bool impostor = false;
+
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
   int http_status = 200;

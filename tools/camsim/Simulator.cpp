@@ -481,6 +481,10 @@ void Simulator::HandleSetIp(const Requester& requester, const uint8_t* data, siz
     SimCamera& c = options_.cameras[i];
     if (std::memcmp(c.mac, request->mac, 6) != 0) continue;
     matched = true;
+    if (c.impostor) {
+      line += " answer=impostor";  // only the camera itself takes a set-IP
+      continue;
+    }
     if (down_[i]) {
       line += " answer=down";
       continue;
@@ -760,6 +764,8 @@ void Simulator::CompleteRequest(Connection& c) {
         " status=" + std::to_string(answer.status));
   } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifFirmwarePath) {
     answer.body = "OK\r\n";  // the image was received whole (its size and hash are in the log line)
+    ApplyFirmwareUpload(camera);
+    answer.restarts = true;
   } else if (auth != "ok") {
     answer = Unauthorized();
   } else {

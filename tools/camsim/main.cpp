@@ -44,7 +44,7 @@ Other options:
 On start it prints "ready ..." on stdout once every socket is bound; SIGTERM or SIGINT ends it.
 
 Log lines: "discovery from=IP:PORT", "setip from=IP:PORT mac=.. type=N ip=.. mask=.. gw=..
-zero=yes|no answer=ack|wrongtype|silent|down|no-camera", "datagram from=.. size=N hex=..",
+zero=yes|no answer=ack|wrongtype|silent|down|impostor|no-camera", "datagram from=.. size=N hex=..",
 "http camera=IP:PORT from=IP:PORT method=M target=T auth=ok|bad|none|stale|wrong-scheme
 scheme=Basic|Digest|none body=N fnv=HEX head=..."
 (body: bytes received; fnv: FNV-1a 64 of the body; head: the request head, escaped),
@@ -54,7 +54,8 @@ scheme=Basic|Digest|none body=N fnv=HEX head=..."
 Set-IP and the CGI address change: static moves the camera to the new address (its replies
 and its web server follow); DHCP and APIPA only change the addressing flags, the camera keeps
 its address (there is no DHCP server). A factory reset restores the settings given at start
-(at default_ip when given). Reboots, uploads and resets: see reboot=, back=, fw_update= below.
+(at default_ip when given). Reboots, uploads and resets (HTTP or ONVIF): see reboot=, back=,
+fw_update= below.
 
 )" << camsim::CameraKeysHelp();
 }

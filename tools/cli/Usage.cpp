@@ -34,8 +34,10 @@ const char kSelectOptions[] =
     "  --verify, --no-verify\n"
     "                    after reboot, reset, firmware and set-ip, check that the change\n"
     "                    happened (back after a reboot, found at the new address, the new\n"
-    "                    firmware version) and print the check as a third column; default: on\n"
-    "                    when stdin and stdout are a terminal, off otherwise\n"
+    "                    firmware version) and print the check as a third column; a camera\n"
+    "                    seen only where the command did not put it reads \"found at ADDR,\n"
+    "                    not verified\"; default: on when stdin and stdout are a terminal,\n"
+    "                    off otherwise\n"
     "  --check-limit S   how long a check waits for a camera, in seconds (default 300)\n"
     "  --json            the results as a JSON array (ip, result, check, outcome, address)\n"
     "A firmware upload prints each camera's percentage on stderr.\n";
