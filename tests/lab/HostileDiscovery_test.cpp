@@ -84,7 +84,7 @@ class HostileDiscoveryLab : public ::testing::Test {
   void Start(std::vector<LabCamera> cameras) {
     cameras_ = std::move(cameras);
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(12, 1), SubnetAddress(12, 2), 24, &error);
+    net_ = lab_.AddNetwork(SubnetAddress(13, 1), SubnetAddress(13, 2), 24, &error);
     ASSERT_NE(net_, nullptr) << error;
     const std::string file = lab_.TempPath("cameras.txt");
     ASSERT_TRUE(WriteCameraFile(file, cameras_));
@@ -101,7 +101,7 @@ class HostileDiscoveryLab : public ::testing::Test {
 // duplicates pairwise: half a minute of CPU) is refused before any parse; the camera is
 // still listed from its ProbeMatch, and the discovery takes its usual second or two.
 TEST_F(HostileDiscoveryLab, AnAttributeFloodCostsNoTime) {
-  auto cameras = MakeCameras(12, 2);
+  auto cameras = MakeCameras(13, 2);
   cameras[0].extra = "onvif=only onvif_attrs=1000000";
   cameras[1].extra = "onvif=only onvif_attrs=60000";  // under the size cap: the attribute count refuses it
   Start(cameras);
@@ -115,7 +115,7 @@ TEST_F(HostileDiscoveryLab, AnAttributeFloodCostsNoTime) {
 // A device that keeps talking holds no pass open: datagrams that merely quote the probe's
 // message ID, and repeats of an answer already taken, every half second for half a minute.
 TEST_F(HostileDiscoveryLab, KeepAliveDatagramsAndRepeatsDoNotHoldAPass) {
-  auto cameras = MakeCameras(12, 3);
+  auto cameras = MakeCameras(13, 3);
   cameras[0].extra = "onvif=on ws_keepalive=500,60";
   cameras[1].extra = "onvif=on repeat=500,60";
   cameras[2].extra = "repeat=500,60";  // the port-4079 reply repeated
@@ -132,7 +132,7 @@ TEST_F(HostileDiscoveryLab, KeepAliveDatagramsAndRepeatsDoNotHoldAPass) {
 // all of it: the discovery ends at its time limit (10 s for one pass) with what it found,
 // and says so.
 TEST_F(HostileDiscoveryLab, EndlessNewAnswersEndAtTheTimeLimit) {
-  auto cameras = MakeCameras(12, 1);
+  auto cameras = MakeCameras(13, 1);
   cameras[0].extra = "onvif=only ws_flood=30,1,2";
   Start(cameras);
   const CliRun run = RunCli({"discover", "--json"});
@@ -149,7 +149,7 @@ TEST_F(HostileDiscoveryLab, EndlessNewAnswersEndAtTheTimeLimit) {
 // and 64 cameras of one sender are taken; the rest are counted and said on stderr, and the
 // process stays small.
 TEST_F(HostileDiscoveryLab, AProbeMatchFloodIsCapped) {
-  auto cameras = MakeCameras(12, 2);
+  auto cameras = MakeCameras(13, 2);
   cameras[0].extra = "onvif=only ws_flood=400,40,1000";
   Start(cameras);
   const CliRun run = RunCli({"discover", "--json"});
@@ -169,7 +169,7 @@ TEST_F(HostileDiscoveryLab, AProbeMatchFloodIsCapped) {
 // its own, with its MAC, and is the one `--select all` acts on; the claim is listed apart,
 // marked.
 TEST_F(HostileDiscoveryLab, AClaimNeverTakesOverTheRowOfTheCameraAtThatAddress) {
-  auto cameras = MakeCameras(12, 2);
+  auto cameras = MakeCameras(13, 2);
   for (auto& c : cameras) c.port = 80;
   // The impostor first (the simulator answers in file order), with the victim's MAC so
   // that its ProbeMatch carries the victim's endpoint too.
@@ -194,7 +194,7 @@ TEST_F(HostileDiscoveryLab, AClaimNeverTakesOverTheRowOfTheCameraAtThatAddress) 
 // read once: the connection goes to A, the host that was checked, on its port 80 and with
 // the request target "/"; nothing reaches the PC's loopback, and no name is looked up.
 TEST_F(HostileDiscoveryLab, ADeviceAddressIsReadOnceAndConnectedAsChecked) {
-  auto cameras = MakeCameras(12, 1);
+  auto cameras = MakeCameras(13, 1);
   cameras[0].port = 80;
   Start(cameras);
   // Restarted with the hostile XAddrs, now that the camera's address is known.
