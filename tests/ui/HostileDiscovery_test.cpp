@@ -106,8 +106,7 @@ class HostileDiscoveryTest : public QObject {
     QCOMPARE(list->CellText(camera_row, 9), QStringLiteral("Success"));
     const auto requests = lab::LogLines(net_->log_path, "http ");
     QVERIFY(!requests.empty());
-    for (const std::string& request : requests)
-      QCOMPARE(lab::LogField(request, "camera"), cameras_[1].ip + ":80");
+    for (const std::string& request : requests) QCOMPARE(lab::LogField(request, "camera"), cameras_[1].ip + ":80");
   }
 
   // A ProbeMatches flood lists a bounded number of rows and says in the status bar what

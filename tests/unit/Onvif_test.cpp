@@ -118,11 +118,13 @@ TEST(OnvifXml, AttributeFloodsAreRefusedBeforeParsing) {
   const Case cases[] = {
       {tag(kMaxAttributesPerElement), true},
       {tag(kMaxAttributesPerElement + 1), false},
-      {"<r>" + std::string(kMaxAttributes / 100, ' ') + [&] {
-         std::string many;
-         for (size_t k = 0; k <= kMaxAttributes / 100; ++k) many += tag(100);
-         return many;
-       }() + "</r>",
+      {"<r>" + std::string(kMaxAttributes / 100, ' ') +
+           [&] {
+             std::string many;
+             for (size_t k = 0; k <= kMaxAttributes / 100; ++k) many += tag(100);
+             return many;
+           }() +
+           "</r>",
        false},
       // '=' and '>' inside quoted values, comments, CDATA, processing instructions and
       // text are no attributes.

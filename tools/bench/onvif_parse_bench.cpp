@@ -44,13 +44,15 @@ int main(int argc, char** argv) {
     std::string xml;
   };
   std::string ns_flood;
-  for (size_t k = 0; ns_flood.size() < bytes; ++k) ns_flood += " xmlns:n" + std::to_string(k) + "=\"urn:x" + std::to_string(k) + "\"";
+  for (size_t k = 0; ns_flood.size() < bytes; ++k)
+    ns_flood += " xmlns:n" + std::to_string(k) + "=\"urn:x" + std::to_string(k) + "\"";
   const std::vector<Case> cases = {
       {"ordinary answer", DeviceInformation("", "")},
       {"attribute flood", DeviceInformation(Attributes(bytes, "a"), "")},
       {"attribute flood 60 KB", DeviceInformation(Attributes(60000, "a"), "")},
       {"namespace flood", DeviceInformation("", ns_flood)},
-      {"most attributes taken", [] {
+      {"most attributes taken",
+       [] {
          // As many attributes as the budget lets through: full elements up to the total.
          using orv::onvif::kMaxAttributes, orv::onvif::kMaxAttributesPerElement;
          std::string elements;
