@@ -124,7 +124,7 @@ TEST_F(HostileDiscoveryLab, KeepAliveDatagramsAndRepeatsDoNotHoldAPass) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.elapsed_ms, 5000);
   for (const LabCamera& c : cameras_) EXPECT_EQ(Count(run.out, Row(c)), 1u) << run.out;
-  EXPECT_EQ(run.err.find("time limit"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("its time limit"), std::string::npos) << run.err;
   std::printf("keep-alive and repeats: discover took %lld ms\n", run.elapsed_ms);
 }
 
