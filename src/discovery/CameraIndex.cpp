@@ -11,6 +11,11 @@ std::string CameraIndex::KeyOf(const CameraRecord& record) {
   const size_t length = strnlen(record.ip_address, sizeof record.ip_address);
   // The address folded as IsSameCamera compares it (EqualsIgnoringCase).
   for (size_t i = 0; i < length; ++i) key += AsciiLower(record.ip_address[i]);
+  // A claim is keyed apart, by the host that made it (as IsSameCamera tells them apart).
+  if (record.address_trust != ADDRESS_CONFIRMED) {
+    key += '\n';
+    key += record.reply_source;
+  }
   return key;
 }
 

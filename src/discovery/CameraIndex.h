@@ -4,9 +4,9 @@
 // site (or a flood) of 100,000 replies costs seconds, not minutes.
 //
 // Identity as IsSameCamera compares it: the six MAC bytes and the address text ignoring
-// case. The key is taken when a record is added; a record whose address changes later (a
-// set-IP) keeps its old key until the index is cleared, which every receiver does when it
-// empties its list at the start of a discovery.
+// case, and for a claim (an address another host named) that host. The key is taken when a record is added; a record
+// whose address changes later (a set-IP) keeps its old key until the index is cleared, which every receiver does when
+// it empties its list at the start of a discovery.
 //
 // Threads: none of its own; the owner guards it with the lock of its record list.
 

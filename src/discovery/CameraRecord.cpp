@@ -22,7 +22,11 @@ size_t CopyTextInto(char* dest, size_t capacity, std::string_view src) {
 }
 
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {
-  return std::memcmp(a.mac, b.mac, sizeof a.mac) == 0 && EqualsIgnoringCase(a.ip_address, b.ip_address);
+  if (std::memcmp(a.mac, b.mac, sizeof a.mac) != 0 || !EqualsIgnoringCase(a.ip_address, b.ip_address)) return false;
+  // An address that another host named is that host's claim: never the same as the camera
+  // that answers from the address itself, nor as another host's claim.
+  const bool a_claim = a.address_trust != ADDRESS_CONFIRMED, b_claim = b.address_trust != ADDRESS_CONFIRMED;
+  return a_claim == b_claim && (!a_claim || std::strcmp(a.reply_source, b.reply_source) == 0);
 }
 
 std::string FormatMac(const uint8_t mac[6]) {

@@ -81,7 +81,9 @@ size_t CopyText(char (&dest)[N], std::string_view src) {
   return CopyTextInto(dest, N, src);
 }
 
-// Same camera: all six MAC bytes equal and the address texts equal ignoring case.
+// Same camera: all six MAC bytes equal and the address texts equal ignoring case; and where
+// the address was named by another host than its own (a claim), the same sender named it.
+// A claim never stands for, merges with or hides the camera that answers for itself.
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b);
 
 // "broadcast", "onvif", "range" for the set bits of `found_by`, in that order.

@@ -66,6 +66,23 @@ struct OnvifJob {
   CameraRecordPtr camera;
 };
 
+std::vector<std::string> DiscoveryLimitNotes(const DiscoveryStats& stats, int retry_count) {
+  std::vector<std::string> notes;
+  if (stats.time_limit_reached)
+    notes.push_back("discovery ended at its time limit (" +
+                    std::to_string(DiscoveryEngine::kPassTimeLimitMs / 1000 * std::max(1, retry_count)) +
+                    " s) while devices kept sending; the list holds what was found by then");
+  if (stats.matches_dropped)
+    notes.push_back(std::to_string(stats.matches_dropped) + " WS-Discovery " +
+                    (stats.matches_dropped == 1 ? "entry" : "entries") + " dropped (at most " +
+                    std::to_string(onvif::kMaxProbeMatchesPerMessage) + " per answer and " +
+                    std::to_string(DiscoveryEngine::kMaxMatchesPerSender) + " per sender are taken)");
+  if (stats.rows_dropped)
+    notes.push_back(std::to_string(stats.rows_dropped) + (stats.rows_dropped == 1 ? " camera" : " cameras") +
+                    " not listed (one discovery lists at most " + std::to_string(DiscoveryEngine::kMaxRows) + ")");
+  return notes;
+}
+
 DiscoveryEngine::DiscoveryEngine(CameraQueries& queries) : queries_(queries) {}
 
 DiscoveryEngine::~DiscoveryEngine() {
@@ -97,6 +114,11 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
     delivered_.clear();
   }
   onvif_endpoints_.clear();
+  onvif_per_sender_.clear();
+  last_new_camera_ns_ = 0;
+  rows_ = 0;
+  raw_taken_ = 0;
+  raw_handled_ = 0;
   probe_id_ = onvif::NewMessageId();
 
   // HTTP work (unicast probes, firmware and ONVIF queries) runs on the engine's own pool. ONVIF
@@ -222,6 +244,7 @@ void DiscoveryEngine::EnqueueRaw(std::vector<RawReply>& replies) {
         ++dropped;
     }
   }
+  raw_taken_ += replies.size() - dropped;
   replies.clear();
   if (dropped) {
     std::lock_guard<std::mutex> lock(stats_lock_);
@@ -264,11 +287,19 @@ void DiscoveryEngine::RunBroadcastPasses() {
   const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open(kReceiveBufferBytes);
   if (!(protocols_ & kProtocolOnvif)) probe_socket_.Close();
   const std::string probe = onvif::BuildProbe(probe_id_);
+  passes_deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPassTimeLimitMs) * retry_count_;
+  auto past_deadline = [this] {
+    if (std::chrono::steady_clock::now() < passes_deadline_) return false;
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_.time_limit_reached = true;
+    return true;
+  };
   for (int pass = 1; pass <= retry_count_; ++pass) {
+    if (past_deadline()) return;
     if (receiver_) receiver_->PassStarted(pass);
     adapters_ = ReadAdapters();
     for (const Adapter& adapter : adapters_) {
-      if (StopRequested()) return;
+      if (StopRequested() || past_deadline()) return;
       bool sent = false;
       if (opened && (protocols_ & kProtocolBroadcast) &&
           sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
@@ -290,8 +321,7 @@ void DiscoveryEngine::RunBroadcastPasses() {
   }
 }
 
-int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies,
-                                 uint64_t& accepted_total) {
+int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies) {
   const int n = sockets_[index].ReceiveBatch(batch_);
   if (n <= 0) return n;
   uint64_t accepted = 0, ignored = 0;
@@ -314,14 +344,13 @@ int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vect
     reply.source = d.source;
   }
   EnqueueRaw(replies);
-  accepted_total += accepted;
   std::lock_guard<std::mutex> lock(stats_lock_);
   stats_.replies_accepted += accepted;
   stats_.datagrams_ignored += ignored;
   return n;
 }
 
-int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter, uint64_t& accepted) {
+int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter) {
   const int n = probe_socket_.ReceiveBatch(probe_batch_);
   if (n <= 0) return n;
   std::vector<RawProbeMatch> taken;
@@ -339,8 +368,6 @@ int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter, uint64_t& accepte
       if (a.if_index == d.if_index && d.if_index != 0) local = &a.address;
     CopyText(m.local_address, *local);
     m.source = d.source;
-    // Only an answer to this discovery's probe holds the pass open.
-    if (m.xml.find(probe_id_) != std::string::npos) ++accepted;
   }
   uint64_t dropped = 0;
   if (!taken.empty()) {
@@ -353,6 +380,7 @@ int DiscoveryEngine::DrainProbeMatches(const Adapter& adapter, uint64_t& accepte
           ++dropped;
       }
     }
+    raw_taken_ += taken.size() - dropped;
     std::lock_guard<std::mutex> lock(event_lock_);
     queued_ = true;
     event_cv_.notify_all();
@@ -374,29 +402,52 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   std::vector<RawReply> replies;
   replies.reserve(kReceiveBatch);
   std::array<pollfd, kReceiveSockets + 2> fds{};
-  // The pass ends one second after the request or the last accepted reply: datagrams of
-  // another size or header (any host can send them) are read off and counted, but neither
-  // end the pass nor hold it open.
+  // The pass ends one second after the request or the last new camera the dispatcher took,
+  // once the dispatcher has handled what arrived until then. Anything else (datagrams of
+  // another size or header, junk, answers to another probe, repeats of an answer) is read off
+  // and counted but neither ends the pass nor holds it open; and the passes' deadline ends
+  // it whatever keeps arriving.
   using Clock = std::chrono::steady_clock;
   constexpr auto kQuiet = std::chrono::milliseconds(1000);
-  auto quiet_end = Clock::now() + kQuiet;
+  const auto pass_start = Clock::now();
+  bool waiting = false;  // quiet: waiting for the dispatcher to handle `waiting_for` datagrams
+  uint64_t waiting_for = 0;
   for (;;) {
     bool any = false;
-    uint64_t accepted = 0;
     for (size_t i = 0; i < socket_count_; ++i) {
-      const int n = DrainSocket(i, adapter, replies, accepted);
+      const int n = DrainSocket(i, adapter, replies);
       if (n < 0) return;
       any = any || n > 0;
     }
     if (probe_socket_.IsOpen()) {
-      const int n = DrainProbeMatches(adapter, accepted);
+      const int n = DrainProbeMatches(adapter);
       if (n < 0) return;
       any = any || n > 0;
     }
     if (StopRequested()) return;
-    if (accepted > 0) quiet_end = Clock::now() + kQuiet;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(quiet_end - Clock::now()).count();
-    if (left <= 0) return;
+    // Handled first, then the time of the last new camera: what the dispatcher found in
+    // the datagrams handled so far is seen here.
+    const uint64_t handled = raw_handled_.load();
+    const Clock::time_point last_new{
+        std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(last_new_camera_ns_.load()))};
+    const auto now = Clock::now();
+    const auto quiet_end = std::max(pass_start, last_new) + kQuiet;
+    auto wake = quiet_end;
+    if (now >= quiet_end) {
+      if (!waiting) waiting_for = raw_taken_.load();
+      waiting = true;
+      if (handled >= waiting_for) return;  // silence
+      wake = now + std::chrono::milliseconds(10);
+    } else {
+      waiting = false;
+    }
+    if (now >= passes_deadline_) {
+      std::lock_guard<std::mutex> lock(stats_lock_);
+      stats_.time_limit_reached = true;
+      return;
+    }
+    wake = std::min(wake, passes_deadline_);
+    const auto left = std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
     if (any) continue;
     size_t count = 0;
     for (size_t i = 0; i < socket_count_; ++i) fds[count++] = pollfd{sockets_[i].Fd(), POLLIN, 0};
@@ -407,7 +458,6 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
       ready = ::poll(fds.data(), count + 1, static_cast<int>(std::min<long long>(left, 1000)));
     } while (ready < 0 && errno == EINTR);
     if (ready < 0 || fds[count].revents) return;  // error or stop
-    // Silence: the deadline above ends the pass.
   }
 }
 
@@ -496,11 +546,12 @@ void DiscoveryEngine::DispatcherMain() {
     if (have_reply) record = ParseReply(reply);
     if (have_match) HandleProbeMatches(match.xml, match.local_address, match.source);
     const bool took = have_reply || have_match || record;
-    if (record) Deliver(std::move(record));
+    if (record && Deliver(std::move(record)) && have_reply) NoteNewCamera();
     if (took) {
       std::lock_guard<std::mutex> lock(queue_lock_);
       delivering_ = false;
     }
+    if (have_reply || have_match) ++raw_handled_;
   }
 }
 
@@ -508,19 +559,40 @@ CameraRecord* DiscoveryEngine::FindDelivered(const CameraRecord& record) {
   auto [first, last] = delivered_.equal_range(record.ip_address);
   for (auto it = first; it != last; ++it) {
     CameraRecord* other = it->second;
+    // Only the same sender's answers are one camera: a claim from another host never takes
+    // over (or hides) the row of the camera that answers from the address.
+    if (std::strcmp(record.reply_source, other->reply_source) != 0 || record.address_trust != other->address_trust)
+      continue;
     if (NoMac(record.mac) || NoMac(other->mac) || SameMac(record.mac, other->mac)) return other;
   }
   return nullptr;
 }
 
+void DiscoveryEngine::NoteNewCamera() {
+  last_new_camera_ns_ =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool DiscoveryEngine::TakeRow() {
+  if (rows_.fetch_add(1) < kMaxRows) return true;
+  rows_.fetch_sub(1);
+  std::lock_guard<std::mutex> lock(stats_lock_);
+  ++stats_.rows_dropped;
+  return false;
+}
+
+void DiscoveryEngine::GiveBackRow() { rows_.fetch_sub(1); }
+
 void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source) {
-  const auto matches = onvif::ParseProbeMatches(xml, probe_id_);
+  size_t dropped = 0;
+  const auto matches = onvif::ParseProbeMatches(xml, probe_id_, &dropped);
   if (!matches) {
     std::lock_guard<std::mutex> lock(stats_lock_);
     ++stats_.datagrams_ignored;
     return;
   }
   const std::string sender = FormatDottedNet(source);
+  bool new_camera = false;
   for (const onvif::ProbeMatch& match : *matches) {
     // The device service address: the one on the sender's address if it gives several.
     std::string url, host;
@@ -536,8 +608,20 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
       }
     }
     if (url.empty() || url.size() >= sizeof(CameraRecord::device_service)) continue;
-    if (!onvif_endpoints_.insert(match.endpoint.empty() ? url : match.endpoint).second) continue;
+    // Each sender's endpoints apart: another host repeating a camera's endpoint does not
+    // keep the camera's own answer out.
+    const std::string key = sender + " " + (match.endpoint.empty() ? url : match.endpoint);
+    if (onvif_endpoints_.count(key)) continue;  // a repeat: not a new camera
+    size_t& announced = onvif_per_sender_[source];
+    if (announced >= kMaxMatchesPerSender || onvif_endpoints_.size() >= kMaxRows) {
+      if (announced == 0) onvif_per_sender_.erase(source);
+      ++dropped;
+      continue;
+    }
+    ++announced;
+    onvif_endpoints_.insert(key);
     if (!receiver_) continue;
+    new_camera = true;
     auto job = std::make_unique<OnvifJob>();
     job->engine = this;
     job->camera = CreateCameraRecord();
@@ -561,6 +645,11 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
     }
     pool_.QueueJob(&DiscoveryEngine::RunOnvifQuery, std::move(job));
   }
+  if (new_camera) NoteNewCamera();
+  if (dropped) {
+    std::lock_guard<std::mutex> lock(stats_lock_);
+    stats_.matches_dropped += dropped;
+  }
 }
 
 int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
@@ -580,9 +669,12 @@ void DiscoveryEngine::DeliverOnvif(CameraRecordPtr record) {
     receiver_->CameraUpdated(same);
     return;
   }
-  if (!receiver_->IsNewCamera(*record)) return;
+  if (!receiver_->IsNewCamera(*record) || !TakeRow()) return;
   CameraRecord* raw = record.get();
-  if (!receiver_->DeliverCamera(raw)) return;
+  if (!receiver_->DeliverCamera(raw)) {
+    GiveBackRow();
+    return;
+  }
   record.release();
   delivered_.emplace(raw->ip_address, raw);
 }
@@ -606,12 +698,17 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
                    std::make_unique<ProbeJob>(ProbeJob{&queries_, receiver_, std::move(record), &queries_cancelled_}));
     return true;
   }
+  if (!TakeRow()) return false;
   CameraRecord* raw = record.get();
   if (protocols_ & kProtocolOnvif) {
     std::lock_guard<std::mutex> lock(index_lock_);
-    if (!receiver_->DeliverCamera(raw)) return false;  // `record` deletes it
+    if (!receiver_->DeliverCamera(raw)) {
+      GiveBackRow();
+      return false;  // `record` deletes it
+    }
     delivered_.emplace(raw->ip_address, raw);
   } else if (!receiver_->DeliverCamera(raw)) {
+    GiveBackRow();
     return false;  // `record` deletes it
   }
   record.release();  // the receiver owns it now

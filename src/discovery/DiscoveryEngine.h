@@ -3,8 +3,18 @@
 //
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
 // discovery request on every local adapter and reads replies until one second passes
-// without an accepted one: datagrams of other sizes or headers (any host can send them) are
-// read off and counted in `datagrams_ignored`, and neither end the pass nor keep it open.
+// without a new camera: only a reply or ProbeMatch that the dispatcher has parsed and taken
+// as a camera not seen before restarts that second. Datagrams of other sizes or headers,
+// answers to another probe, junk that merely quotes the probe's message ID and repeats of
+// an answer already taken (any host can send them) are read off and counted, and neither
+// end the pass nor keep it open. Whatever keeps arriving, a discovery's passes end
+// kPassTimeLimit x `retry count` after it began (`time_limit_reached` says so); what was
+// found by then is kept.
+//
+// Bounds on what one discovery lists: at most kMaxProbeMatchesPerMessage entries of a
+// ProbeMatches message and kMaxMatchesPerSender cameras from one sender are taken, and at most
+// kMaxRows cameras are delivered in all; the rest are counted (`matches_dropped`,
+// `rows_dropped`), not listed.
 // Sockets bound to 0.0.0.0 serve the whole discovery (see UdpSocket.h): they hear replies
 // sent by unicast and by broadcast, and tell the adapter of each.
 //
@@ -33,7 +43,9 @@
 // answers. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
 // asks the device service for its identity, MAC and addressing, then delivers it. A camera
 // that answers both protocols is one record: the first delivered keeps its row and gains
-// the other protocol's bit in `found_by` (same address, and same MAC where both know it).
+// the other protocol's bit in `found_by` (same address, and same MAC where both know it, and
+// the same sender: an address named by another host never merges with, takes over or hides
+// the row of the camera that answers from it; the claim is listed apart, marked).
 //
 // Threads and locks:
 // - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread, the
@@ -50,6 +62,8 @@
 //   is never taken with queue_lock_ or event_lock_ held.
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -72,15 +86,22 @@
 namespace orv {
 
 struct DiscoveryStats {
-  uint64_t requests_sent = 0;      // discovery requests that went out
-  uint64_t replies_accepted = 0;   // 108-byte replies turned into records
-  uint64_t datagrams_ignored = 0;  // wrong length or header
-  uint64_t replies_dropped = 0;    // accepted while the dispatcher's backlog was full
-  uint64_t probes_sent = 0;        // WS-Discovery probes that went out
-  uint64_t probe_matches = 0;      // ProbeMatches datagrams taken (before parsing)
-  int receive_buffer_bytes = 0;    // of each discovery socket
-  int receive_sockets = 0;         // sockets sharing the request's port
+  uint64_t requests_sent = 0;       // discovery requests that went out
+  uint64_t replies_accepted = 0;    // 108-byte replies turned into records
+  uint64_t datagrams_ignored = 0;   // wrong length or header
+  uint64_t replies_dropped = 0;     // accepted while the dispatcher's backlog was full
+  uint64_t probes_sent = 0;         // WS-Discovery probes that went out
+  uint64_t probe_matches = 0;       // ProbeMatches datagrams taken (before parsing)
+  uint64_t matches_dropped = 0;     // ProbeMatch entries past the caps of a message or a sender
+  uint64_t rows_dropped = 0;        // cameras past kMaxRows, not delivered
+  bool time_limit_reached = false;  // the passes ended at their time limit, not in silence
+  int receive_buffer_bytes = 0;     // of each discovery socket
+  int receive_sockets = 0;          // sockets sharing the request's port
 };
+
+// What a discovery left out or cut short, one sentence each (empty when nothing): the time
+// limit, ProbeMatch entries dropped, rows past the cap. Shown by the app and the CLI.
+std::vector<std::string> DiscoveryLimitNotes(const DiscoveryStats& stats, int retry_count);
 
 // Protocols of a broadcast discovery (bits).
 inline constexpr uint32_t kProtocolBroadcast = 1;  // the port-4079 request
@@ -116,6 +137,13 @@ class DiscoveryEngine {
   DiscoveryStats Stats();
   // Receive buffer asked for each discovery socket (replies of a large site arrive in a burst).
   static constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
+  // A discovery's passes end at the latest this long x the retry count after its start.
+  static constexpr int kPassTimeLimitMs = 10000;
+  // Cameras one WS-Discovery sender may announce in one discovery (a camera is one, a
+  // recorder answering for its channels a few dozen).
+  static constexpr size_t kMaxMatchesPerSender = 64;
+  // Cameras one discovery delivers, far above any site.
+  static constexpr size_t kMaxRows = 100000;
 
  private:
   void SenderMain();
@@ -132,6 +160,12 @@ class DiscoveryEngine {
   // Index of delivered records: the record of the same camera, or null.
   CameraRecord* FindDelivered(const CameraRecord& record);  // index_lock_ held
   bool Deliver(CameraRecordPtr record);
+  // Counts a delivery against kMaxRows: false (and counted as dropped) past it.
+  bool TakeRow();
+  void GiveBackRow();
+  // Dispatcher: a new camera was taken; the pass's second of silence starts again.
+  void NoteNewCamera();
+
   void Enqueue(CameraRecordPtr record);
   // A reply as received: its bytes, the adapter it came in on and its sender.
   struct RawReply {
@@ -142,17 +176,16 @@ class DiscoveryEngine {
   // Dispatcher: the record of a reply, with its sender and address trust; null if none.
   CameraRecordPtr ParseReply(const RawReply& reply) const;
   // Reads the waiting datagrams of socket `index` (one recvmmsg) and hands the replies to
-  // the dispatcher; adds the replies accepted to `accepted`. The datagram count, or -1 on a
-  // receive error.
-  int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies, uint64_t& accepted);
+  // the dispatcher. The datagram count, or -1 on a receive error.
+  int DrainSocket(size_t index, const Adapter& adapter, std::vector<RawReply>& replies);
   struct RawProbeMatch {
     std::string xml;
     char local_address[16];
     uint32_t source;  // network order
   };
-  // Reads the waiting WS-Discovery answers (one recvmmsg); count or -1. Adds those that
-  // answer this discovery's probe to `accepted`.
-  int DrainProbeMatches(const Adapter& adapter, uint64_t& accepted);
+  // Reads the waiting WS-Discovery answers (one recvmmsg) and hands them to the
+  // dispatcher; count or -1.
+  int DrainProbeMatches(const Adapter& adapter);
   // Hands `replies` to the dispatcher (one lock for all); empties it.
   void EnqueueRaw(std::vector<RawReply>& replies);
   // Datagrams taken by one receive call.
@@ -206,8 +239,20 @@ class DiscoveryEngine {
   static constexpr size_t kProbeMatchSlot = 16384;  // a longer answer is ignored
   UdpSocket probe_socket_;
   DatagramBatch probe_batch_{16, kProbeMatchSlot};
-  std::string probe_id_;                   // written by the sender before the first probe, read by the dispatcher
-  std::set<std::string> onvif_endpoints_;  // dispatcher only: endpoints already queried
+  std::string probe_id_;  // written by the sender before the first probe, read by the dispatcher
+  // Dispatcher only: endpoints already queried (by sender and endpoint), and how many
+  // cameras each sender announced.
+  std::set<std::string> onvif_endpoints_;
+  std::unordered_map<uint32_t, size_t> onvif_per_sender_;
+  // Steady-clock time (ns) of the last new camera the dispatcher took: written by the
+  // dispatcher, read by the sender.
+  std::atomic<int64_t> last_new_camera_ns_{0};
+  std::chrono::steady_clock::time_point passes_deadline_;  // sender thread only
+  std::atomic<size_t> rows_{0};                            // cameras delivered in this discovery
+  // Datagrams handed to the dispatcher (by the sender) and handled by it (the dispatcher):
+  // a pass that has gone quiet still waits for what arrived before, never for what comes after.
+  std::atomic<uint64_t> raw_taken_{0};
+  std::atomic<uint64_t> raw_handled_{0};
 
   std::mutex queue_lock_;
   std::deque<CameraRecordPtr> pending_;

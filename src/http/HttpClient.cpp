@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -150,18 +149,14 @@ bool CHttpClient::Connect(const std::string& host, int port, int limit_ms) {
     last_error_ = errno;
     return false;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-    last_error_ = errno != 0 ? errno : EHOSTUNREACH;
-    if (found) ::freeaddrinfo(found);
+  // Only a strict dotted IPv4 address is ever contacted: a camera's text never reaches a
+  // resolver (a name, or a URL's leftovers, would be a DNS query to anyone's answer).
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  if (host.size() > 15 || ::inet_pton(AF_INET, host.c_str(), &peer.sin_addr) != 1) {
+    last_error_ = EHOSTUNREACH;
     return false;  // the socket stays open until the next Connect or Close
   }
-  sockaddr_in peer{};
-  std::memcpy(&peer, found->ai_addr, sizeof peer);
-  ::freeaddrinfo(found);
   peer.sin_port = htons(static_cast<uint16_t>(port));
   const auto* address = reinterpret_cast<const sockaddr*>(&peer);
 

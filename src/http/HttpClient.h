@@ -80,6 +80,7 @@ class CHttpClient {
                                           std::string_view authorization, int32_t body_length);
 
   // `limit_ms` 0: a blocking connection with the system's own time-out.
+  // `host` is a dotted IPv4 address; anything else (a name) fails without a look-up.
   bool Connect(const std::string& host, int port, int limit_ms);
   // Connect, repeated after 500 ms while it fails with ENOBUFS, at most `repeat_count`
   // repeats (so repeat_count + 2 attempts in all).

@@ -24,6 +24,10 @@ int StatusNumber(const std::string& text) {
   return value;
 }
 
+// Whether an answer that came in is still wanted: after a cancel (a stop, the window
+// closing) it is not parsed at all.
+bool Wanted(bool answered, const std::atomic<bool>* cancel) { return answered && !(cancel && *cancel); }
+
 CallResult Outcome(bool answered, const SoapExchange& x, SoapResult parsed) {
   if (!answered) return CallResult::kNoAnswer;
   if (x.status == 401) return CallResult::kUnauthorized;
@@ -85,13 +89,18 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
                        const DeviceCredentials& credentials, int receive_limit_ms, SoapExchange& out,
                        const std::atomic<bool>* cancel) {
   out = SoapExchange{};
+  // The URL is read once, by the same rules as the address checks of discovery: the
+  // connection goes to exactly the dotted IPv4 host and port that were checked, never to a
+  // name (no resolver is asked), and the request line carries only the path and query.
+  const std::optional<DeviceAddress> address = ParseDeviceAddress(url);
+  if (!address) return false;
   UrlParts parts;
-  if (url.rfind("http://", 0) != 0 || !CHttpClient::SplitUrl(url, parts)) return false;
-  // The path and authority come from the URL the device gave, which the client's URL
-  // splitting has bounded; CR and LF in them would end the line, so refuse.
-  for (const std::string* part : {&parts.path, &parts.authority})
-    if (part->find_first_of("\r\n") != std::string::npos) return false;
-  const std::string uri = parts.path.empty() ? std::string("/") : parts.path;
+  parts.scheme = "http";
+  parts.host = address->host;
+  parts.port = address->port;
+  parts.authority = address->authority;
+  parts.path = address->target;
+  const std::string uri = parts.path;
   const std::string peer = parts.host + ":" + std::to_string(parts.port);
   AuthMemory& memory = AuthMemory::Instance();
 
@@ -166,7 +175,7 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
   const std::string url = camera.device_service;
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
-  bool answered = PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials);
+  bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials), cancel);
   DeviceInformation info;
   SoapFault fault;
   const CallResult result =
@@ -177,7 +186,7 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
   if (!info.firmware_version.empty()) CopyText(camera.firmware_version, info.firmware_version);
 
   token = MakeUsernameToken(credentials.user, credentials.password);  // a fresh nonce per request
-  answered = PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials);
+  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials), cancel);
   NetworkInterface nic;
   if (Outcome(answered, x, answered ? ParseNetworkInterfaces(x.body, nic, &fault) : SoapResult::kMalformed) ==
       CallResult::kOk) {
@@ -198,7 +207,7 @@ bool Command(const std::string& url, const DeviceCredentials& credentials,
              const std::atomic<bool>* cancel) {
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
-  if (!PostSoap(url, build(&token), x, cancel, credentials) || x.status != 200) return false;
+  if (!Wanted(PostSoap(url, build(&token), x, cancel, credentials), cancel) || x.status != 200) return false;
   return ParseSimpleResponse(x.body, response, message, nullptr) == SoapResult::kOk;
 }
 

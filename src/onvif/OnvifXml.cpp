@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,7 @@ Doc Parse(std::string_view xml, size_t limit) {
   if (xml.empty() || xml.size() > limit) return nullptr;
   // A DOCTYPE anywhere is refused before libxml2 sees it (SOAP messages carry none).
   if (xml.find("<!DOCTYPE") != std::string_view::npos || xml.find("<!ENTITY") != std::string_view::npos) return nullptr;
+  if (!WithinAttributeBudget(xml)) return nullptr;
   SetUpLibxml();
   // NONET: no fetching of anything; no NOENT: entities are never substituted; no DTD
   // loading or validation; NOERROR/NOWARNING: no output.
@@ -130,28 +132,89 @@ int HexValue(char c) {
   return -1;
 }
 
+// Skips from `pos` past the first `end`; npos when it never comes.
+size_t SkipPast(std::string_view xml, size_t pos, std::string_view end) {
+  const size_t found = xml.find(end, pos);
+  return found == std::string_view::npos ? found : found + end.size();
+}
+
 }  // namespace
 
-bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
-  static const std::string kScheme = "http://";
-  if (url.rfind(kScheme, 0) != 0) return false;
-  const size_t start = kScheme.size();
-  const size_t end = url.find_first_of("/?#", start);
-  const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  const size_t colon = authority.find(':');
-  const std::string h = authority.substr(0, colon);
-  in_addr a{};
-  if (h.empty() || inet_pton(AF_INET, h.c_str(), &a) != 1) return false;
-  int p = 80;
-  if (colon != std::string::npos) {
-    const std::string digits = authority.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-      return false;
-    p = std::stoi(digits);
-    if (p < 1 || p > 65535) return false;
+bool WithinAttributeBudget(std::string_view xml) {
+  size_t total = 0;
+  size_t pos = 0;
+  const size_t n = xml.size();
+  while ((pos = xml.find('<', pos)) != std::string_view::npos) {
+    const std::string_view rest = xml.substr(pos);
+    if (rest.rfind("<!--", 0) == 0) {
+      pos = SkipPast(xml, pos + 4, "-->");
+    } else if (rest.rfind("<![CDATA[", 0) == 0) {
+      pos = SkipPast(xml, pos + 9, "]]>");
+    } else if (rest.rfind("<?", 0) == 0) {
+      pos = SkipPast(xml, pos + 2, "?>");
+    } else if (rest.rfind("</", 0) == 0 || rest.rfind("<!", 0) == 0) {
+      pos = SkipPast(xml, pos + 2, ">");
+    } else {
+      // A start tag: every attribute (and namespace declaration) has its '=' outside quotes.
+      size_t count = 0;
+      char quote = 0;
+      ++pos;
+      for (; pos < n; ++pos) {
+        const char c = xml[pos];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          if (++count > kMaxAttributesPerElement || total + count > kMaxAttributes) return false;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      total += count;
+      if (pos < n) ++pos;
+    }
+    if (pos == std::string_view::npos || pos >= n) break;
   }
-  host = h;
-  port = p;
+  return true;
+}
+
+std::optional<DeviceAddress> ParseDeviceAddress(std::string_view url) {
+  static constexpr std::string_view kScheme = "http://";
+  if (url.size() > 1024 || url.rfind(kScheme, 0) != 0) return std::nullopt;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return std::nullopt;
+  const size_t start = kScheme.size();
+  const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const std::string_view authority = url.substr(start, end - start);
+  if (authority.find('@') != std::string_view::npos) return std::nullopt;
+  const size_t colon = authority.find(':');
+  DeviceAddress out;
+  out.host = std::string(authority.substr(0, colon));
+  in_addr a{};
+  if (out.host.empty() || out.host.size() > 15 || inet_pton(AF_INET, out.host.c_str(), &a) != 1) return std::nullopt;
+  if (colon != std::string_view::npos) {
+    const std::string_view digits = authority.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    int p = 0;
+    for (char c : digits) p = p * 10 + (c - '0');
+    if (p < 1 || p > 65535) return std::nullopt;
+    out.port = p;
+  }
+  out.authority = std::string(authority);
+  // The request target: path and query, never the fragment.
+  std::string_view target = url.substr(end);
+  target = target.substr(0, std::min(target.find('#'), target.size()));
+  out.target = target.empty() || target[0] != '/' ? "/" + std::string(target) : std::string(target);
+  return out;
+}
+
+bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
+  const std::optional<DeviceAddress> address = ParseDeviceAddress(url);
+  if (!address) return false;
+  host = address->host;
+  port = address->port;
   return true;
 }
 
@@ -175,7 +238,9 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, std::string_view message_id) {
+std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, std::string_view message_id,
+                                                         size_t* dropped) {
+  if (dropped) *dropped = 0;
   const Doc doc = Parse(xml, kMaxProbeMatchBytes);
   if (!doc) return std::nullopt;
   const xmlNode* envelope = xmlDocGetRootElement(doc.get());
@@ -190,10 +255,13 @@ std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, s
   if (!matches) return std::nullopt;
 
   std::vector<ProbeMatch> result;
-  int seen = 0;
-  for (const xmlNode* m = matches->children; m && seen < 64; m = m->next) {
+  size_t seen = 0;
+  for (const xmlNode* m = matches->children; m; m = m->next) {
     if (!Is(m, kNsDiscovery, "ProbeMatch")) continue;
-    ++seen;
+    if (++seen > kMaxProbeMatchesPerMessage) {
+      if (dropped) ++*dropped;
+      continue;
+    }
     bool camera = false;
     const xmlNode* types = Child(m, kNsDiscovery, "Types");
     for (const std::string& type : Words(Text(types), 16))

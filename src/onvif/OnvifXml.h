@@ -5,6 +5,13 @@
 // live), entities never expanded, and its size bounded before parsing. Values are read by
 // element namespace and local name, never by position or prefix.
 //
+// What reaches libxml2 is bounded in cost as well as size: its duplicate-attribute check
+// compares every attribute of an element with every other, so a megabyte of distinct
+// attributes costs half a minute of CPU. A streaming pre-scan (one pass, no allocation)
+// counts the attributes (namespace declarations included) of each start tag and of the whole
+// text and refuses the text past kMaxAttributesPerElement or kMaxAttributes; with the size
+// caps of each kind of answer, a parse stays within a few milliseconds.
+//
 // Thread-safe: every call parses its own document (libxml2 is set up once, on first use).
 
 #include <cstddef>
@@ -15,8 +22,14 @@
 
 namespace orv::onvif {
 
+// A ProbeMatches datagram and a device-service answer are a few KiB; a camera's largest
+// (GetNetworkInterfaces of several interfaces) stays well under 64 KiB.
 inline constexpr size_t kMaxProbeMatchBytes = 65536;
-inline constexpr size_t kMaxSoapResponseBytes = 1024 * 1024;
+inline constexpr size_t kMaxSoapResponseBytes = 64 * 1024;
+inline constexpr size_t kMaxAttributesPerElement = 128;  // an Envelope declares a few dozen namespaces
+inline constexpr size_t kMaxAttributes = 2048;
+// The ProbeMatch entries of one ProbeMatches message that are read; the rest are dropped.
+inline constexpr size_t kMaxProbeMatchesPerMessage = 16;
 inline constexpr size_t kMaxFieldBytes = 1024;  // longer values are cut
 
 inline constexpr const char* kNsSoap12 = "http://www.w3.org/2003/05/soap-envelope";
@@ -39,7 +52,14 @@ struct ProbeMatch {
 // NetworkVideoTransmitter of the ONVIF network namespace. nullopt when the text is no
 // ProbeMatches message (not XML, too large, a DTD, another action or an answer to another
 // probe); an empty list when it is one without a camera in it (a computer's answer).
-std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, std::string_view message_id);
+// Entries past kMaxProbeMatchesPerMessage are dropped and counted in `dropped`.
+std::optional<std::vector<ProbeMatch>> ParseProbeMatches(std::string_view xml, std::string_view message_id,
+                                                         size_t* dropped = nullptr);
+
+// Whether libxml2 may be given `xml`: false when a start tag holds more than
+// kMaxAttributesPerElement attributes or the text more than kMaxAttributes (a cheap
+// streaming count; quoted values, comments, CDATA and processing instructions are skipped).
+bool WithinAttributeBudget(std::string_view xml);
 
 struct SoapFault {
   std::string code;     // e.g. "env:Sender" (prefix as written)
@@ -72,8 +92,19 @@ SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_n
 // The UploadUri of a StartFirmwareUpgradeResponse.
 SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault);
 
-// Host and port of an http URL with a dotted IPv4 host ("http://10.0.0.5:8080/onvif/...",
-// port 80 when none is written); false for anything else.
+// A device-service address read once, as the address checks and the HTTP client both use
+// it: the host is a strict dotted IPv4 address (never a name: nothing is ever resolved), the
+// port 1-65535 (80 when none is written), the target the path and query that the request
+// line carries ("/" when none; a fragment is never sent). The authority ends at the first
+// '/', '?' or '#'; user information ('@') is refused, as are controls and spaces anywhere.
+struct DeviceAddress {
+  std::string host;
+  int port = 80;
+  std::string target;
+  std::string authority;  // as written, for the Host header ("10.0.0.5:8080")
+};
+std::optional<DeviceAddress> ParseDeviceAddress(std::string_view url);
+// Host and port of ParseDeviceAddress; false for anything it refuses.
 bool SplitDeviceUrl(const std::string& url, std::string& host, int& port);
 // `url` with its IPv4 host replaced by `host` (the same URL when it has no IPv4 host).
 std::string DeviceUrlAt(const std::string& url, const std::string& host);

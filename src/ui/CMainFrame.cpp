@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
@@ -445,6 +446,17 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   // The end is handled here, not posted: a posted end could reach the next discovery and
   // stop its engine while that engine's thread waits for this one.
   if (over) OnDiscoveryOver();
+  // What the discovery cut short or left out (devices that kept talking, a flood) is said
+  // in the status bar until the next message.
+  if (over && !shut_down_ && status_bar_) {
+    QStringList notes;
+    for (const std::string& note : DiscoveryLimitNotes(engine_.Stats(), retry_count))
+      notes << QString::fromStdString(note);
+    if (!notes.isEmpty()) {
+      notes.front()[0] = notes.front()[0].toUpper();
+      status_bar_->showMessage(notes.join(QStringLiteral("; ")));
+    }
+  }
   if (close_pending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -11,8 +11,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
   using namespace orv::onvif;
-  if (auto matches = ParseProbeMatches(xml, "uuid:fuzz"))
-    for (const ProbeMatch& m : *matches) (void)PercentDecode(m.name);
+  (void)WithinAttributeBudget(xml);
+  size_t dropped = 0;
+  if (auto matches = ParseProbeMatches(xml, "uuid:fuzz", &dropped)) {
+    if (matches->size() > kMaxProbeMatchesPerMessage) __builtin_trap();
+    for (const ProbeMatch& m : *matches) {
+      (void)PercentDecode(m.name);
+      for (const std::string& x : m.xaddrs)
+        if (auto address = ParseDeviceAddress(x))
+          // What is connected to is a dotted IPv4 address and a port, nothing else.
+          if (address->host.find_first_not_of("0123456789.") != std::string::npos || address->port < 1 ||
+              address->port > 65535 || address->target.empty() || address->target[0] != '/')
+            __builtin_trap();
+    }
+  }
   SoapFault fault;
   DeviceInformation info;
   (void)ParseDeviceInformation(xml, info, &fault);

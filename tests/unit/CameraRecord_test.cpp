@@ -67,6 +67,25 @@ TEST(CameraRecord, SameCameraNeedsSameMacAndAddressIgnoringCase) {
   EXPECT_FALSE(IsSameCamera(a, b));
 }
 
+// An address that another host named (a claim) is never the camera answering from it,
+// even without a MAC on either side; two claims are one only when the same host made them.
+TEST(CameraRecord, AClaimIsNeverTheCameraAtTheAddress) {
+  CameraRecord camera, claim, other_claim;
+  for (CameraRecord* r : {&camera, &claim, &other_claim}) CopyText(r->ip_address, "192.168.88.10");
+  CopyText(camera.reply_source, "192.168.88.10");
+  claim.address_trust = other_claim.address_trust = ADDRESS_UNCONFIRMED;
+  CopyText(claim.reply_source, "192.168.88.166");
+  CopyText(other_claim.reply_source, "192.168.88.167");
+  EXPECT_FALSE(IsSameCamera(camera, claim));
+  EXPECT_FALSE(IsSameCamera(claim, other_claim));
+  EXPECT_TRUE(IsSameCamera(claim, claim));
+  CameraIndex index;
+  EXPECT_TRUE(index.Add(claim));
+  EXPECT_FALSE(index.Contains(camera));
+  EXPECT_FALSE(index.Contains(other_claim));
+  EXPECT_TRUE(index.Add(camera));
+}
+
 // The receivers' index answers as IsSameCamera does, for every pair of these records.
 TEST(CameraIndex, AgreesWithIsSameCamera) {
   std::vector<CameraRecordPtr> records;

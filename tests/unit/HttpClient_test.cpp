@@ -288,6 +288,16 @@ TEST(HttpConnect, RefusedFailsAtOnce) {
   }
 }
 
+// Only a dotted IPv4 address is connected to: a name (or a URL's leftovers) is never
+// looked up, even where it would lead to a listener.
+TEST(HttpConnect, NamesAreNeverResolved) {
+  HttpTestServer server([](const test::Request&) { return test::Ok(""); });
+  CHttpClient client;
+  for (const char* host : {"localhost", "127.0.0.1#@10.0.0.1", "127.1", "0x7f.0.0.1", ""})
+    EXPECT_FALSE(client.Connect(host, server.port(), 500)) << host;
+  EXPECT_TRUE(client.Connect("127.0.0.1", server.port(), 500));
+}
+
 // A listener that never accepts, with its queue full once one client is connected: the
 // kernel drops further SYNs, so the next connection gets no answer at all.
 struct FullListener {

@@ -100,5 +100,101 @@ TEST(OnvifXml, DeviceServiceAnswersAndFaults) {
   EXPECT_EQ(ParseNetworkInterfaces("not xml", nic, &fault), SoapResult::kMalformed);
 }
 
+// What reaches libxml2 is bounded in attributes: its duplicate check is pairwise, so an
+// answer of thousands of distinct attributes on one element is refused before any parse.
+TEST(OnvifXml, AttributeFloodsAreRefusedBeforeParsing) {
+  DeviceInformation info;
+  EXPECT_EQ(ParseDeviceInformation(Corpus("attribute-flood.xml"), info, nullptr), SoapResult::kMalformed);
+  EXPECT_TRUE(info.model.empty());
+  auto tag = [](size_t attributes) {
+    std::string t = "<e";
+    for (size_t k = 0; k < attributes; ++k) t += " a" + std::to_string(k) + "=\"1\"";
+    return t + "/>";
+  };
+  struct Case {
+    std::string xml;
+    bool within;
+  };
+  const Case cases[] = {
+      {tag(kMaxAttributesPerElement), true},
+      {tag(kMaxAttributesPerElement + 1), false},
+      {"<r>" + std::string(kMaxAttributes / 100, ' ') +
+           [&] {
+             std::string many;
+             for (size_t k = 0; k <= kMaxAttributes / 100; ++k) many += tag(100);
+             return many;
+           }() +
+           "</r>",
+       false},
+      // '=' and '>' inside quoted values, comments, CDATA, processing instructions and
+      // text are no attributes.
+      {"<e a=\"x=y>z=\" b='=='><!-- c=d e=f --><![CDATA[g=h]]><?pi i=j?>k=l</e>", true},
+      {"<e a=\"" + std::string(kMaxAttributesPerElement + 1, '=') + "\"/>", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithinAttributeBudget(c.xml), c.within) << c.xml.substr(0, 80);
+  // A real Envelope declaring a few dozen namespaces is read as before.
+  std::string declarations;
+  for (int k = 0; k < 40; ++k) declarations += " xmlns:n" + std::to_string(k) + "=\"urn:n" + std::to_string(k) + "\"";
+  std::string answer = Corpus("device-information.xml");
+  answer.insert(answer.find("<env:Envelope") + 13, declarations);
+  ASSERT_EQ(ParseDeviceInformation(answer, info, nullptr), SoapResult::kOk);
+  EXPECT_EQ(info.model, "OV & 2100");
+}
+
+TEST(OnvifXml, ProbeMatchEntriesPastTheCapAreDroppedAndCounted) {
+  size_t dropped = 0;
+  const auto matches = ParseProbeMatches(Corpus("probematch-flood.xml"), "uuid:fuzz", &dropped);
+  ASSERT_TRUE(matches.has_value());
+  EXPECT_EQ(matches->size(), kMaxProbeMatchesPerMessage);
+  EXPECT_EQ(dropped, 40 - kMaxProbeMatchesPerMessage);
+}
+
+// A device address is read once, into exactly what is connected to: a strict dotted IPv4
+// host, a port, and the target of the request line. Nothing else is ever contacted.
+TEST(OnvifXml, DeviceAddressIsReadOnce) {
+  struct Case {
+    const char* url;
+    const char* host;  // null: refused
+    int port;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"http://10.0.0.5/onvif/device_service", "10.0.0.5", 80, "/onvif/device_service"},
+      {"http://10.0.0.5:8080/onvif/device_service?x=1#top", "10.0.0.5", 8080, "/onvif/device_service?x=1"},
+      {"http://192.168.88.166#@127.0.0.1/onvif/device_service", "192.168.88.166", 80, "/"},
+      {"http://192.168.88.166?@127.0.0.1/", "192.168.88.166", 80, "/?@127.0.0.1/"},
+      {"http://10.0.0.5", "10.0.0.5", 80, "/"},
+      {"http://192.168.88.166:80@127.0.0.1/", nullptr, 0, nullptr},
+      {"http://admin@10.0.0.5/", nullptr, 0, nullptr},
+      {"http://localhost/onvif", nullptr, 0, nullptr},
+      {"http://10.1/", nullptr, 0, nullptr},
+      {"http://010.0.0.1/", nullptr, 0, nullptr},
+      {"http://0x0a.0.0.1/", nullptr, 0, nullptr},
+      {"http://10.0.0.5:0/", nullptr, 0, nullptr},
+      {"http://10.0.0.5:65536/", nullptr, 0, nullptr},
+      {"http://10.0.0.5:/", nullptr, 0, nullptr},
+      {"http://10.0.0.5/a b", nullptr, 0, nullptr},
+      {"http://10.0.0.5/a\r\nX: y", nullptr, 0, nullptr},
+      {"https://10.0.0.5/", nullptr, 0, nullptr},
+      {"http://[fe80::1]/", nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto address = ParseDeviceAddress(c.url);
+    std::string host;
+    int port = 0;
+    EXPECT_EQ(SplitDeviceUrl(c.url, host, port), c.host != nullptr) << c.url;
+    if (!c.host) {
+      EXPECT_FALSE(address.has_value()) << c.url;
+      continue;
+    }
+    ASSERT_TRUE(address.has_value()) << c.url;
+    EXPECT_EQ(address->host, c.host) << c.url;
+    EXPECT_EQ(host, c.host) << c.url;
+    EXPECT_EQ(address->port, c.port) << c.url;
+    EXPECT_EQ(port, c.port) << c.url;
+    EXPECT_EQ(address->target, c.target) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace orv::onvif

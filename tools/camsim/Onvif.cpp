@@ -152,7 +152,9 @@ std::string BuildProbeMatch(const SimCamera& c, const std::string& relates_to) {
          "</wsa:Address></wsa:EndpointReference><d:Types>tdn:NetworkVideoTransmitter</d:Types><d:Scopes>"
          "onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/Profile/Streaming" +
          Escape(scope("name", c.name) + scope("hardware", c.model) + scope("location", "lab")) +
-         "</d:Scopes><d:XAddrs>http://" + Address(c.has_claim ? c.claim : c.address) + port + kOnvifDevicePath +
+         "</d:Scopes><d:XAddrs>" +
+         (c.xaddrs.empty() ? "http://" + Address(c.has_claim ? c.claim : c.address) + port + kOnvifDevicePath
+                           : Escape(c.xaddrs)) +
          "</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch></d:ProbeMatches></SOAP-ENV:Body>"
          "</SOAP-ENV:Envelope>\n";
 }
@@ -171,13 +173,13 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
   if (auth != "ok") return Fault(400, "env:Sender", "ter:NotAuthorized", "Sender not Authorized");
 
   if (HasElement(body, "GetDeviceInformation"))
-    return Soap(200,
-                "<tds:GetDeviceInformationResponse><tds:Manufacturer>Orvandel Lab</tds:Manufacturer>"
-                "<tds:Model>" +
-                    Escape(c.model) + "</tds:Model><tds:FirmwareVersion>" + Escape(c.firmware) +
-                    "</tds:FirmwareVersion><tds:SerialNumber>" + Escape(c.serial) +
-                    "</tds:SerialNumber><tds:HardwareId>" + Escape(c.model) +
-                    "</tds:HardwareId></tds:GetDeviceInformationResponse>");
+    return Soap(200, "<tds:GetDeviceInformationResponse" + AttributeFlood(c.onvif_attr_bytes) +
+                         "><tds:Manufacturer>Orvandel Lab</tds:Manufacturer>"
+                         "<tds:Model>" +
+                         Escape(c.model) + "</tds:Model><tds:FirmwareVersion>" + Escape(c.firmware) +
+                         "</tds:FirmwareVersion><tds:SerialNumber>" + Escape(c.serial) +
+                         "</tds:SerialNumber><tds:HardwareId>" + Escape(c.model) +
+                         "</tds:HardwareId></tds:GetDeviceInformationResponse>");
   if (HasElement(body, "GetNetworkInterfaces")) {
     const bool dhcp = (c.flags & 2) != 0;
     const std::string address = "<tt:Address>" + Address(c.address) + "</tt:Address><tt:PrefixLength>" +

@@ -297,6 +297,7 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
       ok = ParseJunk(value, c.junk_interval_ms, c.junk_count);
     } else if (key == "claim") {
       ok = ParseClaim(value, c);
+    } else if (ApplyWsHostileKey(key, value, c, ok)) {
     } else {
       error = "unknown key: " + key;
       return false;
@@ -411,7 +412,8 @@ std::string CameraKeysHelp() {
                                        number of the version + 1, the date unchanged)
   fw_update=apply|keep                 keep: an upload is acknowledged but changes nothing
   default_ip=A.B.C.D                   its factory default address (default: the one at start)
-)" + AuthKeysHelp();
+)" + WsHostileKeysHelp() +
+         AuthKeysHelp();
 }
 
 }  // namespace camsim

@@ -77,6 +77,17 @@ struct SimCamera {
   // is not its to answer. Its replies name its own address, or `claim`.
   bool impostor = false;
 
+  // WS-Discovery and device-service misbehaviour (WsHostile.cpp).
+  int ws_keepalive_ms = 0;  // after each probe: "junk <message id>" datagrams this far apart,
+  int ws_keepalive_count = 0;
+  int repeat_ms = 0;  // after each request or probe: the answer again, this often,
+  int repeat_count = 0;
+  int ws_flood_datagrams = 0;  // after each probe: ProbeMatches of ws_flood_matches cameras each,
+  int ws_flood_matches = 0;
+  int ws_flood_rate = 0;        // datagrams a second
+  size_t onvif_attr_bytes = 0;  // GetDeviceInformation answers carry this many bytes of attributes
+  std::string xaddrs;           // the ProbeMatch's XAddrs as written (empty: the device service)
+
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
   int http_status = 200;
@@ -106,6 +117,13 @@ std::string FormatCameraLine(const SimCamera& camera);
 // `count` cameras with distinct names, serials, MACs and consecutive addresses from `base`.
 std::vector<SimCamera> GenerateCameras(int count, uint32_t base, uint32_t mask, uint32_t gateway);
 std::string CameraKeysHelp();
+
+// WsHostile.cpp: the keys of the WS-Discovery and device-service misbehaviour (true when
+// `key` is one of them, `ok` whether its value was good), their help, and `bytes` of
+// distinct attributes (' a0="0" a1="1" ...').
+bool ApplyWsHostileKey(const std::string& key, const std::string& value, SimCamera& camera, bool& ok);
+std::string WsHostileKeysHelp();
+std::string AttributeFlood(size_t bytes);
 
 std::string MacText(const uint8_t mac[6]);
 bool ParseMac(const std::string& text, uint8_t mac[6]);

@@ -244,8 +244,14 @@ void Simulator::OnWsDiscoveryReadable() {
       // From the camera's own address, to the prober (the namespace serves its subnet).
       if (SendVia(ws_fd_, from, match.data(), match.size(), 0, c.address) < 0)
         Log(std::string("error ws-send ") + std::strerror(errno));
+      StartWsHostile(static_cast<size_t>(&c - options_.cameras.data()), from, message_id);
     }
   }
+}
+
+void Simulator::SendWsText(size_t index, const sockaddr_in& to, const std::string& text) {
+  if (SendVia(ws_fd_, to, text.data(), text.size(), 0, options_.cameras[index].address) < 0)
+    Log(std::string("error ws-send ") + std::strerror(errno));
 }
 
 int Simulator::OpenListener(uint32_t address, uint16_t port, std::string& error) {
@@ -445,6 +451,7 @@ void Simulator::AnswerDiscovery(const Requester& from) {
       SendReplies(i, from);
     else
       Schedule(delay, [this, i, from] { SendReplies(i, from); });
+    RepeatReplies(i, from);
   }
 }
 

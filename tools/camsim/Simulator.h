@@ -129,6 +129,11 @@ class Simulator {
   bool StartHostileAnswer(Connection& c, const SimCamera& camera, const std::string& head, const std::string& body);
   void TrickleNext(uint64_t id, std::shared_ptr<const std::string> bytes, size_t offset, int delay);
   void FeedEndless(Connection& c);
+  // WS-Discovery and device-service modes (WsHostile.cpp): what follows camera `camera`'s
+  // ProbeMatch to `to`, and the repeats of its port-4079 reply.
+  void StartWsHostile(size_t camera, const sockaddr_in& to, const std::string& message_id);
+  void RepeatReplies(size_t camera, const Requester& to);
+  void SendWsText(size_t camera, const sockaddr_in& to, const std::string& text);
   static uint64_t ConnectionTag(uint64_t id);  // a connection's epoll tag
 
   void Log(const std::string& line);

@@ -166,6 +166,9 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   auto records = receiver.TakeSortedRecords();
   {
     std::lock_guard<std::mutex> lock(progress_lock);
+    if (terminal) progress << "\r";
+    for (const std::string& note : DiscoveryLimitNotes(engine.Stats(), options.retry))
+      progress << "orvandel-cli: " << note << "\n";
     if (!terminal && !options.unicast && last_pass > 0)
       progress << "pass " << last_pass << "/" << options.retry << ": " << records.size() << " found\n";
     progress << (terminal ? "\r" : "") << records.size() << (records.size() == 1 ? " camera" : " cameras") << " found"
