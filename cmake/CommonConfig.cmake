@@ -26,3 +26,13 @@ if(ORVANDEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# Qt's headers are most of what a window's source costs to compile. A one-off build (the demo,
+# the package) compiles the windows' sources in batches, so that each batch reads them once;
+# the test builds leave this off, since a change to one file would recompile its whole batch.
+# (Precompiled headers were tried too: precompiling QtWidgets cost more than it saved.)
+function(orvandel_quick_build target)
+  if(ORVANDEL_QUICK_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()

@@ -28,7 +28,7 @@ build=${ORVANDEL_DEMO_BUILD:-}
 if [ -z "$build" ]; then
   build=build
   scripts/install-deps.sh demo
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_PCH=ON > /dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANDEL_TESTS=OFF -DORVANDEL_QUICK_BUILD=ON > /dev/null
   cmake --build "$build" -j "$(nproc)" --target orvandel orvandel-cli orvandel-camsim
 fi
 export ORVANDEL_CAMSIM=$PWD/$build/tools/camsim/orvandel-camsim

@@ -25,8 +25,8 @@ namespace orv {
 
 namespace {
 constexpr int kIdleUpdateMs = 100;
-constexpr int kTemplateWidth = 192;  // dialog units
-constexpr int kTemplateHeight = 318;
+constexpr int kPaneTemplateWidth = 192;  // dialog units
+constexpr int kPaneTemplateHeight = 318;
 
 uint32_t ParseHost(const QString& text) {
   const QByteArray narrow = text.toUtf8();
@@ -177,7 +177,7 @@ void CConfigDlgBar::LayoutControls() {
   updateGeometry();
 }
 
-QSize CConfigDlgBar::sizeHint() const { return Dlu(0, 0, kTemplateWidth, kTemplateHeight).size(); }
+QSize CConfigDlgBar::sizeHint() const { return Dlu(0, 0, kPaneTemplateWidth, kPaneTemplateHeight).size(); }
 
 void CConfigDlgBar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

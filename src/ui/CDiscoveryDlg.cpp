@@ -16,8 +16,8 @@
 namespace orv {
 
 namespace {
-constexpr int kTemplateWidth = 247;  // dialog units: the controls' right edge plus the margin
-constexpr int kTemplateHeight = 99;  // bottom of the Cancel button plus the margin
+constexpr int kProgressTemplateWidth = 247;  // dialog units: the controls' right edge plus the margin
+constexpr int kProgressTemplateHeight = 99;  // bottom of the Cancel button plus the margin
 constexpr int kBannerInset = 10;
 }  // namespace
 
@@ -64,7 +64,7 @@ CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine,
   progress_->SetPos(0);
   progress_->SetMarquee(true);
 
-  const QRect size = Dlu(0, 0, kTemplateWidth, kTemplateHeight);
+  const QRect size = Dlu(0, 0, kProgressTemplateWidth, kProgressTemplateHeight);
   setFixedSize(std::max(size.width(), banner_.isNull() ? 0 : int(banner_.deviceIndependentSize().width())),
                size.height() + banner_height);
 

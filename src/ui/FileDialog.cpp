@@ -9,19 +9,19 @@ namespace orv {
 
 namespace {
 
-struct Seam {
+struct FileDialogSeam {
   bool intercept = false;
   std::deque<QString> names;
   QStringList filters;
 };
 
-Seam& TheSeam() {
-  static Seam seam;
+FileDialogSeam& TheFileDialogSeam() {
+  static FileDialogSeam seam;
   return seam;
 }
 
 QString Intercepted(const QString& filter) {
-  Seam& seam = TheSeam();
+  FileDialogSeam& seam = TheFileDialogSeam();
   seam.filters << filter;
   if (seam.names.empty()) return {};
   QString name = seam.names.front();
@@ -60,7 +60,7 @@ void UseNameOnlyIcons(QFileDialog& dialog) {
 }  // namespace
 
 QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
-  if (TheSeam().intercept) return Intercepted(filter);
+  if (TheFileDialogSeam().intercept) return Intercepted(filter);
   QFileDialog dialog(owner, QString(), QString(), filter);
   UseNameOnlyIcons(dialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -70,7 +70,7 @@ QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
 }
 
 QString FileDialog::GetSaveFileName(QWidget* owner, const QString& filter, const QString& default_suffix) {
-  if (TheSeam().intercept) return Intercepted(filter);
+  if (TheFileDialogSeam().intercept) return Intercepted(filter);
   QFileDialog dialog(owner, QString(), QString(), filter);
   UseNameOnlyIcons(dialog);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -82,14 +82,14 @@ QString FileDialog::GetSaveFileName(QWidget* owner, const QString& filter, const
 }
 
 void FileDialog::Intercept(bool on) {
-  TheSeam().intercept = on;
-  if (!on) TheSeam().names.clear();
+  TheFileDialogSeam().intercept = on;
+  if (!on) TheFileDialogSeam().names.clear();
 }
 
-void FileDialog::QueueFileName(const QString& path) { TheSeam().names.push_back(path); }
+void FileDialog::QueueFileName(const QString& path) { TheFileDialogSeam().names.push_back(path); }
 
-const QStringList& FileDialog::Filters() { return TheSeam().filters; }
+const QStringList& FileDialog::Filters() { return TheFileDialogSeam().filters; }
 
-void FileDialog::ClearFilters() { TheSeam().filters.clear(); }
+void FileDialog::ClearFilters() { TheFileDialogSeam().filters.clear(); }
 
 }  // namespace orv

@@ -7,21 +7,21 @@ namespace orv {
 
 namespace {
 
-struct Seam {
+struct MessageBoxSeam {
   bool intercept = false;
   std::deque<bool> answers;
   std::vector<ShownBox> shown;
 };
 
-Seam& TheSeam() {
-  static Seam seam;
+MessageBoxSeam& TheMessageBoxSeam() {
+  static MessageBoxSeam seam;
   return seam;
 }
 
 }  // namespace
 
 bool MessageBox::Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) {
-  Seam& seam = TheSeam();
+  MessageBoxSeam& seam = TheMessageBoxSeam();
   if (seam.intercept) {
     seam.shown.push_back({text, caption, buttons, icon, owner != nullptr});
     if (seam.answers.empty()) return true;
@@ -68,16 +68,16 @@ bool MessageBox::Show(QWidget* owner, const QString& text, const QString& captio
 }
 
 void MessageBox::Intercept(bool on) {
-  TheSeam().intercept = on;
-  if (!on) TheSeam().answers.clear();
+  TheMessageBoxSeam().intercept = on;
+  if (!on) TheMessageBoxSeam().answers.clear();
 }
 
-bool MessageBox::IsIntercepting() { return TheSeam().intercept; }
+bool MessageBox::IsIntercepting() { return TheMessageBoxSeam().intercept; }
 
-void MessageBox::QueueAnswer(bool ok) { TheSeam().answers.push_back(ok); }
+void MessageBox::QueueAnswer(bool ok) { TheMessageBoxSeam().answers.push_back(ok); }
 
-const std::vector<ShownBox>& MessageBox::Shown() { return TheSeam().shown; }
+const std::vector<ShownBox>& MessageBox::Shown() { return TheMessageBoxSeam().shown; }
 
-void MessageBox::ClearShown() { TheSeam().shown.clear(); }
+void MessageBox::ClearShown() { TheMessageBoxSeam().shown.clear(); }
 
 }  // namespace orv
