@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "CliProcess.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 
@@ -21,57 +22,6 @@ namespace orv::lab {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-  long long elapsed_ms = 0;
-  long max_rss_kb = 0;
-};
-
-// Runs the CLI with `args`; stdout and stderr captured, with its time and peak memory.
-CliRun RunCli(const std::vector<std::string>& args) {
-  CliRun run;
-  int o[2], e[2];
-  if (pipe(o) != 0 || pipe(e) != 0) return run;
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(o[1], 1);
-    dup2(e[1], 2);
-    std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(126);
-  }
-  close(o[1]);
-  close(e[1]);
-  pollfd fds[2] = {{o[0], POLLIN, 0}, {e[0], POLLIN, 0}};
-  std::string* texts[2] = {&run.out, &run.err};
-  int open_count = 2;
-  while (open_count > 0 && ::poll(fds, 2, -1) > 0) {
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || !fds[k].revents) continue;
-      char buf[65536];
-      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
-      if (n > 0) {
-        texts[k]->append(buf, static_cast<size_t>(n));
-      } else {
-        close(fds[k].fd);
-        fds[k].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.max_rss_kb = usage.ru_maxrss;
-  return run;
-}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
