@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 
 namespace orv {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "discovery/UdpSocket.h"
 
 namespace orv {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/Ipv4.h"
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
-#include "discovery/Ipv4.h"
 #include "onvif/OnvifXml.h"
 #include "onvif/Soap.h"
 

@@ -74,14 +74,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Contract.h"
+#include "base/WorkerPool.h"
 #include "discovery/Adapters.h"
 #include "discovery/CameraQueries.h"
 #include "discovery/CameraRecord.h"
-#include "discovery/Contract.h"
 #include "discovery/Datagrams.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/UdpSocket.h"
-#include "discovery/WorkerPool.h"
 
 namespace orv {
 

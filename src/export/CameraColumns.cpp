@@ -1,6 +1,6 @@
 #include "export/CameraColumns.h"
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 
 namespace orv {
 

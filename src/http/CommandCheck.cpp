@@ -5,15 +5,15 @@
 #include <cstring>
 #include <thread>
 
+#include "base/AsciiText.h"
+#include "base/Ipv4.h"
 #include "discovery/Adapters.h"
-#include "discovery/AsciiText.h"
 #include "discovery/Datagrams.h"
-#include "discovery/Ipv4.h"
 #include "discovery/UdpSocket.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
-#include "onvif/OnvifDevice.h"
+#include "http/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
 
 namespace orv {

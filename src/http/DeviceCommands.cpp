@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
+#include "base/Ipv4.h"
 #include "discovery/Datagrams.h"
-#include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
-#include "onvif/OnvifDevice.h"
+#include "http/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
 
 namespace orv {

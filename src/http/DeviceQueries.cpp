@@ -7,10 +7,10 @@
 #include <iterator>
 #include <memory>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "http/DeviceCredentials.h"
 #include "http/HttpClient.h"
-#include "onvif/OnvifDevice.h"
+#include "http/OnvifDevice.h"
 
 namespace orv {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 #include "http/HttpClient.h"
 
 namespace orv {

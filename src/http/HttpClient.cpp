@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 #include "http/HttpAuth.h"
 
 namespace orv {

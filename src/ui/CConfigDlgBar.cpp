@@ -13,8 +13,8 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "discovery/PortList.h"
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CommandTarget.h"

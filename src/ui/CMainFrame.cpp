@@ -17,7 +17,6 @@
 #include <QToolBar>
 #include <cstring>
 
-#include "app/version/CFileVersionInfo.h"
 #include "ui/CAdvDiscoveryDlg.h"  // complete type for the button's QPointer accessor
 #include "ui/CAdvDiscoveryToolbarButton.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
@@ -36,6 +35,7 @@
 #include "ui/TextExportCommand.h"
 #include "ui/UiMessenger.h"
 #include "ui/UiThread.h"
+#include "version/CFileVersionInfo.h"
 
 namespace orv {
 

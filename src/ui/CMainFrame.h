@@ -25,11 +25,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/WorkerPool.h"
 #include "discovery/CameraIndex.h"
 #include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
-#include "discovery/WorkerPool.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceQueries.h"
 #include "ui/CommandTarget.h"

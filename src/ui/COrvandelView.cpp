@@ -13,7 +13,7 @@
 #include <cstring>
 #include <optional>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "export/CameraColumns.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 
 namespace orv {
 

@@ -18,7 +18,7 @@
 #include <QObject>
 #include <functional>
 
-#include "discovery/BlockingSends.h"
+#include "base/BlockingSends.h"
 
 namespace orv {
 

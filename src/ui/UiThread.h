@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "discovery/Contract.h"
+#include "base/Contract.h"
 
 namespace orv {
 

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "FuzzCheck.h"
+#include "base/Ipv4.h"
 #include "discovery/CameraIndex.h"
 #include "discovery/Datagrams.h"
-#include "discovery/Ipv4.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> datagram(data, size);

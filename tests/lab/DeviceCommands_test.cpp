@@ -14,9 +14,9 @@
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
+#include "base/Ipv4.h"
+#include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
-#include "discovery/WorkerPool.h"
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
 

@@ -9,8 +9,8 @@
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
+#include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "http/DeviceCredentials.h"
 
 namespace orv::lab {

@@ -9,9 +9,9 @@
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
+#include "base/Ipv4.h"
 #include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
 
 namespace orv::lab {

@@ -8,10 +8,10 @@
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
+#include "base/Ipv4.h"
 #include "discovery/Adapters.h"
 #include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
 
 namespace orv::lab {

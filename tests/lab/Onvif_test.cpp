@@ -14,14 +14,14 @@
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
+#include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "discovery/UdpSocket.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpAuth.h"
-#include "onvif/OnvifDevice.h"
+#include "http/OnvifDevice.h"
 #include "onvif/OnvifXml.h"
 
 namespace orv::lab {

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "FakeCommandTarget.h"
+#include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "ui/CEditIPSub.h"
 #include "ui/CIPAddressCtrlEx.h"
 

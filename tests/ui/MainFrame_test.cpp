@@ -25,7 +25,7 @@
 #include <set>
 
 #include "ShellTestRecords.h"
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "ui/CAdvDiscoveryDlg.h"
 #include "ui/CAdvDiscoveryToolbarButton.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"

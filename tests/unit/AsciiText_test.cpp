@@ -1,6 +1,6 @@
 // Texts compared without regard to case.
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 
 #include <gtest/gtest.h>
 

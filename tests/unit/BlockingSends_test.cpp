@@ -1,4 +1,4 @@
-#include "discovery/BlockingSends.h"
+#include "base/BlockingSends.h"
 
 #include <gtest/gtest.h>
 

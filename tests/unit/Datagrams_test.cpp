@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 
 namespace orv {
 namespace {

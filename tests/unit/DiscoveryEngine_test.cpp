@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "http/DeviceQueries.h"
 
 namespace orv {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "HttpTestServer.h"
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "http/DeviceCommands.h"
 #include "http/HttpAuth.h"
 

@@ -7,8 +7,8 @@
 
 #include "HttpTestServer.h"
 #include "RecordingReceiver.h"
+#include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "http/DeviceQueries.h"
 #include "http/HttpClient.h"
 

@@ -1,6 +1,6 @@
 // Dotted addresses read strictly.
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 
 #include <gtest/gtest.h>
 

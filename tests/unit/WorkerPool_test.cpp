@@ -1,4 +1,4 @@
-#include "discovery/WorkerPool.h"
+#include "base/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -23,9 +23,9 @@
 
 #include "NetLab.h"
 #include "ProcStatus.h"
+#include "base/Ipv4.h"
+#include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
-#include "discovery/WorkerPool.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"

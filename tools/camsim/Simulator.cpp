@@ -18,7 +18,7 @@
 #include "HttpResources.h"
 #include "Onvif.h"
 #include "Wire.h"
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 
 namespace camsim {
 namespace {

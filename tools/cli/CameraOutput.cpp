@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "export/CameraColumns.h"
 #include "export/TextExportFile.h"
 #include "export/TextSafety.h"

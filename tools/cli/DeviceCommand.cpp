@@ -18,8 +18,8 @@
 #include "Discover.h"
 #include "Selection.h"
 #include "Usage.h"
-#include "discovery/Ipv4.h"
-#include "discovery/WorkerPool.h"
+#include "base/Ipv4.h"
+#include "base/WorkerPool.h"
 #include "export/TextSafety.h"
 #include "http/DeviceCommands.h"
 

@@ -13,8 +13,8 @@
 #include "CliReceiver.h"
 #include "Netrc.h"
 #include "Usage.h"
+#include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/Ipv4.h"
 #include "discovery/PortList.h"
 #include "http/DeviceQueries.h"
 

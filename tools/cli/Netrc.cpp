@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "http/DeviceCredentials.h"
 
 namespace orv::cli {

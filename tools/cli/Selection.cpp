@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 
 namespace orv::cli {
 namespace {

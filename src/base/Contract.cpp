@@ -1,4 +1,4 @@
-#include "discovery/Contract.h"
+#include "base/Contract.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "onvif/OnvifDevice.h"
+#include "http/OnvifDevice.h"
 
 #include <arpa/inet.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 #include "http/DeviceCredentials.h"
 #include "http/HttpAuth.h"
 #include "http/HttpClient.h"

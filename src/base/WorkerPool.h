@@ -24,7 +24,7 @@
 #include <thread>
 #include <utility>
 
-#include "discovery/Contract.h"
+#include "base/Contract.h"
 
 namespace orv {
 

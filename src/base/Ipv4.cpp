@@ -1,4 +1,4 @@
-#include "discovery/Ipv4.h"
+#include "base/Ipv4.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

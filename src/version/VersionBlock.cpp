@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "discovery/AsciiText.h"
+#include "base/AsciiText.h"
 
 namespace orv {
 namespace {
