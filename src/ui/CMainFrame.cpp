@@ -574,7 +574,7 @@ void CMainFrame::Terminate() {
 bool CMainFrame::ConfirmQuitWhileCommandsRun() {
   if (terminating_ || shut_down_ || IsBatchIdle() || !view_) return true;
   const std::optional<CommandKind> kind = BatchKind();
-  if (!kind || !view_->RunningBatch()) return true;
+  if (!kind) return true;
   QString doing;
   switch (*kind) {
     case CommandKind::FirmwareUpdate:

@@ -1,9 +1,9 @@
 #pragma once
 // The main window. Owns, for the whole run: the discovery engine, the record list (which
 // owns every CameraRecord) and its lock, the view (which holds the command batch under
-// way), the toolbar, the status bar and the configuration
-// pane. Turns the discovery commands into engine runs with the modal progress dialog and
-// feeds the list with what the engine reports.
+// way), the toolbar, the status bar and the configuration pane. Turns the discovery
+// commands into engine runs with the modal progress dialog and feeds the list with what
+// the engine reports.
 //
 // Threads:
 // - Everything but the DiscoveryReceiver calls runs on the UI thread.
