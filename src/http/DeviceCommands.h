@@ -5,7 +5,8 @@
 // reports the result to the receiver named in the job. A job asked to check then runs, as
 // its second stage, the check of http/CommandCheck.h once its command succeeded, and
 // reports the check's finding just before the result. MakeCommandJobs turns a selection
-// and a command into jobs, and ResultText words a result, for the app and the CLI alike.
+// and a command into jobs (for ops/BatchRun, which runs them for the app, the CLI and the
+// tests), and ResultText words a result.
 //
 // Threads: the jobs run on pool workers, many at a time, each on its own camera. They
 // reach their receivers only through the receivers' posted calls, so a busy UI thread
@@ -53,7 +54,7 @@ struct AddressChange {
 // Writes `change` into the record; called on the thread that reads the receiver's records.
 void ApplyAddressChange(CameraRecord& camera, const AddressChange& change);
 
-// Who receives the results of command jobs (the view of the app, or the CLI's batch).
+// Who receives the results of command jobs (a BatchRun's receiver for each camera).
 // The calls are "posted": they only enqueue and return at once, from a worker thread, in
 // the order of the job's events.
 class CommandReceiver {

@@ -296,8 +296,8 @@ void CConfigDlgBar::UpdateControlStates() {
   gateway_->setEnabled(editable);
   serial_->setEnabled(false);
   mac_->setEnabled(false);
-  const bool pool_idle = target_ == nullptr || target_->IsCommandPoolIdle();
-  ip_update_->setEnabled(pool_idle && camera_shown_);
+  const bool batch_idle = target_ == nullptr || target_->IsBatchIdle();
+  ip_update_->setEnabled(batch_idle && camera_shown_);
 }
 
 void CConfigDlgBar::timerEvent(QTimerEvent* event) {

@@ -67,7 +67,7 @@ class CConfigDlgBar : public QWidget {
   bool IsCameraShown() const { return camera_shown_; }
 
   // Re-evaluates every control's enabled and checked state (also runs on a short idle
-  // timer, so states follow the command pool without notification).
+  // timer, so states follow the command batch without notification).
   void UpdateControlStates();
 
   // Size of the dialog template in pixels of the pane's font.

@@ -16,7 +16,6 @@
 #include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
-#include "ui/UiMessenger.h"
 
 namespace orv {
 
@@ -100,9 +99,8 @@ void CHttpCmdDlg::OnInitDialog() {
 }
 
 void CHttpCmdDlg::OnSend() {
-  // The jobs of an earlier Send still read its text, and their results still count
-  // toward that batch's summary.
-  if (frame_ && !frame_->IsCommandPoolIdle()) {
+  // The results of an earlier Send still count toward that batch's summary.
+  if (frame_ && !frame_->IsBatchIdle()) {
     MessageBox::Show(this, QStringLiteral("The previous command is still running. Wait for its results."),
                      QString::fromUtf8(ids::kAppName));
     return;
@@ -124,15 +122,7 @@ void CHttpCmdDlg::OnSend() {
     return;
   }
   if (cameras.empty() || !frame_ || !frame_->View()) return;
-  sent_path_.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
-  frame_->View()->QueueHttpCommands(cameras, sent_path_, this);
-}
-
-void CHttpCmdDlg::CommandLog(std::string log) {
-  QPointer<CHttpCmdDlg> self(this);
-  frame_->Messenger()->Post([self, text = QString::fromStdString(log)] {
-    if (self) self->OnCommandText(text);
-  });
+  frame_->View()->QueueHttpCommands(cameras, std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 void CHttpCmdDlg::OnCommandText(const QString& text) { output_text += text; }
@@ -158,8 +148,8 @@ void CHttpCmdDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CHttpCmdDlg::CanClose() const {
-  // Once the frame has shut down, its pool is stopped and no result will come any more.
-  return !frame_ || frame_->IsShutDown() || frame_->IsCommandPoolIdle();
+  // Once the frame has shut down, its batch is stopped and no result will come any more.
+  return !frame_ || frame_->IsShutDown() || frame_->IsBatchIdle();
 }
 
 void CHttpCmdDlg::done(int result) {

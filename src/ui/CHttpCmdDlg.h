@@ -2,15 +2,13 @@
 // Dialog 320: one free HTTP GET, whose path and query the user types, sent to every camera
 // chosen when the dialog opened; the answers of all of them collected in one text box.
 //
-// The jobs read the text of their Send from sent_path_, a copy made at Send that is
-// replaced only by the next Send, and a Send is refused while jobs of the previous one
-// are still outstanding; the dialog cannot close while the command pool works, so the
-// copy outlives every job that reads it.
+// A Send starts one batch (the view's, which keeps its own copy of the text) and is refused
+// while the previous one runs; the dialog cannot close while a batch runs. The view hands
+// each camera's log over as its result arrives.
 //
-// Threads: UI thread, except CommandLog, which workers call and which only posts.
+// Threads: UI thread only.
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <string>
 #include <vector>
@@ -26,7 +24,7 @@ namespace orv {
 class CBCGPEditEx;
 class CMainFrame;
 
-class CHttpCmdDlg : public QDialog, public CommandLogReceiver {
+class CHttpCmdDlg : public QDialog {
   Q_OBJECT
 
  public:
@@ -45,9 +43,6 @@ class CHttpCmdDlg : public QDialog, public CommandLogReceiver {
   void OnCommandText(const QString& text);
   // Shows path_text and output_text in the controls (after a batch's summary).
   void RefreshFromData();
-
-  // CommandLogReceiver (worker threads): posts to the UI thread.
-  void CommandLog(std::string log) override;
 
   CBCGPEditEx* PathEdit() const { return path_edit_; }
   QPlainTextEdit* OutputEdit() const { return output_edit_; }
@@ -70,7 +65,6 @@ class CHttpCmdDlg : public QDialog, public CommandLogReceiver {
   QPushButton* send_button_ = nullptr;
   QPushButton* close_button_ = nullptr;
   bool initialised_ = false;
-  std::string sent_path_;
 };
 
 }  // namespace orv

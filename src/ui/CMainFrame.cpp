@@ -257,11 +257,13 @@ QAction* CMainFrame::CommandAction(int id) {
   return it == actions_.end() ? nullptr : it->second;
 }
 
-bool CMainFrame::IsCommandPoolIdle() {
-  // Idle only once every queued job's result has also been handled: a result still on its
-  // way holds a record that a new discovery would delete.
-  return command_pool_.IsPoolIdle() && (!view_ || view_->OutstandingJobs() == 0);
+bool CMainFrame::IsBatchIdle() {
+  // Idle only once the batch's end has been handled, after every result: a result still on
+  // its way holds a record that a new discovery would delete.
+  return !view_ || !view_->RunningBatch();
 }
+
+std::optional<CommandKind> CMainFrame::BatchKind() const { return view_ ? view_->BatchKind() : std::nullopt; }
 
 void CMainFrame::SetCredentialStore(std::unique_ptr<CredentialStore> store) { credential_store_ = std::move(store); }
 
@@ -278,7 +280,7 @@ void CMainFrame::OnCommand(int id) {
       id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK || id == ids::ID_DISCOVERY_ADVANCED;
   const bool device_command =
       id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE || id == ids::ID_IP_UPDATE;
-  if ((discovery_command || device_command) && !IsCommandPoolIdle()) return;
+  if ((discovery_command || device_command) && !IsBatchIdle()) return;
   switch (id) {
     case ids::ID_DISCOVERY_FULL:
       RunDiscovery(1, 1);
@@ -389,7 +391,7 @@ void CMainFrame::OnWebViewer() {
 }
 
 void CMainFrame::UpdateCommandStates() {
-  const bool idle = IsCommandPoolIdle();
+  const bool idle = IsBatchIdle();
   for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED, ids::ID_REBOOT,
                  ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE}) {
     if (QAction* action = CommandAction(id)) action->setEnabled(idle);
@@ -461,7 +463,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
 }
 
 void CMainFrame::OnRetryDiscovery(int full_info, int retry_count) {
-  if (!IsCommandPoolIdle()) return;
+  if (!IsBatchIdle()) return;
   RunDiscovery(full_info, retry_count);
 }
 
@@ -570,10 +572,11 @@ void CMainFrame::Terminate() {
 }
 
 bool CMainFrame::ConfirmQuitWhileCommandsRun() {
-  if (terminating_ || shut_down_ || IsCommandPoolIdle() || !view_) return true;
-  if (!batch_kind) return true;
+  if (terminating_ || shut_down_ || IsBatchIdle() || !view_) return true;
+  const std::optional<CommandKind> kind = BatchKind();
+  if (!kind) return true;
   QString doing;
-  switch (*batch_kind) {
+  switch (*kind) {
     case CommandKind::FirmwareUpdate:
       doing = QStringLiteral("receiving firmware");
       break;
@@ -594,7 +597,7 @@ bool CMainFrame::ConfirmQuitWhileCommandsRun() {
   const QString text = count == 1 ? QStringLiteral("1 camera is still %1. Quit anyway?").arg(doing)
                                   : QStringLiteral("%1 cameras are still %2. Quit anyway?").arg(count).arg(doing);
   // A half-written firmware can leave a camera unusable: Enter keeps the app running.
-  const auto buttons = *batch_kind == CommandKind::FirmwareUpdate ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
+  const auto buttons = *kind == CommandKind::FirmwareUpdate ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
   asking_to_quit_ = true;
   const bool yes = MessageBox::Show(this, text, QString::fromUtf8(ids::kAppName), buttons, MessageBox::kWarning);
   asking_to_quit_ = false;
@@ -634,8 +637,7 @@ void CMainFrame::Shutdown() {
   if (update_timer_) update_timer_->stop();
   // Release every engine or job thread blocked on the UI thread before joining them.
   messenger_->CancelSends();
-  jobs_cancelled_ = true;
-  command_pool_.StopPool();
+  if (view_) view_->StopBatch();
   engine_.StopDiscovery();
   if (view_) view_->ClearCameras();
   DeleteRecords();

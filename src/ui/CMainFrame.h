@@ -1,9 +1,9 @@
 #pragma once
 // The main window. Owns, for the whole run: the discovery engine, the record list (which
-// owns every CameraRecord) and its lock, the command pool for device commands, the batch
-// kind of the command batch under way, the toolbar, the status bar and the configuration
-// pane. Turns the discovery commands into engine runs with the modal progress dialog and
-// feeds the list with what the engine reports.
+// owns every CameraRecord) and its lock, the view (which holds the command batch under
+// way), the toolbar, the status bar and the configuration pane. Turns the discovery
+// commands into engine runs with the modal progress dialog and feeds the list with what
+// the engine reports.
 //
 // Threads:
 // - Everything but the DiscoveryReceiver calls runs on the UI thread.
@@ -12,7 +12,7 @@
 // - DeliverCamera and PassStarted are synchronous sends through messenger_ (they block the
 //   engine's thread until the UI thread has handled them); CameraUpdated is a post.
 // - Shutdown (on close, at the latest in the destructor) cancels the messenger's sends
-//   first, so no engine thread stays blocked on the UI thread, then stops the command pool
+//   first, so no engine thread stays blocked on the UI thread, then stops the view's batch
 //   and the engine (both join their threads), clears the view and deletes the records.
 
 #include <QMainWindow>
@@ -69,7 +69,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   // CommandTarget
   QAction* CommandAction(int id) override;
-  bool IsCommandPoolIdle() override;
+  bool IsBatchIdle() override;
   void PostCommand(int id) override;
 
   // DiscoveryReceiver (engine threads)
@@ -95,7 +95,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   void OnRetryDiscovery(int full_info, int retry_count);
   void RunDiscovery(int full_info, int retry_count);
 
-  // Stops everything that runs (idempotent): cancel sends, StopPool, StopDiscovery,
+  // Stops everything that runs (idempotent): cancel sends, StopBatch, StopDiscovery,
   // ClearCameras, delete the records.
   void Shutdown();
   // A termination signal: closes at once, without the question a user's close request
@@ -114,17 +114,13 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   CDiscoveryDlg* ProgressDialog() const { return progress_dialog_; }
   const QPixmap& BannerImage() const { return banner_; }
   DiscoveryEngine& Engine() { return engine_; }
-  WorkerPool& CommandPool() { return command_pool_; }
-  // Every command job points at it: it turns true when the window closes, so running jobs
-  // end their exchanges at once instead of holding the close for their time limits.
-  const std::atomic<bool>* JobCancelFlag() const { return &jobs_cancelled_; }
   UiMessenger* Messenger() const { return messenger_; }
   size_t RecordCount();
   std::vector<CameraRecord*> Records();
 
-  // The kind of the command batch under way, none between batches (read and reset by the
-  // view's result handling).
-  std::optional<CommandKind> batch_kind;
+  // The kind of the command batch under way, none between batches (until the view has
+  // handled the batch's end).
+  std::optional<CommandKind> BatchKind() const;
 
   bool IsShutDown() const { return shut_down_; }
   // Whether command jobs check their change (toggle 32802, kept in the settings; on by
@@ -201,8 +197,6 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   std::vector<CameraRecordPtr> records_;  // arrival order; owns the records
   CameraIndex known_;                     // the identities of records_, for IsNewCamera
 
-  std::atomic<bool> jobs_cancelled_{false};
-  WorkerPool command_pool_;
   DiscoveryEngine engine_{HttpQueries()};  // declared last: destroyed (and stopped) first
 };
 

@@ -1,20 +1,13 @@
 #include "ui/COrvandelView.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <optional>
 
 #include "base/Ipv4.h"
 #include "export/CameraColumns.h"
+#include "ops/FirmwareImage.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/CCameraListCtrl.h"
@@ -24,16 +17,11 @@
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
-#include "ui/UiMessenger.h"
 #include "ui/UiThread.h"
 
 namespace orv {
 
 namespace {
-
-// How often completion is judged again while the last result is in but the pool still
-// reports busy (its last worker has not yet found the job list empty).
-constexpr int kCompletionPollMs = 20;
 
 const char kFirmwareNotice[] =
     "After the firmware is updated, an automatic rebooting will write the systems file. Please do not turn the "
@@ -43,14 +31,12 @@ const char kFirmwareNotice[] =
 
 }  // namespace
 
-CommandBatch COrvandelView::Batch(CommandKind kind) {
-  CommandBatch batch;
-  batch.kind = kind;
-  batch.receiver = this;
-  batch.cancel = frame_->JobCancelFlag();
-  batch.check = frame_->ChecksEnabled();
-  batch.check_limits.back_limit_ms = frame_->CheckLimitSeconds() * 1000;
-  return batch;
+BatchPlan COrvandelView::Plan(CommandKind kind) const {
+  BatchPlan plan;
+  plan.kind = kind;
+  plan.check = frame_->ChecksEnabled();
+  plan.check_limits.back_limit_ms = frame_->CheckLimitSeconds() * 1000;
+  return plan;
 }
 
 COrvandelView::COrvandelView(CMainFrame* frame) : QWidget(frame), frame_(frame) {
@@ -62,13 +48,11 @@ COrvandelView::COrvandelView(CMainFrame* frame) : QWidget(frame), frame_(frame) 
   list_->SetCommandTarget(frame);
   layout->addWidget(list_);
   connect(list_, &CCameraListCtrl::SelectionChanged, this, &COrvandelView::OnSelectionChanged);
-  completion_timer_ = new QTimer(this);
-  completion_timer_->setSingleShot(true);
-  completion_timer_->setInterval(kCompletionPollMs);
-  connect(completion_timer_, &QTimer::timeout, this, &COrvandelView::JudgeCompletion);
 }
 
-COrvandelView::~COrvandelView() = default;
+// The frame stops the batch at its shutdown; this is the last resort, while the view is
+// still whole for the posts of the jobs that end meanwhile.
+COrvandelView::~COrvandelView() { StopBatch(); }
 
 void COrvandelView::ClearCameras() {
   if (list_) list_->DeleteAllRows();
@@ -97,28 +81,21 @@ void COrvandelView::OnSelectionChanged() {
 
 bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption) {
   if (!list_ || !frame_) return false;
-  // A new batch restarts the pool, which would drop the jobs of one still running and
-  // leave its results uncounted: the commands are disabled meanwhile, and refused here.
-  if (!frame_->IsCommandPoolIdle()) return false;
+  // One batch at a time: the commands are disabled while one runs, and refused here.
+  if (batch_) return false;
   list_->ClearCommandResults();
   const int n = list_->SelectedCount();
   if (n == 0) return false;
   return MessageBox::Show(frame_, text.arg(n), caption, MessageBox::kOkCancel, MessageBox::kNoIcon);
 }
 
-bool COrvandelView::QueueBatch(const std::vector<CameraRecord*>& cameras, const CommandBatch& batch) {
+bool COrvandelView::StartBatch(const std::vector<CameraRecord*>& cameras, BatchPlan plan) {
   ORV_ASSERT_UI_THREAD();
-  std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(cameras, batch);
-  if (jobs.empty()) return false;
-  frame_->batch_kind = batch.kind;
-  if (!frame_->CommandPool().StartPool()) {
-    frame_->batch_kind.reset();
-    return false;
-  }
-  check_counts_ = {};
-  // Counted before the first job is queued: no result may arrive ahead of its count.
-  outstanding_.fetch_add(static_cast<int32_t>(jobs.size()));
-  for (std::unique_ptr<CommandJob>& job : jobs) frame_->CommandPool().QueueJob(&RunCommandJob, std::move(job));
+  if (batch_ || !frame_ || frame_->IsShutDown()) return false;
+  auto run = std::make_unique<BatchRun>(std::move(plan), this);
+  if (!run->Start(cameras)) return false;
+  batch_ = std::move(run);
+  outstanding_ = static_cast<int32_t>(batch_->Cameras().size());
   if (list_) {
     // The results come in "Cmd Result": it must be in sight.
     list_->ShowColumn(kColumnCount - 1);
@@ -127,41 +104,61 @@ bool COrvandelView::QueueBatch(const std::vector<CameraRecord*>& cameras, const 
   return true;
 }
 
+std::optional<CommandKind> COrvandelView::BatchKind() const {
+  if (!batch_) return std::nullopt;
+  return batch_->Plan().kind;
+}
+
+void COrvandelView::StopBatch() {
+  ORV_ASSERT_UI_THREAD();
+  // Cancels and joins; what the jobs post meanwhile finds the frame shut down, or no batch.
+  batch_.reset();
+  outstanding_ = 0;
+}
+
+const uint8_t* COrvandelView::FirmwareBuffer() const {
+  return batch_ && !batch_->Plan().firmware.empty() ? batch_->Plan().firmware.data() : nullptr;
+}
+
+uint32_t COrvandelView::FirmwareLength() const {
+  return batch_ ? static_cast<uint32_t>(batch_->Plan().firmware.size()) : 0;
+}
+
 void COrvandelView::RebootSelected() {
   if (!ConfirmBatch(QStringLiteral("Reboot selected cameras?\n[Total %1]"), QStringLiteral("Reboot"))) return;
-  QueueBatch(list_->SelectedRecords(), Batch(CommandKind::Reboot));
+  StartBatch(list_->SelectedRecords(), Plan(CommandKind::Reboot));
 }
 
 void COrvandelView::ResetSelected() {
   if (!ConfirmBatch(QStringLiteral("Reset selected cameras?\n[Total %1]"), QStringLiteral("Factory default(Reset)")))
     return;
-  QueueBatch(list_->SelectedRecords(), Batch(CommandKind::FactoryReset));
+  StartBatch(list_->SelectedRecords(), Plan(CommandKind::FactoryReset));
 }
 
 void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QString& mask_text,
                                      const QString& gateway_text) {
-  CommandBatch batch = Batch(CommandKind::SetIp);
-  batch.addressing = mode == 0 ? Addressing::Apipa : mode == 1 ? Addressing::Dhcp : Addressing::Static;
-  batch.first_address = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
-  batch.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
-  batch.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
+  BatchPlan plan = Plan(CommandKind::SetIp);
+  plan.addressing = mode == 0 ? Addressing::Apipa : mode == 1 ? Addressing::Dhcp : Addressing::Static;
+  plan.first_address = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
+  plan.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
+  plan.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
   QString question = QStringLiteral("Update IP selected cameras?\n[Total %1]");
-  if (batch.addressing == Addressing::Static && list_ && list_->SelectedCount() > 0) {
+  if (plan.addressing == Addressing::Static && list_ && list_->SelectedCount() > 0) {
     // Settings that no camera could work with are refused before anything is sent.
     const auto count = static_cast<uint32_t>(list_->SelectedCount());
-    const uint32_t mask = NetToHost(batch.mask);
-    const uint32_t gateway = NetToHost(batch.gateway);
-    const IpPlanCheck check = CheckStaticIpPlan(batch.first_address, count, mask, gateway);
+    const uint32_t mask = NetToHost(plan.mask);
+    const uint32_t gateway = NetToHost(plan.gateway);
+    const IpPlanCheck check = CheckStaticIpPlan(plan.first_address, count, mask, gateway);
     if (check.field != IpField::kNone) {
       MessageBox::Show(frame_, QString::fromStdString(check.reason), QStringLiteral("Update IP"), MessageBox::kOk,
                        MessageBox::kWarning);
       return;
     }
     question +=
-        QLatin1Char('\n') + QString::fromStdString(DescribeStaticIpPlan(batch.first_address, count, mask, gateway));
+        QLatin1Char('\n') + QString::fromStdString(DescribeStaticIpPlan(plan.first_address, count, mask, gateway));
   }
   if (!ConfirmBatch(question, QStringLiteral("Update IP"))) return;
-  QueueBatch(list_->SelectedRecords(), batch);
+  StartBatch(list_->SelectedRecords(), std::move(plan));
 }
 
 void COrvandelView::UpdateSelectedFirmware() {
@@ -172,95 +169,72 @@ void COrvandelView::UpdateSelectedFirmware() {
   const QString second = QStringLiteral("Selected '%1' file\n").arg(QFileInfo(path).fileName()) +
                          QStringLiteral("Update Firmware Will Take a few minutes.\r\n\r\nContinue?");
   if (!MessageBox::Show(frame_, second, caption, MessageBox::kOkCancel, MessageBox::kNoIcon)) return;
-  if (!ReadFirmwareFile(path)) {
+  BatchPlan plan = Plan(CommandKind::FirmwareUpdate);
+  if (!ReadFirmwareImage(QFile::encodeName(path).toStdString(), plan.firmware)) {
     MessageBox::Show(frame_, QStringLiteral("Could not read firmware file"), QStringLiteral("Firmware Update"));
     return;
   }
-  CommandBatch batch = Batch(CommandKind::FirmwareUpdate);
-  batch.data = firmware_.get();
-  batch.data_length = static_cast<int32_t>(firmware_length_);
-  QueueBatch(list_->SelectedRecords(), batch);
+  StartBatch(list_->SelectedRecords(), std::move(plan));
 }
 
-void COrvandelView::FreeFirmwareBuffer() {
-  firmware_.reset();
-  firmware_length_ = 0;
-}
-
-bool COrvandelView::ReadFirmwareFile(const QString& path) {
-  FreeFirmwareBuffer();
-  // Non-blocking: a FIFO chosen in the dialog must not hang the window in open().
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = false;
-  struct stat info {};
-  // A job carries the image length as a signed 32-bit count: a larger file cannot be sent
-  // whole, and cutting it to its low bits would upload a damaged image.
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= INT32_MAX) {
-    const auto length = static_cast<uint32_t>(info.st_size);
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[length]());
-    size_t got = 0;
-    while (got < length) {
-      const ssize_t n = ::read(fd, buffer.get() + got, length - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    if (got == length) {
-      firmware_ = std::move(buffer);
-      firmware_length_ = length;
-      ok = true;
-    }
-  }
-  ::close(fd);
-  return ok;
-}
-
-bool COrvandelView::QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path,
-                                      CommandLogReceiver* log_receiver) {
-  if (!frame_ || cameras.empty() || !frame_->IsCommandPoolIdle()) return false;
-  CommandBatch batch = Batch(CommandKind::HttpCommand);
-  batch.data = path.c_str();
-  batch.data_length = static_cast<int32_t>(path.size());
-  batch.log_receiver = log_receiver;
-  return QueueBatch(cameras, batch);
+bool COrvandelView::QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path) {
+  if (!frame_ || cameras.empty() || batch_) return false;
+  BatchPlan plan = Plan(CommandKind::HttpCommand);
+  plan.http_path = path;
+  return StartBatch(cameras, std::move(plan));
 }
 
 // ---- results ------------------------------------------------------------------------
+// Each observer call crosses to the UI thread queued, with this view as the context.
 
-void COrvandelView::CommandStarted(CameraRecord* camera) {
-  QPointer<COrvandelView> self(this);
-  frame_->Messenger()->Post([self, camera] {
-    if (self) self->OnCommandStarted(camera);
-  });
+void COrvandelView::CameraStarted(size_t, CameraRecord* camera) {
+  QMetaObject::invokeMethod(
+      this, [this, camera] { OnCommandStarted(camera); }, Qt::QueuedConnection);
 }
 
-void COrvandelView::CommandFinished(CameraRecord* camera, int result) {
-  QPointer<COrvandelView> self(this);
-  frame_->Messenger()->Post([self, camera, result] {
-    if (self) self->OnCommandResult(camera, result);
-  });
+void COrvandelView::CameraResult(size_t, CameraRecord* camera, int result, const std::string& log) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, camera, result, text = QString::fromStdString(log)] {
+        // The dialog collects the answers and shows them with the summary.
+        if (!text.isEmpty() && frame_ && !frame_->IsShutDown())
+          if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->OnCommandText(text);
+        OnCommandResult(camera, result);
+      },
+      Qt::QueuedConnection);
 }
 
-void COrvandelView::CommandProgress(CameraRecord* camera, int percent) {
-  QPointer<COrvandelView> self(this);
-  frame_->Messenger()->Post([self, camera, percent] {
-    if (self) self->OnCommandProgress(camera, percent);
-  });
+void COrvandelView::CameraProgress(size_t, CameraRecord* camera, int percent) {
+  QMetaObject::invokeMethod(
+      this, [this, camera, percent] { OnCommandProgress(camera, percent); }, Qt::QueuedConnection);
 }
 
-void COrvandelView::CheckStarted(CameraRecord* camera, int result) {
-  QPointer<COrvandelView> self(this);
-  frame_->Messenger()->Post([self, camera, result] {
-    if (self) self->OnCheckStarted(camera, result);
-  });
+void COrvandelView::CheckStarted(size_t, CameraRecord* camera, int result) {
+  QMetaObject::invokeMethod(
+      this, [this, camera, result] { OnCheckStarted(camera, result); }, Qt::QueuedConnection);
 }
 
-void COrvandelView::CheckFinished(CameraRecord* camera, CheckResult check) {
-  QPointer<COrvandelView> self(this);
-  frame_->Messenger()->Post([self, camera, check = std::move(check)] {
-    if (self) self->OnCheckFinished(camera, check);
-  });
+void COrvandelView::CheckFound(size_t, CameraRecord* camera, const CheckResult& check) {
+  QMetaObject::invokeMethod(
+      this, [this, camera, check] { OnCheckFinished(camera, check); }, Qt::QueuedConnection);
+}
+
+void COrvandelView::CameraMoved(size_t, CameraRecord* camera, const AddressChange& change) {
+  // The record is written here, on the UI thread that reads it (rows, configuration pane),
+  // before the job's result is handled.
+  QMetaObject::invokeMethod(
+      this,
+      [this, camera, change] {
+        if (frame_ && !frame_->IsShutDown()) ApplyAddressChange(*camera, change);
+      },
+      Qt::QueuedConnection);
+}
+
+void COrvandelView::BatchEnded(const BatchSummary& summary) {
+  // Posted after every result of the run (the last job's worker posts it once the others
+  // have returned), so it is handled after them.
+  QMetaObject::invokeMethod(
+      this, [this, summary] { OnBatchEnded(summary); }, Qt::QueuedConnection);
 }
 
 void COrvandelView::OnCommandProgress(CameraRecord* camera, int percent) {
@@ -278,7 +252,7 @@ void COrvandelView::OnCheckStarted(CameraRecord* camera, int result) {
   ORV_ASSERT_UI_THREAD();
   if (!frame_ || frame_->IsShutDown() || !list_ || list_->RowOf(camera) < 0) return;
   // The command's own result shows at once; the bar runs on while the check waits.
-  const CommandKind kind = frame_->batch_kind.value_or(CommandKind::Reboot);
+  const CommandKind kind = BatchKind().value_or(CommandKind::Reboot);
   list_->SetResultText(camera, QString::fromStdString(ResultText(kind, result)));
   list_->SetCheckText(camera, QStringLiteral("checking\u2026"));
   if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
@@ -290,21 +264,11 @@ void COrvandelView::OnCheckStarted(CameraRecord* camera, int result) {
 void COrvandelView::OnCheckFinished(CameraRecord* camera, const CheckResult& check) {
   ORV_ASSERT_UI_THREAD();
   if (!frame_ || frame_->IsShutDown()) return;
-  ++check_counts_[static_cast<size_t>(check.outcome)];
   if (camera) ApplyCheckResult(*camera, check);  // records are written here, on the UI thread
   if (!list_ || list_->RowOf(camera) < 0) return;
   list_->SetCheckText(camera, QString::fromStdString(check.text));
   // The check may have found the camera elsewhere, or with its new firmware.
   list_->UpdateCamera(camera);
-}
-
-void COrvandelView::AddressChanged(CameraRecord* camera, AddressChange change) {
-  QPointer<COrvandelView> self(this);
-  // The record is written here, on the UI thread that reads it (rows, configuration pane),
-  // before the job's result is handled.
-  frame_->Messenger()->Post([self, camera, change] {
-    if (self && self->frame_ && !self->frame_->IsShutDown()) ApplyAddressChange(*camera, change);
-  });
 }
 
 void COrvandelView::OnCommandStarted(CameraRecord* camera) {
@@ -337,13 +301,10 @@ void COrvandelView::OnCommandResult(CameraRecord* record, int result) {
   ORV_ASSERT_UI_THREAD();
   // After shutdown the records are gone; nothing of them may be touched.
   if (!frame_ || frame_->IsShutDown()) return;
-  // A stray result (no job of ours outstanding) must not drive the count below zero, or
-  // no later batch could ever complete.
-  int32_t count = outstanding_.load();
-  while (count > 0 && !outstanding_.compare_exchange_weak(count, count - 1)) {
-  }
+  // A stray result (outside any batch) counts for nothing.
+  if (batch_ && outstanding_ > 0) --outstanding_;
   if (record) {
-    // Records live until the next discovery, which waits for every result: still valid.
+    // Records live until the next discovery, which waits for the batch's end: still valid.
     record->busy.store(0);
     if (list_) {
       if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(record)) {
@@ -352,35 +313,28 @@ void COrvandelView::OnCommandResult(CameraRecord* record, int result) {
       }
     }
   }
-  const std::optional<CommandKind> kind = frame_->batch_kind;
+  const std::optional<CommandKind> kind = BatchKind();
   if (list_ && record && list_->RowOf(record) >= 0) {
     // A stray result, outside any batch, reads as a plain command's.
     list_->SetResultText(record, QString::fromStdString(ResultText(kind.value_or(CommandKind::Reboot), result)));
     if (kind == CommandKind::SetIp && CommandSucceeded(CommandKind::SetIp, result)) list_->UpdateCamera(record);
     list_->RefreshProgressBars();
   }
-  JudgeCompletion();
 }
 
-void COrvandelView::JudgeCompletion() {
-  if (!frame_ || frame_->IsShutDown()) return;
-  if (outstanding_.load() != 0) return;
-  if (!frame_->CommandPool().IsPoolIdle()) {
-    // The last result came before the last worker went idle: look again shortly, so the
-    // summary is neither lost nor shown twice.
-    if (frame_->batch_kind && !completion_timer_->isActive()) completion_timer_->start();
-    return;
-  }
-  completion_timer_->stop();
-  const std::optional<CommandKind> kind = frame_->batch_kind;
-  frame_->batch_kind.reset();
-  if (!kind) return;
-  const QString caption = BatchCaption(*kind);
-  FreeFirmwareBuffer();
-  QString text = kind == CommandKind::FirmwareUpdate ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
-  if (const std::string checks = CheckSummary(check_counts_); !checks.empty())
+void COrvandelView::OnBatchEnded(const BatchSummary& summary) {
+  ORV_ASSERT_UI_THREAD();
+  // A run stopped by the shutdown ends unseen.
+  if (!frame_ || frame_->IsShutDown() || !batch_) return;
+  // The run is over: its workers are past their last call, so joining them is quick. The
+  // commands are enabled again while the box shows.
+  batch_.reset();
+  outstanding_ = 0;
+  const QString caption = BatchCaption(summary.kind);
+  QString text =
+      summary.kind == CommandKind::FirmwareUpdate ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
+  if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
     text += QStringLiteral("\n\nCheck: ") + QString::fromStdString(checks);
-  check_counts_ = {};
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
 }

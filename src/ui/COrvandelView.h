@@ -4,35 +4,36 @@
 // selected camera and opens the web pages of the selected cameras.
 //
 // It also runs the batch commands on the selected cameras (firmware update, reboot, factory
-// reset, IP update, and the free HTTP commands of the HTTP command dialog) and handles their
-// results: one command job per camera on the frame's command pool, each reporting back
-// here; one summary box when the last job of a batch has reported. With checks on, each job
-// checks its change after a success: the row shows "checking…" and then what was found in
-// the "Check" column, and the summary counts the findings.
+// reset, IP update, and the free HTTP commands of the HTTP command dialog) as one BatchRun
+// at a time and shows what the run tells: each camera's row, the HTTP command dialog's log,
+// and one summary box when the run has ended. With checks on, each job checks its change
+// after a success: the row shows "checking…" and then what was found in the "Check" column,
+// and the summary counts the findings.
 //
 // Owned by CMainFrame (its central widget). Holds no record: rows point into the frame's
-// record list. UI thread only, except the CommandReceiver calls, which workers make and
-// which only post to the UI thread through the frame's messenger.
+// record list. UI thread only, except the BatchObserver calls, which the run's workers make
+// and which only post, queued, to this view (the context object: a call still queued when
+// the view goes is dropped). The run lives from its start until its end has been handled
+// here, so its results are all handled before the batch counts as over; StopBatch (the
+// frame's shutdown) cancels and joins it before the records go.
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "http/DeviceCommands.h"
-
-class QTimer;
+#include "ops/BatchRun.h"
 
 namespace orv {
 
 class CCameraListCtrl;
 class CMainFrame;
 
-class COrvandelView : public QWidget, public CommandReceiver {
+class COrvandelView : public QWidget, public BatchObserver {
   Q_OBJECT
 
  public:
@@ -53,33 +54,38 @@ class COrvandelView : public QWidget, public CommandReceiver {
   void ResetSelected();
   // `mode`: 0 APIPA, 1 DHCP, 2 STATIC, as the configuration pane shows it.
   void UpdateSelectedIp(int mode, const QString& ip_text, const QString& mask_text, const QString& gateway_text);
-  // Queues one free HTTP command per camera (the HTTP command dialog's Send). `path` must
-  // stay unchanged until every job has reported. False when nothing was queued.
-  bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path,
-                         CommandLogReceiver* log_receiver);
+  // Starts one free HTTP command per camera (the HTTP command dialog's Send); its logs go
+  // to the open dialog. False when nothing was started.
+  bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path);
 
-  // Replaces the firmware buffer with the whole file. False (buffer empty) when the file is
-  // missing, empty, unreadable, shorter than its size or too large for one job.
-  bool ReadFirmwareFile(const QString& path);
-  const uint8_t* FirmwareBuffer() const { return firmware_.get(); }
-  uint32_t FirmwareLength() const { return firmware_length_; }
-  void FreeFirmwareBuffer();
-
-  // Command jobs queued here whose result has not been handled yet.
-  int32_t OutstandingJobs() const { return outstanding_.load(); }
+  // Starts `plan` on `cameras` as the batch of this view; false when one still runs or
+  // nothing was started.
+  bool StartBatch(const std::vector<CameraRecord*>& cameras, BatchPlan plan);
+  // The batch under way (null between batches), and its kind.
+  const BatchRun* RunningBatch() const { return batch_.get(); }
+  std::optional<CommandKind> BatchKind() const;
+  // Cancels the batch under way and waits for its jobs (the frame's shutdown).
+  void StopBatch();
+  // Cameras of the batch under way whose result this view has not shown yet (the quit
+  // question counts them); 0 between batches.
+  int32_t OutstandingJobs() const { return outstanding_; }
+  // The firmware image of the batch under way (freed with the batch), null otherwise.
+  const uint8_t* FirmwareBuffer() const;
+  uint32_t FirmwareLength() const;
 
   // A job's result (the command-result message of the original design), on the UI thread.
   void OnCommandResult(CameraRecord* record, int result);
   // The summary caption of a batch kind.
   static QString BatchCaption(CommandKind kind);
 
-  // CommandReceiver (worker threads): each posts to the UI thread.
-  void CommandStarted(CameraRecord* camera) override;
-  void CommandFinished(CameraRecord* camera, int result) override;
-  void CommandProgress(CameraRecord* camera, int percent) override;
-  void CheckStarted(CameraRecord* camera, int result) override;
-  void CheckFinished(CameraRecord* camera, CheckResult check) override;
-  void AddressChanged(CameraRecord* camera, AddressChange change) override;
+  // BatchObserver (the run's workers): each posts to the UI thread.
+  void CameraStarted(size_t index, CameraRecord* camera) override;
+  void CameraProgress(size_t index, CameraRecord* camera, int percent) override;
+  void CameraMoved(size_t index, CameraRecord* camera, const AddressChange& change) override;
+  void CheckStarted(size_t index, CameraRecord* camera, int result) override;
+  void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check) override;
+  void CameraResult(size_t index, CameraRecord* camera, int result, const std::string& log) override;
+  void BatchEnded(const BatchSummary& summary) override;
 
  private:
   void OnSelectionChanged();
@@ -87,22 +93,16 @@ class COrvandelView : public QWidget, public CommandReceiver {
   void OnCommandProgress(CameraRecord* camera, int percent);
   void OnCheckStarted(CameraRecord* camera, int result);
   void OnCheckFinished(CameraRecord* camera, const CheckResult& check);
+  void OnBatchEnded(const BatchSummary& summary);
   // Clears the results, then asks; false when the command must not go on.
   bool ConfirmBatch(const QString& text, const QString& caption);
-  // A batch of `kind` that reports here and stops when the window closes.
-  CommandBatch Batch(CommandKind kind);
-  // Starts the pool and queues one job per camera; false when nothing was queued.
-  bool QueueBatch(const std::vector<CameraRecord*>& cameras, const CommandBatch& batch);
-  // Ends the batch with its summary once every result is in and the pool is idle.
-  void JudgeCompletion();
+  // A batch of `kind` with the window's check settings.
+  BatchPlan Plan(CommandKind kind) const;
 
   CMainFrame* frame_;
   CCameraListCtrl* list_ = nullptr;
-  QTimer* completion_timer_ = nullptr;
-  std::unique_ptr<uint8_t[]> firmware_;
-  uint32_t firmware_length_ = 0;
-  std::atomic<int32_t> outstanding_{0};
-  CheckCounts check_counts_{};  // the findings of the batch under way
+  std::unique_ptr<BatchRun> batch_;
+  int32_t outstanding_ = 0;
 };
 
 }  // namespace orv

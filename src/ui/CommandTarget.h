@@ -1,7 +1,7 @@
 #pragma once
 // What the widgets need of the main window: its actions (so a context menu shows the
-// frame's own enabled states and routes to the frame's handlers), whether its command
-// pool is idle, and a way to post a command to it. The frame implements it; tests fake it.
+// frame's own enabled states and routes to the frame's handlers), whether a command
+// batch is under way, and a way to post a command to it. The frame implements it; tests fake it.
 
 class QAction;
 
@@ -11,7 +11,7 @@ class CommandTarget {
  public:
   virtual ~CommandTarget() = default;
   virtual QAction* CommandAction(int id) = 0;  // the frame's action for a command id (text, icon, enabled state)
-  virtual bool IsCommandPoolIdle() = 0;        // IsPoolIdle of the frame's command pool
+  virtual bool IsBatchIdle() = 0;              // no command batch under way
   virtual void PostCommand(int id) = 0;        // queued, like a posted WM_COMMAND
 };
 

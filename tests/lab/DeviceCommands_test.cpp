@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "CommandResults.h"
+#include "LabBatch.h"
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "TestReceiver.h"
@@ -68,24 +69,12 @@ class CommandLab : public ::testing::Test {
 
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
-  // Runs one job of `kind` per camera on a started pool, as a batch does.
+  // One job of `kind` per camera, in address order, as a batch of the app does.
   std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
                                       int32_t length = 0) {
-    WorkerPool pool;
-    EXPECT_TRUE(pool.StartPool());
-    for (size_t i = 0; i < cameras_.size(); ++i) {
-      auto job = std::make_unique<CommandJob>();
-      job->receiver = &results;
-      job->kind = kind;
-      job->camera = Record(i);
-      job->data = data;
-      job->data_length = length;
-      if (kind == CommandKind::HttpCommand) job->log_receiver = &results;
-      pool.QueueJob(&RunCommandJob, std::move(job));
-    }
-    auto out = results.Wait(cameras_.size());
-    pool.StopPool();
-    return out;
+    std::vector<CameraRecord*> cameras;
+    for (size_t i = 0; i < cameras_.size(); ++i) cameras.push_back(Record(i));
+    return RunLabBatch(cameras, kind, results, data, length);
   }
 
   NetLab lab_;

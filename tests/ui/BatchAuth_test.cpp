@@ -119,7 +119,7 @@ class BatchAuthTest : public QObject {
     CCameraListCtrl* list = frame->View()->List();
     list->SelectAllRows();
     frame->OnCommand(ids::ID_REBOOT);
-    QVERIFY(QTest::qWaitFor([&] { return !frame->batch_kind && MessageBox::Shown().size() >= 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !frame->BatchKind() && MessageBox::Shown().size() >= 2; }, 30000));
     QCOMPARE(Column(list, 9), (QStringList{"Success", "Success", "Success", "Unauthorized"}));
     // The Digest cameras saw Basic in their first request only.
     for (size_t i : {1, 2, 3}) {

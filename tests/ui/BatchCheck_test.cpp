@@ -149,7 +149,7 @@ class BatchCheckTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(list->CellText(0, kCheckColumn), QStringLiteral("checking\u2026"), 5000);
     QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 3 && !frame->batch_kind, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 3 && !frame->BatchKind(), 20000);
     const qint64 took = batch.elapsed();
     QCOMPARE(Column(list, 9), (QStringList{"Success", "Success", "Success", "Success", "Success"}));
     QStringList checks;
@@ -180,7 +180,7 @@ class BatchCheckTest : public QObject {
     list->clearSelection();
     list->selectRow(0);
     frame->OnCommand(ids::ID_REBOOT);
-    QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 5 && !frame->batch_kind, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 5 && !frame->BatchKind(), 10000);
     QCOMPARE(MessageBox::Shown()[4].text, QStringLiteral("Completed"));
     QCOMPARE(list->CellText(0, kCheckColumn), QString());
     toggle->trigger();

@@ -84,7 +84,7 @@ class BatchCommandsTest : public QObject {
   // Waits for the one summary box of the batch (the box list then holds it last).
   bool WaitSummary(CMainFrame& frame, size_t boxes) {
     const bool done =
-        QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.batch_kind; }, kBatchTimeoutMs);
+        QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.BatchKind(); }, kBatchTimeoutMs);
     // Nothing more may follow: the completion is judged again for a while, never twice.
     QTest::qWait(150);
     return done && MessageBox::Shown().size() == boxes;
@@ -218,7 +218,7 @@ class BatchCommandsTest : public QObject {
     MessageBox::QueueAnswer(false);
     frame->OnCommand(ids::ID_REBOOT);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
-    QVERIFY(!frame->batch_kind);
+    QVERIFY(!frame->BatchKind());
     QCOMPARE(ResultColumn(list), (QStringList{"", "", ""}));  // cleared, whatever the answer
     list->SetResultText(list->RecordAt(0), QStringLiteral("Fail"));
     list->clearSelection();
@@ -286,10 +286,10 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(MessageBox::Shown()[2].text, QStringLiteral("Could not read firmware file"));
     QCOMPARE(MessageBox::Shown()[2].caption, QStringLiteral("Firmware Update"));
     QCOMPARE(MessageBox::Shown()[2].buttons, int(MessageBox::kOk));
-    QVERIFY(!frame->batch_kind);
+    QVERIFY(!frame->BatchKind());
     QCOMPARE(frame->View()->OutstandingJobs(), 0);
     QVERIFY(frame->View()->FirmwareBuffer() == nullptr);
-    QVERIFY(frame->IsCommandPoolIdle());
+    QVERIFY(frame->IsBatchIdle());
   }
 
   void ipUpdateIncrementsAcrossTheByteBoundary() {
@@ -342,7 +342,7 @@ class BatchCommandsTest : public QObject {
     frame->OnCommand(ids::ID_IP_UPDATE);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
     QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("IP is incorrect."));
-    QVERIFY(!frame->batch_kind);
+    QVERIFY(!frame->BatchKind());
     // In DHCP mode the same texts go on to the confirmation; cancelled here.
     pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_DHCP))->click();
     MessageBox::QueueAnswer(false);
@@ -452,7 +452,7 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(MessageBox::Shown()[0].text, message);
     QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update IP"));
     QCOMPARE(MessageBox::Shown()[0].icon, int(MessageBox::kWarning));
-    QVERIFY(!frame->batch_kind);
+    QVERIFY(!frame->BatchKind());
     QTest::qWait(100);
     QVERIFY(SetIpLines().empty());
   }
@@ -521,7 +521,7 @@ class BatchCommandsTest : public QObject {
     auto frame = FoundFrame();
     QVERIFY(frame);
     frame->OnCommand(ids::ID_REBOOT);
-    QVERIFY(!frame->IsCommandPoolIdle());  // the slow camera keeps the batch running
+    QVERIFY(!frame->IsBatchIdle());  // the slow camera keeps the batch running
     MessageBox::QueueAnswer(false);
     QVERIFY(!frame->close());
     QCOMPARE(MessageBox::Shown().size(), size_t{2});

@@ -88,7 +88,7 @@ class BatchImpostorTest : public QObject {
                                      QString::fromStdString(lab::SubnetAddress(kNet, 1)));
     else
       frame.OnCommand(id);
-    if (!QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.batch_kind; }, 20000))
+    if (!QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.BatchKind(); }, 20000))
       return QStringLiteral("(no summary)");
     return MessageBox::Shown().back().text;
   }
@@ -189,7 +189,7 @@ class BatchImpostorTest : public QObject {
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     MessageBox::ClearShown();
     frame->OnCommand(ids::ID_REBOOT);
-    QVERIFY(QTest::qWaitFor([&] { return MessageBox::Shown().size() >= 2 && !frame->batch_kind; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return MessageBox::Shown().size() >= 2 && !frame->BatchKind(); }, 20000));
 
     for (size_t i = 0; i < 3; ++i)
       for (int host : {120, 140}) {

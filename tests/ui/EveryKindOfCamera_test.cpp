@@ -67,7 +67,7 @@ class EveryKindOfCameraTest : public QObject {
   std::vector<lab::LabCamera> cameras_;
 
   bool WaitBatch(CMainFrame& frame, size_t boxes) {
-    return QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.batch_kind; }, kWaitMs);
+    return QTest::qWaitFor([&] { return MessageBox::Shown().size() >= boxes && !frame.BatchKind(); }, kWaitMs);
   }
 
  private Q_SLOTS:

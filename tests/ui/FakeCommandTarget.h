@@ -21,7 +21,7 @@ class FakeCommandTarget : public orv::CommandTarget {
     }
     return slot.get();
   }
-  bool IsCommandPoolIdle() override { return pool_idle; }
+  bool IsBatchIdle() override { return pool_idle; }
   void PostCommand(int id) override { posted.push_back(id); }
 
   bool pool_idle = true;

@@ -102,7 +102,7 @@ class HostileDiscoveryTest : public QObject {
     list->selectRow(camera_row);
     MessageBox::ClearShown();
     frame.OnCommand(ids::ID_REBOOT);
-    QVERIFY(QTest::qWaitFor([&] { return MessageBox::Shown().size() >= 2 && !frame.batch_kind; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return MessageBox::Shown().size() >= 2 && !frame.BatchKind(); }, kWaitMs));
     QCOMPARE(list->CellText(camera_row, 9), QStringLiteral("Success"));
     const auto requests = lab::LogLines(net_->log_path, "http ");
     QVERIFY(!requests.empty());

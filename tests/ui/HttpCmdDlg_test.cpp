@@ -65,7 +65,7 @@ class HttpCmdDlgTest : public QObject {
       QVERIFY(dialog);
       QTRY_VERIFY(dialog->isVisible());
       script(dialog);
-      QTRY_VERIFY(frame.IsCommandPoolIdle());
+      QTRY_VERIFY(frame.IsBatchIdle());
       dialog->reject();
     });
     frame.OnCommand(ids::ID_HTTP_COMMAND);
@@ -144,7 +144,7 @@ class HttpCmdDlgTest : public QObject {
       QCOMPARE(MessageBox::Shown().size(), size_t{1});
       QCOMPARE(MessageBox::Shown()[0].text, message);
       QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Orvandel"));
-      QVERIFY(!frame->batch_kind);
+      QVERIFY(!frame->BatchKind());
       QCOMPARE(frame->View()->OutstandingJobs(), 0);
     });
     QVERIFY(lab::LogLines(net_->log_path, "http ").empty());  // nothing reached a camera
@@ -161,7 +161,7 @@ class HttpCmdDlgTest : public QObject {
                QStringLiteral("HTTP Command - %1 (total : 3)").arg(QString::fromStdString(cameras_[0].ip)));
       dialog->PathEdit()->setText(first_path);
       dialog->SendButton()->click();
-      QVERIFY(frame->batch_kind == orv::CommandKind::HttpCommand);
+      QVERIFY(frame->BatchKind() == orv::CommandKind::HttpCommand);
       QCOMPARE(frame->View()->OutstandingJobs(), 3);
 
       // While the slow camera answers: no closing, no second Send, the sent text untouched.
@@ -223,7 +223,7 @@ class HttpCmdDlgTest : public QObject {
       QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->PathEdit()));
       QTest::keyClicks(dialog->PathEdit(), QStringLiteral("/PSIA/System/deviceInfo"));
       QTest::keyClick(dialog->PathEdit(), Qt::Key_Return);
-      QVERIFY(frame->batch_kind == orv::CommandKind::HttpCommand);
+      QVERIFY(frame->BatchKind() == orv::CommandKind::HttpCommand);
       QCOMPARE(frame->View()->OutstandingJobs(), 2);
       // Enter while the slow camera answers closes nothing.
       QTest::mouseClick(dialog->OutputEdit()->viewport(), Qt::LeftButton);
@@ -253,7 +253,7 @@ class HttpCmdDlgTest : public QObject {
       QVERIFY(dialog);
       dialog->PathEdit()->setText(QStringLiteral("/PSIA/System/deviceInfo"));
       dialog->SendButton()->click();
-      QVERIFY(!frame->IsCommandPoolIdle());
+      QVERIFY(!frame->IsBatchIdle());
       sent = true;
       frame->close();  // a quit request, as from the desktop or a signal
     });

@@ -26,6 +26,7 @@
 
 #include "ShellTestRecords.h"
 #include "base/Ipv4.h"
+#include "ops/BatchRun.h"
 #include "ui/CAdvDiscoveryDlg.h"
 #include "ui/CAdvDiscoveryToolbarButton.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
@@ -37,6 +38,7 @@
 #include "ui/COrvandelView.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/DesktopServices.h"
+#include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiMessenger.h"
 
@@ -265,15 +267,21 @@ class MainFrameTest : public QObject {
     const int discovery[] = {ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_ADVANCED};
     for (int id : discovery) QTRY_VERIFY(frame.CommandAction(id)->isEnabled());
 
+    // A batch whose one job runs until released (a stand-in for a camera's command).
     static std::atomic<bool> release{false};
     release = false;
-    QVERIFY(frame.CommandPool().StartPool(2));
-    frame.CommandPool().QueueJob(
-        [](void*) {
-          while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          return 0;
-        },
-        nullptr);
+    orv::CameraRecordPtr camera = MakeRecord("10.1.0.9", 9);
+    orv::BatchPlan plan;
+    plan.job_body = [](orv::CommandJob* job) {
+      std::unique_ptr<orv::CommandJob> owned(job);
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      job->receiver->CommandFinished(job->camera, 1);
+      return 0;
+    };
+    orv::MessageBox::Intercept(true);
+    orv::MessageBox::ClearShown();
+    const auto restore = qScopeGuard([] { orv::MessageBox::Intercept(false); });
+    QVERIFY(frame.View()->StartBatch({camera.get()}, std::move(plan)));
     for (int id : discovery) QTRY_VERIFY(!frame.CommandAction(id)->isEnabled());
     QTRY_VERIFY(!frame.AdvDiscoveryButton()->isEnabled());
     QVERIFY(frame.CommandAction(ids::ID_WEB_VIEWER)->isEnabled());
@@ -283,7 +291,10 @@ class MainFrameTest : public QObject {
     QVERIFY(frame.ProgressDialog() == nullptr);
     release = true;
     for (int id : discovery) QTRY_VERIFY(frame.CommandAction(id)->isEnabled());
-    frame.CommandPool().StopPool();
+    // Enabled once the batch's end is handled, which shows its one summary.
+    QVERIFY(frame.View()->RunningBatch() == nullptr);
+    QCOMPARE(orv::MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(orv::MessageBox::Shown()[0].text, QStringLiteral("Completed"));
   }
 
   void DiscoveryWithRealEngineEndsOnItsOwn() {

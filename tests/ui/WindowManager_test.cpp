@@ -243,7 +243,7 @@ class WindowManagerTest : public QObject {
           return;
         }
         if (phase == 2) {  // the question: Enter takes its default, No
-          if (!box || frame->IsCommandPoolIdle()) return;
+          if (!box || frame->IsBatchIdle()) return;
           question = box->text();
           QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
           QTest::keyClick(box, Qt::Key_Return);
@@ -252,7 +252,7 @@ class WindowManagerTest : public QObject {
         }
         if (phase == 3) {  // still running; asked again, Yes ends it
           if (box) return;
-          still_running_after_no = frame->isVisible() && !frame->IsCommandPoolIdle();
+          still_running_after_no = frame->isVisible() && !frame->IsBatchIdle();
           phase = 4;
           QVERIFY(AskWindowManagerToClose(frame));
           return;

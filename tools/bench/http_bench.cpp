@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include "http/DeviceCommands.h"
 #include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
+#include "ops/BatchRun.h"
 
 namespace {
 
@@ -91,25 +91,14 @@ class Receiver : public orv::DiscoveryReceiver {
   std::vector<orv::CameraRecordPtr> records_;
 };
 
-class Results : public orv::CommandReceiver {
+// Counts the uploads that succeeded, on the batch's workers.
+class Results : public orv::BatchObserver {
  public:
-  void CommandStarted(orv::CameraRecord*) override {}
-  void CommandFinished(orv::CameraRecord*, int result) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    ++done_;
-    ok_ += result ? 1 : 0;
-    cv_.notify_all();
-  }
-  int Wait(int count) {
-    std::unique_lock<std::mutex> lock(lock_);
-    cv_.wait(lock, [&] { return done_ >= count; });
-    return ok_;
-  }
+  void CameraResult(size_t, orv::CameraRecord*, int result, const std::string&) override { ok_ += result ? 1 : 0; }
+  int Succeeded() const { return ok_; }
 
  private:
-  std::mutex lock_;
-  std::condition_variable cv_;
-  int done_ = 0, ok_ = 0;
+  std::atomic<int> ok_{0};
 };
 
 // The PC at 10.71.0.1/24, 20 cameras at 10.71.0.10-29 (port 80). Addresses 10.71.1.0 to
@@ -204,26 +193,19 @@ int RunFirmware(int cameras, size_t mib) {
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.StopDiscovery();
   }
-  std::vector<uint8_t> image(mib * 1024 * 1024);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+  orv::BatchPlan plan;
+  plan.kind = orv::CommandKind::FirmwareUpdate;
+  plan.firmware.resize(mib * 1024 * 1024);
+  for (size_t i = 0; i < plan.firmware.size(); ++i) plan.firmware[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
   Results results;
   ThreadSampler sampler;
   const auto start = Clock::now();
-  orv::WorkerPool pool;
-  pool.StartPool();
   const auto records = receiver.Records();
-  for (orv::CameraRecord* r : records) {
-    auto job = std::make_unique<orv::CommandJob>();
-    job->receiver = &results;
-    job->kind = orv::CommandKind::FirmwareUpdate;
-    job->camera = r;
-    job->data = image.data();
-    job->data_length = static_cast<int32_t>(image.size());
-    pool.QueueJob(&orv::RunCommandJob, std::move(job));
-  }
-  const int ok = results.Wait(static_cast<int>(records.size()));
+  orv::BatchRun run(std::move(plan), &results);
+  if (!run.Start(records)) return 1;
+  run.Wait();
+  const int ok = results.Succeeded();
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  pool.StopPool();
   const long threads = sampler.Stop();
   Print(("firmware " + std::to_string(mib) + " MiB to " + std::to_string(records.size()) + " cameras").c_str(), ms,
         std::to_string(ok) + " succeeded", threads);

@@ -1,16 +1,10 @@
 #include "DeviceCommand.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <condition_variable>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -19,9 +13,10 @@
 #include "Selection.h"
 #include "Usage.h"
 #include "base/Ipv4.h"
-#include "base/WorkerPool.h"
 #include "export/TextSafety.h"
 #include "http/DeviceCommands.h"
+#include "ops/BatchRun.h"
+#include "ops/FirmwareImage.h"
 
 namespace orv::cli {
 namespace {
@@ -47,86 +42,16 @@ bool ParseSeconds(const std::string& text, int& seconds) {
   return seconds >= 1 && seconds <= 86400;
 }
 
-// The whole of a regular, non-empty file that fits a job's 32-bit length. Opened
-// non-blocking, so that a FIFO named by mistake is refused instead of waited on.
-bool ReadFirmwareFile(const std::string& path, std::vector<uint8_t>& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= 0x7fffffff;
-  if (ok) {
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (ok && got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        ok = false;  // shorter than its reported length, or unreadable
-      else
-        got += static_cast<size_t>(n);
-    }
-  }
-  ::close(fd);
-  if (!ok) data.clear();
-  return ok;
-}
-
-// Collects the results of one batch; the calls come from the pool's workers.
-class BatchReceiver : public CommandReceiver {
+// Tells the upload's progress, per camera line; the calls come from the batch's workers.
+class ProgressObserver : public BatchObserver {
  public:
-  // `progress` (may be null) hears the uploads; `index` maps a camera to its line.
-  BatchReceiver(UploadProgress* progress, std::map<CameraRecord*, size_t> index)
-      : progress_(progress), index_(std::move(index)) {}
-  void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord* camera, int result) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    results_[camera] = result;
-    done_.notify_all();
-  }
-  void CommandProgress(CameraRecord* camera, int percent) override {
-    const auto it = index_.find(camera);
-    if (progress_ && it != index_.end()) progress_->Update(it->second, percent);
-  }
-  void CheckFinished(CameraRecord* camera, CheckResult check) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    ApplyCheckResult(*camera, check);  // the records are read only after the batch
-    checks_[camera] = std::move(check);
-  }
-  // The check of `camera`, if one ran. Call after WaitFor.
-  const CheckResult* CheckOf(CameraRecord* camera) {
-    std::lock_guard<std::mutex> lock(lock_);
-    const auto it = checks_.find(camera);
-    return it == checks_.end() ? nullptr : &it->second;
-  }
-  std::map<CameraRecord*, int> WaitFor(size_t count) {
-    std::unique_lock<std::mutex> lock(lock_);
-    done_.wait(lock, [&] { return results_.size() >= count; });
-    return results_;
+  explicit ProgressObserver(UploadProgress* progress) : progress_(progress) {}
+  void CameraProgress(size_t index, CameraRecord*, int percent) override {
+    if (progress_) progress_->Update(index, percent);
   }
 
  private:
-  std::mutex lock_;
-  std::condition_variable done_;
-  std::map<CameraRecord*, int> results_;
-  std::map<CameraRecord*, CheckResult> checks_;
   UploadProgress* const progress_;
-  const std::map<CameraRecord*, size_t> index_;
-};
-
-class LogCollector : public CommandLogReceiver {
- public:
-  void CommandLog(std::string log) override {
-    std::lock_guard<std::mutex> lock(lock_);
-    log_ += log;
-  }
-  std::string Text() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return log_;
-  }
-
- private:
-  std::mutex lock_;
-  std::string log_;
 };
 
 const char* Caption(CommandKind kind) {
@@ -248,9 +173,10 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   if (!o.yes && !interactive) return usage("not on a terminal: add --yes to act without confirmation");
 
   // The image is read whole before anything goes on the network; every job shares it.
-  std::vector<uint8_t> firmware;
+  BatchPlan plan;
+  plan.kind = o.kind;
   if (o.kind == CommandKind::FirmwareUpdate) {
-    if (!ReadFirmwareFile(o.argument, firmware)) return usage("Could not read firmware file: " + o.argument);
+    if (!ReadFirmwareImage(o.argument, plan.firmware)) return usage("Could not read firmware file: " + o.argument);
   }
 
   std::string error;
@@ -290,64 +216,49 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   std::vector<std::string> addresses;
-  std::map<CameraRecord*, size_t> index;
-  for (CameraRecord* c : selected) {
-    index[c] = addresses.size();
-    addresses.emplace_back(c->ip_address);
-  }
+  for (CameraRecord* c : selected) addresses.emplace_back(c->ip_address);
   // Checks are on for a person at a terminal, off for scripts, unless the options say.
   const bool check = o.verify.value_or(interactive && ::isatty(STDOUT_FILENO) == 1) && HasCheck(o.kind);
   std::unique_ptr<UploadProgress> progress;
   if (o.kind == CommandKind::FirmwareUpdate)
     progress = std::make_unique<UploadProgress>(err, ::isatty(STDERR_FILENO) == 1, addresses);
-  BatchReceiver receiver(progress.get(), index);
-  std::vector<std::unique_ptr<LogCollector>> logs;
-  WorkerPool pool;
-  if (!pool.StartPool()) return cannot_run("the command threads could not be started");
-  CommandBatch batch;
-  batch.kind = o.kind;
-  batch.receiver = &receiver;
-  batch.check = check;
-  batch.check_limits.back_limit_ms = o.check_limit_s * 1000;
-  if (o.kind == CommandKind::FirmwareUpdate) {
-    batch.data = firmware.data();
-    batch.data_length = static_cast<int32_t>(firmware.size());
-  } else if (o.kind == CommandKind::HttpCommand) {
-    batch.data = o.argument.c_str();
-    batch.data_length = static_cast<int32_t>(o.argument.size());
+  ProgressObserver observer(progress.get());
+  plan.check = check;
+  plan.check_limits.back_limit_ms = o.check_limit_s * 1000;
+  if (o.kind == CommandKind::HttpCommand) {
+    plan.http_path = o.argument;
   } else if (o.kind == CommandKind::SetIp) {
-    batch.addressing = *o.addressing;
-    batch.first_address = o.address;
-    batch.mask = HostToNet(o.mask);
-    batch.gateway = HostToNet(o.gateway);
+    plan.addressing = *o.addressing;
+    plan.first_address = o.address;
+    plan.mask = HostToNet(o.mask);
+    plan.gateway = HostToNet(o.gateway);
   }
-  for (std::unique_ptr<CommandJob>& job : MakeCommandJobs(selected, batch)) {
-    if (o.kind == CommandKind::HttpCommand) {
-      // A log of its own per camera, so that the logs print in selection order.
-      logs.push_back(std::make_unique<LogCollector>());
-      job->log_receiver = logs.back().get();
-    }
-    pool.QueueJob(&RunCommandJob, std::move(job));
-  }
-  const auto results = receiver.WaitFor(selected.size());
-  pool.StopPool();
+  BatchRun run(std::move(plan), &observer);
+  if (!run.Start(selected)) return cannot_run("the command threads could not be started");
+  run.Wait();
   if (progress) progress->Finish();
 
   // The answers are the cameras' own bytes: on a terminal their control characters are
-  // shown escaped, so that no answer can clear the screen or retitle the window.
+  // shown escaped, so that no answer can clear the screen or retitle the window. Each
+  // camera's log whole, in selection order.
   const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
-  for (auto& log : logs) out << (terminal ? EscapeForTerminal(log->Text(), true) : log->Text());
+  if (o.kind == CommandKind::HttpCommand)
+    for (size_t k = 0; k < selected.size(); ++k) {
+      const std::string log = run.Outcome(k).log;
+      out << (terminal ? EscapeForTerminal(log, true) : log);
+    }
   bool all_ok = true;
   std::vector<CommandRow> rows;
   for (size_t k = 0; k < selected.size(); ++k) {
-    const int result = results.at(selected[k]);
+    const BatchCameraOutcome outcome = run.Outcome(k);
+    const int result = outcome.result;
     CommandRow row;
     row.ip = addresses[k];
     row.result = ResultText(o.kind, result);
-    if (const CheckResult* found = receiver.CheckOf(selected[k])) {
+    if (outcome.check) {
       row.checked = true;
-      row.check = *found;
-      all_ok = all_ok && found->outcome == CheckOutcome::kVerified;
+      row.check = *outcome.check;
+      all_ok = all_ok && outcome.check->outcome == CheckOutcome::kVerified;
     } else if (check && CommandSucceeded(o.kind, result)) {
       row.checked = true;  // a check that could not run counts as not verified
       all_ok = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The device commands of the command-line tool: a discovery as the options describe, then
-// one command job per selected camera on a started worker pool, as the app's batch runs
-// them, and one result line per camera.
+// one BatchRun on the selected cameras, as the app runs it, waited for, and one result line
+// per camera.
 
 #include <istream>
 #include <ostream>

@@ -1,0 +1,210 @@
+#include "ops/BatchRun.h"
+
+#include <utility>
+
+namespace orv {
+
+void BatchObserver::CameraStarted(size_t, CameraRecord*) {}
+void BatchObserver::CameraProgress(size_t, CameraRecord*, int) {}
+void BatchObserver::CameraMoved(size_t, CameraRecord*, const AddressChange&) {}
+void BatchObserver::CheckStarted(size_t, CameraRecord*, int) {}
+void BatchObserver::CheckFound(size_t, CameraRecord*, const CheckResult&) {}
+void BatchObserver::CameraResult(size_t, CameraRecord*, int, const std::string&) {}
+void BatchObserver::BatchEnded(const BatchSummary&) {}
+
+// One camera's receiver: the job reports here, and the run knows which camera it is
+// without looking the record up.
+class BatchRun::Slot final : public CommandReceiver, public CommandLogReceiver {
+ public:
+  Slot(BatchRun* run, size_t index) : run_(run), index_(index) {}
+
+  void CommandStarted(CameraRecord* camera) override {
+    if (run_->observer_) run_->observer_->CameraStarted(index_, camera);
+  }
+  void CommandFinished(CameraRecord* camera, int result) override { run_->Finished(index_, camera, result); }
+  void CommandProgress(CameraRecord* camera, int percent) override {
+    if (run_->observer_) run_->observer_->CameraProgress(index_, camera, percent);
+  }
+  void CheckStarted(CameraRecord* camera, int result) override {
+    if (run_->observer_) run_->observer_->CheckStarted(index_, camera, result);
+  }
+  // Both are kept and handed on, never written into the record here (see the header).
+  void AddressChanged(CameraRecord* camera, AddressChange change) override { run_->Moved(index_, camera, change); }
+  void CheckFinished(CameraRecord* camera, CheckResult check) override {
+    run_->Checked(index_, camera, std::move(check));
+  }
+  void CommandLog(std::string log) override { run_->Logged(index_, std::move(log)); }
+
+ private:
+  BatchRun* const run_;
+  const size_t index_;
+};
+
+BatchRun::BatchRun(BatchPlan plan, BatchObserver* observer) : plan_(std::move(plan)), observer_(observer) {}
+
+BatchRun::~BatchRun() {
+  ORV_ASSERT(owner_.IsCurrent(), "a batch run is destroyed by its owner, never from its own workers");
+  if (started_) {
+    Cancel();
+    Wait();
+  }
+  pool_.StopPool();
+}
+
+bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
+  ORV_ASSERT(owner_.IsCurrent(), "a batch run is started by its owner");
+  ORV_ASSERT(!started_, "a batch run starts once");
+  std::vector<CameraRecord*> chosen;
+  for (CameraRecord* camera : cameras)
+    if (camera) chosen.push_back(camera);
+  if (chosen.empty()) return false;
+
+  CommandBatch batch;
+  batch.kind = plan_.kind;
+  batch.cancel = &cancel_;
+  batch.check = plan_.check;
+  batch.check_limits = plan_.check_limits;
+  if (plan_.kind == CommandKind::FirmwareUpdate) {
+    batch.data = plan_.firmware.data();
+    batch.data_length = static_cast<int32_t>(plan_.firmware.size());
+  } else if (plan_.kind == CommandKind::HttpCommand) {
+    batch.data = plan_.http_path.c_str();  // zero-terminated, as the job reads it
+    batch.data_length = static_cast<int32_t>(plan_.http_path.size());
+  } else if (plan_.kind == CommandKind::SetIp) {
+    batch.addressing = plan_.addressing;
+    batch.first_address = plan_.first_address;
+    batch.mask = plan_.mask;
+    batch.gateway = plan_.gateway;
+  }
+  std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(chosen, batch);
+  ORV_ASSERT(jobs.size() == chosen.size(), "one job per camera");
+  if (!pool_.StartPool()) return false;
+
+  cameras_ = std::move(chosen);
+  for (size_t i = 0; i < cameras_.size(); ++i) slots_.push_back(std::make_unique<Slot>(this, i));
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    outcomes_.assign(cameras_.size(), BatchCameraOutcome{});
+    // Counted before the first job is queued: no job may return ahead of its count.
+    running_ = jobs.size();
+  }
+  started_ = true;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    jobs[i]->receiver = slots_[i].get();
+    if (plan_.kind == CommandKind::HttpCommand) jobs[i]->log_receiver = slots_[i].get();
+    pool_.QueueJob(&BatchRun::RunJob, std::make_unique<Job>(Job{this, std::move(jobs[i])}));
+  }
+  return true;
+}
+
+int BatchRun::RunJob(Job* raw) {
+  std::unique_ptr<Job> job(raw);
+  BatchRun* run = job->run;
+  run->plan_.job_body(job->command.release());
+  job.reset();
+  run->JobReturned();
+  return 0;
+}
+
+void BatchRun::JobReturned() {
+  BatchSummary summary;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    ORV_ASSERT(running_ > 0, "a job returns once");
+    if (--running_ > 0) return;
+    summary = SummaryLocked();
+  }
+  // The last job: every other worker is past its last call, so this one is the last.
+  if (observer_) observer_->BatchEnded(summary);
+  std::lock_guard<std::mutex> lock(lock_);
+  ended_ = true;
+  ended_cv_.notify_all();  // under the lock: the owner may destroy the run once it sees the flag
+}
+
+void BatchRun::Cancel() { cancel_ = true; }
+
+void BatchRun::Wait() {
+  ORV_ASSERT(owner_.IsCurrent(), "only the owner waits for a batch run");
+  if (!started_) return;
+  std::unique_lock<std::mutex> lock(lock_);
+  ended_cv_.wait(lock, [&] { return ended_; });
+}
+
+bool BatchRun::Wait(std::chrono::milliseconds limit) {
+  ORV_ASSERT(owner_.IsCurrent(), "only the owner waits for a batch run");
+  if (!started_) return true;
+  std::unique_lock<std::mutex> lock(lock_);
+  return ended_cv_.wait_for(lock, limit, [&] { return ended_; });
+}
+
+bool BatchRun::Ended() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return ended_;
+}
+
+size_t BatchRun::Pending() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return outcomes_.size() - reported_;
+}
+
+BatchCameraOutcome BatchRun::Outcome(size_t index) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return index < outcomes_.size() ? outcomes_[index] : BatchCameraOutcome{};
+}
+
+BatchSummary BatchRun::Summary() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return SummaryLocked();
+}
+
+BatchSummary BatchRun::SummaryLocked() const {
+  BatchSummary summary;
+  summary.kind = plan_.kind;
+  summary.cameras = outcomes_.size();
+  summary.cancelled = cancel_.load();
+  for (const BatchCameraOutcome& outcome : outcomes_) {
+    if (!outcome.reported) continue;
+    ++summary.reported;
+    if (CommandSucceeded(plan_.kind, outcome.result)) ++summary.succeeded;
+    if (outcome.result == kResultUnauthorized) ++summary.unauthorized;
+    if (outcome.check) ++summary.checks[static_cast<size_t>(outcome.check->outcome)];
+  }
+  return summary;
+}
+
+void BatchRun::Moved(size_t index, CameraRecord* camera, AddressChange change) {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    outcomes_[index].moved = change;
+  }
+  if (observer_) observer_->CameraMoved(index, camera, change);
+}
+
+void BatchRun::Checked(size_t index, CameraRecord* camera, CheckResult check) {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    outcomes_[index].check = check;
+  }
+  if (observer_) observer_->CheckFound(index, camera, check);
+}
+
+void BatchRun::Logged(size_t index, std::string log) {
+  std::lock_guard<std::mutex> lock(lock_);
+  outcomes_[index].log += log;
+}
+
+void BatchRun::Finished(size_t index, CameraRecord* camera, int result) {
+  std::string log;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    BatchCameraOutcome& outcome = outcomes_[index];
+    ORV_ASSERT(!outcome.reported, "a job reports its result once");
+    outcome.reported = true;
+    outcome.result = result;
+    log = outcome.log;
+    ++reported_;
+  }
+  if (observer_) observer_->CameraResult(index, camera, result, log);
+}
+
+}  // namespace orv

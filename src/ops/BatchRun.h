@@ -1,0 +1,166 @@
+#pragma once
+// One batch of device commands: a command (and, when asked, the check after it) for each
+// camera of a selection, run side by side on a command pool that the batch owns. It makes
+// the jobs, collects each camera's result, check finding and command log, counts them, and
+// tells a BatchObserver as things happen. The windows show what it tells, the command-line
+// tool waits for the end and prints, the lab tests read the outcomes: each words the same
+// run its own way.
+//
+// Threads and ownership:
+// - The owner is the thread that made the run (the UI thread, the CLI's main thread, a
+//   test). Start, Wait and destruction are the owner's alone (checked); Cancel, Ended,
+//   Pending and the readers may be called from any thread, observer calls included.
+// - Every BatchObserver call comes on one of the run's pool workers, never on the owner's
+//   thread, and never under a lock of the run. A camera's calls come in the order of its
+//   job's events; calls of different cameras interleave. BatchEnded comes exactly once for a
+//   run that started, after every camera's last call. An observer must not block on the
+//   owner's thread (a window posts, queued, to its own thread and returns).
+// - lock_ guards the outcomes, the counts and the end flags. The plan, the camera list and
+//   the slots are fixed once Start returns and read without it.
+// - The run never writes a record: a job marks its camera busy (RunCommandJob), and what a
+//   job found (an address change, a check finding) goes to the observer, which writes it on
+//   the thread that reads the records, and stays in the camera's outcome.
+// - Destruction while jobs run: the destructor cancels the run (every exchange and check
+//   ends at once, queued jobs end as soon as they begin), waits until BatchEnded has
+//   returned, then joins the workers. So the observer, the records and the plan's data
+//   must outlive the run, and a run must never be destroyed from an observer call (that
+//   worker would wait for itself: the owner check catches it).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Contract.h"
+#include "base/WorkerPool.h"
+#include "discovery/CameraRecord.h"
+#include "discovery/Datagrams.h"
+#include "http/CommandCheck.h"
+#include "http/DeviceCommands.h"
+
+namespace orv {
+
+// What a batch does; the run keeps its own copy, so the caller's may go at once.
+struct BatchPlan {
+  CommandKind kind = CommandKind::Reboot;
+  std::vector<uint8_t> firmware;  // FirmwareUpdate: the whole image, shared by every job
+  std::string http_path;          // HttpCommand: the path and query as typed
+  // SetIp: the k-th camera gets first_address + k (host order, wrapping at 2^32).
+  Addressing addressing = Addressing::Static;
+  uint32_t first_address = 0;  // host byte order
+  uint32_t mask = 0;           // network byte order
+  uint32_t gateway = 0;        // network byte order
+  bool check = false;          // check each change after a success (kinds with a check)
+  CheckLimits check_limits;
+  // What each job runs. A stand-in (tests) keeps RunCommandJob's contract: it owns and
+  // frees the job and reports through job->receiver, its result last.
+  int (*job_body)(CommandJob* job) = &RunCommandJob;
+};
+
+// What one camera's job told.
+struct BatchCameraOutcome {
+  bool reported = false;  // its result arrived
+  int result = 0;         // as CommandReceiver::CommandFinished
+  std::optional<AddressChange> moved;
+  std::optional<CheckResult> check;
+  std::string log;  // HttpCommand: the command log, whole
+};
+
+struct BatchSummary {
+  CommandKind kind = CommandKind::Reboot;
+  size_t cameras = 0;
+  size_t reported = 0;
+  size_t succeeded = 0;  // CommandSucceeded
+  size_t unauthorized = 0;
+  CheckCounts checks{};
+  bool cancelled = false;
+};
+
+// Who hears a batch. Every call comes on a pool worker (see above); `index` is the camera's
+// place in the run's camera list, `camera` the record the job works on.
+class BatchObserver {
+ public:
+  virtual ~BatchObserver() = default;
+  // The job began (its camera is marked busy).
+  virtual void CameraStarted(size_t index, CameraRecord* camera);
+  // FirmwareUpdate: the share of the image sent, 0 to 100, told when it changes.
+  virtual void CameraProgress(size_t index, CameraRecord* camera, int percent);
+  // An acknowledged set-IP by datagram or over ONVIF; comes before the camera's result.
+  virtual void CameraMoved(size_t index, CameraRecord* camera, const AddressChange& change);
+  // A checking job: its command succeeded with `result` and the check begins.
+  virtual void CheckStarted(size_t index, CameraRecord* camera, int result);
+  // What the check found; the camera's result follows.
+  virtual void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check);
+  // The camera's last call: its result and, for HttpCommand, its log.
+  virtual void CameraResult(size_t index, CameraRecord* camera, int result, const std::string& log);
+  // Every job has returned.
+  virtual void BatchEnded(const BatchSummary& summary);
+};
+
+class BatchRun {
+ public:
+  // `observer` may be null (the owner then reads the outcomes after Wait).
+  BatchRun(BatchPlan plan, BatchObserver* observer);
+  ~BatchRun();
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
+
+  // Starts one job per camera of `cameras` (null entries are left out), once per run.
+  // False when there is no camera or no worker could start: then nothing ever runs and no
+  // call comes. Observer calls may come before it returns.
+  bool Start(const std::vector<CameraRecord*>& cameras);
+  // Every exchange and check of the run ends at once and fails; a job still queued ends as
+  // soon as it begins. Each camera still reports, and the batch ends as usual.
+  void Cancel();
+  // Blocks until BatchEnded has returned (at once when the run never started).
+  void Wait();
+  // As Wait, for at most `limit`; false when the run has not ended by then.
+  bool Wait(std::chrono::milliseconds limit);
+
+  bool Ended() const;
+  // Cameras whose result has not arrived yet.
+  size_t Pending() const;
+  const BatchPlan& Plan() const { return plan_; }
+  const std::vector<CameraRecord*>& Cameras() const { return cameras_; }
+  BatchCameraOutcome Outcome(size_t index) const;
+  BatchSummary Summary() const;
+
+ private:
+  class Slot;
+  struct Job {
+    BatchRun* run;
+    std::unique_ptr<CommandJob> command;
+  };
+  static int RunJob(Job* job);
+  void JobReturned();
+  void Moved(size_t index, CameraRecord* camera, AddressChange change);
+  void Checked(size_t index, CameraRecord* camera, CheckResult check);
+  void Logged(size_t index, std::string log);
+  void Finished(size_t index, CameraRecord* camera, int result);
+  BatchSummary SummaryLocked() const;
+
+  const BatchPlan plan_;
+  BatchObserver* const observer_;
+  ThreadOwner owner_;
+  std::atomic<bool> cancel_{false};
+  bool started_ = false;                      // owner thread
+  std::vector<CameraRecord*> cameras_;        // fixed by Start
+  std::vector<std::unique_ptr<Slot>> slots_;  // one per camera, the jobs' receivers
+
+  mutable std::mutex lock_;
+  std::condition_variable ended_cv_;
+  std::vector<BatchCameraOutcome> outcomes_;  // lock_
+  size_t running_ = 0;                        // lock_: jobs that have not returned
+  size_t reported_ = 0;                       // lock_
+  bool ended_ = false;                        // lock_: BatchEnded has returned
+
+  WorkerPool pool_;  // stopped (joined) by the destructor before anything above goes
+};
+
+}  // namespace orv

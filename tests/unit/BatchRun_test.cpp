@@ -1,0 +1,212 @@
+// The batch run itself, against scripted HTTP peers on loopback: what each camera and the
+// end report, and how a cancel or a destruction in the middle ends it.
+#include "ops/BatchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "HttpTestServer.h"
+#include "http/HttpAuth.h"
+
+namespace orv {
+namespace {
+
+using test::Answer;
+using test::HttpTestServer;
+using Clock = std::chrono::steady_clock;
+
+// Every call, in arrival order, with the thread it came on.
+class Journal : public BatchObserver {
+ public:
+  struct Event {
+    std::string what;
+    size_t index;
+    int value;
+    std::thread::id thread;
+  };
+  void CameraStarted(size_t index, CameraRecord*) override { Add("started", index, 0); }
+  void CameraResult(size_t index, CameraRecord*, int result, const std::string&) override {
+    Add("result", index, result);
+  }
+  void BatchEnded(const BatchSummary& summary) override {
+    // Slow on purpose: Wait must not return before this call has.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::lock_guard<std::mutex> lock(lock_);
+    summaries.push_back(summary);
+    events.push_back({"ended", 0, 0, std::this_thread::get_id()});
+  }
+  size_t Count(const std::string& what) {
+    std::lock_guard<std::mutex> lock(lock_);
+    size_t n = 0;
+    for (const Event& e : events) n += e.what == what ? 1 : 0;
+    return n;
+  }
+  std::vector<Event> Events() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return events;
+  }
+  std::vector<BatchSummary> Summaries() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return summaries;
+  }
+
+ private:
+  void Add(const char* what, size_t index, int value) {
+    std::lock_guard<std::mutex> lock(lock_);
+    events.push_back({what, index, value, std::this_thread::get_id()});
+  }
+  std::mutex lock_;
+  std::vector<Event> events;
+  std::vector<BatchSummary> summaries;
+};
+
+CameraRecordPtr Camera(uint16_t port) {
+  CameraRecordPtr r = CreateCameraRecord();
+  r->origin = ORIGIN_UNICAST;
+  CopyText(r->ip_address, "127.0.0.1");
+  r->http_port = port;
+  return r;
+}
+
+std::vector<CameraRecord*> Pointers(const std::vector<CameraRecordPtr>& cameras) {
+  std::vector<CameraRecord*> out;
+  for (const CameraRecordPtr& c : cameras) out.push_back(c.get());
+  return out;
+}
+
+TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
+  AuthMemory::Instance().Clear();
+  HttpTestServer ok([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
+  HttpTestServer refusing([](const test::Request&) { return test::Ok("<statusCode>4</statusCode>"); });
+  HttpTestServer locked([](const test::Request&) { return test::Status(401, "<statusCode>1</statusCode>"); });
+  ASSERT_TRUE(ok.ok() && refusing.ok() && locked.ok());
+  // In this order: success, success, refused by the camera, unauthorized, nobody listening.
+  std::vector<CameraRecordPtr> cameras;
+  for (uint16_t port : {ok.port(), ok.port(), refusing.port(), locked.port(), uint16_t{1}})
+    cameras.push_back(Camera(port));
+  std::vector<CameraRecord*> selection = Pointers(cameras);
+  selection.insert(selection.begin() + 1, nullptr);  // left out, and takes no place
+
+  Journal journal;
+  BatchPlan plan;
+  plan.kind = CommandKind::Reboot;
+  BatchRun run(std::move(plan), &journal);
+  ASSERT_TRUE(run.Start(selection));
+  ASSERT_EQ(run.Cameras(), Pointers(cameras));
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(20)));
+  EXPECT_TRUE(run.Ended());
+  EXPECT_EQ(run.Pending(), 0u);
+
+  const auto events = journal.Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().what, "ended");  // returned before Wait did, after every result
+  EXPECT_EQ(journal.Count("ended"), 1u);
+  const int expected[] = {1, 1, 0, kResultUnauthorized, 0};
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    size_t started = 0, results = 0;
+    for (const auto& e : events) {
+      if (e.index != i || e.what == "ended") continue;
+      if (e.what == "started") {
+        EXPECT_EQ(results, 0u) << i;  // a job starts before it reports
+        ++started;
+      }
+      if (e.what == "result") {
+        ++results;
+        EXPECT_EQ(e.value, expected[i]) << i;
+      }
+    }
+    EXPECT_EQ(started, 1u) << i;
+    EXPECT_EQ(results, 1u) << i;
+    const BatchCameraOutcome outcome = run.Outcome(i);
+    EXPECT_TRUE(outcome.reported);
+    EXPECT_EQ(outcome.result, expected[i]);
+    EXPECT_FALSE(outcome.check);  // checking was off
+  }
+  // No call comes on the owner's thread.
+  for (const auto& e : events) EXPECT_NE(e.thread, std::this_thread::get_id()) << e.what;
+
+  const auto summaries = journal.Summaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].kind, CommandKind::Reboot);
+  EXPECT_EQ(summaries[0].cameras, 5u);
+  EXPECT_EQ(summaries[0].reported, 5u);
+  EXPECT_EQ(summaries[0].succeeded, 2u);
+  EXPECT_EQ(summaries[0].unauthorized, 1u);
+  EXPECT_FALSE(summaries[0].cancelled);
+  EXPECT_EQ(CheckSummary(summaries[0].checks), "");
+}
+
+TEST(BatchRun, NothingToRunStartsNothing) {
+  Journal journal;
+  BatchRun run(BatchPlan{}, &journal);
+  EXPECT_FALSE(run.Start({nullptr}));
+  run.Wait();  // returns at once
+  EXPECT_TRUE(journal.Events().empty());
+}
+
+// Cameras that take the request and never answer: 130 of them, so that two jobs wait in the
+// queue behind the 128 workers when the cancel comes.
+class SilentBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.ok());
+    for (int i = 0; i < 130; ++i) cameras_.push_back(Camera(server_.port()));
+  }
+  // Until every worker's camera has sent its request (the queued two have not begun).
+  bool WaitForRequests(size_t count) {
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (server_.requests().size() < count && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server_.requests().size() >= count;
+  }
+
+  HttpTestServer server_{[](const test::Request&) { return Answer{{}, true, true}; }};
+  std::vector<CameraRecordPtr> cameras_;
+};
+
+TEST_F(SilentBatch, CancelEndsEveryJobAtOnceAndTheBatchOnce) {
+  Journal journal;
+  BatchPlan plan;
+  plan.kind = CommandKind::Reboot;
+  BatchRun run(std::move(plan), &journal);
+  ASSERT_TRUE(run.Start(Pointers(cameras_)));
+  ASSERT_TRUE(WaitForRequests(WorkerPool::kWorkerCount));
+  EXPECT_FALSE(run.Ended());
+  EXPECT_EQ(run.Pending(), cameras_.size());
+  const auto cancelled = Clock::now();
+  run.Cancel();
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(5)));
+  EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(2));  // not the 30 s of a command
+  EXPECT_EQ(journal.Count("started"), cameras_.size());
+  EXPECT_EQ(journal.Count("result"), cameras_.size());
+  EXPECT_EQ(journal.Count("ended"), 1u);
+  for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(run.Outcome(i).result, 0) << i;
+  const auto summaries = journal.Summaries();
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_TRUE(summaries[0].cancelled);
+  EXPECT_EQ(summaries[0].succeeded, 0u);
+}
+
+TEST_F(SilentBatch, DestroyingARunningBatchCancelsAndJoinsIt) {
+  Journal journal;
+  auto run = std::make_unique<BatchRun>(BatchPlan{}, &journal);
+  ASSERT_TRUE(run->Start(Pointers(cameras_)));
+  ASSERT_TRUE(WaitForRequests(WorkerPool::kWorkerCount));
+  const auto destroyed = Clock::now();
+  run.reset();
+  EXPECT_LT(Clock::now() - destroyed, std::chrono::seconds(2));
+  // Every camera has reported and the end has come, once, before the destructor returned.
+  const size_t events = journal.Events().size();
+  EXPECT_EQ(journal.Count("result"), cameras_.size());
+  EXPECT_EQ(journal.Count("ended"), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(journal.Events().size(), events);  // and nothing after
+}
+
+}  // namespace
+}  // namespace orv
