@@ -46,6 +46,7 @@ run() {
   ORVANDEL_CAMSIM=$camsim "$repo/scripts/lab.sh" up "$name" --cameras "$work/cameras.txt" > /dev/null
   local step
   for step in "discover --full" "discover --full --protocol broadcast" "discover --full --protocol onvif" \
+              "discover --full --range 192.168.0.10-192.168.0.24:80,8080" \
               "http /cgi-bin/wire.cgi?x=1 --select all --yes" "reboot --select all --yes" \
               "firmware $work/firmware.bin --select all --yes" "set-ip --dhcp --select all --yes" \
               "reset --select all --yes" "discover --full"; do
