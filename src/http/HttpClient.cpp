@@ -112,18 +112,31 @@ std::string CHttpClient::EncodeBase64(std::string_view bytes) {
 
 std::string CHttpClient::BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
                                           std::string_view user, std::string_view password, int32_t body_length) {
-  return BuildRequestTextWith(method, path, authority, BasicAuthorization(user, password), body_length);
+  HttpRequest request;
+  request.method = std::string(method);
+  request.body_length = body_length;
+  return BuildRequestHead(request, path, authority, BasicAuthorization(user, password));
 }
 
-std::string CHttpClient::BuildRequestTextWith(std::string_view method, std::string_view path,
-                                              std::string_view authority, std::string_view authorization,
-                                              int32_t body_length) {
+std::string CHttpClient::BuildRequestHead(const HttpRequest& request, std::string_view path, std::string_view authority,
+                                          std::string_view authorization) {
   std::string text;
-  text.append(method).append(" ").append(path).append(" HTTP/1.1\r\n");
+  if (request.dialect == HttpDialect::kSoap) {
+    text.append(request.method).append(" ").append(path.empty() ? std::string_view("/") : path);
+    text.append(" HTTP/1.1\r\nHost: ").append(authority);
+    text.append("\r\nContent-Type: ").append(request.content_type);
+    text.append("\r\nContent-Length: ").append(std::to_string(request.body_length));
+    text.append("\r\nConnection: close\r\n");
+    if (!authorization.empty()) text.append("Authorization: ").append(authorization).append("\r\n");
+    text += "\r\n";
+    return text;
+  }
+  text.append(request.method).append(" ").append(path).append(" HTTP/1.1\r\n");
   text += "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: ";
   text.append(authority).append("\r\nConnection: Keep-Alive\r\n");
-  text.append("Authorization: ").append(authorization).append("\r\n");
-  if (body_length != 0) text += "Content-Length: " + std::to_string(body_length) + "\r\n";
+  if (!authorization.empty()) text.append("Authorization: ").append(authorization).append("\r\n");
+  if (!request.content_type.empty()) text.append("Content-Type: ").append(request.content_type).append("\r\n");
+  if (request.body_length != 0) text += "Content-Length: " + std::to_string(request.body_length) + "\r\n";
   text += "Cache-Control: no-cache\r\n\r\n";
   return text;
 }
@@ -278,19 +291,27 @@ long long CHttpClient::SendAll(const void* data, size_t length) {
 }
 
 bool CHttpClient::SendRequest(const std::string& authority, const std::string& method, const std::string& path) {
-  std::string authorization = authorization_;
-  if (authorization.empty()) {
-    const DeviceCredentials credentials = Credentials();
-    authorization = BasicAuthorization(credentials.user, credentials.password);
-  }
-  const std::string text = BuildRequestTextWith(method, path, authority, authorization, body_length_);
+  HttpRequest request;
+  request.method = method;
+  request.body = body_;
+  request.body_length = body_length_;
+  const DeviceCredentials credentials = Credentials();
+  return SendWith(request, authority, path, BasicAuthorization(credentials.user, credentials.password));
+}
+
+bool CHttpClient::SendWith(const HttpRequest& request, const std::string& authority, const std::string& path,
+                           const std::string& authorization) {
+  const std::string text = BuildRequestHead(request, path, authority, authorization);
   if (SendAll(text.data(), text.size()) <= 0) return false;
-  if (!body_) return true;
-  if (body_length_ <= 0) return false;
-  const size_t total = static_cast<size_t>(body_length_);
+  if (!request.body) return true;
+  if (request.dialect == HttpDialect::kSoap)
+    return request.body_length <= 0 ||
+           SendAll(request.body, static_cast<size_t>(request.body_length)) == request.body_length;
+  if (request.body_length <= 0) return false;
+  const size_t total = static_cast<size_t>(request.body_length);
   for (size_t offset = 0; offset < total; offset += kPutPiece) {
     const size_t piece = std::min(kPutPiece, total - offset);
-    if (SendAll(body_ + offset, piece) < 1) return false;
+    if (SendAll(request.body + offset, piece) < 1) return false;
     if (progress_fn_) progress_fn_(offset + piece, total);
     // The cameras' firmware receivers are slow to drain: pace the image as they expect.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -516,13 +537,15 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
 
 DeviceCredentials CHttpClient::Credentials() const { return credentials_ ? *credentials_ : GetDeviceCredentials(); }
 
-bool CHttpClient::Exchange(const UrlParts& parts, const char* method, int connect_limit_ms, int receive_limit_ms,
-                           int repeat_count) {
+bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, const std::string& authorization,
+                           int connect_limit_ms, int receive_limit_ms, int repeat_count) {
   status_text_.clear();
   header_text_.clear();
   body_text_.clear();
-  // One deadline for the whole exchange, from the connection to the response's last byte.
-  exchange_limit_ms_ = receive_limit_ms > 0 ? receive_limit_ms : connect_limit_ms;
+  // The vendor dialect: one deadline for the whole exchange, from the connection to the
+  // response's last byte. The SOAP dialect bounds the connection and the response apart.
+  const bool whole = !request || request->dialect == HttpDialect::kVendor;
+  exchange_limit_ms_ = !whole ? 0 : receive_limit_ms > 0 ? receive_limit_ms : connect_limit_ms;
   struct EndOfExchange {
     CHttpClient* client;
     ~EndOfExchange() {
@@ -532,7 +555,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const char* method, int connec
   } end_of_exchange{this};
   if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return false;
   bool read = false;
-  if (method && SendRequest(parts.authority, method, parts.path)) {
+  if (request && SendWith(*request, parts.authority, parts.path, authorization)) {
     read = ReadResponse(receive_limit_ms) >= 0;
     if (!read) {
       header_text_.clear();
@@ -547,85 +570,53 @@ bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int conn
                           int repeat_count) {
   request_kind_ = request_kind;
   unauthorized_ = false;
-  authorization_.clear();
   UrlParts parts;
   if (!SplitUrl(url, parts)) return false;
   const char* method = request_kind == REQUEST_GET ? "GET" : request_kind == REQUEST_PUT ? "PUT" : nullptr;
-  if (!method) return Exchange(parts, nullptr, connect_limit_ms, receive_limit_ms, repeat_count);
-
-  const std::string peer = parts.host + ":" + std::to_string(parts.port);
-  if (body_ && body_length_ > 0 && AuthMemory::Instance().Known(peer) != AuthScheme::kBasic) {
-    // The body goes out once only: unless the camera is known to take Basic, a GET of the
-    // same path first learns its scheme, a fresh nonce and whether the password is right.
-    const uint8_t* body = body_;
-    const int32_t length = body_length_;
-    SetBody(nullptr, 0);
-    // The GET is a short exchange: it never takes the upload's own (long) limit.
-    const int learn_limit_ms = receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
-    const Outcome learned = Authenticate(parts, peer, "GET", connect_limit_ms, learn_limit_ms, repeat_count);
-    SetBody(body, length);
-    if (learned == Outcome::kRefused) return false;
-  }
-  return Authenticate(parts, peer, method, connect_limit_ms, receive_limit_ms, repeat_count) == Outcome::kOk;
+  if (!method) return Exchange(parts, nullptr, {}, connect_limit_ms, receive_limit_ms, repeat_count);
+  HttpRequest request;
+  request.method = method;
+  request.body = body_;
+  request.body_length = body_length_;
+  return PerformRequest(parts, request, AuthPolicy::VendorHttp(), connect_limit_ms, receive_limit_ms, repeat_count) ==
+             AuthNegotiator::Outcome::kAnswered &&
+         LeadingNumber(status_text_) == 200;
 }
 
-CHttpClient::Outcome CHttpClient::Authenticate(const UrlParts& parts, const std::string& peer, const char* method,
-                                               int connect_limit_ms, int receive_limit_ms, int repeat_count) {
-  const DeviceCredentials credentials = Credentials();
-  AuthMemory& memory = AuthMemory::Instance();
-  auto refused = [&] {
-    unauthorized_ = true;
-    return Outcome::kRefused;
-  };
-  bool fresh_nonce = false;  // the nonce in use came from a 401 of this very call
-  std::optional<AuthChallenge> local_digest;
-  uint32_t local_nc = 0;
-  auto remember = [&](const AuthChallenge& challenge) {
-    memory.RememberDigest(peer, challenge);
-    if (!local_digest || local_digest->nonce != challenge.nonce) local_nc = 0;
-    local_digest = challenge;
-    fresh_nonce = true;
-  };
-
-  bool retried_nonce = false;
-  // At most: Basic, Digest, Digest with a renewed nonce (and one spare).
-  for (int round = 0; round < 4; ++round) {
-    AuthChallenge challenge;
-    uint32_t nc = 0;
-    bool digest = memory.NextDigest(peer, challenge, nc);
-    if (!digest && local_digest) {  // the memory is full: this call keeps its own
-      challenge = *local_digest;
-      nc = ++local_nc;
-      digest = true;
-    }
-    if (digest) {
-      const std::string cnonce = MakeClientNonce();
-      authorization_ = DigestAuthorization(
-          challenge, DigestRequest{credentials.user, credentials.password, method, parts.path, nc, cnonce});
-      if (authorization_.empty()) return refused();
-    } else {
-      authorization_ = BasicAuthorization(credentials.user, credentials.password);
-    }
-    if (!Exchange(parts, method, connect_limit_ms, receive_limit_ms, repeat_count)) return Outcome::kFailed;
-    const long long status = LeadingNumber(status_text_);
-    if (status != 401) {
-      if (!digest) memory.RememberBasic(peer);
-      return status == 200 ? Outcome::kOk : Outcome::kFailed;
-    }
-    const std::optional<AuthChallenge> offered = StrongestDigestChallenge(header_text_);
-    if (!offered) return refused();  // only Basic offered: the password is wrong
-    const AuthChallenge& next = *offered;
-    if (!digest) {
-      remember(next);
-      continue;
-    }
-    // Digest was refused: once more with the new nonce when the old one had expired (stale,
-    // or a nonce remembered from an earlier exchange); otherwise the password is wrong.
-    if (retried_nonce || (!next.stale && (fresh_nonce || next.nonce == challenge.nonce))) return refused();
-    retried_nonce = true;
-    remember(next);
+AuthNegotiator::Outcome CHttpClient::PerformRequest(const UrlParts& parts, const HttpRequest& request,
+                                                    const AuthPolicy& policy, int connect_limit_ms,
+                                                    int receive_limit_ms, int repeat_count) {
+  unauthorized_ = false;
+  const std::string peer = parts.host + ":" + std::to_string(parts.port);
+  if (policy.learn_before_body && request.body && request.body_length > 0 &&
+      AuthMemory::Instance().Known(peer) != AuthScheme::kBasic) {
+    // The body goes out once only: unless the camera is known to take Basic, a GET of the
+    // same path first learns its scheme, a fresh nonce and whether the password is right.
+    HttpRequest learn;
+    learn.method = "GET";
+    learn.dialect = request.dialect;
+    // The GET is a short exchange: it never takes the upload's own (long) limit.
+    const int learn_limit_ms = receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
+    if (Negotiate(parts, peer, learn, policy, connect_limit_ms, learn_limit_ms, repeat_count) ==
+        AuthNegotiator::Outcome::kRefused)
+      return AuthNegotiator::Outcome::kRefused;
   }
-  return refused();
+  return Negotiate(parts, peer, request, policy, connect_limit_ms, receive_limit_ms, repeat_count);
+}
+
+AuthNegotiator::Outcome CHttpClient::Negotiate(const UrlParts& parts, const std::string& peer,
+                                               const HttpRequest& request, const AuthPolicy& policy,
+                                               int connect_limit_ms, int receive_limit_ms, int repeat_count) {
+  AuthNegotiator negotiator(policy, Credentials());
+  const AuthNegotiator::Outcome outcome = negotiator.Run(
+      peer, request.method, parts.path, [&](const std::string& authorization, AuthNegotiator::Reply& reply) {
+        if (!Exchange(parts, &request, authorization, connect_limit_ms, receive_limit_ms, repeat_count)) return false;
+        reply.status = LeadingNumber(status_text_);
+        reply.header = header_text_;
+        return true;
+      });
+  if (outcome == AuthNegotiator::Outcome::kRefused) unauthorized_ = true;
+  return outcome;
 }
 
 }  // namespace orv

@@ -9,6 +9,10 @@
 // the peer closes, the data ends with CR LF or the time runs out. A body cut short or
 // larger than the body cap (SetBodyCap; kMaxBodyBytes unless set) fails the exchange.
 //
+// Requests: any method, with a body and a content type, in the form each kind of camera
+// server expects (HttpDialect); their authentication is negotiated by one AuthNegotiator
+// with the policy of the protocol (AuthPolicy).
+//
 // Time: each exchange of Perform (each connection; an authentication may take a few) has
 // one deadline, the receive limit (the connection limit when there is none) counted from
 // the start of the connection attempt that succeeds, and every wait of it (connection, sending, reading) ends by then,
@@ -29,12 +33,37 @@
 #include <string>
 #include <string_view>
 
+#include "http/AuthNegotiator.h"
 #include "http/DeviceCredentials.h"
 
 namespace orv {
 
 inline constexpr int32_t REQUEST_GET = 1;
 inline constexpr int32_t REQUEST_PUT = 2;
+
+// The form of a request on the wire, which each kind of camera server has always been sent.
+enum class HttpDialect {
+  // The vendor CGIs and PSIA. Head: Accept, Accept-Encoding, User-Agent, Host, Connection:
+  // Keep-Alive, Authorization, Content-Type (when given), Content-Length (with a body),
+  // Cache-Control. The body goes in 4 KiB pieces 1 ms apart (the cameras' firmware
+  // receivers are slow to drain) and is reported to the progress function. One deadline,
+  // the receive limit, runs from the connection to the response's last byte; a connection
+  // refused for lack of buffers is repeated.
+  kVendor,
+  // The ONVIF device service. Head: Host, Content-Type, Content-Length (always),
+  // Connection: close, Authorization (only when there is one); the target "/" when the
+  // path is empty. The body goes in one piece; the receive limit bounds the response alone.
+  kSoap,
+};
+
+// One request of any method. The body is not owned: it must outlive the call that sends it.
+struct HttpRequest {
+  std::string method = "GET";
+  std::string content_type;       // the Content-Type field; empty: none
+  const uint8_t* body = nullptr;  // null: no body
+  int64_t body_length = 0;        // kVendor: 0 means no Content-Length line
+  HttpDialect dialect = HttpDialect::kVendor;
+};
 
 struct UrlParts {
   std::string scheme;
@@ -75,9 +104,10 @@ class CHttpClient {
   // The request text, byte for byte, as SendRequest sends it.
   static std::string BuildRequestText(std::string_view method, std::string_view path, std::string_view authority,
                                       std::string_view user, std::string_view password, int32_t body_length);
-  // The same with the value of the Authorization line given (Basic or Digest).
-  static std::string BuildRequestTextWith(std::string_view method, std::string_view path, std::string_view authority,
-                                          std::string_view authorization, int32_t body_length);
+  // The head of `request` in its dialect, with `authorization` as the value of its
+  // Authorization field (empty: no such field).
+  static std::string BuildRequestHead(const HttpRequest& request, std::string_view path, std::string_view authority,
+                                      std::string_view authorization);
 
   // `limit_ms` 0: a blocking connection with the system's own time-out.
   // `host` is a dotted IPv4 address; anything else (a name) fails without a look-up.
@@ -92,7 +122,8 @@ class CHttpClient {
   long long SendAll(const void* data, size_t length);
   void Close();
 
-  // One operation; true when the final response's status is 200 and it was read whole.
+  // One GET or PUT (the body of SetBody) in the vendor dialect with the vendor policy;
+  // true when the final response's status is 200 and it was read whole.
   // The first request to a camera carries Basic authorization; a 401 with a Digest
   // challenge is answered once with Digest (stale nonces once more), and the camera is
   // remembered (AuthMemory) so that its later requests carry Digest directly. With a body,
@@ -101,6 +132,13 @@ class CHttpClient {
   // password). Each exchange has its own connection.
   bool Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
                int repeat_count);
+  // One request of any method to `parts` (a dotted IPv4 host), authenticated as `policy`
+  // says with this client's credentials (see AuthNegotiator), each exchange on its own
+  // connection. kAnswered: the final response (any status but a standing 401) was read
+  // whole and is in GetStatusText, GetHeaderText and GetBodyText. `repeat_count` < 0: a
+  // connection refused for lack of buffers is not repeated.
+  AuthNegotiator::Outcome PerformRequest(const UrlParts& parts, const HttpRequest& request, const AuthPolicy& policy,
+                                         int connect_limit_ms, int receive_limit_ms, int repeat_count);
   bool SendRequest(const std::string& authority, const std::string& method, const std::string& path);
   // -1 when no complete response could be taken; otherwise the body length. Outside
   // Perform, `limit_ms` bounds the whole response; inside, the exchange's deadline does.
@@ -117,7 +155,7 @@ class CHttpClient {
   // exchange's deadline still holds).
   void SetSendStallLimit(int limit_ms) { send_stall_limit_ms_ = limit_ms; }
 
-  // The raw body of a PUT; not owned. Length 0 means no body and no Content-Length line.
+  // The raw body of Perform's PUT; not owned. Length 0 means no body and no Content-Length line.
   void SetBody(const uint8_t* body, int32_t body_length) {
     body_ = body;
     body_length_ = body_length;
@@ -167,14 +205,18 @@ class CHttpClient {
   bool ReadChunked(std::string& body, int limit_ms);
   bool ReadUntilEnd(std::string& body, int limit_ms);
   DeviceCredentials Credentials() const;
-  enum class Outcome { kOk, kFailed, kRefused };
-  // The request with its authorization: Basic, or Digest when `peer` is known to want it
-  // or answers 401 with a Digest challenge. kRefused: the camera refused our credentials.
-  Outcome Authenticate(const UrlParts& parts, const std::string& peer, const char* method, int connect_limit_ms,
-                       int receive_limit_ms, int repeat_count);
-  // Connect, send, read, close: true when a complete response was read.
-  bool Exchange(const UrlParts& parts, const char* method, int connect_limit_ms, int receive_limit_ms,
-                int repeat_count);
+  // The request negotiated with `policy` (no learning GET); kRefused also sets
+  // unauthorized_.
+  AuthNegotiator::Outcome Negotiate(const UrlParts& parts, const std::string& peer, const HttpRequest& request,
+                                    const AuthPolicy& policy, int connect_limit_ms, int receive_limit_ms,
+                                    int repeat_count);
+  // The head (with `authorization`) and the body of `request`, as its dialect sends them.
+  bool SendWith(const HttpRequest& request, const std::string& authority, const std::string& path,
+                const std::string& authorization);
+  // Connect, send, read, close: true when a complete response was read. Without a
+  // request: connect and close.
+  bool Exchange(const UrlParts& parts, const HttpRequest* request, const std::string& authorization,
+                int connect_limit_ms, int receive_limit_ms, int repeat_count);
 
   const std::atomic<bool>* cancel_ = nullptr;
   int exchange_limit_ms_ = 0;  // set by Perform while it runs
@@ -195,7 +237,6 @@ class CHttpClient {
   ProgressFunction progress_fn_;
   std::string pending_;  // bytes received but not yet taken
   std::optional<DeviceCredentials> credentials_;
-  std::string authorization_;  // value of the next request's Authorization line; empty: Basic
   bool unauthorized_ = false;
 };
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "base/Ipv4.h"
+#include "http/AuthNegotiator.h"
 #include "http/DeviceCredentials.h"
-#include "http/HttpAuth.h"
 #include "http/HttpClient.h"
 #include "onvif/Soap.h"
 
@@ -54,37 +54,12 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
   return true;
 }
 
-// One POST on a connection of its own; false when no whole response came back.
-bool PostOnce(const UrlParts& parts, const char* content_type, const void* data, size_t length,
-              const std::string& authorization, int receive_limit_ms, const std::atomic<bool>* cancel,
-              SoapExchange& out) {
-  out = SoapExchange{};
-  CHttpClient client;
-  client.SetCancelFlag(cancel);
-  client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
-  if (!client.Connect(parts.host, parts.port, kSoapConnectLimitMs)) return false;
-  std::string head = "POST " + (parts.path.empty() ? std::string("/") : parts.path) +
-                     " HTTP/1.1\r\nHost: " + parts.authority + "\r\nContent-Type: " + content_type +
-                     "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
-  if (!authorization.empty()) head += "Authorization: " + authorization + "\r\n";
-  head += "\r\n";
-  const bool sent = client.SendAll(head.data(), head.size()) == static_cast<long long>(head.size()) &&
-                    (length == 0 || client.SendAll(data, length) == static_cast<long long>(length));
-  const long long read = sent ? client.ReadResponse(receive_limit_ms) : -1;
-  client.Close();
-  if (read < 0) return false;
-  out.status = StatusNumber(client.GetStatusText());
-  out.body = client.GetBodyText();
-  out.header = client.GetHeaderText();
-  return true;
-}
-
 // A POST with the HTTP authentication the device asks for on the transport. The first
 // request carries none (a SOAP body authenticates itself with its UsernameToken) unless the
 // device is known to want Digest (or to take Basic); a 401 with a Digest challenge is
 // answered, a stale nonce once more, and the device remembered (AuthMemory, shared with the
-// HTTP client) so that its later requests carry Digest directly. Basic goes only to a device
-// that asked for it and offers nothing else. Otherwise the 401 is the result.
+// vendor requests) so that its later requests carry Digest directly. Basic goes only to a
+// device that asked for it and offers nothing else. Otherwise the 401 is the result.
 bool PostAuthenticated(const std::string& url, const char* content_type, const void* data, size_t length,
                        const DeviceCredentials& credentials, int receive_limit_ms, SoapExchange& out,
                        const std::atomic<bool>* cancel) {
@@ -100,62 +75,24 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   parts.port = address->port;
   parts.authority = address->authority;
   parts.path = address->target;
-  const std::string uri = parts.path;
-  const std::string peer = parts.host + ":" + std::to_string(parts.port);
-  AuthMemory& memory = AuthMemory::Instance();
 
-  auto digest_answer = [&](const AuthChallenge& challenge, uint32_t nc) {
-    const std::string cnonce = MakeClientNonce();
-    if (cnonce.empty()) return std::string();
-    return DigestAuthorization(challenge,
-                               DigestRequest{credentials.user, credentials.password, "POST", uri, nc, cnonce});
-  };
-
-  enum class Sent { kNothing, kBasic, kRememberedDigest, kFreshDigest };
-  Sent sent = Sent::kNothing;
-  std::string authorization;
-  AuthChallenge remembered;
-  uint32_t nc = 0;
-  const std::optional<AuthScheme> known = memory.Known(peer);
-  if (known == AuthScheme::kDigest && memory.NextDigest(peer, remembered, nc)) {
-    authorization = digest_answer(remembered, nc);
-    if (!authorization.empty()) sent = Sent::kRememberedDigest;
-  } else if (known == AuthScheme::kBasic) {
-    authorization = BasicAuthorization(credentials.user, credentials.password);
-    sent = Sent::kBasic;
-  }
-  bool renewed = false;
-  // At most: the first request, the answer to its challenge, and one renewed nonce.
-  for (int round = 0; round < 3; ++round) {
-    if (!PostOnce(parts, content_type, data, length, authorization, receive_limit_ms, cancel, out)) return false;
-    if (out.status != 401) {
-      if (sent == Sent::kBasic) memory.RememberBasic(peer);
-      return true;
-    }
-    // Refused: answer the challenge when that can still help; otherwise the 401 stands.
-    bool basic_offered = false;
-    const std::optional<AuthChallenge> best = StrongestDigestChallenge(out.header, &basic_offered);
-    if (best) {
-      // A fresh answer refused again means the password is wrong, unless the nonce went
-      // stale meanwhile (once); a remembered nonce may simply have expired (once).
-      const bool answered = sent == Sent::kFreshDigest || sent == Sent::kRememberedDigest;
-      if ((answered && renewed) || (sent == Sent::kFreshDigest && !best->stale)) return true;
-      renewed = answered;
-      memory.RememberDigest(peer, *best);
-      uint32_t count = 1;
-      AuthChallenge current = *best;
-      if (!memory.NextDigest(peer, current, count)) current = *best;  // the memory is full
-      authorization = digest_answer(current, count);
-      if (authorization.empty()) return true;
-      sent = Sent::kFreshDigest;
-    } else if (basic_offered && sent == Sent::kNothing) {
-      // A device that offers nothing but Basic gets it, once; never unasked.
-      authorization = BasicAuthorization(credentials.user, credentials.password);
-      sent = Sent::kBasic;
-    } else {
-      return true;
-    }
-  }
+  HttpRequest request;
+  request.method = "POST";
+  request.content_type = content_type;
+  request.body = static_cast<const uint8_t*>(data);
+  request.body_length = static_cast<int64_t>(length);
+  request.dialect = HttpDialect::kSoap;
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
+  client.SetCredentials(credentials);
+  // Each POST is tried once: no repeat of a connection refused for lack of buffers.
+  if (client.PerformRequest(parts, request, AuthPolicy::OnvifTransport(), kSoapConnectLimitMs, receive_limit_ms, -1) ==
+      AuthNegotiator::Outcome::kFailed)
+    return false;
+  out.status = StatusNumber(client.GetStatusText());
+  out.body = client.GetBodyText();
+  out.header = client.GetHeaderText();
   return true;
 }
 

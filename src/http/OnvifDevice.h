@@ -4,11 +4,13 @@
 // made from the device credentials setting. Each exchange is bounded in time (connect and
 // every wait) and size (the HTTP client's caps, then kMaxSoapResponseBytes for the XML).
 //
-// Many devices also demand HTTP authentication on the transport. The first request of a
-// device carries none (the UsernameToken is in the body); a 401 with a Digest challenge is
-// answered with the same credentials (MD5 or SHA-256, a stale nonce renewed once) and the
-// device is remembered, so its later requests carry Digest directly. Basic goes only to a
-// device that offers nothing else. A 401 that still stands is reported as kUnauthorized.
+// Many devices also demand HTTP authentication on the transport: the vendor requests' own
+// AuthNegotiator answers it, with the ONVIF policy (AuthPolicy::OnvifTransport). The first request
+// of a device carries none (the UsernameToken is in the body); a 401 with a Digest challenge
+// is answered with the same credentials (any Digest algorithm, a stale nonce renewed once)
+// and the device is remembered, so its later requests carry Digest directly. Basic goes only
+// to a device that offers nothing else. A 401 that still stands is reported as
+// kUnauthorized.
 //
 // Threads: any worker thread; every call uses its own client.
 

@@ -1,0 +1,98 @@
+#pragma once
+// The one negotiation of HTTP authentication with a camera, for every protocol that talks
+// to it over HTTP (the vendor CGIs and PSIA through CHttpClient::Perform, the ONVIF device
+// service through its SOAP POSTs). It picks what the next request carries (nothing, Basic,
+// or the answer to the strongest Digest challenge: MD5, MD5-sess, SHA-256, SHA-256-sess,
+// with qop=auth or without), answers a 401 once, renews a stale or expired nonce once, and
+// keeps AuthMemory up to date so that a camera that wants Digest gets it directly next time
+// and never Basic again. The mechanisms themselves (parsing challenges, computing answers)
+// are the pure functions of HttpAuth.h; this class only decides which to use and when.
+//
+// What differs between the protocols is an AuthPolicy, not a second negotiation: the vendor
+// CGIs expect Basic on the very first request, the ONVIF device service gets no HTTP
+// authentication unasked (its UsernameToken is in the body).
+//
+// The negotiator does no I/O: it calls the sender it is given once per request (at most
+// kMaxRequests times), on the calling thread, and returns when the exchange is settled.
+//
+// Threads: an AuthNegotiator is made, run and dropped on one thread (a device job's worker)
+// and holds no lock; several may run at once on different threads. The only shared state
+// is the AuthMemory it is given (by default the process-wide one), which guards itself.
+// The credentials are copied in and never logged.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/DeviceCredentials.h"
+#include "http/HttpAuth.h"
+
+namespace orv {
+
+// How one protocol meets HTTP authentication.
+struct AuthPolicy {
+  // The first request to a camera whose scheme is not yet known carries Basic (true), or
+  // no Authorization at all (false), in which case Basic goes only to a camera that refuses
+  // with nothing but a Basic challenge.
+  bool basic_unasked = true;
+  // A request with a body is preceded by a GET of the same path (unless the camera is known
+  // to take Basic) that learns the scheme, a fresh nonce and whether the password is right,
+  // so the body goes out once. Carried out by CHttpClient, which sends the requests.
+  bool learn_before_body = true;
+  // A remembered nonce that is refused with the very same nonce offered again, not marked
+  // stale: taken as a wrong password (false), or answered once more (true).
+  bool retry_same_remembered_nonce = false;
+
+  // The vendor CGIs and PSIA: Basic on the first request, a body announced by a GET.
+  static AuthPolicy VendorHttp() { return AuthPolicy{true, true, false}; }
+  // The ONVIF device service: the SOAP body authenticates itself; HTTP authentication only
+  // when the device asks for it, and the POST is never preceded by a GET.
+  static AuthPolicy OnvifTransport() { return AuthPolicy{false, false, true}; }
+};
+
+class AuthNegotiator {
+ public:
+  // Requests of one negotiation at most: the first, the answer to its challenge, and one
+  // renewed nonce.
+  static constexpr int kMaxRequests = 3;
+
+  enum class Outcome {
+    kAnswered,  // the last response is not a 401 (whatever else its status)
+    kRefused,   // a 401 stands: the camera refuses these credentials
+    kFailed,    // no whole response came back
+  };
+
+  // What the sender reports of the response it read.
+  struct Reply {
+    long long status = 0;     // the status code
+    std::string_view header;  // the header block (read for its challenges on a 401)
+  };
+  // Sends the request once with `authorization` as the value of its Authorization field
+  // (empty: no such field) and reads the response into `reply` (whose header must stay
+  // valid until the next call); false when no whole response came back.
+  using Sender = std::function<bool(const std::string& authorization, Reply& reply)>;
+
+  AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthMemory& memory = AuthMemory::Instance());
+
+  // Negotiates one request `method` `uri` (the request target exactly as sent; Digest signs
+  // it) to `camera` ("host:port", the AuthMemory key).
+  Outcome Run(const std::string& camera, std::string_view method, std::string_view uri, const Sender& send);
+
+ private:
+  // The next Digest answer to `camera`: from the memory, or from this negotiation's own
+  // challenge when the memory is full. False when there is no challenge to answer.
+  bool NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc);
+  std::string DigestAnswer(const AuthChallenge& challenge, uint32_t nc, std::string_view method,
+                           std::string_view uri) const;
+
+  AuthPolicy policy_;
+  DeviceCredentials credentials_;
+  AuthMemory& memory_;
+  // The challenge of this negotiation, kept for a memory that had no room for the camera.
+  std::optional<AuthChallenge> own_challenge_;
+  uint32_t own_nc_ = 0;
+};
+
+}  // namespace orv
