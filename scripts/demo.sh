@@ -36,7 +36,9 @@ export ORVANDEL_CAMSIM=$PWD/$build/tools/camsim/orvandel-camsim
 
 # Started from a root login, nobody's desktop session is there to run in.
 if [ "$(id -u)" -eq 0 ] && { [ -z "${SUDO_USER:-}" ] || [ "$SUDO_USER" = root ]; }; then
-  echo "Note: running as root with no desktop user behind sudo, so the $mode runs as root: its settings" \
+  what="the app"
+  [ "$mode" = cli ] && what="the lab's shell"
+  echo "Note: running as root with no desktop user behind sudo, so $what runs as root: its settings" \
        "and file dialogs are root's, and without root's own desktop secret store, passwords given" \
        "to single cameras last for this session only. Start it as your user (sudo asks when needed)." >&2
 fi
