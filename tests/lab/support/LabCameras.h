@@ -1,6 +1,10 @@
 #pragma once
 // Camera descriptions for the simulator, kept by the tests so that they can say exactly
-// what the program under test must find.
+// what the program under test must find, and the lab fixture that starts them on a network
+// of a NetLab: a test states only its cameras, its network and the simulator's arguments.
+// Plain C++ like NetLab, so the benchmarks and the simulator's own tests can use it too.
+//
+// One thread: the lab's (see NetLab).
 
 #include <cstdint>
 #include <string>
