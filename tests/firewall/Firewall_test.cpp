@@ -262,9 +262,7 @@ class FirewallLab : public testing::Test {
     // Broadcasts leave a namespace only with a route.
     lab::RunProgram({"ip", "route", "add", "default", "dev", net_->pc_if});
     cameras_ = lab::MakeCameras(1, count);
-    const std::string file = lab_.TempPath("cameras.txt");
-    if (!lab::WriteCameraFile(file, cameras_)) return false;
-    if (!lab_.StartCamsim(*net_, {"--file", file}, &error)) return ADD_FAILURE() << error, false;
+    if (!lab::ServeCameras(lab_, *net_, cameras_, &error)) return ADD_FAILURE() << error, false;
     return true;
   }
 

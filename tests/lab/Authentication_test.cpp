@@ -67,11 +67,8 @@ class AuthLab : public ::testing::Test {
     }
     cameras_[kWrong].extra += " user=camadm password=theirs";
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(kNet, 1), SubnetAddress(kNet, 2), 24, &error);
+    net_ = StartCameras(lab_, kNet, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
   void TearDown() override {
     ClearAllCameraCredentials();

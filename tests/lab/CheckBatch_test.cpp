@@ -38,11 +38,8 @@ class CheckBatchLab : public ::testing::Test {
       cameras_[i].firmware = "3.1.9";
     }
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(12, 1), SubnetAddress(12, 2), 24, &error);
+    net_ = StartCameras(lab_, 12, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
     image_ = lab_.TempPath("image.bin");
     std::ofstream(image_) << std::string(200 * 1024, 'I');
   }

@@ -114,11 +114,8 @@ class CheckImpostorLab : public ::testing::Test {
       }
     }
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(kNet, 1), SubnetAddress(kNet, 2), 24, &error);
+    net_ = StartCameras(lab_, kNet, all, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, all));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
     image_ = lab_.TempPath("image.bin");
     std::ofstream(image_) << std::string(64 * 1024, 'I');
   }

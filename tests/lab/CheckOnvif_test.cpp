@@ -50,11 +50,8 @@ class CheckOnvifLab : public ::testing::Test {
       cameras_[i].extra = std::string("onvif=only ") + kCases[i].behaviour;
     }
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(kNet, 1), SubnetAddress(kNet, 2), 24, &error);
+    net_ = StartCameras(lab_, kNet, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
     image_ = lab_.TempPath("image.bin");
     std::ofstream(image_) << std::string(64 * 1024, 'I');
     netrc_ = lab_.TempPath("netrc");

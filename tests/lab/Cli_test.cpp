@@ -33,11 +33,8 @@ class CliLab : public ::testing::Test {
     const int hosts[] = {9, 10, 100, 200, 25, 3, 254, 11, 99, 101, 4, 30, 12, 250};
     for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i].ip = SubnetAddress(3, hosts[i]);
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(3, 1), SubnetAddress(3, 2), 24, &error);
+    net_ = StartCameras(lab_, 3, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
 
   std::vector<LabCamera> SortedByAddress() const {
@@ -348,11 +345,8 @@ class CliInputLab : public ::testing::Test {
       c.extra = "auth=basic user=op" + c.serial.substr(c.serial.size() - 1) + " password=pw-" + c.serial;
     }
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(3, 1), SubnetAddress(3, 2), 24, &error);
+    net_ = StartCameras(lab_, 3, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
 
   std::string WriteNetrc(const std::string& text) {

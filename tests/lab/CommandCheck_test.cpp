@@ -119,11 +119,8 @@ class CheckLab : public ::testing::Test {
     }
     cameras_.back().extra = "reboot=300 back=no";  // the one the cancel test waits for
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(9, 1), SubnetAddress(9, 2), 24, &error);
+    net_ = StartCameras(lab_, 9, cameras_, &error, {"--user", "camadm", "--password", "orv4pw"});
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file, "--user", "camadm", "--password", "orv4pw"}, &error)) << error;
     DiscoveryEngine engine{HttpQueries()};
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));

@@ -55,11 +55,8 @@ class CommandLab : public ::testing::Test {
     cameras_ = MakeCameras(8, static_cast<int>(std::size(kModes)), 20);
     for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i].extra = kModes[i].extra;
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(8, 1), SubnetAddress(8, 2), 24, &error);
+    net_ = StartCameras(lab_, 8, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
     DiscoveryEngine engine{HttpQueries()};
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));

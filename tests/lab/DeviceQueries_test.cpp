@@ -52,11 +52,8 @@ class QueryLab : public ::testing::Test {
       cameras_[i].port = 80;  // a unicast probe knows no other port
     }
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(7, 1), SubnetAddress(7, 2), 24, &error);
+    net_ = StartCameras(lab_, 7, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
 
   NetLab lab_;

@@ -36,14 +36,11 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
   const SetIpCase& k = GetParam();
   NetLab lab;
   std::string error;
-  NetLab::Network* net = lab.AddNetwork(SubnetAddress(4, 1), SubnetAddress(4, 2), 24, &error);
-  ASSERT_NE(net, nullptr) << error;
   auto cameras = MakeCameras(4, 2);
   cameras[0].flags = 1;
   cameras[0].extra = k.camera_fields;
-  const std::string file = lab.TempPath("cameras.txt");
-  ASSERT_TRUE(WriteCameraFile(file, cameras));
-  ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file}, &error)) << error;
+  NetLab::Network* net = StartCameras(lab, 4, cameras, &error);
+  ASSERT_NE(net, nullptr) << error;
 
   const bool dhcp_or_apipa = k.type != Addressing::Static;
   const auto start = std::chrono::steady_clock::now();
@@ -101,13 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SetIpCancel, CancelEndsTheWaitAtOnce) {
   NetLab lab;
   std::string error;
-  NetLab::Network* net = lab.AddNetwork(SubnetAddress(4, 1), SubnetAddress(4, 2), 24, &error);
-  ASSERT_NE(net, nullptr) << error;
   auto cameras = MakeCameras(4, 1);
   cameras[0].extra = "setip=junk";
-  const std::string file = lab.TempPath("cameras.txt");
-  ASSERT_TRUE(WriteCameraFile(file, cameras));
-  ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file}, &error)) << error;
+  NetLab::Network* net = StartCameras(lab, 4, cameras, &error);
+  ASSERT_NE(net, nullptr) << error;
   std::atomic<bool> cancel{false};
   std::thread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

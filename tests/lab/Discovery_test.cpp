@@ -22,12 +22,8 @@ class DiscoveryLab : public ::testing::Test {
   // A camera network N (PC 10.61.N.1/24) whose simulator serves `cameras`.
   NetLab::Network* StartNetwork(int n, const std::vector<LabCamera>& cameras) {
     std::string error;
-    NetLab::Network* net = lab_.AddNetwork(SubnetAddress(n, 1), SubnetAddress(n, 2), 24, &error);
+    NetLab::Network* net = StartCameras(lab_, n, cameras, &error);
     EXPECT_NE(net, nullptr) << error;
-    if (!net) return nullptr;
-    const std::string file = lab_.TempPath("cameras" + std::to_string(n) + ".txt");
-    EXPECT_TRUE(WriteCameraFile(file, cameras));
-    EXPECT_TRUE(lab_.StartCamsim(*net, {"--file", file}, &error)) << error;
     return net;
   }
 

@@ -34,11 +34,8 @@ class HostileDiscoveryLab : public ::testing::Test {
   void Start(std::vector<LabCamera> cameras) {
     cameras_ = std::move(cameras);
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(13, 1), SubnetAddress(13, 2), 24, &error);
+    net_ = StartCameras(lab_, 13, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
   std::string Row(const LabCamera& c) const { return "\"ip_address\": \"" + c.ip + "\""; }
 
@@ -148,12 +145,9 @@ TEST_F(HostileDiscoveryLab, ADeviceAddressIsReadOnceAndConnectedAsChecked) {
   cameras[0].port = 80;
   Start(cameras);
   // Restarted with the hostile XAddrs, now that the camera's address is known.
-  lab_.StopCamsim(*net_);
   cameras_[0].extra = "onvif=only xaddrs=http://" + cameras_[0].ip + "%23@127.0.0.1:9999/onvif/device_service";
-  const std::string file = lab_.TempPath("cameras2.txt");
-  ASSERT_TRUE(WriteCameraFile(file, cameras_));
   std::string error;
-  ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
+  ASSERT_TRUE(ServeCameras(lab_, *net_, cameras_, &error)) << error;
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;

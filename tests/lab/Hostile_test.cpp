@@ -84,11 +84,8 @@ class HostileLab : public ::testing::Test {
   void Start(std::vector<LabCamera> cameras) {
     cameras_ = std::move(cameras);
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(9, 1), SubnetAddress(9, 2), 24, &error);
+    net_ = StartCameras(lab_, 9, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file}, &error)) << error;
   }
 
   NetLab lab_;

@@ -38,12 +38,8 @@ class OnvifLab : public ::testing::Test {
     cameras_[3].extra = "onvif=on user=other password=notours";  // refuses our token
     cameras_[4].extra = "onvif=only";
     std::string error;
-    net_ = lab_.AddNetwork(SubnetAddress(9, 1), SubnetAddress(9, 2), 24, &error);
+    net_ = StartCameras(lab_, 9, cameras_, &error, {"--user", "onvadm", "--password", "s3cret&<pw>"});
     ASSERT_NE(net_, nullptr) << error;
-    const std::string file = lab_.TempPath("cameras.txt");
-    ASSERT_TRUE(WriteCameraFile(file, cameras_));
-    ASSERT_TRUE(lab_.StartCamsim(*net_, {"--file", file, "--user", "onvadm", "--password", "s3cret&<pw>"}, &error))
-        << error;
   }
   void TearDown() override { SetDeviceCredentials(saved_); }
 
@@ -288,12 +284,8 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
   }
   NetLab lab;
   std::string error;
-  NetLab::Network* net = lab.AddNetwork(SubnetAddress(10, 1), SubnetAddress(10, 2), 24, &error);
+  NetLab::Network* net = StartCameras(lab, 10, cameras, &error, {"--user", "onvadm", "--password", "s3cret&<pw>"});
   ASSERT_NE(net, nullptr) << error;
-  const std::string file = lab.TempPath("cameras.txt");
-  ASSERT_TRUE(WriteCameraFile(file, cameras));
-  ASSERT_TRUE(lab.StartCamsim(*net, {"--file", file, "--user", "onvadm", "--password", "s3cret&<pw>"}, &error))
-      << error;
   auto requests = [&](size_t i) {
     std::vector<std::string> out;
     for (const std::string& line : LogLines(net->log_path, "http "))

@@ -99,11 +99,8 @@ class BatchAuthTest : public QObject {
     cameras_[2].extra = "auth=digest algorithm=SHA-256 user=yard password=y4rd";
     cameras_[3].extra = "auth=digest algorithm=MD5 user=camadm password=theirs";
     std::string error;
-    net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
+    net_ = lab::StartCameras(lab_, kNet, cameras_, &error);
     QVERIFY2(net_, error.c_str());
-    const std::string file = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(file, cameras_));
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", file}, &error), error.c_str());
   }
 
   void init() {

@@ -59,7 +59,6 @@ class BatchCheckTest : public QObject {
   lab::NetLab lab_;
   lab::NetLab::Network* net_ = nullptr;
   std::vector<lab::LabCamera> cameras_;
-  std::string camera_file_;
   QTemporaryDir temp_;
 
   static void SetCheckLimit(int seconds) {
@@ -104,14 +103,12 @@ class BatchCheckTest : public QObject {
     std::string error;
     net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
     QVERIFY2(net_, error.c_str());
-    camera_file_ = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(camera_file_, cameras_));
   }
 
   void init() {
     lab_.StopCamsim(*net_);
     std::string error;
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", camera_file_}, &error), error.c_str());
+    QVERIFY2(lab::ServeCameras(lab_, *net_, cameras_, &error), error.c_str());
     MessageBox::ClearShown();
   }
 

@@ -65,7 +65,6 @@ class BatchCommandsTest : public QObject {
   lab::NetLab lab_;
   lab::NetLab::Network* net_ = nullptr;
   std::vector<lab::LabCamera> cameras_;
-  std::string camera_file_;
   QTemporaryDir temp_;
 
   // A fresh frame that has found the three cameras (rows in address order) and selected them.
@@ -123,8 +122,6 @@ class BatchCommandsTest : public QObject {
     std::string error;
     net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
     QVERIFY2(net_, error.c_str());
-    camera_file_ = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(camera_file_, cameras_));
   }
 
   void init() {
@@ -132,7 +129,7 @@ class BatchCommandsTest : public QObject {
     lab_.StopCamsim(*net_);
     QFile::remove(QString::fromStdString(net_->log_path));
     std::string error;
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", camera_file_}, &error), error.c_str());
+    QVERIFY2(lab::ServeCameras(lab_, *net_, cameras_, &error), error.c_str());
     MessageBox::ClearShown();
   }
 

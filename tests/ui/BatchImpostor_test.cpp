@@ -132,11 +132,8 @@ class BatchImpostorTest : public QObject {
     }
     cameras_.insert(cameras_.end(), impostors.begin(), impostors.end());
     std::string error;
-    net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
+    net_ = lab::StartCameras(lab_, kNet, cameras_, &error);
     QVERIFY2(net_, error.c_str());
-    const std::string file = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(file, cameras_));
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", file}, &error), error.c_str());
   }
 
   void cleanupTestCase() { QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear(); }

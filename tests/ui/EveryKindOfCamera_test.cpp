@@ -86,11 +86,8 @@ class EveryKindOfCameraTest : public QObject {
     cameras_[kOnvifOnly].extra = "onvif=only";
     cameras_[kBoth].extra = "onvif=on";
     std::string error;
-    net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
+    net_ = lab::StartCameras(lab_, kNet, cameras_, &error);
     QVERIFY2(net_, error.c_str());
-    const std::string file = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(file, cameras_));
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", file}, &error), error.c_str());
     // The computer: Debian's WS-Discovery responder, up before the discovery starts.
     QVERIFY(lab_.StartInCameraNamespace(*net_, {"wsdd", "-4", "-t", "-i", net_->cam_address, "-n", "LABPC"}));
     QVERIFY(QTest::qWaitFor(

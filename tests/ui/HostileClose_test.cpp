@@ -45,10 +45,8 @@ class HostileCloseTest : public QObject {
       camera.port = 80;
       camera.extra = fields.toStdString();
     }
-    const std::string file = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(file, cameras));
     std::string error;
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", file}, &error), error.c_str());
+    QVERIFY2(lab::ServeCameras(lab_, *net_, cameras, &error), error.c_str());
   }
 
   // Closes the frame as the window manager asks it to, and destroys it; the time it took.

@@ -54,10 +54,8 @@ class HostileDiscoveryTest : public QObject {
     lab_.StopCamsim(*net_);
     std::remove(net_->log_path.c_str());
     cameras_ = std::move(cameras);
-    const std::string file = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(file, cameras_));
     std::string error;
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", file}, &error), error.c_str());
+    QVERIFY2(lab::ServeCameras(lab_, *net_, cameras_, &error), error.c_str());
   }
 
  private Q_SLOTS:

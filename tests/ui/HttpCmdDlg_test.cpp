@@ -85,11 +85,8 @@ class HttpCmdDlgTest : public QObject {
     cameras_[1].extra = "http=slow http_delay=1500";
     cameras_[2].extra = "http=refuse";  // unreachable
     std::string error;
-    net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
+    net_ = lab::StartCameras(lab_, kNet, cameras_, &error);
     QVERIFY2(net_, error.c_str());
-    const std::string file = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(file, cameras_));
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", file}, &error), error.c_str());
   }
 
   void init() { MessageBox::ClearShown(); }

@@ -87,7 +87,6 @@ class WindowManagerTest : public QObject {
   pid_t openbox_ = -1;
   lab::NetLab lab_;
   lab::NetLab::Network* net_ = nullptr;
-  std::string camera_file_;
   QTemporaryDir temp_;
 
   // Starts the app; `script` runs on its UI thread once the first discovery is over and
@@ -160,11 +159,8 @@ class WindowManagerTest : public QObject {
       camera.port = 80;
       camera.extra = "http=slow http_delay=8000";  // firmware uploads that last
     }
-    net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
+    net_ = lab::StartCameras(lab_, kNet, cameras, &error);
     QVERIFY2(net_, error.c_str());
-    camera_file_ = lab_.TempPath("cameras.txt");
-    QVERIFY(lab::WriteCameraFile(camera_file_, cameras));
-    QVERIFY2(lab_.StartCamsim(*net_, {"--file", camera_file_}, &error), error.c_str());
   }
 
   void cleanupTestCase() {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "LabCameras.h"
 #include "NetLab.h"
 #include "ProcStatus.h"
 #include "discovery/CameraIndex.h"
@@ -132,11 +133,10 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   orv::lab::NetLab lab;
   std::string error;
   // A /16 holds 5000 cameras; the camera namespace serves the whole subnet.
-  auto* net = lab.AddNetwork("10.70.0.1", "10.70.0.2", 16, &error);
-  if (!net || !lab.StartCamsim(*net,
-                               {"--generate", std::to_string(cameras), "--base", "10.70.1.1", "--mask", "255.255.0.0",
-                                "--gateway", "10.70.0.1"},
-                               &error)) {
+  auto* net = orv::lab::StartCameras(lab, {"10.70.0.1", "10.70.0.2", 16}, {}, &error,
+                                     {"--generate", std::to_string(cameras), "--base", "10.70.1.1", "--mask",
+                                      "255.255.0.0", "--gateway", "10.70.0.1"});
+  if (!net) {
     std::cerr << "lab: " << error << "\n";
     return 1;
   }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "LabCameras.h"
 #include "NetLab.h"
 #include "ProcStatus.h"
 #include "base/Ipv4.h"
@@ -107,8 +108,8 @@ orv::lab::NetLab::Network* UnicastLab(orv::lab::NetLab& lab, int cameras) {
   std::string error;
   auto* net = lab.AddNetwork("10.71.0.1", "10.71.0.2", 24, &error);
   if (!net || orv::lab::RunProgram({"ip", "route", "add", "10.71.0.0/20", "via", "10.71.0.2"}) != 0 ||
-      !lab.StartCamsim(*net, {"--generate", std::to_string(cameras), "--base", "10.71.0.10", "--all", "port=80"},
-                       &error)) {
+      !orv::lab::ServeCameras(lab, *net, {}, &error,
+                              {"--generate", std::to_string(cameras), "--base", "10.71.0.10", "--all", "port=80"})) {
     std::cerr << "lab: " << error << "\n";
     return nullptr;
   }
@@ -159,11 +160,10 @@ int RunNmap(const std::string& to) {
 int RunFull(int cameras) {
   orv::lab::NetLab lab;
   std::string error;
-  auto* net = lab.AddNetwork("10.72.0.1", "10.72.0.2", 16, &error);
-  if (!net || !lab.StartCamsim(*net,
-                               {"--generate", std::to_string(cameras), "--base", "10.72.1.1", "--mask", "255.255.0.0",
-                                "--gateway", "10.72.0.1"},
-                               &error)) {
+  auto* net = orv::lab::StartCameras(lab, {"10.72.0.1", "10.72.0.2", 16}, {}, &error,
+                                     {"--generate", std::to_string(cameras), "--base", "10.72.1.1", "--mask",
+                                      "255.255.0.0", "--gateway", "10.72.0.1"});
+  if (!net) {
     std::cerr << "lab: " << error << "\n";
     return 1;
   }

@@ -81,4 +81,35 @@ bool WriteCameraFile(const std::string& path, const std::vector<LabCamera>& came
   return static_cast<bool>(out);
 }
 
+NetworkPlace LabNetwork(int network) { return {SubnetAddress(network, 1), SubnetAddress(network, 2), 24}; }
+
+NetLab::Network* StartCameras(NetLab& lab, const NetworkPlace& place, const std::vector<LabCamera>& cameras,
+                              std::string* error, const std::vector<std::string>& camsim_args) {
+  NetLab::Network* net = lab.AddNetwork(place.pc_address, place.cam_address, place.prefix, error);
+  if (!net || !ServeCameras(lab, *net, cameras, error, camsim_args)) return nullptr;
+  return net;
+}
+
+NetLab::Network* StartCameras(NetLab& lab, int network, const std::vector<LabCamera>& cameras, std::string* error,
+                              const std::vector<std::string>& camsim_args) {
+  return StartCameras(lab, LabNetwork(network), cameras, error, camsim_args);
+}
+
+bool ServeCameras(NetLab& lab, NetLab::Network& net, const std::vector<LabCamera>& cameras, std::string* error,
+                  const std::vector<std::string>& camsim_args) {
+  // The simulator reads its file as it starts; a running one must not see it half written.
+  lab.StopCamsim(net);
+  std::vector<std::string> args;
+  if (!cameras.empty()) {
+    const std::string file = lab.TempPath("cameras-" + net.ns + ".txt");
+    if (!WriteCameraFile(file, cameras)) {
+      if (error) *error = "cannot write " + file;
+      return false;
+    }
+    args = {"--file", file};
+  }
+  args.insert(args.end(), camsim_args.begin(), camsim_args.end());
+  return lab.StartCamsim(net, args, error);
+}
+
 }  // namespace orv::lab
