@@ -3,19 +3,17 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
-#include <signal.h>
 #include <sys/epoll.h>
-#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <set>
 
 #include "HttpResources.h"
+#include "LogText.h"
 #include "Onvif.h"
 #include "Wire.h"
 #include "base/AsciiText.h"
@@ -23,52 +21,13 @@
 namespace camsim {
 namespace {
 
-constexpr uint64_t kTagSignal = 1, kTagUdp = 2, kTagListener = 3, kTagConnection = 4, kTagWs = 5;
+constexpr uint64_t kTagUdp = 2, kTagListener = 3, kTagConnection = 4, kTagWs = 5;
 constexpr size_t kMaxHead = 16384;
 constexpr size_t kMaxKeptBody = 65536;
 
 uint64_t Tag(uint64_t type, uint64_t value) { return (type << 56) | value; }
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 uint64_t EndpointKey(uint32_t address, uint16_t port) { return (uint64_t{address} << 16) | port; }
-
-std::string Endpoint(const sockaddr_in& a) {
-  return AddressText(ntohl(a.sin_addr.s_addr)) + ":" + std::to_string(ntohs(a.sin_port));
-}
-
-std::string Hex(const uint8_t* p, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
-
-// Printable on one log line: CR, LF, backslash and other controls escaped.
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (unsigned char ch : s) {
-    if (ch == '\r')
-      out += "\\r";
-    else if (ch == '\n')
-      out += "\\n";
-    else if (ch == '\\')
-      out += "\\\\";
-    else if (ch < 0x20 || ch == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", ch);
-      out += buf;
-    } else
-      out += static_cast<char>(ch);
-  }
-  return out;
-}
 
 bool StartsWithNoCase(const std::string& line, const char* prefix) {
   const size_t n = std::strlen(prefix);
@@ -116,8 +75,6 @@ Simulator::~Simulator() {
   for (auto& [key, fd] : address_listener_fd_) ::close(fd);
   if (udp_fd_ >= 0) ::close(udp_fd_);
   if (ws_fd_ >= 0) ::close(ws_fd_);
-  if (signal_fd_ >= 0) ::close(signal_fd_);
-  if (epoll_fd_ >= 0) ::close(epoll_fd_);
   if (log_) std::fclose(log_);
 }
 
@@ -150,22 +107,7 @@ bool Simulator::Open(std::string& error) {
       return false;
     }
   }
-  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
-  if (epoll_fd_ < 0) {
-    error = std::string("epoll: ") + std::strerror(errno);
-    return false;
-  }
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGTERM);
-  sigaddset(&mask, SIGINT);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  signal_fd_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.u64 = Tag(kTagSignal, 0);
-  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, signal_fd_, &ev);
+  if (!loop_.Open(error)) return false;
 
   udp_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   int on = 1;
@@ -187,8 +129,7 @@ bool Simulator::Open(std::string& error) {
     error = "cannot bind UDP port " + std::to_string(options_.udp_port) + ": " + std::strerror(errno);
     return false;
   }
-  ev.data.u64 = Tag(kTagUdp, 0);
-  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, udp_fd_, &ev);
+  loop_.Add(udp_fd_, EPOLLIN, Tag(kTagUdp, 0));
   return OpenWsDiscovery(error) && OpenListeners(error);
 }
 
@@ -217,10 +158,7 @@ bool Simulator::OpenWsDiscovery(std::string& error) {
     }
     if_freenameindex(names);
   }
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.u64 = Tag(kTagWs, 0);
-  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, ws_fd_, &ev);
+  loop_.Add(ws_fd_, EPOLLIN, Tag(kTagWs, 0));
   return true;
 }
 
@@ -269,12 +207,8 @@ int Simulator::OpenListener(uint32_t address, uint16_t port, std::string& error)
     ::close(fd);
     return -1;
   }
-  Listener l{fd, port};
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.u64 = Tag(kTagListener, static_cast<uint64_t>(fd));
-  epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
-  listeners_.push_back(l);
+  loop_.Add(fd, EPOLLIN, Tag(kTagListener, static_cast<uint64_t>(fd)));
+  listeners_.push_back(Listener{fd, port});
   return fd;
 }
 
@@ -304,55 +238,28 @@ bool Simulator::OpenListeners(std::string& error) {
   return true;
 }
 
-void Simulator::Schedule(int64_t delay_ms, std::function<void()> fn) {
-  timers_.push(Timer{NowMs() + delay_ms, timer_seq_++, std::move(fn)});
-}
-
-void Simulator::RunDueTimers() {
-  const int64_t now = NowMs();
-  while (!timers_.empty() && timers_.top().when <= now) {
-    std::function<void()> fn = timers_.top().fn;
-    timers_.pop();
-    fn();
-  }
-}
-
-int Simulator::NextTimeout() const {
-  if (timers_.empty()) return -1;
-  const int64_t wait = timers_.top().when - NowMs();
-  return wait < 0 ? 0 : static_cast<int>(std::min<int64_t>(wait, 60000));
-}
-
 int Simulator::Run() {
-  std::vector<epoll_event> events(256);
-  while (!stopping_) {
-    const int n = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), NextTimeout());
-    if (n < 0 && errno != EINTR) return 1;
-    for (int i = 0; i < n; ++i) {
-      const uint64_t tag = events[static_cast<size_t>(i)].data.u64;
-      const uint64_t type = tag >> 56, value = tag & ((uint64_t{1} << 56) - 1);
-      const uint32_t what = events[static_cast<size_t>(i)].events;
-      if (type == kTagSignal) {
-        stopping_ = true;
-      } else if (type == kTagUdp) {
-        if (what & EPOLLIN) OnUdpReadable();
-        if (what & EPOLLOUT) FlushUdp();
-      } else if (type == kTagWs) {
-        OnWsDiscoveryReadable();
-      } else if (type == kTagListener) {
-        for (const Listener& l : listeners_)
-          if (static_cast<uint64_t>(l.fd) == value) {
-            Accept(l);
-            break;
-          }
-      } else if (type == kTagConnection) {
-        OnConnectionEvent(value, what);
+  const int code = loop_.Run([this](uint64_t tag, uint32_t events) { Dispatch(tag, events); });
+  if (code == 0) Log("stop");
+  return code;
+}
+
+void Simulator::Dispatch(uint64_t tag, uint32_t what) {
+  const uint64_t type = tag >> 56, value = tag & ((uint64_t{1} << 56) - 1);
+  if (type == kTagUdp) {
+    if (what & EPOLLIN) OnUdpReadable();
+    if (what & EPOLLOUT) FlushUdp();
+  } else if (type == kTagWs) {
+    OnWsDiscoveryReadable();
+  } else if (type == kTagListener) {
+    for (const Listener& l : listeners_)
+      if (static_cast<uint64_t>(l.fd) == value) {
+        Accept(l);
+        break;
       }
-    }
-    RunDueTimers();
+  } else if (type == kTagConnection) {
+    OnConnectionEvent(value, what);
   }
-  Log("stop");
-  return 0;
 }
 
 // ---- datagrams -------------------------------------------------------------------------
@@ -376,10 +283,7 @@ void Simulator::FlushUdp() {
   }
   const bool want_out = !udp_out_.empty();
   if (want_out != udp_waiting_out_) {
-    epoll_event ev{};
-    ev.events = EPOLLIN | (want_out ? EPOLLOUT : 0u);
-    ev.data.u64 = Tag(kTagUdp, 0);
-    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, udp_fd_, &ev);
+    loop_.Modify(udp_fd_, EPOLLIN | (want_out ? EPOLLOUT : 0u), Tag(kTagUdp, 0));
     udp_waiting_out_ = want_out;
   }
 }
@@ -450,7 +354,7 @@ void Simulator::AnswerDiscovery(const Requester& from) {
     if (delay == 0)
       SendReplies(i, from);
     else
-      Schedule(delay, [this, i, from] { SendReplies(i, from); });
+      loop_.Schedule(delay, [this, i, from] { SendReplies(i, from); });
     RepeatReplies(i, from);
   }
 }
@@ -565,7 +469,7 @@ void Simulator::MoveAfterDelay(size_t index, uint32_t old_address) {
   down_[index] = 1;
   const uint64_t seq = ++down_seq_[index];
   Log("down mac=" + MacText(c.mac) + " for=move ms=" + std::to_string(c.move_ms));
-  Schedule(c.move_ms, [this, index, old_address, seq] {
+  loop_.Schedule(c.move_ms, [this, index, old_address, seq] {
     if (down_seq_[index] != seq) return;
     down_[index] = 0;
     SettingsChanged(index, old_address);
@@ -584,7 +488,7 @@ void Simulator::Restart(size_t index) {
   Log("down mac=" + MacText(c.mac) + " for=reboot ms=" + std::to_string(c.reboot_ms) +
       (c.comes_back ? "" : " back=no"));
   if (!c.comes_back) return;
-  Schedule(c.reboot_ms, [this, index, seq] {
+  loop_.Schedule(c.reboot_ms, [this, index, seq] {
     if (down_seq_[index] == seq) ComeBack(index);
   });
 }
@@ -625,12 +529,9 @@ void Simulator::Accept(const Listener& listener) {
     c->camera = static_cast<int>(it->second);
     c->local = Endpoint(local);
     c->peer = Endpoint(peer);
-    epoll_event ev{};
     // A camera that never reads takes no request byte: the client's sends stall.
     const bool reads = options_.cameras[it->second].http != HttpMode::kNoRead;
-    ev.events = reads ? EPOLLIN | EPOLLRDHUP : EPOLLRDHUP;
-    ev.data.u64 = Tag(kTagConnection, c->id);
-    epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
+    loop_.Add(fd, reads ? EPOLLIN | EPOLLRDHUP : EPOLLRDHUP, Tag(kTagConnection, c->id));
     connections_.emplace(c->id, std::move(c));
   }
 }
@@ -703,121 +604,62 @@ std::string Simulator::Credentials(const SimCamera& camera) const {
 }
 
 void Simulator::CompleteRequest(Connection& c) {
-  SimCamera& camera = options_.cameras[static_cast<size_t>(c.camera)];
-  const size_t line_end = c.head.find("\r\n");
-  const std::string request_line = c.head.substr(0, line_end);
-  const size_t s1 = request_line.find(' ');
-  const size_t s2 = request_line.find(' ', s1 == std::string::npos ? 0 : s1 + 1);
-  const std::string method = request_line.substr(0, s1);
-  const std::string target =
-      s1 == std::string::npos ? "" : request_line.substr(s1 + 1, s2 == std::string::npos ? s2 : s2 - s1 - 1);
-
-  // The head as logged: the credentials never reach the log, only their scheme and verdict.
-  std::string logged_head;
-  AuthVerdict verdict = AuthVerdict::kNone;
-  std::string scheme = "none";
-  size_t pos = 0;
-  while (pos < c.head.size()) {
-    size_t eol = c.head.find("\r\n", pos);
-    if (eol == std::string::npos) eol = c.head.size();
-    std::string line = c.head.substr(pos, eol - pos);
-    if (StartsWithNoCase(line, "Authorization:")) {
-      const std::string value = line.substr(14);
-      const size_t start = value.find_first_not_of(' ');
-      scheme = start == std::string::npos ? "" : value.substr(start, value.find(' ', start) - start);
-      verdict = CheckAuthorization(camera.auth, digest_states_[static_cast<size_t>(c.camera)], Credentials(camera),
-                                   method, target, value);
-      // The Digest algorithm chosen is logged too (never the response or the user name).
-      std::string algorithm;
-      if (scheme == "Digest") {
-        const size_t at = value.find("algorithm=");
-        algorithm = at == std::string::npos ? " MD5" : " " + value.substr(at + 10, value.find(',', at) - at - 10);
-      }
-      line = "Authorization: " + scheme + algorithm + " (" + VerdictText(verdict) + ")";
-    }
-    logged_head += line + "\r\n";
-    pos = eol + 2;
-  }
-  const std::string auth = VerdictText(verdict);
-  char sum[17];
-  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(c.checksum));
-  Log("http camera=" + c.local + " from=" + c.peer + " method=" + method + " target=" + target + " auth=" + auth +
-      " scheme=" + scheme + " body=" + std::to_string(c.body_read) + " fnv=" + sum + " head=" + Escape(logged_head));
-
-  if (camera.http == HttpMode::kSilent) {
+  const auto index = static_cast<size_t>(c.camera);
+  SimCamera& camera = options_.cameras[index];
+  const RequestLine request = ParseRequestLine(c.head);
+  const Authentication auth = Authenticate(c.head, request, camera.auth, digest_states_[index], Credentials(camera));
+  Log(RequestLogLine(c.local, c.peer, request, auth, c.body_read, c.checksum));
+  if (NeverAnswers(camera)) {
     c.phase = Phase::kSilent;
     return;
   }
   const uint32_t old_address = camera.address;
-  HttpAnswer answer;
-  if (camera.http_status != 200) {
-    answer.status = camera.http_status;
-    answer.body = ReasonPhrase(camera.http_status) + "\r\n";
-  } else if (camera.onvif != OnvifMode::kOff && camera.onvif_http_auth && auth != "ok" && method == "POST" &&
-             (target == kOnvifDevicePath || target == kOnvifFirmwarePath)) {
-    answer = Unauthorized();
-  } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifDevicePath) {
-    std::string onvif_auth;
-    const std::string credentials = Credentials(camera);
-    const size_t colon = credentials.find(':');
-    answer = AnswerOnvifDevice(camera, original_[static_cast<size_t>(c.camera)], c.body, credentials.substr(0, colon),
-                               credentials.substr(colon + 1), onvif_auth);
-    // The request's first element in the body, e.g. "tds:SystemReboot".
-    const size_t body_at = c.body.find("Body>");
-    const size_t start = body_at == std::string::npos ? std::string::npos : c.body.find('<', body_at);
-    const std::string action =
-        start == std::string::npos ? "" : c.body.substr(start + 1, c.body.find_first_of(" />", start) - start - 1);
-    Log("onvif camera=" + c.local + " auth=" + onvif_auth + " action=" + Escape(action) +
-        " status=" + std::to_string(answer.status));
-  } else if (camera.onvif != OnvifMode::kOff && method == "POST" && target == kOnvifFirmwarePath) {
-    answer.body = "OK\r\n";  // the image was received whole (its size and hash are in the log line)
-    ApplyFirmwareUpload(camera);
-    answer.restarts = true;
-  } else if (auth != "ok") {
-    answer = Unauthorized();
-  } else {
-    answer = AnswerRequest(camera, original_[static_cast<size_t>(c.camera)], method, target);
-  }
-  if (camera.http == HttpMode::kFail && answer.status == 200) answer.body = "FAIL";
-
-  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + ReasonPhrase(answer.status) +
-                     "\r\nServer: camsim\r\nContent-Type: " + answer.content_type + "\r\n";
-  if (answer.status == 401)
-    head += ChallengeLines(camera.auth, digest_states_[static_cast<size_t>(c.camera)], verdict == AuthVerdict::kStale,
-                           random_);
-  std::string body = answer.body;
-  if (camera.http == HttpMode::kChunked) {
-    char size[16];
-    std::snprintf(size, sizeof size, "%zX", body.size());
-    head += "Transfer-Encoding: chunked\r\n";
-    body = std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
-  } else if (camera.http != HttpMode::kNoLength) {
-    head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  }
-  head += "Connection: close\r\n\r\n";
-  if (camera.http == HttpMode::kCut) body.resize(body.size() / 2);
+  std::optional<HttpAnswer> fixed = FixedStatus(camera);
+  HttpAnswer answer = fixed ? std::move(*fixed) : Route(c, request, auth);
+  Spoil(camera, answer);
+  const std::string challenge = answer.status == 401 ? ChallengeLines(camera.auth, digest_states_[index],
+                                                                      auth.verdict == AuthVerdict::kStale, random_)
+                                                     : "";
+  const EncodedAnswer wire = Encode(answer, challenge, FramingOf(camera));
 
   // The camera moves before it answers: a client that reconnects at once finds it there
   // (unless its move takes a while, or it reboots).
-  const auto index = static_cast<size_t>(c.camera);
   if (answer.settings_changed && answer.restarts) SettingsChanged(index, old_address);
   if (answer.settings_changed && !answer.restarts) MoveAfterDelay(index, old_address);
+  // A camera still trickling its answer (or never ending it) does not restart.
+  if (Deliver(c, DeliveryOf(camera), wire) && answer.restarts) Restart(index);
+}
+
+HttpAnswer Simulator::Route(const Connection& c, const RequestLine& request, const Authentication& auth) {
+  const auto index = static_cast<size_t>(c.camera);
+  const std::string account = Credentials(options_.cameras[index]);
+  const std::function<void(const std::string&)> log = [this](const std::string& line) { Log(line); };
+  return routes_.Answer(RouteRequest{options_.cameras[index], original_[index], request.method, request.target, c.body,
+                                     auth.verdict == AuthVerdict::kOk, account, c.local, log});
+}
+
+bool Simulator::Deliver(Connection& c, const DeliveryPlan& plan, const EncodedAnswer& wire) {
   const uint64_t id = c.id;
-  if (StartHostileAnswer(c, camera, head, body)) return;
-  switch (camera.http) {
-    case HttpMode::kSlow:
-      Schedule(camera.http_delay_ms < 0 ? 2000 : camera.http_delay_ms,
-               [this, id, all = head + body] { QueueOutput(id, all, true); });
-      break;
-    case HttpMode::kSplit:
-      QueueOutput(id, head, false);
-      Schedule(camera.http_delay_ms < 0 ? 200 : camera.http_delay_ms,
-               [this, id, body] { QueueOutput(id, body, true); });
-      break;
-    default:
-      QueueOutput(id, head + body, true);  // one write: head and body arrive together
+  switch (plan.delivery) {
+    case Delivery::kTrickle:
+    case Delivery::kTrickleBody:
+      StartTrickle(id, wire, plan.delivery == Delivery::kTrickleBody, plan.delay_ms);
+      return false;
+    case Delivery::kEndless:
+      StartEndless(c);
+      return false;
+    case Delivery::kLate:
+      loop_.Schedule(plan.delay_ms, [this, id, all = wire.head + wire.body] { QueueOutput(id, all, true); });
+      return true;
+    case Delivery::kSplit:
+      QueueOutput(id, wire.head, false);
+      loop_.Schedule(plan.delay_ms, [this, id, body = wire.body] { QueueOutput(id, body, true); });
+      return true;
+    case Delivery::kAtOnce:
+      QueueOutput(id, wire.head + wire.body, true);  // one write: head and body arrive together
+      return true;
   }
-  if (answer.restarts) Restart(index);
+  return true;
 }
 
 void Simulator::QueueOutput(uint64_t id, std::string bytes, bool finish) {
@@ -833,10 +675,7 @@ void Simulator::FlushConnection(Connection& c) {
   while (c.out_offset < c.out.size()) {
     const ssize_t n = ::send(c.fd, c.out.data() + c.out_offset, c.out.size() - c.out_offset, MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      epoll_event ev{};
-      ev.events = EPOLLIN | EPOLLRDHUP | EPOLLOUT;
-      ev.data.u64 = Tag(kTagConnection, c.id);
-      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, c.fd, &ev);
+      loop_.Modify(c.fd, EPOLLIN | EPOLLRDHUP | EPOLLOUT, Tag(kTagConnection, c.id));
       return;
     }
     if (n <= 0) {
@@ -848,10 +687,7 @@ void Simulator::FlushConnection(Connection& c) {
   if (c.endless) return FeedEndless(c);
   c.out.clear();
   c.out_offset = 0;
-  epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLRDHUP;
-  ev.data.u64 = Tag(kTagConnection, c.id);
-  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, c.fd, &ev);
+  loop_.Modify(c.fd, EPOLLIN | EPOLLRDHUP, Tag(kTagConnection, c.id));
   if (c.finish_after_write) Finish(c);
 }
 
@@ -862,7 +698,7 @@ void Simulator::Finish(Connection& c) {
   c.phase = Phase::kDraining;
   c.finish_after_write = false;
   const uint64_t id = c.id;
-  Schedule(10000, [this, id] { CloseConnection(id); });
+  loop_.Schedule(10000, [this, id] { CloseConnection(id); });
 }
 
 void Simulator::CloseConnection(uint64_t id) {
