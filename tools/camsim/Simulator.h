@@ -1,9 +1,11 @@
 #pragma once
-// The simulator: the port-4079 datagram socket, WS-Discovery, one web server per camera
-// (listeners shared per port, the camera chosen by the connection's local address) and the
-// cameras' lifecycle, all on one EventLoop. One thread for any number of cameras; every
+// The simulator: the port-4079 datagram socket (VendorUdp.cpp), WS-Discovery
+// (WsDiscovery.cpp), one web server per camera (WebServer.cpp: listeners shared per port, the
+// camera chosen by the connection's local address) and the cameras' moves and reboots
+// (CameraLifecycle.cpp), all on one EventLoop. One thread for any number of cameras; every
 // socket is non-blocking. A request's steps are in HttpExchange, its answer comes from the
-// RouteTable, its misbehaviour from the FaultFilter.
+// RouteTable, its misbehaviour from the FaultFilter; what the parts share is the cameras'
+// state here.
 
 #include <netinet/in.h>
 
