@@ -1,8 +1,11 @@
 #pragma once
-// The simulator's one event loop: the port-4079 datagram socket, one web server per camera
-// (listeners shared per port, the camera chosen by the connection's local address), timers
-// for delayed answers, and SIGTERM/SIGINT through a signalfd. One thread for any number of
-// cameras; every socket is non-blocking.
+// The simulator: the port-4079 datagram socket (VendorUdp.cpp), WS-Discovery
+// (WsDiscovery.cpp), one web server per camera (WebServer.cpp: listeners shared per port, the
+// camera chosen by the connection's local address) and the cameras' moves and reboots
+// (CameraLifecycle.cpp), all on one EventLoop. One thread for any number of cameras; every
+// socket is non-blocking. A request's steps are in HttpExchange, its answer comes from the
+// RouteTable, its misbehaviour from the FaultFilter; what the parts share is the cameras'
+// state here.
 
 #include <netinet/in.h>
 
@@ -12,12 +15,15 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <queue>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "EventLoop.h"
+#include "FaultFilter.h"
+#include "HttpExchange.h"
+#include "RouteTable.h"
 #include "SimCamera.h"
 
 namespace camsim {
@@ -46,12 +52,6 @@ class Simulator {
   std::string ReadyLine() const;
 
  private:
-  struct Timer {
-    int64_t when;
-    uint64_t seq;
-    std::function<void()> fn;
-    bool operator>(const Timer& o) const { return when != o.when ? when > o.when : seq > o.seq; }
-  };
   struct Datagram {
     sockaddr_in to;
     std::vector<uint8_t> bytes;
@@ -87,9 +87,7 @@ class Simulator {
     bool endless = false;  // an endless body: refilled whenever it has been sent
   };
 
-  void Schedule(int64_t delay_ms, std::function<void()> fn);
-  void RunDueTimers();
-  int NextTimeout() const;
+  void Dispatch(uint64_t tag, uint32_t events);
 
   void OnUdpReadable();
   void FlushUdp();
@@ -109,7 +107,11 @@ class Simulator {
   void Accept(const Listener& listener);
   void OnConnectionEvent(uint64_t id, uint32_t events);
   void ReadRequest(Connection& c);
+  // parse -> log -> authenticate -> route -> faults -> encode -> deliver.
   void CompleteRequest(Connection& c);
+  HttpAnswer Route(const Connection& c, const RequestLine& request, const Authentication& auth);
+  // Sends `wire` as `plan` says. False when the answer is never done (trickled or endless).
+  bool Deliver(Connection& c, const DeliveryPlan& plan, const EncodedAnswer& wire);
   void QueueOutput(uint64_t id, std::string bytes, bool finish);
   void FlushConnection(Connection& c);
   void Finish(Connection& c);
@@ -125,8 +127,8 @@ class Simulator {
   // Hostile modes (HostileModes.cpp).
   void SendJunkStream(size_t camera, const Requester& to);
   void AnswerSetIpWithJunk(size_t camera, const Requester& to);
-  // True when the camera's mode answers on its own (trickle, endless).
-  bool StartHostileAnswer(Connection& c, const SimCamera& camera, const std::string& head, const std::string& body);
+  void StartTrickle(uint64_t id, const EncodedAnswer& wire, bool head_at_once, int delay);
+  void StartEndless(Connection& c);
   void TrickleNext(uint64_t id, std::shared_ptr<const std::string> bytes, size_t offset, int delay);
   void FeedEndless(Connection& c);
   // WS-Discovery and device-service modes (WsHostile.cpp): what follows camera `camera`'s
@@ -143,8 +145,8 @@ class Simulator {
   std::vector<uint8_t> down_;       // per camera: rebooting or moving, so silent everywhere
   std::vector<uint64_t> down_seq_;  // per camera: which silence a scheduled return ends
   FILE* log_ = nullptr;
-  int epoll_fd_ = -1;
-  int signal_fd_ = -1;
+  EventLoop loop_;
+  RouteTable routes_ = CameraRoutes();
   int udp_fd_ = -1;
   int ws_fd_ = -1;  // WS-Discovery
   bool udp_waiting_out_ = false;
@@ -157,11 +159,8 @@ class Simulator {
   std::unordered_map<uint64_t, size_t> by_endpoint_;  // (address, port) -> camera
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
   uint64_t next_connection_id_ = 1;
-  std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
-  uint64_t timer_seq_ = 0;
   std::mt19937 random_;
   std::vector<DigestState> digest_states_;  // one per camera: its Digest nonces
-  bool stopping_ = false;
 };
 
 }  // namespace camsim

@@ -112,10 +112,10 @@ std::string AttributeFlood(size_t bytes) {
 void Simulator::StartWsHostile(size_t index, const sockaddr_in& to, const std::string& message_id) {
   const SimCamera& c = options_.cameras[index];
   for (int k = 1; k <= c.ws_keepalive_count; ++k)
-    Schedule(int64_t{c.ws_keepalive_ms} * k,
-             [this, index, to, message_id] { SendWsText(index, to, "junk " + message_id); });
+    loop_.Schedule(int64_t{c.ws_keepalive_ms} * k,
+                   [this, index, to, message_id] { SendWsText(index, to, "junk " + message_id); });
   for (int k = 1; k <= c.repeat_count; ++k)
-    Schedule(int64_t{c.repeat_ms} * k, [this, index, to, message_id] {
+    loop_.Schedule(int64_t{c.repeat_ms} * k, [this, index, to, message_id] {
       if (!down_[index]) SendWsText(index, to, BuildProbeMatch(options_.cameras[index], message_id));
     });
   if (c.ws_flood_datagrams > 0) {
@@ -126,7 +126,7 @@ void Simulator::StartWsHostile(size_t index, const sockaddr_in& to, const std::s
     const int matches = c.ws_flood_matches;
     const int total = c.ws_flood_datagrams;
     for (int s = 0; s < slices; ++s)
-      Schedule(int64_t{interval} * s, [this, index, to, message_id, s, per_slice, matches, total] {
+      loop_.Schedule(int64_t{interval} * s, [this, index, to, message_id, s, per_slice, matches, total] {
         for (int d = s * per_slice; d < std::min(total, (s + 1) * per_slice); ++d)
           SendWsText(index, to, FloodDatagram(message_id, static_cast<uint32_t>(d * matches), matches));
       });
@@ -136,7 +136,7 @@ void Simulator::StartWsHostile(size_t index, const sockaddr_in& to, const std::s
 void Simulator::RepeatReplies(size_t index, const Requester& to) {
   const SimCamera& c = options_.cameras[index];
   for (int k = 1; k <= c.repeat_count; ++k)
-    Schedule(int64_t{c.repeat_ms} * k, [this, index, to] { SendReplies(index, to); });
+    loop_.Schedule(int64_t{c.repeat_ms} * k, [this, index, to] { SendReplies(index, to); });
 }
 
 }  // namespace camsim
