@@ -35,7 +35,7 @@ QString Intercepted(const QString& filter) {
 // the name alone decides; a file whose name says nothing is a plain file.
 class NameOnlyIconProvider : public QFileIconProvider {
  public:
-  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  using QFileIconProvider::icon;
   QIcon icon(const QFileInfo& info) const override {
     if (info.isDir()) return QFileIconProvider::icon(QAbstractFileIconProvider::Folder);
     const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
@@ -52,17 +52,14 @@ class NameOnlyIconProvider : public QFileIconProvider {
   QMimeDatabase mimes_;
 };
 
-void UseNameOnlyIcons(QFileDialog& dialog) {
-  static NameOnlyIconProvider provider;  // the dialog keeps a pointer, not the provider
-  dialog.setIconProvider(&provider);
-}
-
 }  // namespace
 
 QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
   if (TheFileDialogSeam().intercept) return Intercepted(filter);
+  // Declared first, so that it outlives the dialog, which keeps a pointer to it.
+  NameOnlyIconProvider icons;
   QFileDialog dialog(owner, QString(), QString(), filter);
-  UseNameOnlyIcons(dialog);
+  dialog.setIconProvider(&icons);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -71,8 +68,10 @@ QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
 
 QString FileDialog::GetSaveFileName(QWidget* owner, const QString& filter, const QString& default_suffix) {
   if (TheFileDialogSeam().intercept) return Intercepted(filter);
+  // Declared first, so that it outlives the dialog, which keeps a pointer to it.
+  NameOnlyIconProvider icons;
   QFileDialog dialog(owner, QString(), QString(), filter);
-  UseNameOnlyIcons(dialog);
+  dialog.setIconProvider(&icons);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(default_suffix);
