@@ -14,19 +14,31 @@ while read -r line; do
 done < "$repo/src/layers.txt"
 top=$((level + 1))  # tools/ and tests/
 
+# The layer a path inside src/ (or an include's path) belongs to: the longest folder of
+# layers.txt that it begins with; empty for none.
+layer_of() {
+  local path=$1 best="" folder
+  for folder in "${!rank[@]}"; do
+    case "$path" in
+      "$folder"/*) [ ${#folder} -gt ${#best} ] && best=$folder ;;
+    esac
+  done
+  printf '%s' "$best"
+}
+
 failures=0
-for folder in "$repo"/src/*/; do
-  name=$(basename "$folder")
-  [ -n "${rank[$name]:-}" ] || { echo "FAIL: src/$name is in no line of src/layers.txt"; failures=$((failures + 1)); }
-done
+while read -r file; do
+  rel=${file#"$repo"/src/}
+  [ -n "$(layer_of "$rel")" ] || { echo "FAIL: src/$rel is in no folder of src/layers.txt"; failures=$((failures + 1)); }
+done < <(find "$repo/src" -name '*.h' -o -name '*.cpp')
 while IFS=: read -r file line text; do
   rel=${file#"$repo"/}
   case "$rel" in
-    src/*) own=${rel#src/}; own=${own%%/*}; own_rank=${rank[$own]:-0} ;;
+    src/*) own=$(layer_of "${rel#src/}"); own_rank=${rank[$own]:-0} ;;
     *) own=${rel%%/*}; own_rank=$top ;;
   esac
-  target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<< "$text")
-  [ -n "${rank[$target]:-}" ] || continue
+  target=$(layer_of "$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<< "$text")")
+  [ -n "$target" ] || continue
   [ "$target" = "$own" ] && continue
   if [ "$target" = app ]; then
     case "$rel" in tests/*) continue ;; esac  # the start-up tests start the application object

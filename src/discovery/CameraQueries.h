@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/Ipv4.h"
-#include "discovery/Adapters.h"
-#include "discovery/Datagrams.h"
-#include "onvif/OnvifXml.h"
-#include "onvif/Soap.h"
+#include "net/Adapters.h"
+#include "protocols/onvif/OnvifXml.h"
+#include "protocols/onvif/Soap.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 namespace {

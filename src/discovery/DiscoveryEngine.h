@@ -76,12 +76,12 @@
 
 #include "base/Contract.h"
 #include "base/WorkerPool.h"
-#include "discovery/Adapters.h"
 #include "discovery/CameraQueries.h"
-#include "discovery/CameraRecord.h"
-#include "discovery/Datagrams.h"
 #include "discovery/DiscoveryReceiver.h"
-#include "discovery/UdpSocket.h"
+#include "model/CameraRecord.h"
+#include "net/Adapters.h"
+#include "net/UdpSocket.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 

@@ -5,7 +5,7 @@
 // "Synchronous" calls return only when the receiver has handled them on its own thread
 // (the UI thread for the app); "posted" calls only enqueue and return at once.
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 

@@ -7,14 +7,14 @@
 
 #include "base/AsciiText.h"
 #include "base/Ipv4.h"
-#include "discovery/Adapters.h"
-#include "discovery/Datagrams.h"
-#include "discovery/UdpSocket.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceQueries.h"
-#include "http/HttpClient.h"
-#include "http/OnvifDevice.h"
-#include "onvif/OnvifXml.h"
+#include "net/Adapters.h"
+#include "net/HttpClient.h"
+#include "net/UdpSocket.h"
+#include "protocols/onvif/OnvifDevice.h"
+#include "protocols/onvif/OnvifXml.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 namespace {

@@ -35,9 +35,9 @@
 #include <set>
 #include <string>
 
-#include "discovery/CameraRecord.h"
-#include "discovery/Datagrams.h"
-#include "http/DeviceCredentials.h"
+#include "model/CameraRecord.h"
+#include "model/DeviceCredentials.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 

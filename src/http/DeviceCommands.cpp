@@ -5,12 +5,12 @@
 
 #include "base/AsciiText.h"
 #include "base/Ipv4.h"
-#include "discovery/Datagrams.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
-#include "http/HttpClient.h"
-#include "http/OnvifDevice.h"
-#include "onvif/OnvifXml.h"
+#include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
+#include "protocols/onvif/OnvifDevice.h"
+#include "protocols/onvif/OnvifXml.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 namespace {

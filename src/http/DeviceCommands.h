@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
-#include "discovery/Datagrams.h"
 #include "http/CommandCheck.h"
+#include "model/CameraRecord.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 

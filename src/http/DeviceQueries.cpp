@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "base/Ipv4.h"
-#include "http/DeviceCredentials.h"
-#include "http/HttpClient.h"
-#include "http/OnvifDevice.h"
+#include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
+#include "protocols/onvif/OnvifDevice.h"
 
 namespace orv {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "discovery/CameraQueries.h"
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 

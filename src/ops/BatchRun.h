@@ -39,10 +39,10 @@
 
 #include "base/Contract.h"
 #include "base/WorkerPool.h"
-#include "discovery/CameraRecord.h"
-#include "discovery/Datagrams.h"
 #include "http/CommandCheck.h"
 #include "http/DeviceCommands.h"
+#include "model/CameraRecord.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 

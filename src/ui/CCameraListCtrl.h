@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 class QMenu;
 

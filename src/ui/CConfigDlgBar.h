@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 class QCheckBox;
 class QComboBox;

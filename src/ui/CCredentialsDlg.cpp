@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "discovery/CameraRecord.h"
-#include "http/DeviceCredentials.h"
+#include "model/CameraRecord.h"
+#include "model/DeviceCredentials.h"
 #include "ui/CMainFrame.h"
 #include "ui/CredentialStore.h"
 #include "ui/MessageBox.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
 #include "http/DeviceCommands.h"
+#include "model/CameraRecord.h"
 
 class QPlainTextEdit;
 class QPushButton;

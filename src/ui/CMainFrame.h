@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "base/WorkerPool.h"
-#include "discovery/CameraIndex.h"
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "http/DeviceCommands.h"
 #include "http/DeviceQueries.h"
+#include "model/CameraIndex.h"
+#include "model/CameraRecord.h"
 #include "ui/CommandTarget.h"
 
 class QAction;

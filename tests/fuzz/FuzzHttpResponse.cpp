@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "FuzzCheck.h"
-#include "http/HttpClient.h"
+#include "net/HttpClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 200000) return 0;

@@ -5,8 +5,8 @@
 
 #include "FuzzCheck.h"
 #include "base/Ipv4.h"
-#include "discovery/CameraIndex.h"
-#include "discovery/Datagrams.h"
+#include "model/CameraIndex.h"
+#include "protocols/vendor/Datagrams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> datagram(data, size);

@@ -2,7 +2,7 @@
 #include <span>
 
 #include "FuzzCheck.h"
-#include "discovery/Datagrams.h"
+#include "protocols/vendor/Datagrams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ack = orv::IsSetIpAcknowledgement(std::span<const uint8_t>(data, size));

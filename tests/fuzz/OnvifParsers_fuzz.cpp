@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "onvif/OnvifXml.h"
+#include "protocols/onvif/OnvifXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);

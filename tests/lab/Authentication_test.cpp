@@ -18,9 +18,9 @@
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
 #include "http/DeviceCommands.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
-#include "http/HttpAuth.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv::lab {
 namespace {

@@ -16,11 +16,11 @@
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
-#include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
 #include "http/DeviceCommands.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
+#include "model/DeviceCredentials.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {
 namespace {

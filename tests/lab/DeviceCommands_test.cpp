@@ -18,8 +18,8 @@
 #include "base/Ipv4.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
+#include "model/DeviceCredentials.h"
 
 namespace orv::lab {
 namespace {

@@ -11,7 +11,7 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 
 namespace orv::lab {
 namespace {

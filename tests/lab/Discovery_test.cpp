@@ -9,10 +9,10 @@
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
-#include "discovery/Adapters.h"
-#include "discovery/Datagrams.h"
 #include "discovery/DiscoveryEngine.h"
 #include "http/DeviceQueries.h"
+#include "net/Adapters.h"
+#include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {
 namespace {

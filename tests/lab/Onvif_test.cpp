@@ -16,13 +16,13 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "discovery/UdpSocket.h"
 #include "http/DeviceCommands.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
-#include "http/HttpAuth.h"
-#include "http/OnvifDevice.h"
-#include "onvif/OnvifXml.h"
+#include "model/DeviceCredentials.h"
+#include "net/UdpSocket.h"
+#include "net/auth/HttpAuth.h"
+#include "protocols/onvif/OnvifDevice.h"
+#include "protocols/onvif/OnvifXml.h"
 
 namespace orv::lab {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "LabCameras.h"
 #include "NetLab.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"

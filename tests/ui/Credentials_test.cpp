@@ -17,8 +17,8 @@
 #include <map>
 
 #include "MemoryCredentialStore.h"
-#include "discovery/CameraRecord.h"
-#include "http/DeviceCredentials.h"
+#include "model/CameraRecord.h"
+#include "model/DeviceCredentials.h"
 #include "ui/CCredentialsDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CredentialStore.h"

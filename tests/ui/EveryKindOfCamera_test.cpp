@@ -16,7 +16,7 @@
 
 #include "LabCameras.h"
 #include "NetLab.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
 #include "ui/CEditIPSub.h"

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/DesktopServices.h"
 #include "ui/ExcelExport.h"

@@ -13,7 +13,7 @@
 
 #include "LabCameras.h"
 #include "NetLab.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 #include "ui/CBCGPEditEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CHttpCmdDlg.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
+#include "model/CameraRecord.h"
 
 namespace shelltest {
 

@@ -30,7 +30,7 @@
 #include "NetLab.h"
 #include "app/COrvandelApp.h"
 #include "export/CameraColumns.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CDiscoveryDlg.h"
 #include "ui/CHttpCmdDlg.h"

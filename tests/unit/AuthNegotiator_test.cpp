@@ -1,4 +1,4 @@
-#include "http/AuthNegotiator.h"
+#include "net/auth/AuthNegotiator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HttpTestServer.h"
-#include "http/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace orv {
 namespace {

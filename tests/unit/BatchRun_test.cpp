@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "HttpTestServer.h"
-#include "http/HttpAuth.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 namespace {

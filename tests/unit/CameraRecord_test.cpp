@@ -1,4 +1,4 @@
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/CameraIndex.h"
+#include "model/CameraIndex.h"
 
 namespace orv {
 namespace {

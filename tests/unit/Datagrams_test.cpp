@@ -1,4 +1,4 @@
-#include "discovery/Datagrams.h"
+#include "protocols/vendor/Datagrams.h"
 
 #include <gtest/gtest.h>
 

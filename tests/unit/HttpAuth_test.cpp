@@ -1,4 +1,4 @@
-#include "http/HttpAuth.h"
+#include "net/auth/HttpAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "HttpTestServer.h"
-#include "http/DeviceCredentials.h"
-#include "http/HttpClient.h"
+#include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
 
 namespace orv {
 namespace {

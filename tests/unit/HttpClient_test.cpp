@@ -1,4 +1,4 @@
-#include "http/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "HttpTestServer.h"
-#include "http/DeviceCredentials.h"
-#include "http/HttpAuth.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 namespace {

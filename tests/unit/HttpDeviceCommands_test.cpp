@@ -7,7 +7,7 @@
 #include "HttpTestServer.h"
 #include "base/Ipv4.h"
 #include "http/DeviceCommands.h"
-#include "http/HttpAuth.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 namespace {

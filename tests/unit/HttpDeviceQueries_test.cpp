@@ -10,7 +10,7 @@
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
 #include "http/DeviceQueries.h"
-#include "http/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace orv {
 namespace {

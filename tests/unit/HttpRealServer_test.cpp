@@ -15,10 +15,10 @@
 
 #include "RecordingReceiver.h"
 #include "http/DeviceCommands.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
-#include "http/HttpAuth.h"
-#include "http/HttpClient.h"
+#include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 namespace {

@@ -11,8 +11,8 @@
 #include <future>
 #include <string>
 
-#include "discovery/CameraRecord.h"
-#include "http/DeviceCredentials.h"
+#include "model/CameraRecord.h"
+#include "model/DeviceCredentials.h"
 
 namespace orv::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "onvif/OnvifXml.h"
-#include "onvif/Soap.h"
+#include "protocols/onvif/OnvifXml.h"
+#include "protocols/onvif/Soap.h"
 
 namespace orv::onvif {
 namespace {

@@ -29,9 +29,9 @@
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "ProcStatus.h"
-#include "discovery/CameraIndex.h"
 #include "discovery/DiscoveryEngine.h"
 #include "http/DeviceQueries.h"
+#include "model/CameraIndex.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
 #include "http/DeviceCommands.h"
-#include "http/DeviceCredentials.h"
 #include "http/DeviceQueries.h"
+#include "model/DeviceCredentials.h"
 #include "ops/BatchRun.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "onvif/OnvifXml.h"
+#include "protocols/onvif/OnvifXml.h"
 
 namespace {
 

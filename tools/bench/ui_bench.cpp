@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
 #include "export/CameraColumns.h"
+#include "model/CameraRecord.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"

@@ -12,7 +12,7 @@
 
 #include "SimCamera.h"
 #include "Simulator.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 namespace orv::cli {
 

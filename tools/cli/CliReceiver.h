@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "discovery/CameraIndex.h"
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryReceiver.h"
+#include "model/CameraIndex.h"
+#include "model/CameraRecord.h"
 
 namespace orv::cli {
 

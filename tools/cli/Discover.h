@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CameraOutput.h"
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryEngine.h"
+#include "model/CameraRecord.h"
 
 namespace orv::cli {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/Ipv4.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 
 namespace orv::cli {
 namespace {

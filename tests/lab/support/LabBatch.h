@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CommandResults.h"
-#include "discovery/CameraRecord.h"
 #include "http/DeviceCommands.h"
+#include "model/CameraRecord.h"
 
 namespace orv::lab {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery/CameraRecord.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
+#include "model/CameraRecord.h"
 
 namespace orv::lab {
 

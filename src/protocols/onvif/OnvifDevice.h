@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <string>
 
-#include "discovery/CameraRecord.h"
-#include "http/DeviceCredentials.h"
-#include "onvif/OnvifXml.h"
+#include "model/CameraRecord.h"
+#include "model/DeviceCredentials.h"
+#include "protocols/onvif/OnvifXml.h"
 
 namespace orv::onvif {
 

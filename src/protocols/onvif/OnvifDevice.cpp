@@ -1,4 +1,4 @@
-#include "http/OnvifDevice.h"
+#include "protocols/onvif/OnvifDevice.h"
 
 #include <arpa/inet.h>
 
@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "base/Ipv4.h"
-#include "http/AuthNegotiator.h"
-#include "http/DeviceCredentials.h"
-#include "http/HttpClient.h"
-#include "onvif/Soap.h"
+#include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
+#include "net/auth/AuthNegotiator.h"
+#include "protocols/onvif/Soap.h"
 
 namespace orv::onvif {
 namespace {

@@ -1,4 +1,4 @@
-#include "discovery/CameraIndex.h"
+#include "model/CameraIndex.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "http/AuthNegotiator.h"
+#include "net/auth/AuthNegotiator.h"
 
 #include <utility>
 

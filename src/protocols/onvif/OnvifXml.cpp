@@ -1,4 +1,4 @@
-#include "onvif/OnvifXml.h"
+#include "protocols/onvif/OnvifXml.h"
 
 #include <arpa/inet.h>
 #include <libxml/parser.h>

@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "http/DeviceCredentials.h"
-#include "http/HttpAuth.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 

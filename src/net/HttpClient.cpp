@@ -1,4 +1,4 @@
-#include "http/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "base/AsciiText.h"
-#include "http/HttpAuth.h"
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 #include <cstdio>
 #include <cstring>

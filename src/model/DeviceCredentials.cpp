@@ -1,10 +1,10 @@
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 namespace {

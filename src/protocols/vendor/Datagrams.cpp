@@ -1,4 +1,4 @@
-#include "discovery/Datagrams.h"
+#include "protocols/vendor/Datagrams.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "base/Ipv4.h"
-#include "discovery/UdpSocket.h"
+#include "net/UdpSocket.h"
 
 namespace orv {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 

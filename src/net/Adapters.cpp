@@ -1,4 +1,4 @@
-#include "discovery/Adapters.h"
+#include "net/Adapters.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

@@ -33,8 +33,8 @@
 #include <string>
 #include <string_view>
 
-#include "http/AuthNegotiator.h"
-#include "http/DeviceCredentials.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/AuthNegotiator.h"
 
 namespace orv {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "discovery/CameraRecord.h"
+#include "model/CameraRecord.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "onvif/Soap.h"
+#include "protocols/onvif/Soap.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,4 +1,4 @@
-#include "http/HttpAuth.h"
+#include "net/auth/HttpAuth.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/AsciiText.h"
-#include "http/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace orv {
 namespace {
