@@ -589,7 +589,7 @@ AuthNegotiator::Outcome CHttpClient::PerformRequest(const UrlParts& parts, const
   unauthorized_ = false;
   const std::string peer = parts.host + ":" + std::to_string(parts.port);
   if (policy.learn_before_body && request.body && request.body_length > 0 &&
-      AuthMemory::Instance().Known(peer) != AuthScheme::kBasic) {
+      Cache().Known(peer) != AuthScheme::kBasic) {
     // The body goes out once only: unless the camera is known to take Basic, a GET of the
     // same path first learns its scheme, a fresh nonce and whether the password is right.
     HttpRequest learn;
@@ -607,7 +607,7 @@ AuthNegotiator::Outcome CHttpClient::PerformRequest(const UrlParts& parts, const
 AuthNegotiator::Outcome CHttpClient::Negotiate(const UrlParts& parts, const std::string& peer,
                                                const HttpRequest& request, const AuthPolicy& policy,
                                                int connect_limit_ms, int receive_limit_ms, int repeat_count) {
-  AuthNegotiator negotiator(policy, Credentials());
+  AuthNegotiator negotiator(policy, Credentials(), Cache());
   const AuthNegotiator::Outcome outcome = negotiator.Run(
       peer, request.method, parts.path, [&](const std::string& authorization, AuthNegotiator::Reply& reply) {
         if (!Exchange(parts, &request, authorization, connect_limit_ms, receive_limit_ms, repeat_count)) return false;

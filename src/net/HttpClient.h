@@ -126,7 +126,7 @@ class CHttpClient {
   // true when the final response's status is 200 and it was read whole.
   // The first request to a camera carries Basic authorization; a 401 with a Digest
   // challenge is answered once with Digest (stale nonces once more), and the camera is
-  // remembered (AuthMemory) so that its later requests carry Digest directly. With a body,
+  // remembered (AuthCache) so that its later requests carry Digest directly. With a body,
   // unless the camera is known to take Basic, a GET of the same path first learns the
   // scheme and a fresh nonce, so the body goes out once (and not at all with a wrong
   // password). Each exchange has its own connection.
@@ -163,6 +163,10 @@ class CHttpClient {
 
   // The credentials of this client's requests; without them, the process-wide setting.
   void SetCredentials(DeviceCredentials credentials) { credentials_ = std::move(credentials); }
+  // The table of the cameras' schemes that this client reads and keeps up to date (not
+  // owned; it guards itself and must outlive the client). Null: the client's own, which
+  // starts empty and goes with it.
+  void SetAuthCache(AuthCache* cache) { auth_cache_ = cache; }
   // The last Perform ended with 401: the camera refused the credentials we have.
   bool Unauthorized() const { return unauthorized_; }
 
@@ -237,6 +241,9 @@ class CHttpClient {
   ProgressFunction progress_fn_;
   std::string pending_;  // bytes received but not yet taken
   std::optional<DeviceCredentials> credentials_;
+  AuthCache* auth_cache_ = &AuthCache::Instance();
+  AuthCache own_auth_cache_;
+  AuthCache& Cache() { return auth_cache_ ? *auth_cache_ : own_auth_cache_; }
   bool unauthorized_ = false;
 };
 

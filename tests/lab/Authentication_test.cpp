@@ -58,7 +58,7 @@ class AuthLab : public ::testing::Test {
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
     SetDeviceCredentials({"camadm", "orv4pw"});
     ClearAllCameraCredentials();
-    AuthMemory::Instance().Clear();
+    AuthCache::Instance().Clear();
     cameras_ = MakeCameras(kNet, static_cast<int>(std::size(kSite)), 20);
     for (size_t i = 0; i < cameras_.size(); ++i) {
       cameras_[i].port = 80;
@@ -72,7 +72,7 @@ class AuthLab : public ::testing::Test {
   }
   void TearDown() override {
     ClearAllCameraCredentials();
-    AuthMemory::Instance().Clear();
+    AuthCache::Instance().Clear();
   }
 
   void Discover(bool full) {

@@ -276,7 +276,7 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
   };
   const DeviceCredentials saved = GetDeviceCredentials();
   SetDeviceCredentials({"onvadm", "s3cret&<pw>"});
-  AuthMemory::Instance().Clear();
+  AuthCache::Instance().Clear();
   auto cameras = MakeCameras(10, static_cast<int>(std::size(devices)));
   for (size_t i = 0; i < cameras.size(); ++i) {
     cameras[i].port = 8080;
@@ -334,7 +334,7 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
       EXPECT_LE(lines.size(), 6u);
     }
   }
-  AuthMemory::Instance().Clear();
+  AuthCache::Instance().Clear();
   SetDeviceCredentials(saved);
 }
 

@@ -105,7 +105,7 @@ class BatchAuthTest : public QObject {
 
   void init() {
     orv::ClearAllCameraCredentials();
-    orv::AuthMemory::Instance().Clear();
+    orv::AuthCache::Instance().Clear();
   }
 
   void mixedSiteRebootGivesThreeSuccessesAndOneUnauthorized() {

@@ -118,7 +118,7 @@ TEST(AuthNegotiator, EachPolicyAnswersEachKindOfCamera) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AuthMemory memory;
+    AuthCache memory;
     if (c.known == Known::kBasic) memory.RememberBasic(kCamera);
     if (c.known == Known::kDigestN0) {
       AuthChallenge n0;
@@ -145,7 +145,7 @@ TEST(AuthNegotiator, EachPolicyAnswersEachKindOfCamera) {
 }
 
 TEST(AuthNegotiator, RemembersWhatTheCameraTook) {
-  AuthMemory memory;
+  AuthCache memory;
   AuthNegotiator negotiator(AuthPolicy::VendorHttp(), DeviceCredentials{"u", "p"}, memory);
   const auto answer = [](std::string text) {
     return [text](const std::string&, AuthNegotiator::Reply& reply) {
@@ -176,7 +176,7 @@ TEST(AuthNegotiator, RemembersWhatTheCameraTook) {
 TEST(AuthNegotiator, NeverFallsBackToBasicForADigestCamera) {
   for (const bool onvif : {false, true}) {
     SCOPED_TRACE(onvif ? "onvif" : "vendor");
-    AuthMemory memory;
+    AuthCache memory;
     AuthChallenge n0;
     n0.scheme = AuthScheme::kDigest;
     n0.realm = "c";
@@ -205,7 +205,7 @@ TEST(AuthNegotiator, RequestHeadsOfBothDialectsExactly) {
   for (const HttpDialect dialect : {HttpDialect::kVendor, HttpDialect::kSoap}) {
     const bool soap = dialect == HttpDialect::kSoap;
     SCOPED_TRACE(soap ? "soap" : "vendor");
-    AuthMemory::Instance().Clear();
+    AuthCache::Instance().Clear();
     size_t served = 0;
     test::HttpTestServer server(
         [&](const test::Request&) { return served++ == 0 ? test::Plain(challenge) : test::Ok("<ok/>"); });
@@ -248,7 +248,7 @@ TEST(AuthNegotiator, RequestHeadsOfBothDialectsExactly) {
     EXPECT_EQ(std::regex_replace(requests[1].head, random, "$1C$2R\""), head(digest));
     for (const test::Request& r : requests) EXPECT_EQ(r.body, body);
   }
-  AuthMemory::Instance().Clear();
+  AuthCache::Instance().Clear();
 }
 
 }  // namespace

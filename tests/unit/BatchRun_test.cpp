@@ -80,7 +80,7 @@ std::vector<CameraRecord*> Pointers(const std::vector<CameraRecordPtr>& cameras)
 }
 
 TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
-  AuthMemory::Instance().Clear();
+  AuthCache::Instance().Clear();
   HttpTestServer ok([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
   HttpTestServer refusing([](const test::Request&) { return test::Ok("<statusCode>4</statusCode>"); });
   HttpTestServer locked([](const test::Request&) { return test::Status(401, "<statusCode>1</statusCode>"); });

@@ -160,7 +160,7 @@ TEST(HttpAuth, ClientNoncesAreFreshAndMemoryCountsPerNonce) {
     EXPECT_EQ(cnonce.size(), 32u);
     EXPECT_TRUE(seen.insert(cnonce).second);
   }
-  AuthMemory& memory = AuthMemory::Instance();
+  AuthCache& memory = AuthCache::Instance();
   memory.Clear();
   AuthChallenge c;
   uint32_t nc = 0;
@@ -225,7 +225,7 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
   SetDeviceCredentials({"u", "p"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AuthMemory::Instance().Clear();
+    AuthCache::Instance().Clear();
     size_t served = 0;
     test::HttpTestServer server(
         [&](const test::Request&) { return test::Plain(c.answers[std::min(served++, c.answers.size() - 1)]); });
@@ -249,7 +249,7 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
       EXPECT_NE(requests[c.schemes.size()].head.find("Authorization: Digest "), std::string::npos);
     }
   }
-  AuthMemory::Instance().Clear();
+  AuthCache::Instance().Clear();
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(HttpExchange, PutRequestWithAndWithoutBody) {
   std::string image(100000, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7);
 
-  AuthMemory::Instance().Clear();
+  AuthCache::Instance().Clear();
   CHttpClient with_body;
   with_body.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   ASSERT_TRUE(with_body.Perform("http://" + authority + "/PSIA/System/updateFirmware", REQUEST_PUT, 0, 1000, 3));
@@ -473,7 +473,7 @@ TEST(HttpExchange, PeerThatNeverReadsFailsTheUpload) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   const std::string image(16 * 1024 * 1024, 'F');
   // Known to take Basic: the upload goes out at once, without a GET to learn the scheme.
-  AuthMemory::Instance().RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  AuthCache::Instance().RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
   CHttpClient client;
   client.SetSendStallLimit(300);
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));

@@ -99,7 +99,7 @@ class CommandKindTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(CommandKindTest, SendsAndJudges) {
   const KindCase& c = GetParam();
-  AuthMemory::Instance().Clear();  // every camera is met for the first time
+  AuthCache::Instance().Clear();  // every camera is met for the first time
   HttpTestServer server([&](const test::Request&) { return c.answer; });
   ASSERT_TRUE(server.ok());
   CameraRecordPtr camera = Camera(server.port());

@@ -40,7 +40,7 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
     if (!fs::exists(kLighttpd)) GTEST_SKIP() << "lighttpd is not installed";
     saved_ = GetDeviceCredentials();
     SetDeviceCredentials({"stock1", "s3cret"});
-    AuthMemory::Instance().Clear();  // a new server, maybe on a port an earlier one used
+    AuthCache::Instance().Clear();  // a new server, maybe on a port an earlier one used
     dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     // The source tree's own path: __FILE__ may be relative to the build directory (ccache).

@@ -4,7 +4,7 @@
 
 namespace orv {
 
-AuthNegotiator::AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthMemory& memory)
+AuthNegotiator::AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthCache& memory)
     : policy_(policy), credentials_(std::move(credentials)), memory_(memory) {}
 
 bool AuthNegotiator::NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc) {

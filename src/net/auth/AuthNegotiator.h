@@ -4,7 +4,7 @@
 // service through its SOAP POSTs). It picks what the next request carries (nothing, Basic,
 // or the answer to the strongest Digest challenge: MD5, MD5-sess, SHA-256, SHA-256-sess,
 // with qop=auth or without), answers a 401 once, renews a stale or expired nonce once, and
-// keeps AuthMemory up to date so that a camera that wants Digest gets it directly next time
+// keeps AuthCache up to date so that a camera that wants Digest gets it directly next time
 // and never Basic again. The mechanisms themselves (parsing challenges, computing answers)
 // are the pure functions of HttpAuth.h; this class only decides which to use and when.
 //
@@ -17,7 +17,7 @@
 //
 // Threads: an AuthNegotiator is made, run and dropped on one thread (a device job's worker)
 // and holds no lock; several may run at once on different threads. The only shared state
-// is the AuthMemory it is given (by default the process-wide one), which guards itself.
+// is the AuthCache it is given (by default the process-wide one), which guards itself.
 // The credentials are copied in and never logged.
 
 #include <cstdint>
@@ -74,10 +74,10 @@ class AuthNegotiator {
   // valid until the next call); false when no whole response came back.
   using Sender = std::function<bool(const std::string& authorization, Reply& reply)>;
 
-  AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthMemory& memory = AuthMemory::Instance());
+  AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthCache& memory = AuthCache::Instance());
 
   // Negotiates one request `method` `uri` (the request target exactly as sent; Digest signs
-  // it) to `camera` ("host:port", the AuthMemory key).
+  // it) to `camera` ("host:port", the AuthCache key).
   Outcome Run(const std::string& camera, std::string_view method, std::string_view uri, const Sender& send);
 
  private:
@@ -89,7 +89,7 @@ class AuthNegotiator {
 
   AuthPolicy policy_;
   DeviceCredentials credentials_;
-  AuthMemory& memory_;
+  AuthCache& memory_;
   // The challenge of this negotiation, kept for a memory that had no room for the camera.
   std::optional<AuthChallenge> own_challenge_;
   uint32_t own_nc_ = 0;

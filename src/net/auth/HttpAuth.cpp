@@ -362,12 +362,12 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
   return "Basic " + CHttpClient::EncodeBase64(account);
 }
 
-AuthMemory& AuthMemory::Instance() {
-  static AuthMemory memory;
+AuthCache& AuthCache::Instance() {
+  static AuthCache memory;
   return memory;
 }
 
-bool AuthMemory::NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc) {
+bool AuthCache::NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = entries_.find(camera);
   if (it == entries_.end() || it->second.scheme != AuthScheme::kDigest) return false;
@@ -376,7 +376,7 @@ bool AuthMemory::NextDigest(const std::string& camera, AuthChallenge& challenge,
   return true;
 }
 
-void AuthMemory::RememberDigest(const std::string& camera, const AuthChallenge& challenge) {
+void AuthCache::RememberDigest(const std::string& camera, const AuthChallenge& challenge) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = entries_.find(camera);
   if (it == entries_.end()) {
@@ -390,20 +390,20 @@ void AuthMemory::RememberDigest(const std::string& camera, const AuthChallenge& 
   e.challenge.stale = false;
 }
 
-void AuthMemory::RememberBasic(const std::string& camera) {
+void AuthCache::RememberBasic(const std::string& camera) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (entries_.count(camera) || entries_.size() >= kMaxEntries) return;
   entries_.emplace(camera, Entry{});
 }
 
-std::optional<AuthScheme> AuthMemory::Known(const std::string& camera) {
+std::optional<AuthScheme> AuthCache::Known(const std::string& camera) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = entries_.find(camera);
   if (it == entries_.end()) return std::nullopt;
   return it->second.scheme;
 }
 
-void AuthMemory::Clear() {
+void AuthCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();
 }

@@ -10,7 +10,7 @@
 // libcrypto; the client nonce from its random generator.
 //
 // Threads: the free functions are pure (no shared state) and may run on any thread.
-// AuthMemory is one process-wide table behind its own mutex.
+// AuthCache is one process-wide table behind its own mutex.
 
 #include <cstddef>
 #include <cstdint>
@@ -86,10 +86,10 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
 // process so that a Digest camera gets Digest directly and never Basic again, and the
 // cameras where Basic was accepted. At most kMaxEntries cameras are remembered; beyond
 // that a camera starts each exchange as an unknown one.
-class AuthMemory {
+class AuthCache {
  public:
   static constexpr size_t kMaxEntries = 65536;
-  static AuthMemory& Instance();
+  static AuthCache& Instance();
 
   // The remembered Digest challenge of `camera` with the next nonce count; false when the
   // camera is not known to use Digest.

@@ -57,7 +57,7 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
 // A POST with the HTTP authentication the device asks for on the transport. The first
 // request carries none (a SOAP body authenticates itself with its UsernameToken) unless the
 // device is known to want Digest (or to take Basic); a 401 with a Digest challenge is
-// answered, a stale nonce once more, and the device remembered (AuthMemory, shared with the
+// answered, a stale nonce once more, and the device remembered (AuthCache, shared with the
 // vendor requests) so that its later requests carry Digest directly. Basic goes only to a
 // device that asked for it and offers nothing else. Otherwise the 401 is the result.
 bool PostAuthenticated(const std::string& url, const char* content_type, const void* data, size_t length,
