@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
+#include "ops/CameraSession.h"
 #include "ui/CMainFrame.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
 #include "FirewallException.h"
@@ -61,7 +62,8 @@ bool COrvandelApp::InitInstance() {
   RequestTcbPrivilege();
   AddFirewallException();
 
-  frame_ = std::make_unique<CMainFrame>();
+  session_ = std::make_unique<CameraSession>();
+  frame_ = std::make_unique<CMainFrame>(*session_);
   frame_->RestoreLayout();
   InstallTerminationHandlers();
 
@@ -75,6 +77,7 @@ bool COrvandelApp::InitInstance() {
 
 int COrvandelApp::ExitInstance(int exit_code) {
   frame_.reset();
+  session_.reset();
   RemoveTerminationHandlers();
   return exit_code;
 }

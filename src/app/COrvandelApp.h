@@ -15,6 +15,7 @@ class QSocketNotifier;
 namespace orv {
 
 class CMainFrame;
+class CameraSession;
 
 class COrvandelApp : public QApplication {
   Q_OBJECT
@@ -41,6 +42,8 @@ class COrvandelApp : public QApplication {
   void RemoveTerminationHandlers();
   void OnTerminationRequested();
 
+  // The session outlives the window on it (members go in reverse order).
+  std::unique_ptr<CameraSession> session_;
   std::unique_ptr<CMainFrame> frame_;
   QSocketNotifier* signal_notifier_ = nullptr;
 };

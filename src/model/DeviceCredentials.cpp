@@ -1,8 +1,6 @@
 #include "model/DeviceCredentials.h"
 
 #include <cstdlib>
-#include <map>
-#include <mutex>
 
 #include "model/CameraRecord.h"
 
@@ -14,28 +12,6 @@ namespace {
 constexpr const char* kDefaultUser = "camadm";
 constexpr const char* kDefaultPassword = "orv4pw";
 
-struct Setting {
-  DeviceCredentials fallback;
-  std::map<std::string, DeviceCredentials> cameras;  // by upper-case key
-};
-
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-// Guarded by Lock().
-Setting& Current() {
-  static Setting current = [] {
-    Setting s;
-    s.fallback = DefaultDeviceCredentials();
-    if (const char* user = std::getenv("ORVANDEL_USER")) s.fallback.user = user;
-    if (const char* password = std::getenv("ORVANDEL_PASSWORD")) s.fallback.password = password;
-    return s;
-  }();
-  return current;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -46,60 +22,73 @@ std::string Upper(std::string text) {
 
 DeviceCredentials DefaultDeviceCredentials() { return {kDefaultUser, kDefaultPassword}; }
 
-DeviceCredentials GetDeviceCredentials() {
-  std::lock_guard<std::mutex> lock(Lock());
-  return Current().fallback;
+DeviceCredentials StartingDeviceCredentials() {
+  DeviceCredentials c = DefaultDeviceCredentials();
+  if (const char* user = std::getenv("ORVANDEL_USER")) c.user = user;
+  if (const char* password = std::getenv("ORVANDEL_PASSWORD")) c.password = password;
+  return c;
 }
 
-void SetDeviceCredentials(DeviceCredentials credentials) {
-  std::lock_guard<std::mutex> lock(Lock());
-  Current().fallback = std::move(credentials);
+SessionCredentials::SessionCredentials(DeviceCredentials fallback) : fallback_(std::move(fallback)) {}
+
+DeviceCredentials SessionCredentials::Default() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return fallback_;
 }
 
-void SetCameraCredentials(const std::string& key, DeviceCredentials credentials) {
-  std::lock_guard<std::mutex> lock(Lock());
-  Current().cameras[Upper(key)] = std::move(credentials);
+void SessionCredentials::SetDefault(DeviceCredentials credentials) {
+  std::lock_guard<std::mutex> lock(lock_);
+  fallback_ = std::move(credentials);
 }
 
-void ClearCameraCredentials(const std::string& key) {
-  std::lock_guard<std::mutex> lock(Lock());
-  Current().cameras.erase(Upper(key));
+void SessionCredentials::SetCamera(const std::string& key, DeviceCredentials credentials) {
+  std::lock_guard<std::mutex> lock(lock_);
+  cameras_[Upper(key)] = std::move(credentials);
 }
 
-void ClearAllCameraCredentials() {
-  std::lock_guard<std::mutex> lock(Lock());
-  Current().cameras.clear();
+void SessionCredentials::ClearCamera(const std::string& key) {
+  std::lock_guard<std::mutex> lock(lock_);
+  cameras_.erase(Upper(key));
 }
 
-bool HasCameraCredentials(const std::string& key) {
-  std::lock_guard<std::mutex> lock(Lock());
-  return Current().cameras.count(Upper(key)) != 0;
+void SessionCredentials::ClearAllCameras() {
+  std::lock_guard<std::mutex> lock(lock_);
+  cameras_.clear();
 }
 
-std::vector<std::string> CameraCredentialKeys() {
-  std::lock_guard<std::mutex> lock(Lock());
+bool SessionCredentials::HasCamera(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return cameras_.count(Upper(key)) != 0;
+}
+
+std::vector<std::string> SessionCredentials::CameraKeys() const {
+  std::lock_guard<std::mutex> lock(lock_);
   std::vector<std::string> keys;
-  for (const auto& entry : Current().cameras) keys.push_back(entry.first);
+  for (const auto& entry : cameras_) keys.push_back(entry.first);
   return keys;
 }
 
-DeviceCredentials CredentialsForCamera(const CameraRecord& camera) {
+DeviceCredentials SessionCredentials::For(const CameraRecord& camera) const {
   static constexpr uint8_t kNoMac[6] = {};
   const bool has_mac = std::char_traits<char>::compare(reinterpret_cast<const char*>(camera.mac),
                                                        reinterpret_cast<const char*>(kNoMac), 6) != 0;
   const std::string mac = has_mac ? FormatMac(camera.mac) : std::string();
   const std::string address = Upper(camera.ip_address);
-  std::lock_guard<std::mutex> lock(Lock());
-  const Setting& s = Current();
+  std::lock_guard<std::mutex> lock(lock_);
   if (has_mac) {
-    const auto it = s.cameras.find(mac);
-    if (it != s.cameras.end()) return it->second;
+    const auto it = cameras_.find(mac);
+    if (it != cameras_.end()) return it->second;
   }
   if (!address.empty()) {
-    const auto it = s.cameras.find(address);
-    if (it != s.cameras.end()) return it->second;
+    const auto it = cameras_.find(address);
+    if (it != cameras_.end()) return it->second;
   }
-  return s.fallback;
+  return fallback_;
+}
+
+SessionCredentials& ProcessCredentials() {
+  static SessionCredentials credentials;
+  return credentials;
 }
 
 }  // namespace orv

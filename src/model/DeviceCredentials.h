@@ -1,14 +1,17 @@
 #pragma once
-// The setting `device credentials`: the user name and password that camera requests send
-// (HTTP Basic, or Digest for cameras that ask for it). One default for the whole process,
-// and optionally credentials of single cameras, keyed by MAC address (the app's dialog)
-// or by address (the CLI's netrc file): a request uses its camera's own credentials when
-// it has them, else the default.
+// The credentials that camera requests send (HTTP Basic, or Digest for cameras that ask for
+// it): one default, and optionally credentials of single cameras, keyed by MAC address
+// (the app's dialog) or by address (the CLI's netrc file). A request uses its camera's own
+// credentials when it has them, else the default. Each session holds one set
+// (ops/CameraSession); the windows and the CLI fill it, the commands read it when they
+// build a camera's request and take a copy.
 //
-// Threads: any thread may read or replace the setting at any time (one mutex guards it);
-// jobs read it once per request, so a change applies to the next request. The password is
+// Threads: any thread may read or change a SessionCredentials at any time (its own mutex
+// guards it); a request reads it once, so a change applies to the next one. The password is
 // never logged, shown in an error text or written to a file by the core.
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,25 +24,50 @@ struct DeviceCredentials {
   std::string password;
 };
 
-// The built-in values, used until something replaces them.
+// The built-in values: the account the cameras ship with.
 DeviceCredentials DefaultDeviceCredentials();
+// The built-in values, replaced by the environment variables ORVANDEL_USER and
+// ORVANDEL_PASSWORD where they are set: what a new session starts from.
+DeviceCredentials StartingDeviceCredentials();
 
-// The current default. On first use it starts from the built-in values, replaced by the
-// environment variables ORVANDEL_USER and ORVANDEL_PASSWORD where they are set.
-DeviceCredentials GetDeviceCredentials();
-void SetDeviceCredentials(DeviceCredentials credentials);
+class SessionCredentials {
+ public:
+  explicit SessionCredentials(DeviceCredentials fallback = StartingDeviceCredentials());
+  SessionCredentials(const SessionCredentials&) = delete;
+  SessionCredentials& operator=(const SessionCredentials&) = delete;
 
-// Credentials of one camera. `key` is a MAC address ("02:00:00:00:00:0A", any case) or an
-// IPv4 address text; keys are compared ignoring case.
-void SetCameraCredentials(const std::string& key, DeviceCredentials credentials);
-void ClearCameraCredentials(const std::string& key);
-void ClearAllCameraCredentials();
-bool HasCameraCredentials(const std::string& key);
-// The keys that have credentials of their own, upper case.
-std::vector<std::string> CameraCredentialKeys();
+  // The default, sent to a camera without credentials of its own.
+  DeviceCredentials Default() const;
+  void SetDefault(DeviceCredentials credentials);
 
-// What a request to `camera` sends: the credentials of its MAC address, else of its
-// address, else the default.
-DeviceCredentials CredentialsForCamera(const CameraRecord& camera);
+  // Credentials of one camera. `key` is a MAC address ("02:00:00:00:00:0A", any case) or
+  // an IPv4 address text; keys are compared ignoring case.
+  void SetCamera(const std::string& key, DeviceCredentials credentials);
+  void ClearCamera(const std::string& key);
+  void ClearAllCameras();
+  bool HasCamera(const std::string& key) const;
+  // The keys that have credentials of their own, upper case.
+  std::vector<std::string> CameraKeys() const;
+
+  // What a request to `camera` sends: the credentials of its MAC address, else of its
+  // address, else the default.
+  DeviceCredentials For(const CameraRecord& camera) const;
+
+ private:
+  mutable std::mutex lock_;
+  DeviceCredentials fallback_;                        // lock_
+  std::map<std::string, DeviceCredentials> cameras_;  // lock_; by upper-case key
+};
+
+// The set that requests read until every caller is given its session's.
+SessionCredentials& ProcessCredentials();
+inline DeviceCredentials GetDeviceCredentials() { return ProcessCredentials().Default(); }
+inline DeviceCredentials CredentialsForCamera(const CameraRecord& camera) { return ProcessCredentials().For(camera); }
+inline void SetDeviceCredentials(DeviceCredentials c) { ProcessCredentials().SetDefault(std::move(c)); }
+inline void SetCameraCredentials(const std::string& key, DeviceCredentials c) {
+  ProcessCredentials().SetCamera(key, std::move(c));
+}
+inline void ClearAllCameraCredentials() { ProcessCredentials().ClearAllCameras(); }
+inline bool HasCameraCredentials(const std::string& key) { return ProcessCredentials().HasCamera(key); }
 
 }  // namespace orv

@@ -53,28 +53,29 @@ bool CCredentialsDlg::EnvironmentOverrides() {
 
 QString CCredentialsDlg::CameraKey(const QString& mac) { return QStringLiteral("camera:") + mac.toUpper(); }
 
-void CCredentialsDlg::LoadStoredCredentials(CredentialStore& store) {
+void CCredentialsDlg::LoadStoredCredentials(CredentialStore& store, SessionCredentials& into) {
   QSettings settings = AppSettings();
   for (const QString& mac : settings.value(QString::fromUtf8(kCamerasKey)).toStringList()) {
     QString password;
     QString error;
     if (!store.ReadPassword(CameraKey(mac), &password, &error)) continue;
     const QString user = settings.value(CameraUserKey(mac)).toString();
-    SetCameraCredentials(mac.toStdString(), DeviceCredentials{user.toStdString(), password.toStdString()});
+    into.SetCamera(mac.toStdString(), DeviceCredentials{user.toStdString(), password.toStdString()});
   }
   if (EnvironmentOverrides()) return;
   const QString user = AppSettings().value(QString::fromUtf8(kUserKey)).toString();
   if (user.isEmpty()) return;
-  DeviceCredentials credentials = GetDeviceCredentials();
+  DeviceCredentials credentials = into.Default();
   credentials.user = user.toStdString();
   QString password;
   QString error;
   if (store.ReadPassword(user, &password, &error)) credentials.password = password.toStdString();
-  SetDeviceCredentials(std::move(credentials));
+  into.SetDefault(std::move(credentials));
 }
 
-CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent, QStringList selected_macs)
-    : QDialog(parent), store_(store), selected_macs_(std::move(selected_macs)) {
+CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStore* store, QWidget* parent,
+                                 QStringList selected_macs)
+    : QDialog(parent), credentials_(credentials), store_(store), selected_macs_(std::move(selected_macs)) {
   setObjectName(QStringLiteral("CCredentialsDlg"));
   setWindowTitle(ids::CommandText(ids::ID_DEVICE_CREDENTIALS));
   auto* layout = new QVBoxLayout(this);
@@ -83,7 +84,7 @@ CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent, QStrin
   layout->addWidget(intro);
 
   auto* form = new QFormLayout;
-  user_edit_ = new QLineEdit(QString::fromStdString(GetDeviceCredentials().user), this);
+  user_edit_ = new QLineEdit(QString::fromStdString(credentials_.Default().user), this);
   user_edit_->setObjectName(QStringLiteral("user"));
   password_edit_ = new QLineEdit(this);
   password_edit_->setObjectName(QStringLiteral("password"));
@@ -107,17 +108,17 @@ CCredentialsDlg::CCredentialsDlg(CredentialStore* store, QWidget* parent, QStrin
     use_default_button_->setObjectName(QStringLiteral("useDefault"));
     use_default_button_->setAutoDefault(false);
     bool any_own = false;
-    for (const QString& mac : selected_macs_) any_own = any_own || HasCameraCredentials(mac.toStdString());
+    for (const QString& mac : selected_macs_) any_own = any_own || credentials_.HasCamera(mac.toStdString());
     use_default_button_->setEnabled(any_own);
     layout->addWidget(use_default_button_);
     connect(use_default_button_, &QPushButton::clicked, this, &CCredentialsDlg::UseDefaultForSelected);
     // The fields show what the chosen scope holds now (never a password).
     connect(selected_scope_, &QRadioButton::toggled, this, [this](bool on) {
-      std::string user = GetDeviceCredentials().user;
+      std::string user = credentials_.Default().user;
       if (on) {
         CameraRecord probe;
         ParseMacText(selected_macs_.front(), probe.mac);
-        user = CredentialsForCamera(probe).user;
+        user = credentials_.For(probe).user;
       }
       user_edit_->setText(QString::fromStdString(user));
       password_edit_->clear();
@@ -164,10 +165,10 @@ void CCredentialsDlg::AcceptForSelected() {
     // Left empty, the password stays: the camera's own, or the default it used so far.
     CameraRecord probe;
     ParseMacText(mac, probe.mac);
-    DeviceCredentials credentials = CredentialsForCamera(probe);
+    DeviceCredentials credentials = credentials_.For(probe);
     credentials.user = user.toStdString();
     if (new_password) credentials.password = typed.toStdString();
-    SetCameraCredentials(key, credentials);
+    credentials_.SetCamera(key, credentials);
     settings.setValue(CameraUserKey(mac), user);
     if (!cameras.contains(mac)) cameras.append(mac);
     // One failure is said once; the rest still apply for this run.
@@ -182,7 +183,7 @@ void CCredentialsDlg::UseDefaultForSelected() {
   QStringList cameras = settings.value(QString::fromUtf8(kCamerasKey)).toStringList();
   for (const QString& raw : selected_macs_) {
     const QString mac = raw.toUpper();
-    ClearCameraCredentials(mac.toStdString());
+    credentials_.ClearCamera(mac.toStdString());
     cameras.removeAll(mac);
     settings.remove(CameraUserKey(mac));
     QString error;
@@ -198,13 +199,13 @@ void CCredentialsDlg::accept() {
     AcceptForSelected();
     return;
   }
-  DeviceCredentials credentials = GetDeviceCredentials();
+  DeviceCredentials credentials = credentials_.Default();
   const QString user = user_edit_->text();
   const bool new_password = !password_edit_->text().isEmpty();
   credentials.user = user.toStdString();
   if (new_password) credentials.password = password_edit_->text().toStdString();
   password_edit_->clear();
-  SetDeviceCredentials(credentials);
+  credentials_.SetDefault(credentials);
   AppSettings().setValue(QString::fromUtf8(kUserKey), user);
 
   StorePassword(user, QString::fromStdString(credentials.password));

@@ -22,13 +22,16 @@ class QRadioButton;
 namespace orv {
 
 class CredentialStore;
+class SessionCredentials;
 
 class CCredentialsDlg : public QDialog {
   Q_OBJECT
 
  public:
   // `selected_macs`: the MAC addresses of the selected cameras ("02:00:..."; empty: none).
-  CCredentialsDlg(CredentialStore* store, QWidget* parent = nullptr, QStringList selected_macs = {});
+  // The entries go into `credentials` (the session's), which must outlive the dialog.
+  CCredentialsDlg(SessionCredentials& credentials, CredentialStore* store, QWidget* parent = nullptr,
+                  QStringList selected_macs = {});
 
   QLineEdit* UserEdit() const { return user_edit_; }
   QLineEdit* PasswordEdit() const { return password_edit_; }
@@ -43,7 +46,7 @@ class CCredentialsDlg : public QDialog {
 
   // At start: the stored default user name and password, unless the environment sets
   // them, and the credentials of single cameras.
-  static void LoadStoredCredentials(CredentialStore& store);
+  static void LoadStoredCredentials(CredentialStore& store, SessionCredentials& into);
   static bool EnvironmentOverrides();
   // The store key of a camera's password.
   static QString CameraKey(const QString& mac);
@@ -55,6 +58,7 @@ class CCredentialsDlg : public QDialog {
   void UseDefaultForSelected();
   bool StorePassword(const QString& key, const QString& password);
 
+  SessionCredentials& credentials_;
   CredentialStore* store_;
   QStringList selected_macs_;
   QRadioButton* default_scope_ = nullptr;

@@ -130,14 +130,23 @@ std::vector<int> CMainFrame::DefaultToolBarCommands() {
   return out;
 }
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : CMainFrame(nullptr, parent) {}
+
+CMainFrame::CMainFrame(CameraSession& session, QWidget* parent) : CMainFrame(&session, parent) {}
+
+CMainFrame::CMainFrame(CameraSession* session, QWidget* parent) : QMainWindow(parent) {
+  if (!session) {
+    own_session_ = std::make_unique<CameraSession>();
+    session = own_session_.get();
+  }
+  session_ = session;
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(FrameTitle());
   setWindowIcon(QIcon(QStringLiteral(":/orvandel.svg")));
   setAttribute(Qt::WA_DeleteOnClose, false);
   messenger_ = new UiMessenger(this);
   credential_store_ = std::make_unique<KeychainCredentialStore>();
-  CCredentialsDlg::LoadStoredCredentials(*credential_store_);
+  CCredentialsDlg::LoadStoredCredentials(*credential_store_, session_->Credentials());
   banner_ = RenderBanner(devicePixelRatioF());
 
   // Toolbars and the pane may dock on any side the kit allows; the pane itself left/right.
@@ -382,7 +391,7 @@ void CMainFrame::EditDeviceCredentials() {
         macs.append(QString::fromStdString(FormatMac(record->mac)));
     }
   macs.removeDuplicates();
-  CCredentialsDlg dialog(credential_store_.get(), this, macs);
+  CCredentialsDlg dialog(session_->Credentials(), credential_store_.get(), this, macs);
   dialog.exec();
 }
 
@@ -434,12 +443,12 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
     mode = range.unicast ? 1 : 0;
     from = range.start;
     to = range.end;
-    engine_.SetRangePorts(range.ports);
-    engine_.SetProtocols(config_pane_->Protocols());
+    session_->Engine().SetRangePorts(range.ports);
+    session_->Engine().SetProtocols(config_pane_->Protocols());
   }
-  if (!engine_.StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
+  if (!session_->Engine().StartDiscovery(mode, from, to, full_info, retry_count, this)) return;
 
-  CDiscoveryDlg dialog(title, &engine_, banner_, full_info, retry_count, this);
+  CDiscoveryDlg dialog(title, &session_->Engine(), banner_, full_info, retry_count, this);
   bool over = false;
   connect(&dialog, &CDiscoveryDlg::DiscoveryOver, this, [&over] { over = true; });
   progress_dialog_ = &dialog;
@@ -452,7 +461,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   // in the status bar until the next message.
   if (over && !shut_down_ && status_bar_) {
     QStringList notes;
-    for (const std::string& note : DiscoveryLimitNotes(engine_.Stats(), retry_count))
+    for (const std::string& note : DiscoveryLimitNotes(session_->Engine().Stats(), retry_count))
       notes << QString::fromStdString(note);
     if (!notes.isEmpty()) {
       notes.front()[0] = notes.front()[0].toUpper();
@@ -469,8 +478,7 @@ void CMainFrame::OnRetryDiscovery(int full_info, int retry_count) {
 
 bool CMainFrame::IsNewCamera(const CameraRecord& record) {
   if (messenger_->IsCancelled()) return false;
-  std::lock_guard<std::mutex> lock(record_lock_);
-  return !known_.Contains(record);
+  return !session_->Cameras().Contains(record);
 }
 
 bool CMainFrame::DeliverCamera(CameraRecord* record) {
@@ -491,11 +499,7 @@ void CMainFrame::PassStarted(int pass) {
 bool CMainFrame::OnCameraFound(CameraRecord* record) {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_ || !record) return false;
-  {
-    std::lock_guard<std::mutex> lock(record_lock_);
-    records_.emplace_back(record);
-    known_.Add(*record);
-  }
+  session_->Cameras().Add(record);
   if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
   ThrottlePainting();
   if (view_) {
@@ -523,7 +527,7 @@ void CMainFrame::OnPassStarted(int pass) {
 void CMainFrame::OnDiscoveryOver() {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
-  engine_.StopDiscovery();
+  session_->Engine().StopDiscovery();
   if (view_ && view_->List()) {
     view_->List()->Sort(0, true);
     view_->List()->WidenCutColumns();
@@ -537,31 +541,15 @@ void CMainFrame::ThrottlePainting() {
   paint_throttle_->start();
 }
 
-size_t CMainFrame::RecordCount() {
-  std::lock_guard<std::mutex> lock(record_lock_);
-  return records_.size();
-}
+size_t CMainFrame::RecordCount() { return session_->Cameras().Count(); }
 
-std::vector<CameraRecord*> CMainFrame::Records() {
-  std::lock_guard<std::mutex> lock(record_lock_);
-  std::vector<CameraRecord*> out;
-  out.reserve(records_.size());
-  for (const CameraRecordPtr& record : records_) out.push_back(record.get());
-  return out;
-}
+std::vector<CameraRecord*> CMainFrame::Records() { return session_->Cameras().Records(); }
 
 void CMainFrame::DeleteRecords() {
   // The pane may still show one of these; it must not take a new record at the same
   // address for the same camera.
   if (config_pane_) config_pane_->ForgetShownCamera();
-  std::vector<CameraRecordPtr> doomed;
-  {
-    std::lock_guard<std::mutex> lock(record_lock_);
-    doomed.swap(records_);
-    known_.Clear();
-  }
-  // Front to back, outside the lock.
-  for (CameraRecordPtr& record : doomed) record.reset();
+  session_->Cameras().Clear();
 }
 
 // ---- shutdown -----------------------------------------------------------------------
@@ -638,7 +626,7 @@ void CMainFrame::Shutdown() {
   // Release every engine or job thread blocked on the UI thread before joining them.
   messenger_->CancelSends();
   if (view_) view_->StopBatch();
-  engine_.StopDiscovery();
+  session_->Engine().StopDiscovery();
   if (view_) view_->ClearCameras();
   DeleteRecords();
 }

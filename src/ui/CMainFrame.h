@@ -29,9 +29,9 @@
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/CameraIndex.h"
 #include "model/CameraRecord.h"
+#include "ops/CameraSession.h"
 #include "ui/CommandTarget.h"
 
 class QAction;
@@ -54,7 +54,10 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   Q_OBJECT
 
  public:
+  // A window on `session` (the app's), which must outlive it; without one the window makes
+  // a session of its own.
   explicit CMainFrame(QWidget* parent = nullptr);
+  explicit CMainFrame(CameraSession& session, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
   // "Orvandel v<file version>" when the executable's version block reads, else "Orvandel".
@@ -113,7 +116,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   CAdvDiscoveryToolbarButton* AdvDiscoveryButton() const { return adv_button_; }
   CDiscoveryDlg* ProgressDialog() const { return progress_dialog_; }
   const QPixmap& BannerImage() const { return banner_; }
-  DiscoveryEngine& Engine() { return engine_; }
+  DiscoveryEngine& Engine() { return session_->Engine(); }
   UiMessenger* Messenger() const { return messenger_; }
   size_t RecordCount();
   std::vector<CameraRecord*> Records();
@@ -133,6 +136,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // Where the cameras' password is kept (the desktop's secret store unless replaced).
   void SetCredentialStore(std::unique_ptr<CredentialStore> store);
   CredentialStore* GetCredentialStore() const { return credential_store_.get(); }
+  CameraSession& Session() { return *session_; }
 
   // Re-evaluates the enabled state of the commands (also run by a short idle timer).
   void UpdateCommandStates();
@@ -193,11 +197,11 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   bool first_shown_ = false;
   std::unique_ptr<class ModalCloseFilter> close_filter_;
 
-  std::mutex record_lock_;
-  std::vector<CameraRecordPtr> records_;  // arrival order; owns the records
-  CameraIndex known_;                     // the identities of records_, for IsNewCamera
-
-  DiscoveryEngine engine_{HttpQueries()};  // declared last: destroyed (and stopped) first
+  CMainFrame(CameraSession* session, QWidget* parent);
+  // The records, the engine and the credentials live in the session. Its engine is stopped
+  // by Shutdown (from the destructor) before anything of the window goes.
+  CameraSession* session_ = nullptr;
+  std::unique_ptr<CameraSession> own_session_;  // when the window made its own
 };
 
 }  // namespace orv

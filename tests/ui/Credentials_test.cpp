@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "MemoryCredentialStore.h"
 #include "model/CameraRecord.h"
@@ -33,11 +34,14 @@ namespace {
 
 using MemoryStore = orv::test::MemoryCredentialStore;
 
+// Each test's own credentials, as a session holds them.
+std::unique_ptr<orv::SessionCredentials> credentials;
+
 // What a request to the camera with this MAC address sends.
 orv::DeviceCredentials ForMac(const uint8_t (&mac)[6]) {
   orv::CameraRecord camera;
   std::copy(mac, mac + 6, camera.mac);
-  return orv::CredentialsForCamera(camera);
+  return credentials->For(camera);
 }
 
 QSettings AppSettings() { return QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
@@ -57,8 +61,7 @@ class CredentialsTest : public QObject {
     ::unsetenv("ORVANDEL_USER");
     ::unsetenv("ORVANDEL_PASSWORD");
     AppSettings().clear();
-    orv::SetDeviceCredentials(orv::DefaultDeviceCredentials());
-    orv::ClearAllCameraCredentials();
+    credentials = std::make_unique<orv::SessionCredentials>(orv::DefaultDeviceCredentials());
     MessageBox::ClearShown();
   }
 
@@ -67,7 +70,7 @@ class CredentialsTest : public QObject {
   void entriesBecomeTheSettingAndThePasswordGoesOnlyToTheStore() {
     MemoryStore store;
     {
-      CCredentialsDlg dialog(&store);
+      CCredentialsDlg dialog(*credentials, &store);
       QCOMPARE(dialog.UserEdit()->text(), QString::fromStdString(orv::DefaultDeviceCredentials().user));
       QCOMPARE(dialog.PasswordEdit()->text(), QString());
       QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
@@ -76,7 +79,7 @@ class CredentialsTest : public QObject {
       dialog.accept();
       QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
-    const orv::DeviceCredentials now = orv::GetDeviceCredentials();
+    const orv::DeviceCredentials now = credentials->Default();
     QCOMPARE(now.user, std::string("ops"));
     QCOMPARE(now.password, std::string("s3cr\u00E9t"));
     QCOMPARE(store.passwords[QStringLiteral("ops")], QStringLiteral("s3cr\u00E9t"));
@@ -91,17 +94,17 @@ class CredentialsTest : public QObject {
     QVERIFY(!content.contains("s3cr"));
 
     // Opened again: the password is not shown; left empty, it stays as it was.
-    CCredentialsDlg again(&store);
+    CCredentialsDlg again(*credentials, &store);
     QCOMPARE(again.UserEdit()->text(), QStringLiteral("ops"));
     QCOMPARE(again.PasswordEdit()->text(), QString());
     again.accept();
-    QCOMPARE(orv::GetDeviceCredentials().password, std::string("s3cr\u00E9t"));
+    QCOMPARE(credentials->Default().password, std::string("s3cr\u00E9t"));
   }
 
   void aStoreThatCannotKeepThePasswordIsSaidClearly() {
     MemoryStore store;
     store.broken = true;
-    CCredentialsDlg dialog(&store);
+    CCredentialsDlg dialog(*credentials, &store);
     dialog.UserEdit()->setText(QStringLiteral("night"));
     dialog.PasswordEdit()->setText(QStringLiteral("shift"));
     dialog.accept();
@@ -110,8 +113,8 @@ class CredentialsTest : public QObject {
         QStringLiteral("The password could not be stored in the desktop's secret store (no secret service).")));
     QVERIFY(!MessageBox::Shown()[0].text.contains(QStringLiteral("shift")));
     // Still used for this session.
-    QCOMPARE(orv::GetDeviceCredentials().user, std::string("night"));
-    QCOMPARE(orv::GetDeviceCredentials().password, std::string("shift"));
+    QCOMPARE(credentials->Default().user, std::string("night"));
+    QCOMPARE(credentials->Default().password, std::string("shift"));
   }
 
   void startUpLoadsTheStoreUnlessTheEnvironmentSetsThem() {
@@ -119,12 +122,12 @@ class CredentialsTest : public QObject {
     store.passwords[QStringLiteral("ops")] = QStringLiteral("kept");
     AppSettings().setValue(QStringLiteral("DeviceCredentials/user"), QStringLiteral("ops"));
     ::setenv("ORVANDEL_PASSWORD", "scripted", 1);
-    CCredentialsDlg::LoadStoredCredentials(store);
-    QCOMPARE(orv::GetDeviceCredentials().user, orv::DefaultDeviceCredentials().user);
+    CCredentialsDlg::LoadStoredCredentials(store, *credentials);
+    QCOMPARE(credentials->Default().user, orv::DefaultDeviceCredentials().user);
     ::unsetenv("ORVANDEL_PASSWORD");
-    CCredentialsDlg::LoadStoredCredentials(store);
-    QCOMPARE(orv::GetDeviceCredentials().user, std::string("ops"));
-    QCOMPARE(orv::GetDeviceCredentials().password, std::string("kept"));
+    CCredentialsDlg::LoadStoredCredentials(store, *credentials);
+    QCOMPARE(credentials->Default().user, std::string("ops"));
+    QCOMPARE(credentials->Default().password, std::string("kept"));
   }
 
   void selectedCamerasGetCredentialsOfTheirOwn() {
@@ -132,7 +135,7 @@ class CredentialsTest : public QObject {
     const uint8_t gate[6] = {0x02, 0, 0, 0, 0, 0x0a}, yard[6] = {0x02, 0, 0, 0, 0, 0x0b}, other[6] = {2, 0, 0, 0, 0, 1};
     const QStringList selected = {QStringLiteral("02:00:00:00:00:0a"), QStringLiteral("02:00:00:00:00:0B")};
     {
-      CCredentialsDlg dialog(&store, nullptr, selected);
+      CCredentialsDlg dialog(*credentials, &store, nullptr, selected);
       QVERIFY(dialog.DefaultScope()->isChecked());  // the default stays the first choice
       QVERIFY(!dialog.UseDefaultButton()->isEnabled());
       QTest::mouseClick(dialog.SelectedScope(), Qt::LeftButton);
@@ -146,7 +149,7 @@ class CredentialsTest : public QObject {
     QCOMPARE(ForMac(gate).user, std::string("yardop"));
     QCOMPARE(ForMac(yard).password, std::string("y4rd!"));
     QCOMPARE(ForMac(other).user, orv::DefaultDeviceCredentials().user);  // the others keep the default
-    QCOMPARE(orv::GetDeviceCredentials().user, orv::DefaultDeviceCredentials().user);
+    QCOMPARE(credentials->Default().user, orv::DefaultDeviceCredentials().user);
     QCOMPARE(store.passwords[QStringLiteral("camera:02:00:00:00:00:0A")], QStringLiteral("y4rd!"));
     // The settings hold which cameras have their own and the user names, never a password.
     QSettings settings = AppSettings();
@@ -159,14 +162,14 @@ class CredentialsTest : public QObject {
     QVERIFY(!content.contains("y4rd"));
 
     // At the next start they come back from the settings and the store.
-    orv::ClearAllCameraCredentials();
-    CCredentialsDlg::LoadStoredCredentials(store);
+    credentials->ClearAllCameras();
+    CCredentialsDlg::LoadStoredCredentials(store, *credentials);
     QCOMPARE(ForMac(yard).user, std::string("yardop"));
     QCOMPARE(ForMac(yard).password, std::string("y4rd!"));
 
     // Opened again for one of them: the camera's user is shown, never its password; the
     // button gives it back to the default.
-    CCredentialsDlg again(&store, nullptr, {QStringLiteral("02:00:00:00:00:0A")});
+    CCredentialsDlg again(*credentials, &store, nullptr, {QStringLiteral("02:00:00:00:00:0A")});
     QVERIFY(again.UseDefaultButton()->isEnabled());
     QTest::mouseClick(again.SelectedScope(), Qt::LeftButton);
     QCOMPARE(again.UserEdit()->text(), QStringLiteral("yardop"));
@@ -176,8 +179,8 @@ class CredentialsTest : public QObject {
     QCOMPARE(ForMac(yard).user, std::string("yardop"));
     QVERIFY(!store.passwords.count(QStringLiteral("camera:02:00:00:00:00:0A")) ||
             store.passwords[QStringLiteral("camera:02:00:00:00:00:0A")].isEmpty());
-    orv::ClearAllCameraCredentials();
-    CCredentialsDlg::LoadStoredCredentials(store);
+    credentials->ClearAllCameras();
+    CCredentialsDlg::LoadStoredCredentials(store, *credentials);
     QCOMPARE(ForMac(gate).user, orv::DefaultDeviceCredentials().user);
     QCOMPARE(ForMac(yard).user, std::string("yardop"));
   }

@@ -16,6 +16,13 @@
 namespace orv::cli {
 namespace {
 
+// The records as the CLI prints them: plain pointers into what a session holds.
+std::vector<CameraRecord*> Pointers(const std::vector<CameraRecordPtr>& records) {
+  std::vector<CameraRecord*> out;
+  for (const CameraRecordPtr& r : records) out.push_back(r.get());
+  return out;
+}
+
 std::vector<CameraRecordPtr> TwoCameras() {
   std::vector<CameraRecordPtr> cameras;
   for (const char* name : {"\xEC\xA0\x95\xEB\xAC\xB8", "Lobby"}) {  // "정문" (two wide characters), "Lobby"
@@ -32,7 +39,8 @@ std::vector<CameraRecordPtr> TwoCameras() {
 // In a terminal, Hangul takes two columns: the columns after a Hangul name must still line up.
 TEST(CliOutput, TableAlignsWideCharacters) {
   std::ostringstream out;
-  PrintCameras(out, OutputFormat::kTable, TwoCameras());
+  const auto two = TwoCameras();
+  PrintCameras(out, OutputFormat::kTable, Pointers(two));
   std::istringstream lines(out.str());
   std::string header, first, second;
   std::getline(lines, header);
@@ -45,7 +53,8 @@ TEST(CliOutput, TableAlignsWideCharacters) {
 
 TEST(CliOutput, TsvIsTheTextExportFormat) {
   std::ostringstream out;
-  PrintCameras(out, OutputFormat::kTsv, TwoCameras());
+  const auto two = TwoCameras();
+  PrintCameras(out, OutputFormat::kTsv, Pointers(two));
   EXPECT_EQ(out.str(),
             "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd "
             "Result\r\n"
@@ -87,7 +96,7 @@ TEST(CliOutput, TsvGuardsFormulasAsTheTextExportFile) {
     std::vector<CameraRecordPtr> cameras;
     cameras.push_back(Named(c.name));
     std::ostringstream out;
-    PrintCameras(out, OutputFormat::kTsv, cameras);
+    PrintCameras(out, OutputFormat::kTsv, Pointers(cameras));
     const std::string text = out.str();
     const size_t first = text.find("\r\n") + 2;
     const std::string row = text.substr(first, text.find("\r\n", first) - first);
@@ -110,7 +119,7 @@ TEST(CliOutput, TableEscapesBidiControls) {
   cameras.push_back(Named("gate\xE2\x80\xAEgpj.exe"));
   cameras.push_back(Named("\xE2\x81\xA7x\xE2\x80\x8F"));
   std::ostringstream out;
-  PrintCameras(out, OutputFormat::kTable, cameras);
+  PrintCameras(out, OutputFormat::kTable, Pointers(cameras));
   const std::string text = out.str();
   EXPECT_EQ(text.find("\xE2\x80\xAE"), std::string::npos) << text;
   EXPECT_NE(text.find("10.0.0.7  gate\\xe2\\x80\\xaegpj.exe    M"), std::string::npos) << text;

@@ -111,7 +111,8 @@ TEST(Netrc, RefusesAFifoWithoutWaiting) {
   const std::string path = std::string(dir) + "/netrc";
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   std::string error;
-  auto load = std::async(std::launch::async, [&] { return LoadNetrc(path, error); });
+  SessionCredentials credentials;
+  auto load = std::async(std::launch::async, [&] { return LoadNetrc(path, credentials, error); });
   if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);
@@ -121,7 +122,7 @@ TEST(Netrc, RefusesAFifoWithoutWaiting) {
   EXPECT_EQ(error, path + ": not a regular file (a FIFO); refused");
   ::unlink(path.c_str());
   error.clear();
-  EXPECT_FALSE(LoadNetrc(dir, error));  // a directory, likewise
+  EXPECT_FALSE(LoadNetrc(dir, credentials, error));  // a directory, likewise
   EXPECT_EQ(error, std::string(dir) + ": not a regular file (a directory); refused");
   ::rmdir(dir);
 }
@@ -134,33 +135,33 @@ TEST(Netrc, RefusesAFileOthersCanReadAndAppliesAPrivateOne) {
     std::ofstream out(path);
     out << "machine 10.9.8.7 login cam7 password pw7\nmachine 02:00:00:00:00:0B login cam11 password pw11\n";
   }
-  const DeviceCredentials before = GetDeviceCredentials();
+  SessionCredentials credentials(DeviceCredentials{"site", "site-pw"});
+  const DeviceCredentials before = credentials.Default();
   for (mode_t mode : {0644, 0640, 0604, 0660}) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     std::string error;
-    EXPECT_FALSE(LoadNetrc(path, error));
+    EXPECT_FALSE(LoadNetrc(path, credentials, error));
     EXPECT_NE(error.find("refused"), std::string::npos) << error;
-    EXPECT_FALSE(HasCameraCredentials("10.9.8.7"));
+    EXPECT_FALSE(credentials.HasCamera("10.9.8.7"));
   }
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   std::string error;
-  ASSERT_TRUE(LoadNetrc(path, error)) << error;
+  ASSERT_TRUE(LoadNetrc(path, credentials, error)) << error;
 
   CameraRecord by_address;
   CopyText(by_address.ip_address, "10.9.8.7");
-  EXPECT_EQ(CredentialsForCamera(by_address).user, "cam7");
-  EXPECT_EQ(CredentialsForCamera(by_address).password, "pw7");
+  EXPECT_EQ(credentials.For(by_address).user, "cam7");
+  EXPECT_EQ(credentials.For(by_address).password, "pw7");
   CameraRecord by_mac;  // MAC keys match in any case, before the address
   CopyText(by_mac.ip_address, "10.9.8.7");
   const uint8_t mac[6] = {2, 0, 0, 0, 0, 0x0b};
   std::copy(mac, mac + 6, by_mac.mac);
-  EXPECT_EQ(CredentialsForCamera(by_mac).user, "cam11");
+  EXPECT_EQ(credentials.For(by_mac).user, "cam11");
   CameraRecord other;
   CopyText(other.ip_address, "10.9.8.8");
-  EXPECT_EQ(CredentialsForCamera(other).user, before.user);
+  EXPECT_EQ(credentials.For(other).user, before.user);
 
-  ClearAllCameraCredentials();
   ::unlink(path.c_str());
   ::rmdir(dir);
 }

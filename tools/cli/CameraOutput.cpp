@@ -26,7 +26,7 @@ const char* AddressCheckText(int32_t trust) {
 
 namespace {
 
-void PrintJson(std::ostream& out, const std::vector<CameraRecordPtr>& cameras) {
+void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
   out << "[";
   for (size_t i = 0; i < cameras.size(); ++i) {
     const CameraRecord& r = *cameras[i];
@@ -96,7 +96,7 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
 
 }  // namespace
 
-void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecordPtr>& cameras,
+void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecord*>& cameras,
                   const std::vector<std::string>& results) {
   if (format == OutputFormat::kJson) {
     PrintJson(out, cameras);

@@ -12,7 +12,7 @@ namespace orv::cli {
 
 enum class OutputFormat { kTable, kTsv, kJson };
 
-void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecordPtr>& cameras,
+void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecord*>& cameras,
                   const std::vector<std::string>& results = {});
 
 // "ok", "other sender" (the reply came from another address than the one it names: no

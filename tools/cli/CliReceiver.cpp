@@ -6,23 +6,15 @@
 
 namespace orv::cli {
 
-CliReceiver::CliReceiver(std::function<void(int, size_t)> on_progress) : on_progress_(std::move(on_progress)) {}
+CliReceiver::CliReceiver(CameraList& cameras, std::function<void(int, size_t)> on_progress)
+    : on_progress_(std::move(on_progress)), cameras_(cameras) {}
 
-bool CliReceiver::IsNewCamera(const CameraRecord& record) {
-  std::lock_guard<std::mutex> lock(record_lock_);
-  return !known_.Contains(record);
-}
+bool CliReceiver::IsNewCamera(const CameraRecord& record) { return !cameras_.Contains(record); }
 
 bool CliReceiver::DeliverCamera(CameraRecord* record) {
   if (!record) return false;
-  size_t count;
-  {
-    std::lock_guard<std::mutex> lock(record_lock_);
-    records_.emplace_back(record);
-    known_.Add(*record);
-    count = records_.size();
-  }
-  if (on_progress_) on_progress_(pass_, count);
+  cameras_.Add(record);
+  if (on_progress_) on_progress_(pass_, cameras_.Count());
   return true;
 }
 
@@ -33,20 +25,11 @@ void CliReceiver::PassStarted(int pass) {
   if (on_progress_) on_progress_(pass, Count());
 }
 
-size_t CliReceiver::Count() {
-  std::lock_guard<std::mutex> lock(record_lock_);
-  return records_.size();
-}
+size_t CliReceiver::Count() { return cameras_.Count(); }
 
-std::vector<CameraRecordPtr> CliReceiver::TakeSortedRecords() {
-  std::vector<CameraRecordPtr> out;
-  {
-    std::lock_guard<std::mutex> lock(record_lock_);
-    out.swap(records_);
-    known_.Clear();
-  }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const CameraRecordPtr& a, const CameraRecordPtr& b) { return IpLess(*a, *b); });
+std::vector<CameraRecord*> CliReceiver::SortedRecords() {
+  std::vector<CameraRecord*> out = cameras_.Records();
+  std::stable_sort(out.begin(), out.end(), [](const CameraRecord* a, const CameraRecord* b) { return IpLess(*a, *b); });
   return out;
 }
 

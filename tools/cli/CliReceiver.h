@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "discovery/DiscoveryReceiver.h"
-#include "model/CameraIndex.h"
+#include "model/CameraList.h"
 #include "model/CameraRecord.h"
 
 namespace orv::cli {
@@ -17,22 +17,21 @@ namespace orv::cli {
 class CliReceiver : public DiscoveryReceiver {
  public:
   // `on_progress` is told the pass (0 between passes) and the number of cameras found.
-  explicit CliReceiver(std::function<void(int pass, size_t found)> on_progress = {});
+  // The cameras go into `cameras` (the session's), which must outlive the receiver.
+  explicit CliReceiver(CameraList& cameras, std::function<void(int pass, size_t found)> on_progress = {});
 
   bool IsNewCamera(const CameraRecord& record) override;
   bool DeliverCamera(CameraRecord* record) override;
   void CameraUpdated(CameraRecord* record) override;
   void PassStarted(int pass) override;
 
-  // Takes the records, sorted as the app's list is at the end of a discovery (by IP).
-  std::vector<CameraRecordPtr> TakeSortedRecords();
+  // The records, sorted as the app's list is at the end of a discovery (by IP).
+  std::vector<CameraRecord*> SortedRecords();
   size_t Count();
 
  private:
   std::function<void(int, size_t)> on_progress_;
-  std::mutex record_lock_;
-  std::vector<CameraRecordPtr> records_;
-  CameraIndex known_;  // the identities of records_, under record_lock_
+  CameraList& cameras_;
   std::atomic<int> pass_{0};
 };
 

@@ -180,8 +180,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   std::string error;
-  if (!LoadCliCredentials(o.discovery, error)) return usage(error);
-  auto records = RunCliDiscovery(o.discovery, err, error);
+  CameraSession session;
+  if (!LoadCliCredentials(o.discovery, session, error)) return usage(error);
+  auto records = RunCliDiscovery(session, o.discovery, err, error);
   if (!records) return cannot_run(error);
 
   std::vector<CameraRecord*> selected;

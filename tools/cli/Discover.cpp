@@ -120,12 +120,12 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
   return true;
 }
 
-bool LoadCliCredentials(const DiscoveryOptions& options, std::string& error) {
-  return options.netrc_file.empty() || LoadNetrc(options.netrc_file, error);
+bool LoadCliCredentials(const DiscoveryOptions& options, CameraSession& session, std::string& error) {
+  return options.netrc_file.empty() || LoadNetrc(options.netrc_file, session.Credentials(), error);
 }
 
-std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptions& options, std::ostream& progress,
-                                                            std::string& error) {
+std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session, const DiscoveryOptions& options,
+                                                          std::ostream& progress, std::string& error) {
   // Fail clearly when this process cannot make a socket at all (the engine would silently
   // skip every adapter).
   const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -140,7 +140,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   const bool terminal = &progress == &std::cerr && ::isatty(STDERR_FILENO) == 1;
   std::mutex progress_lock;
   int last_pass = 0;
-  CliReceiver receiver([&](int pass, size_t found) {
+  CliReceiver receiver(session.Cameras(), [&](int pass, size_t found) {
     std::lock_guard<std::mutex> lock(progress_lock);
     if (terminal) {
       if (options.unicast)
@@ -152,7 +152,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
     }
     if (pass > 0) last_pass = pass;
   });
-  DiscoveryEngine engine{HttpQueries()};
+  DiscoveryEngine& engine = session.Engine();
   engine.SetRangePorts(options.range_ports);
   engine.SetProtocols(options.protocols);
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
@@ -163,7 +163,7 @@ std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptio
   // Polled as the progress dialog polls: every 100 ms until nothing is left to do.
   while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   engine.StopDiscovery();
-  auto records = receiver.TakeSortedRecords();
+  auto records = receiver.SortedRecords();
   {
     std::lock_guard<std::mutex> lock(progress_lock);
     if (terminal) progress << "\r";
@@ -192,11 +192,12 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     }
   }
   std::string error;
-  if (!LoadCliCredentials(options, error)) {
+  CameraSession session;
+  if (!LoadCliCredentials(options, session, error)) {
     err << "orvandel-cli: " << error << "\n";
     return kExitUsage;
   }
-  auto records = RunCliDiscovery(options, err, error);
+  auto records = RunCliDiscovery(session, options, err, error);
   if (!records) {
     err << "orvandel-cli: " << error << "\n";
     return kExitNoDiscovery;

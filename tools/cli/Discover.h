@@ -10,6 +10,7 @@
 #include "CameraOutput.h"
 #include "discovery/DiscoveryEngine.h"
 #include "model/CameraRecord.h"
+#include "ops/CameraSession.h"
 
 namespace orv::cli {
 
@@ -34,14 +35,16 @@ struct DiscoveryOptions {
 bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options, bool& matched,
                           std::string& error);
 
-// Runs the discovery to its end, reporting progress to `progress`. nullopt with `error` set
-// when it could not run.
-// Reads the credentials file that --netrc / --netrc-file name, before anything is sent; false
-// with `error` set when it cannot be read or others may read it (a usage error: nothing done).
-bool LoadCliCredentials(const DiscoveryOptions& options, std::string& error);
+// Reads the credentials file that --netrc / --netrc-file name into the session's credentials,
+// before anything is sent; false with `error` set when it cannot be read or others may read
+// it (a usage error: nothing done).
+bool LoadCliCredentials(const DiscoveryOptions& options, CameraSession& session, std::string& error);
 
-std::optional<std::vector<CameraRecordPtr>> RunCliDiscovery(const DiscoveryOptions& options, std::ostream& progress,
-                                                            std::string& error);
+// Runs the discovery on the session's engine to its end, reporting progress to `progress`:
+// the cameras found (the session holds them), by address. nullopt with `error` set when it
+// could not run.
+std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session, const DiscoveryOptions& options,
+                                                          std::ostream& progress, std::string& error);
 
 int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

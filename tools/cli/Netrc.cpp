@@ -173,7 +173,7 @@ bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::st
   return true;
 }
 
-bool LoadNetrc(const std::string& path, std::string& error) {
+bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& error) {
   // Non-blocking: opening a FIFO for reading would wait for a writer, for ever. What is
   // read is a regular file (checked below), which never blocks.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -220,15 +220,15 @@ bool LoadNetrc(const std::string& path, std::string& error) {
     error = path + ": " + parse_error;
     return false;
   }
-  const DeviceCredentials fallback = GetDeviceCredentials();
+  const DeviceCredentials fallback = into.Default();
   for (const NetrcEntry& e : entries) {
     DeviceCredentials c = fallback;
     if (e.login) c.user = *e.login;
     if (e.password) c.password = *e.password;
     if (e.machine.empty())
-      SetDeviceCredentials(c);
+      into.SetDefault(c);
     else
-      SetCameraCredentials(e.machine, c);
+      into.SetCamera(e.machine, c);
   }
   return true;
 }

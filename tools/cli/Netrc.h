@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/DeviceCredentials.h"
+
 namespace orv::cli {
 
 struct NetrcEntry {
@@ -39,7 +41,7 @@ bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::st
 // Reads `path` (at most 1 MiB), checking its owner and permissions first, and applies its
 // entries: each machine's credentials become that camera's own, the default entry becomes
 // the default credentials. False with `error` set.
-bool LoadNetrc(const std::string& path, std::string& error);
+bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& error);
 
 // "$HOME/.netrc"; empty when HOME is not set.
 std::string DefaultNetrcPath();

@@ -17,7 +17,7 @@ bool Matches(const std::string& item, const CameraRecord& r) {
 
 }  // namespace
 
-bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>& records,
+bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& records,
                    std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
                    std::vector<CameraRecord*>* left_out) {
   selected.clear();
@@ -39,19 +39,19 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>
   std::set<const CameraRecord*> chosen;
   for (const std::string& i : items) {
     bool found = false;
-    for (const CameraRecordPtr& r : records) {
+    for (CameraRecord* r : records) {
       if (i == "all" && r->address_trust != ADDRESS_CONFIRMED) {
-        if (left_out) left_out->push_back(r.get());
+        if (left_out) left_out->push_back(r);
         found = true;
       } else if (i == "all" || Matches(i, *r)) {
-        chosen.insert(r.get());
+        chosen.insert(r);
         found = true;
       }
     }
     if (!found) unmatched.push_back(i);
   }
-  for (const CameraRecordPtr& r : records)
-    if (chosen.count(r.get())) selected.push_back(r.get());
+  for (CameraRecord* r : records)
+    if (chosen.count(r)) selected.push_back(r);
   return true;
 }
 

@@ -15,7 +15,7 @@ namespace orv::cli {
 
 // `selected` in the order of `records` (address order), each camera once. False when the
 // text is malformed (empty items, "all" among other items), with `error` set.
-bool SelectCameras(const std::string& select, const std::vector<CameraRecordPtr>& records,
+bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& records,
                    std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
                    std::vector<CameraRecord*>* left_out = nullptr);
 

@@ -1,0 +1,57 @@
+#include "model/CameraList.h"
+
+#include <unordered_map>
+
+namespace orv {
+
+void CameraList::Add(CameraRecord* record) {
+  if (!record) return;
+  std::shared_ptr<CameraRecord> owned(record);
+  std::lock_guard<std::mutex> lock(lock_);
+  known_.Add(*owned);
+  records_.push_back(std::move(owned));
+}
+
+bool CameraList::Contains(const CameraRecord& record) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return known_.Contains(record);
+}
+
+size_t CameraList::Count() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return records_.size();
+}
+
+std::vector<CameraRecord*> CameraList::Records() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  std::vector<CameraRecord*> out;
+  out.reserve(records_.size());
+  for (const auto& record : records_) out.push_back(record.get());
+  return out;
+}
+
+std::vector<std::shared_ptr<CameraRecord>> CameraList::Hold(const std::vector<CameraRecord*>& records) const {
+  std::vector<std::shared_ptr<CameraRecord>> out(records.size());
+  std::lock_guard<std::mutex> lock(lock_);
+  std::unordered_map<const CameraRecord*, const std::shared_ptr<CameraRecord>*> by_address;
+  by_address.reserve(records_.size());
+  for (const auto& held : records_) by_address.emplace(held.get(), &held);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto it = by_address.find(records[i]);
+    if (it != by_address.end()) out[i] = *it->second;
+  }
+  return out;
+}
+
+void CameraList::Clear() {
+  std::vector<std::shared_ptr<CameraRecord>> doomed;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    doomed.swap(records_);
+    known_.Clear();
+  }
+  // Front to back, outside the lock.
+  for (auto& record : doomed) record.reset();
+}
+
+}  // namespace orv

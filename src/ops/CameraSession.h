@@ -1,0 +1,45 @@
+#pragma once
+// What one user of Orvandel works with: the cameras found, the discovery engine that finds
+// them, the credentials that requests to them send and the table of the authentication
+// schemes they asked for. The app and the command-line tool each make one; each test makes
+// its own, so nothing of one leaks into the next. Nothing of it is process-wide.
+//
+// Threads and ownership:
+// - The owner is the thread that made the session (the UI thread, the CLI's main thread, a
+//   test); destruction is the owner's alone (checked), and the engine's owner rules apply to
+//   Engine() (its StartDiscovery and StopDiscovery are the owner's).
+// - Cameras(), Credentials() and Auth() guard themselves: any thread may use them.
+// - Destruction stops a running discovery first (the engine is the last member), then frees
+//   the records a batch does not still hold. Batch runs made on the session must end
+//   before it goes: they read its credentials and its authentication table.
+
+#include "base/Contract.h"
+#include "discovery/DiscoveryEngine.h"
+#include "http/DeviceQueries.h"
+#include "model/CameraList.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
+
+namespace orv {
+
+class CameraSession {
+ public:
+  CameraSession();
+  ~CameraSession();
+  CameraSession(const CameraSession&) = delete;
+  CameraSession& operator=(const CameraSession&) = delete;
+
+  CameraList& Cameras() { return cameras_; }
+  SessionCredentials& Credentials() { return ProcessCredentials(); }
+  AuthCache& Auth() { return AuthCache::Instance(); }
+  CameraQueries& Queries() { return queries_; }
+  DiscoveryEngine& Engine() { return engine_; }
+
+ private:
+  ThreadOwner owner_;
+  CameraList cameras_;
+  HttpCameraQueries queries_;
+  DiscoveryEngine engine_{queries_};  // last: destroyed (and stopped) first
+};
+
+}  // namespace orv
