@@ -25,26 +25,39 @@
 
 namespace orv {
 
-inline constexpr int32_t ORIGIN_BROADCAST = 0;
-inline constexpr int32_t ORIGIN_UNICAST = 1;
-inline constexpr int32_t ORIGIN_ONVIF = 2;  // found by WS-Discovery only; commands use ONVIF
+// How a camera was found, and so which protocols its commands speak (ops/ProtocolRegistry).
+// The values are those of the CLI's JSON "origin".
+enum class Origin : int32_t {
+  kBroadcast = 0,  // a port-4079 discovery reply
+  kUnicast = 1,    // a range scan's HTTP probe
+  kOnvif = 2,      // WS-Discovery only; commands use ONVIF
+};
 
 // How a camera was found (bits of CameraRecord::found_by).
 inline constexpr uint32_t kFoundByBroadcast = 1;  // the port-4079 discovery reply
 inline constexpr uint32_t kFoundByOnvif = 2;      // a WS-Discovery ProbeMatch
 inline constexpr uint32_t kFoundByRange = 4;      // a unicast range scan
 
-// How far the address that a broadcast reply names can be trusted; the engine decides it
-// from the reply's source. Whoever answers discovery names an address of its choice, and
+// How far the address that a discovery answer names can be trusted; the engine decides it
+// from the answer's source. Whoever answers discovery names an address of its choice, and
 // requests to a camera carry the camera password.
-inline constexpr int32_t ADDRESS_CONFIRMED = 0;    // the reply came from that address
-inline constexpr int32_t ADDRESS_UNCONFIRMED = 1;  // it came from another host: listed and marked, but
-                                                   // no request goes there until the user picks it
-inline constexpr int32_t ADDRESS_NEVER = 2;        // loopback, multicast, broadcast, 0.0.0.0 or this PC's
-                                                   // own: never contacted
+enum class AddressTrust : int32_t {
+  kConfirmed = 0,    // the answer came from that address
+  kUnconfirmed = 1,  // it came from another host: listed and marked, but no request goes
+                     // there until the user picks it
+  kNever = 2,        // loopback, multicast, broadcast, 0.0.0.0 or this PC's own: never contacted
+};
+
+// The older spellings, until every caller uses the enums' own.
+inline constexpr Origin ORIGIN_BROADCAST = Origin::kBroadcast;
+inline constexpr Origin ORIGIN_UNICAST = Origin::kUnicast;
+inline constexpr Origin ORIGIN_ONVIF = Origin::kOnvif;
+inline constexpr AddressTrust ADDRESS_CONFIRMED = AddressTrust::kConfirmed;
+inline constexpr AddressTrust ADDRESS_UNCONFIRMED = AddressTrust::kUnconfirmed;
+inline constexpr AddressTrust ADDRESS_NEVER = AddressTrust::kNever;
 
 struct CameraRecord {
-  int32_t origin = ORIGIN_BROADCAST;
+  Origin origin = Origin::kBroadcast;
   int32_t probe_attempts = 0;
   int32_t full_info = 0;
   char local_address[16] = {};
@@ -64,7 +77,7 @@ struct CameraRecord {
   char location[64] = {};         // ONVIF location scope
   uint16_t probe_ports[8] = {};   // unicast probe: the ports to try in order (0 ends; none: http_port)
   std::atomic<uint32_t> found_by{0};
-  int32_t address_trust = ADDRESS_CONFIRMED;
+  AddressTrust address_trust = AddressTrust::kConfirmed;
   char reply_source[16] = {};  // a broadcast reply's source address (dotted); else empty
   std::atomic<int32_t> busy{0};
 };

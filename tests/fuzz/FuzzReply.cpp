@@ -20,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(strnlen(record->ip_address, sizeof record->ip_address) < sizeof record->ip_address);
   FUZZ_CHECK(std::strlen(record->mac_text) == 17);
   const uint32_t claimed = orv::ParseDottedNet(record->ip_address);
-  const int32_t trust = orv::ClaimedAddressTrust(claimed, claimed, record->subnet_mask, {"192.168.77.1"});
-  FUZZ_CHECK(trust >= orv::ADDRESS_CONFIRMED && trust <= orv::ADDRESS_NEVER);
+  const orv::AddressTrust trust = orv::ClaimedAddressTrust(claimed, claimed, record->subnet_mask, {"192.168.77.1"});
+  FUZZ_CHECK(trust == orv::AddressTrust::kConfirmed || trust == orv::AddressTrust::kUnconfirmed ||
+             trust == orv::AddressTrust::kNever);
   const uint32_t host = orv::NetToHost(claimed);
-  if ((host >> 24) == 127 || host == 0 || (host >> 28) >= 0xE) FUZZ_CHECK(trust == orv::ADDRESS_NEVER);
+  if ((host >> 24) == 127 || host == 0 || (host >> 28) >= 0xE) FUZZ_CHECK(trust == orv::AddressTrust::kNever);
   orv::CameraIndex index;
   FUZZ_CHECK(index.Add(*record));
   FUZZ_CHECK(index.Contains(*record));

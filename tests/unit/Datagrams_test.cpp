@@ -119,7 +119,7 @@ TEST(Datagrams, ClaimedAddressTrust) {
     const char* claimed;
     const char* source;
     const char* mask;
-    int32_t trust;
+    AddressTrust trust;
   };
   const std::set<std::string> own = {"192.168.77.1", "10.0.0.1"};
   for (const Case& c : {Case{"192.168.77.20", "192.168.77.20", "255.255.255.0", ADDRESS_CONFIRMED},

@@ -38,7 +38,7 @@ class Recorder : public CommandReceiver, public CommandLogReceiver {
   std::mutex lock_;
 };
 
-CameraRecordPtr Camera(uint16_t port, int32_t origin = ORIGIN_UNICAST) {
+CameraRecordPtr Camera(uint16_t port, Origin origin = Origin::kUnicast) {
   CameraRecordPtr r = CreateCameraRecord();
   r->origin = origin;
   CopyText(r->ip_address, "127.0.0.1");

@@ -13,15 +13,16 @@ namespace orv::cli {
 
 std::string JsonEscape(const std::string& text) { return JsonStringContent(text); }
 
-const char* AddressCheckText(int32_t trust) {
+const char* AddressCheckText(AddressTrust trust) {
   switch (trust) {
-    case ADDRESS_UNCONFIRMED:
+    case AddressTrust::kUnconfirmed:
       return "other sender";
-    case ADDRESS_NEVER:
+    case AddressTrust::kNever:
       return "never";
-    default:
-      return "ok";
+    case AddressTrust::kConfirmed:
+      break;
   }
+  return "ok";
 }
 
 namespace {
@@ -34,7 +35,7 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
       out << "\"" << key << "\": \"" << JsonEscape(value) << "\"" << (last ? "" : ", ");
     };
     out << (i ? ",\n " : "\n ") << "{";
-    out << "\"origin\": " << r.origin << ", ";
+    out << "\"origin\": " << static_cast<int>(r.origin) << ", ";
     str("local_address", r.local_address);
     str("name", r.name);
     str("model", r.model);

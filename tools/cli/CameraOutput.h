@@ -17,7 +17,7 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
 
 // "ok", "other sender" (the reply came from another address than the one it names: no
 // request unless the user names it) or "never" (an address that is never contacted).
-const char* AddressCheckText(int32_t trust);
+const char* AddressCheckText(AddressTrust trust);
 
 // A JSON string's content: always valid UTF-8 (U+FFFD for other bytes), controls escaped.
 std::string JsonEscape(const std::string& text);

@@ -71,7 +71,7 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* loca
   return rec;
 }
 
-int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own) {
+AddressTrust ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own) {
   const uint32_t a = NetToHost(claimed);
   const uint32_t m = NetToHost(mask);
   const bool never = a == 0 || (a >> 24) == 127 || (a >> 28) >= 0xE ||  // 0.0.0.0, loopback, multicast and above

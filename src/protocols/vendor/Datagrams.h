@@ -45,7 +45,7 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const cha
 // The trust (ADDRESS_*) of the address `claimed` that a reply from `source` names; `mask`
 // is the reply's subnet mask, `own` the PC's adapter addresses (dotted). All in network
 // order.
-int32_t ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
+AddressTrust ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
 // Marks a parsed reply by its sender `source` (network order): `reply_source`, and the trust
 // of the address it names (its own mask and `own` as for ClaimedAddressTrust). Discovery
 // and the check after a command judge a reply by this one rule.
