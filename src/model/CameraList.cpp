@@ -1,5 +1,6 @@
 #include "model/CameraList.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace orv {
@@ -8,6 +9,7 @@ void CameraList::Add(CameraRecord* record) {
   if (!record) return;
   std::shared_ptr<CameraRecord> owned(record);
   std::lock_guard<std::mutex> lock(lock_);
+  owned->id = ++last_id_;
   known_.Add(*owned);
   records_.push_back(std::move(owned));
 }
@@ -15,6 +17,15 @@ void CameraList::Add(CameraRecord* record) {
 bool CameraList::Contains(const CameraRecord& record) const {
   std::lock_guard<std::mutex> lock(lock_);
   return known_.Contains(record);
+}
+
+std::shared_ptr<CameraRecord> CameraList::Find(CameraId id) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  // Ids grow in arrival order.
+  const auto it =
+      std::lower_bound(records_.begin(), records_.end(), id,
+                       [](const std::shared_ptr<CameraRecord>& r, CameraId wanted) { return r->id < wanted; });
+  return it != records_.end() && (*it)->id == id ? *it : nullptr;
 }
 
 size_t CameraList::Count() const {

@@ -27,8 +27,10 @@ class CameraList {
   CameraList(const CameraList&) = delete;
   CameraList& operator=(const CameraList&) = delete;
 
-  // Takes `record` (released by the caller); null is ignored.
+  // Takes `record` (released by the caller) and gives it its id; null is ignored.
   void Add(CameraRecord* record);
+  // The record of `id`, held; null when the list no longer holds it.
+  std::shared_ptr<CameraRecord> Find(CameraId id) const;
   // Whether a record of the same camera is in the list (IsSameCamera's identity).
   bool Contains(const CameraRecord& record) const;
   size_t Count() const;
@@ -43,6 +45,7 @@ class CameraList {
   mutable std::mutex lock_;
   std::vector<std::shared_ptr<CameraRecord>> records_;  // lock_
   CameraIndex known_;                                   // lock_
+  CameraId last_id_ = 0;                                // lock_
 };
 
 }  // namespace orv

@@ -56,7 +56,12 @@ inline constexpr AddressTrust ADDRESS_CONFIRMED = AddressTrust::kConfirmed;
 inline constexpr AddressTrust ADDRESS_UNCONFIRMED = AddressTrust::kUnconfirmed;
 inline constexpr AddressTrust ADDRESS_NEVER = AddressTrust::kNever;
 
+// A camera's name within its session: given by the session's list when it takes the
+// record, never reused by that list; 0 for a record no list holds.
+using CameraId = uint64_t;
+
 struct CameraRecord {
+  CameraId id = 0;
   Origin origin = Origin::kBroadcast;
   int32_t probe_attempts = 0;
   int32_t full_info = 0;
