@@ -39,9 +39,9 @@
 
 #include "base/Contract.h"
 #include "base/WorkerPool.h"
-#include "http/CommandCheck.h"
-#include "http/DeviceCommands.h"
 #include "model/CameraRecord.h"
+#include "ops/CommandCheck.h"
+#include "ops/DeviceCommands.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -65,8 +65,8 @@ struct BatchPlan {
 
 // What one camera's job told.
 struct BatchCameraOutcome {
-  bool reported = false;  // its result arrived
-  int result = 0;         // as CommandReceiver::CommandFinished
+  bool reported = false;                        // its result arrived
+  CommandResult result = CommandResult::kFail;  // as CommandReceiver::CommandFinished
   std::optional<AddressChange> moved;
   std::optional<CheckResult> check;
   std::string log;  // HttpCommand: the command log, whole
@@ -94,11 +94,11 @@ class BatchObserver {
   // An acknowledged set-IP by datagram or over ONVIF; comes before the camera's result.
   virtual void CameraMoved(size_t index, CameraRecord* camera, const AddressChange& change);
   // A checking job: its command succeeded with `result` and the check begins.
-  virtual void CheckStarted(size_t index, CameraRecord* camera, int result);
+  virtual void CheckStarted(size_t index, CameraRecord* camera, CommandResult result);
   // What the check found; the camera's result follows.
   virtual void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check);
   // The camera's last call: its result and, for HttpCommand, its log.
-  virtual void CameraResult(size_t index, CameraRecord* camera, int result, const std::string& log);
+  virtual void CameraResult(size_t index, CameraRecord* camera, CommandResult result, const std::string& log);
   // Every job has returned.
   virtual void BatchEnded(const BatchSummary& summary);
 };
@@ -142,7 +142,7 @@ class BatchRun {
   void Moved(size_t index, CameraRecord* camera, AddressChange change);
   void Checked(size_t index, CameraRecord* camera, CheckResult check);
   void Logged(size_t index, std::string log);
-  void Finished(size_t index, CameraRecord* camera, int result);
+  void Finished(size_t index, CameraRecord* camera, CommandResult result);
   BatchSummary SummaryLocked() const;
 
   const BatchPlan plan_;

@@ -40,7 +40,7 @@
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {

@@ -17,10 +17,10 @@
 #include "TestReceiver.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -31,18 +31,18 @@ struct Site {
   const char* extra;
   const char* user;  // the camera's own account; nullptr: the default one
   const char* password;
-  int result;  // of a reboot
+  CommandResult result;  // of a reboot
 };
 
 // The mixed site of the field, in address order.
 const Site kSite[] = {
-    {"auth=basic", nullptr, nullptr, 1},
-    {"auth=digest algorithm=MD5", "md5op", "md5-secret", 1},
-    {"auth=digest algorithm=SHA-256 nonce-uses=2", "shaop", "sha-secret", 1},
-    {"auth=digest algorithm=MD5", nullptr, nullptr, kResultUnauthorized},  // its password is not ours
-    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", 1},         // takes Basic: stays Basic
-    {"auth=digest algorithm=MD5-sess qop=none", "old", "old-secret", 1},
-    {"auth=digest algorithm=MD5,SHA-256-sess challenge=one-line", "sess", "sess-secret", 1},
+    {"auth=basic", nullptr, nullptr, CommandResult::kSuccess},
+    {"auth=digest algorithm=MD5", "md5op", "md5-secret", CommandResult::kSuccess},
+    {"auth=digest algorithm=SHA-256 nonce-uses=2", "shaop", "sha-secret", CommandResult::kSuccess},
+    {"auth=digest algorithm=MD5", nullptr, nullptr, CommandResult::kUnauthorized},        // its password is not ours
+    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", CommandResult::kSuccess},  // takes Basic: stays Basic
+    {"auth=digest algorithm=MD5-sess qop=none", "old", "old-secret", CommandResult::kSuccess},
+    {"auth=digest algorithm=MD5,SHA-256-sess challenge=one-line", "sess", "sess-secret", CommandResult::kSuccess},
 };
 constexpr size_t kWrong = 3;
 // The cameras that ask for Digest, and the algorithm each is answered with.
@@ -86,8 +86,8 @@ class AuthLab : public ::testing::Test {
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
   // One job of `kind` per camera, in address order, as a batch of the app does.
-  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
-                                      int32_t length = 0) {
+  std::map<std::string, CommandResult> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
+                                                int32_t length = 0) {
     std::vector<CameraRecord*> cameras;
     for (size_t i = 0; i < cameras_.size(); ++i) cameras.push_back(Record(i));
     return RunLabBatch(cameras, kind, results, data, length);
@@ -149,7 +149,9 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
   got = RunBatch(CommandKind::HttpCommand, http, command.c_str(), static_cast<int32_t>(command.size()));
   const auto logs = http.Logs();
   for (size_t i = 0; i < cameras_.size(); ++i) {
-    EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result == 1 ? 200 : kResultUnauthorized) << kSite[i].extra;
+    EXPECT_EQ(got.at(cameras_[i].ip),
+              kSite[i].result == CommandResult::kSuccess ? CommandResult::kHttpOk : CommandResult::kUnauthorized)
+        << kSite[i].extra;
   }
   ExpectNoBasicAfterTheChallenge();
   EXPECT_EQ(logs.at(cameras_[kWrong].ip),
@@ -211,7 +213,8 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--netrc-file", netrc, "--select", all, "--yes"}, &out), 1);
   std::string expected;
   for (size_t i = 0; i < cameras_.size(); ++i)
-    expected += cameras_[i].ip + "\t" + (kSite[i].result == 1 ? "Success" : "Unauthorized") + "\n";
+    expected +=
+        cameras_[i].ip + "\t" + (kSite[i].result == CommandResult::kSuccess ? "Success" : "Unauthorized") + "\n";
   EXPECT_EQ(out, expected);
   ExpectNoBasicAfterTheChallenge();
   // No password reaches the output or the simulator's log.

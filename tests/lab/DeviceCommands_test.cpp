@@ -1,6 +1,6 @@
 // Device commands against simulated cameras found by a quick discovery, and the
 // command-line tool's device commands as a separate process.
-#include "http/DeviceCommands.h"
+#include "ops/DeviceCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "base/Ipv4.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -67,8 +67,8 @@ class CommandLab : public ::testing::Test {
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
   // One job of `kind` per camera, in address order, as a batch of the app does.
-  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
-                                      int32_t length = 0) {
+  std::map<std::string, CommandResult> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
+                                                int32_t length = 0) {
     std::vector<CameraRecord*> cameras;
     for (size_t i = 0; i < cameras_.size(); ++i) cameras.push_back(Record(i));
     return RunLabBatch(cameras, kind, results, data, length);
@@ -100,9 +100,12 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   const auto got = RunBatch(k.kind, results, k.kind == CommandKind::HttpCommand ? command.c_str() : image.data(),
                             static_cast<int32_t>(image.size()));
   for (size_t i = 0; i < cameras_.size(); ++i) {
-    int expected = kModes[i].answers ? 1 : 0;
-    if (k.kind == CommandKind::HttpCommand) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
-    if (i == kRefusingMode) expected = kResultUnauthorized;
+    CommandResult expected = kModes[i].answers ? CommandResult::kSuccess : CommandResult::kFail;
+    if (k.kind == CommandKind::HttpCommand)
+      expected = kModes[i].answers ? CommandResult::kHttpOk
+                 : i == kFailMode  ? CommandResult::kHttpFail
+                                   : CommandResult::kNotAvailable;
+    if (i == kRefusingMode) expected = CommandResult::kUnauthorized;
     EXPECT_EQ(got.at(cameras_[i].ip), expected) << kModes[i].extra;
   }
   // What reached the cameras: the right request, with our account, and the whole image.
@@ -158,7 +161,7 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   job->new_mask = ParseDottedNet("255.255.255.0");
   job->new_gateway = ParseDottedNet(SubnetAddress(8, 1));
   RunCommandJob(job);
-  EXPECT_EQ(results.Wait(1).at(SubnetAddress(8, 200)), 1);
+  EXPECT_EQ(results.Wait(1).at(SubnetAddress(8, 200)), CommandResult::kSuccess);
   EXPECT_STREQ(camera->ip_address, SubnetAddress(8, 200).c_str());
   EXPECT_STREQ(camera->ip_mode, "static");
   // The camera's web server followed it: a command at the new address succeeds.
@@ -169,7 +172,7 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   Results second;
   reboot->receiver = &second;
   RunCommandJob(reboot);
-  EXPECT_EQ(second.Wait(1).at(SubnetAddress(8, 200)), 1);
+  EXPECT_EQ(second.Wait(1).at(SubnetAddress(8, 200)), CommandResult::kSuccess);
 }
 
 TEST_F(CommandLab, CliRebootsTheSelectionAndReportsEachCamera) {

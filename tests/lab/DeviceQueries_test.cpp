@@ -1,6 +1,6 @@
 // Full discovery and unicast discovery against simulated cameras whose web servers behave,
 // misbehave or stay silent, in namespaces of the test's own.
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 
 #include <gtest/gtest.h>
 

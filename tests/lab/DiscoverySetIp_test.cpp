@@ -11,7 +11,7 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {

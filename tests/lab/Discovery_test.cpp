@@ -10,8 +10,8 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "net/Adapters.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {

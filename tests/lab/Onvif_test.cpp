@@ -16,11 +16,11 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "net/UdpSocket.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/onvif/OnvifDevice.h"
 #include "protocols/onvif/OnvifXml.h"
 
@@ -115,15 +115,16 @@ TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
 class OnvifResults : public CommandReceiver {
  public:
   void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord*, int result) override {
+  void CommandFinished(CameraRecord*, CommandResult result) override {
     std::lock_guard<std::mutex> lock(lock_);
     results_.push_back(result);
     cv_.notify_all();
   }
-  int Wait() {
+  // The last result; none within 30 s reads as "none".
+  std::string Wait() {
     std::unique_lock<std::mutex> lock(lock_);
     cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !results_.empty(); });
-    const int r = results_.empty() ? -1 : results_.back();
+    const std::string r = results_.empty() ? "none" : ResultText(results_.back());
     results_.clear();
     return r;
   }
@@ -131,7 +132,7 @@ class OnvifResults : public CommandReceiver {
  private:
   std::mutex lock_;
   std::condition_variable cv_;
-  std::vector<int> results_;
+  std::vector<CommandResult> results_;
 };
 
 // The commands on a camera found by ONVIF alone go to its device service.
@@ -154,7 +155,7 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
     job->data = image.data();
     job->data_length = static_cast<int32_t>(image.size());
     RunCommandJob(job.release());
-    return ResultText(kind, results.Wait());
+    return results.Wait();
   };
   auto last_action = [&] {
     const auto lines = LogLines(net_->log_path, "onvif ");
@@ -303,9 +304,10 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
     const onvif::CallResult queried = onvif::QueryDevice(camera);
     EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : onvif::CallResult::kUnauthorized);
     EXPECT_EQ(std::string(camera.model).empty(), !devices[i].accepted);
-    EXPECT_EQ(onvif::SystemReboot(camera, nullptr), devices[i].accepted);
+    EXPECT_EQ(onvif::SystemReboot(MakeTarget(camera, nullptr)), devices[i].accepted);
     const auto before_upload = requests(i).size();
-    EXPECT_EQ(onvif::UpgradeFirmware(camera, image.data(), image.size(), 10000, nullptr), devices[i].accepted);
+    EXPECT_EQ(onvif::UpgradeFirmware(MakeTarget(camera, nullptr), image.data(), image.size(), 10000),
+              devices[i].accepted);
     const auto lines = requests(i);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(LogField(lines[0], "scheme"), "none");

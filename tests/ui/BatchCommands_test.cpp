@@ -538,14 +538,14 @@ class BatchCommandsTest : public QObject {
     auto frame = FoundFrame();
     QVERIFY(frame);
     CCameraListCtrl* list = frame->View()->List();
-    frame->View()->OnCommandResult(list->RecordAt(0), 1);
+    frame->View()->OnCommandResult(list->RecordAt(0), orv::CommandResult::kSuccess);
     QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
     QCOMPARE(frame->View()->OutstandingJobs(), 0);  // never below zero
     QTest::qWait(60);
     QVERIFY(MessageBox::Shown().empty());
-    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 200), std::string("HTTP Status OK (200)"));
-    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 1), std::string("FAIL"));
-    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 0), std::string("Not Available"));
+    QCOMPARE(orv::ResultText(orv::CommandResult::kHttpOk), std::string("HTTP Status OK (200)"));
+    QCOMPARE(orv::ResultText(orv::CommandResult::kHttpFail), std::string("FAIL"));
+    QCOMPARE(orv::ResultText(orv::CommandResult::kNotAvailable), std::string("Not Available"));
   }
 };
 

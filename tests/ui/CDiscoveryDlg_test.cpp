@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/ResourceIds.h"
 

@@ -30,8 +30,8 @@ class Journal : public BatchObserver {
     std::thread::id thread;
   };
   void CameraStarted(size_t index, CameraRecord*) override { Add("started", index, 0); }
-  void CameraResult(size_t index, CameraRecord*, int result, const std::string&) override {
-    Add("result", index, result);
+  void CameraResult(size_t index, CameraRecord*, CommandResult result, const std::string&) override {
+    Add("result", index, static_cast<int>(result));
   }
   void BatchEnded(const BatchSummary& summary) override {
     // Slow on purpose: Wait must not return before this call has.
@@ -106,7 +106,8 @@ TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().what, "ended");  // returned before Wait did, after every result
   EXPECT_EQ(journal.Count("ended"), 1u);
-  const int expected[] = {1, 1, 0, kResultUnauthorized, 0};
+  const CommandResult expected[] = {CommandResult::kSuccess, CommandResult::kSuccess, CommandResult::kFail,
+                                    CommandResult::kUnauthorized, CommandResult::kFail};
   for (size_t i = 0; i < cameras.size(); ++i) {
     size_t started = 0, results = 0;
     for (const auto& e : events) {
@@ -117,7 +118,7 @@ TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
       }
       if (e.what == "result") {
         ++results;
-        EXPECT_EQ(e.value, expected[i]) << i;
+        EXPECT_EQ(e.value, static_cast<int>(expected[i])) << i;
       }
     }
     EXPECT_EQ(started, 1u) << i;
@@ -185,7 +186,7 @@ TEST_F(SilentBatch, CancelEndsEveryJobAtOnceAndTheBatchOnce) {
   EXPECT_EQ(journal.Count("started"), cameras_.size());
   EXPECT_EQ(journal.Count("result"), cameras_.size());
   EXPECT_EQ(journal.Count("ended"), 1u);
-  for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(run.Outcome(i).result, 0) << i;
+  for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(run.Outcome(i).result, CommandResult::kFail) << i;
   const auto summaries = journal.Summaries();
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_TRUE(summaries[0].cancelled);

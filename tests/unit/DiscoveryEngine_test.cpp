@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/Ipv4.h"
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {

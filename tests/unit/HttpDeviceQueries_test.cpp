@@ -9,8 +9,8 @@
 #include "RecordingReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "net/HttpClient.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {

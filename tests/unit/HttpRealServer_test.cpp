@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "RecordingReceiver.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {
@@ -133,8 +133,8 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
 class Results : public CommandReceiver {
  public:
   void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord*, int r) override { results.push_back(r); }
-  std::vector<int> results;
+  void CommandFinished(CameraRecord*, CommandResult r) override { results.push_back(r); }
+  std::vector<CommandResult> results;
 };
 
 TEST_P(RealServerTest, QueriesAndCommands) {
@@ -181,7 +181,10 @@ TEST_P(RealServerTest, QueriesAndCommands) {
     }
     RunCommandJob(job);
   }
-  EXPECT_EQ(results.results, (std::vector<int>{1, 1, 1, 1, 1}));  // the free command's answer is FAIL
+  // The free command's answer is FAIL.
+  EXPECT_EQ(results.results,
+            (std::vector<CommandResult>{CommandResult::kSuccess, CommandResult::kSuccess, CommandResult::kSuccess,
+                                        CommandResult::kSuccess, CommandResult::kHttpFail}));
 
   CHttpClient client;
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
@@ -214,7 +217,7 @@ TEST_P(RealServerTest, WrongPasswordIsRefused) {
     job->data_length = static_cast<int32_t>(image.size());
     RunCommandJob(job);
   }
-  EXPECT_EQ(results.results, (std::vector<int>{kResultUnauthorized, kResultUnauthorized}));
+  EXPECT_EQ(results.results, (std::vector<CommandResult>{CommandResult::kUnauthorized, CommandResult::kUnauthorized}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Auth, RealServerTest,

@@ -30,8 +30,8 @@
 #include "NetLab.h"
 #include "ProcStatus.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "model/CameraIndex.h"
+#include "ops/DeviceQueries.h"
 
 namespace {
 

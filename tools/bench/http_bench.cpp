@@ -26,10 +26,10 @@
 #include "base/Ipv4.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "ops/BatchRun.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 namespace {
 
@@ -95,7 +95,9 @@ class Receiver : public orv::DiscoveryReceiver {
 // Counts the uploads that succeeded, on the batch's workers.
 class Results : public orv::BatchObserver {
  public:
-  void CameraResult(size_t, orv::CameraRecord*, int result, const std::string&) override { ok_ += result ? 1 : 0; }
+  void CameraResult(size_t, orv::CameraRecord*, orv::CommandResult result, const std::string&) override {
+    ok_ += result == orv::CommandResult::kSuccess ? 1 : 0;
+  }
   int Succeeded() const { return ok_; }
 
  private:

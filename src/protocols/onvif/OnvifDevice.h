@@ -21,6 +21,8 @@
 
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
+#include "protocols/CameraDriver.h"
 #include "protocols/onvif/OnvifXml.h"
 
 namespace orv::onvif {
@@ -38,8 +40,10 @@ struct SoapExchange {
 
 // POSTs `envelope` to `url`, authenticated on the transport as the device asks with
 // `credentials`; false when no whole response came back.
+// `auth_cache` (not owned; null: the client's own) is the table of the devices' schemes.
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out,
-              const std::atomic<bool>* cancel = nullptr, const DeviceCredentials& credentials = GetDeviceCredentials());
+              const std::atomic<bool>* cancel = nullptr, const DeviceCredentials& credentials = GetDeviceCredentials(),
+              AuthCache* auth_cache = &AuthCache::Instance());
 
 // Fills the record from GetDeviceInformation (model, serial number, firmware version) and
 // GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.
@@ -49,19 +53,17 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel = n
 // command's own account, whatever the record it fills says).
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials);
 
-// The device commands on an ONVIF camera's device service (`camera.device_service`),
-// each authenticated like QueryDevice; true when the device accepted the command. Every
-// request of one command carries the camera's account, also one that goes to its new
-// address.
-bool SystemReboot(const CameraRecord& camera, const std::atomic<bool>* cancel);
-bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* cancel);
+// The device commands on an ONVIF camera's device service (`target.device_service`), each
+// authenticated like QueryDevice with the target's account, cache and cancel flag; true
+// when the device accepted the command. Every request of one command carries the target's
+// account, also one that goes to its new address.
+bool SystemReboot(const DeviceTarget& target);
+bool FactoryDefaultHard(const DeviceTarget& target);
 // Static (`dhcp` false: address, mask, gateway in network order) or DHCP addressing of the
 // camera's first enabled interface; the gateway is set after the interface.
-bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway,
-                const std::atomic<bool>* cancel);
+bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway);
 // StartFirmwareUpgrade, then the image POSTed to the upload address the device returned
 // (which must be on the camera's own address).
-bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
-                     const std::atomic<bool>* cancel);
+bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms);
 
 }  // namespace orv::onvif

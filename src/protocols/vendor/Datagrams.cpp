@@ -86,18 +86,6 @@ void MarkReplyAddress(CameraRecord& reply, uint32_t source, const std::set<std::
   reply.address_trust = ClaimedAddressTrust(ParseDottedNet(reply.ip_address), source, reply.subnet_mask, own);
 }
 
-const char* AddressingModeText(Addressing a) {
-  switch (a) {
-    case Addressing::Static:
-      return "static";
-    case Addressing::Dhcp:
-      return "dhcp";
-    case Addressing::Apipa:
-      return "apipa";
-  }
-  return "";
-}
-
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,
                                                          uint32_t mask, uint32_t gateway) {
   std::array<uint8_t, kSetIpRequestSize> d{};

@@ -13,7 +13,7 @@ namespace {
 class Collect : public BatchObserver {
  public:
   explicit Collect(CommandResults& results) : results_(results) {}
-  void CameraResult(size_t, CameraRecord* camera, int result, const std::string& log) override {
+  void CameraResult(size_t, CameraRecord* camera, CommandResult result, const std::string& log) override {
     if (!log.empty()) results_.CommandLog(log);
     results_.CommandFinished(camera, result);
   }
@@ -24,8 +24,8 @@ class Collect : public BatchObserver {
 
 }  // namespace
 
-std::map<std::string, int> RunLabBatch(const std::vector<CameraRecord*>& cameras, CommandKind kind,
-                                       CommandResults& results, const void* data, int32_t length) {
+std::map<std::string, CommandResult> RunLabBatch(const std::vector<CameraRecord*>& cameras, CommandKind kind,
+                                                 CommandResults& results, const void* data, int32_t length) {
   BatchPlan plan;
   plan.kind = kind;
   const auto* bytes = static_cast<const uint8_t*>(data);

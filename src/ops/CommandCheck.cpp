@@ -1,4 +1,4 @@
-#include "http/CommandCheck.h"
+#include "ops/CommandCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,11 +7,11 @@
 
 #include "base/AsciiText.h"
 #include "base/Ipv4.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "net/Adapters.h"
 #include "net/HttpClient.h"
 #include "net/UdpSocket.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/onvif/OnvifDevice.h"
 #include "protocols/onvif/OnvifXml.h"
 #include "protocols/vendor/Datagrams.h"

@@ -41,7 +41,7 @@
 
 namespace orv {
 
-enum class CommandKind : int32_t;  // http/DeviceCommands.h
+enum class CommandKind : int32_t;  // ops/DeviceCommands.h
 
 enum class CheckOutcome {
   kNone,       // no check ran (verification off, the command failed, or a kind without one)
