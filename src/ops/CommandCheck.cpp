@@ -83,6 +83,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
+  client.SetAuthCache(r.auth_cache);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
@@ -101,6 +102,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
     CHttpClient modes;
     modes.SetCancelFlag(r.cancel);
     modes.SetCredentials(r.credentials);
+    modes.SetAuthCache(r.auth_cache);
     modes.SetBodyCap(kQueryBodyCap);
     if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
       ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
@@ -123,7 +125,7 @@ bool ProbeOnvif(const CheckRequest& r, const std::string& address, Sighting& see
   if (!onvif::SplitDeviceUrl(url, host, port) || host != address) return false;
   CameraRecord at;
   CopyText(at.device_service, url);
-  if (onvif::QueryDevice(at, r.cancel, r.credentials) != onvif::CallResult::kOk) return false;
+  if (onvif::QueryDevice(at, r.cancel, r.credentials, r.auth_cache) != onvif::CallResult::kOk) return false;
   if (HasMac(r.mac) && !EqualsIgnoringCase(at.mac_text, FormatMac(r.mac))) return false;
   seen.address = address;
   seen.port = r.port;
@@ -264,6 +266,7 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
+  client.SetAuthCache(r.auth_cache);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(UrlAt(address, port) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
                       limits.probe_limit_ms, 0))
@@ -370,7 +373,6 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
   request.mask = camera.subnet_mask;
   request.device_service = camera.origin == ORIGIN_ONVIF ? camera.device_service : "";
   request.own = ReadAdapterAddresses();
-  request.credentials = CredentialsForCamera(camera);
   if (request.kind != CommandKind::FirmwareUpdate) return;
   std::string version, date;
   if (ReadVersion(request, limits, request.address, request.port, version, date))

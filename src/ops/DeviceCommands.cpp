@@ -7,7 +7,6 @@
 #include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
-#include "ops/DeviceQueries.h"
 #include "ops/ProtocolRegistry.h"
 #include "protocols/onvif/OnvifDevice.h"
 
@@ -97,11 +96,15 @@ int RunCommandJob(CommandJob* job) {
     Report(job, job->kind == CommandKind::HttpCommand ? CommandResult::kNotAvailable : CommandResult::kFail);
     return 0;
   }
+  // Where and as whom the command goes, read from the record once.
+  const DeviceTarget target = MakeTarget(*job->camera, job->cancel);
   // What the check compares with is taken before the command changes it. The check speaks
   // the camera's own protocol: ONVIF for a camera found by ONVIF alone.
   const bool checking = job->check && HasCheck(job->kind);
   CheckRequest check;
   if (checking) {
+    check.credentials = target.credentials;  // the command's own account
+    check.auth_cache = target.auth_cache;
     check.kind = job->kind;
     check.camera = job->camera;
     check.addressing = job->addressing;
@@ -110,7 +113,7 @@ int RunCommandJob(CommandJob* job) {
     check.cancel = job->cancel;
     PrepareCheck(check, job->check_limits);
   }
-  const CommandResult result = RunDriver(driver, MakeTarget(*job->camera, job->cancel), job);
+  const CommandResult result = RunDriver(driver, target, job);
   if (checking && CommandSucceeded(result) && !(job->cancel && job->cancel->load())) {
     if (job->receiver) job->receiver->CheckStarted(job->camera, result);
     CheckResult found = CheckCommand(check, job->check_limits);

@@ -46,7 +46,7 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
 }
 
 bool HttpCameraQueries::QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
-  return onvif::QueryDevice(record, cancel) == onvif::CallResult::kOk;
+  return onvif::QueryDevice(record, cancel, CredentialsForCamera(record)) == onvif::CallResult::kOk;
 }
 
 void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,

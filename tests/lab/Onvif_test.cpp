@@ -301,7 +301,7 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
     CopyText(camera.ip_address, cameras[i].ip);
     CopyText(camera.device_service,
              "http://" + cameras[i].ip + ":" + std::to_string(cameras[i].port) + "/onvif/device_service");
-    const onvif::CallResult queried = onvif::QueryDevice(camera);
+    const onvif::CallResult queried = onvif::QueryDevice(camera, nullptr, CredentialsForCamera(camera));
     EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : onvif::CallResult::kUnauthorized);
     EXPECT_EQ(std::string(camera.model).empty(), !devices[i].accepted);
     EXPECT_EQ(onvif::SystemReboot(MakeTarget(camera, nullptr)), devices[i].accepted);

@@ -105,15 +105,12 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
                            auth_cache, kSoapReceiveLimitMs, out, cancel);
 }
 
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
-  return QueryDevice(camera, cancel, CredentialsForCamera(camera));
-}
-
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials) {
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
+                       AuthCache* auth_cache) {
   const std::string url = camera.device_service;
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
-  bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials), cancel);
+  bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials, auth_cache), cancel);
   DeviceInformation info;
   SoapFault fault;
   const CallResult result =
@@ -124,7 +121,7 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
   if (!info.firmware_version.empty()) CopyText(camera.firmware_version, info.firmware_version);
 
   token = MakeUsernameToken(credentials.user, credentials.password);  // a fresh nonce per request
-  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials), cancel);
+  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials, auth_cache), cancel);
   NetworkInterface nic;
   if (Outcome(answered, x, answered ? ParseNetworkInterfaces(x.body, nic, &fault) : SoapResult::kMalformed) ==
       CallResult::kOk) {

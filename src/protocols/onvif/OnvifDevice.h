@@ -39,19 +39,19 @@ struct SoapExchange {
 };
 
 // POSTs `envelope` to `url`, authenticated on the transport as the device asks with
-// `credentials`; false when no whole response came back.
-// `auth_cache` (not owned; null: the client's own) is the table of the devices' schemes.
+// `credentials` and the scheme table `auth_cache` (not owned; null: the client's own);
+// false when no whole response came back.
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out,
               const std::atomic<bool>* cancel = nullptr, const DeviceCredentials& credentials = GetDeviceCredentials(),
               AuthCache* auth_cache = &AuthCache::Instance());
 
 // Fills the record from GetDeviceInformation (model, serial number, firmware version) and
-// GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.
-// kOk when the device information came.
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel = nullptr);
-// The same with the account `credentials` (the check after a command asks with the
-// command's own account, whatever the record it fills says).
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials);
+// GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address, asked
+// with the account `credentials` (the caller's: the camera's own, or a command's) and the
+// scheme table `auth_cache` (not owned; null: the client's own). kOk when the device
+// information came.
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
+                       AuthCache* auth_cache = &AuthCache::Instance());
 
 // The device commands on an ONVIF camera's device service (`target.device_service`), each
 // authenticated like QueryDevice with the target's account, cache and cancel flag; true
