@@ -486,7 +486,7 @@ void DiscoveryEngine::RunUnicastEnumeration() {
     // request ends the enumeration, so closing the window never waits for a whole range.
     if (!WaitForUnicastRoom()) return;
     CameraRecordPtr record = CreateCameraRecord();
-    record->origin = ORIGIN_UNICAST;
+    record->origin = Origin::kUnicast;
     record->found_by = kFoundByRange;
     record->probe_attempts = retry_count_;
     record->full_info = full_info_;
@@ -626,7 +626,7 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
     job->engine = this;
     job->camera = CreateCameraRecord();
     CameraRecord& r = *job->camera;
-    r.origin = ORIGIN_ONVIF;
+    r.origin = Origin::kOnvif;
     r.found_by = kFoundByOnvif;
     r.full_info = full_info_;
     r.probe_attempts = 1;
@@ -655,7 +655,7 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
 int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
   std::unique_ptr<OnvifJob> owned(job);
   // A camera that refuses our credentials is still listed, with what its answer told.
-  if (job->camera->address_trust == ADDRESS_CONFIRMED)
+  if (job->camera->address_trust == AddressTrust::kConfirmed)
     job->engine->queries_.QueryOnvifDevice(*job->camera, &job->engine->queries_cancelled_);
   job->engine->DeliverOnvif(std::move(job->camera));
   return 0;
@@ -681,7 +681,7 @@ void DiscoveryEngine::DeliverOnvif(CameraRecordPtr record) {
 
 bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   if (!receiver_) return false;
-  if (record->origin == ORIGIN_BROADCAST && (protocols_ & kProtocolOnvif)) {
+  if (record->origin == Origin::kBroadcast && (protocols_ & kProtocolOnvif)) {
     // The same camera may have been delivered already by its ONVIF answer: one row.
     std::lock_guard<std::mutex> lock(index_lock_);
     if (CameraRecord* same = FindDelivered(*record)) {
@@ -691,7 +691,7 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
     }
   }
   if (!receiver_->IsNewCamera(*record)) return false;
-  if (record->origin == ORIGIN_UNICAST) {
+  if (record->origin == Origin::kUnicast) {
     for (size_t i = 0; i < range_ports_.size() && i < std::size(record->probe_ports); ++i)
       record->probe_ports[i] = range_ports_[i];
     pool_.QueueJob(&RunProbeJob,
@@ -714,7 +714,7 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   record.release();  // the receiver owns it now
   // The firmware query goes only where the reply came from: no request (and no password)
   // for an address that another host named.
-  if (full_info_ && raw->address_trust == ADDRESS_CONFIRMED)
+  if (full_info_ && raw->address_trust == AddressTrust::kConfirmed)
     pool_.QueueJob(&RunFullInfoJob,
                    std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
   return true;

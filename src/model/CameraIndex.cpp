@@ -12,7 +12,7 @@ std::string CameraIndex::KeyOf(const CameraRecord& record) {
   // The address folded as IsSameCamera compares it (EqualsIgnoringCase).
   for (size_t i = 0; i < length; ++i) key += AsciiLower(record.ip_address[i]);
   // A claim is keyed apart, by the host that made it (as IsSameCamera tells them apart).
-  if (record.address_trust != ADDRESS_CONFIRMED) {
+  if (record.address_trust != AddressTrust::kConfirmed) {
     key += '\n';
     key += record.reply_source;
   }

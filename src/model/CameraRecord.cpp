@@ -25,7 +25,8 @@ bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {
   if (std::memcmp(a.mac, b.mac, sizeof a.mac) != 0 || !EqualsIgnoringCase(a.ip_address, b.ip_address)) return false;
   // An address that another host named is that host's claim: never the same as the camera
   // that answers from the address itself, nor as another host's claim.
-  const bool a_claim = a.address_trust != ADDRESS_CONFIRMED, b_claim = b.address_trust != ADDRESS_CONFIRMED;
+  const bool a_claim = a.address_trust != AddressTrust::kConfirmed,
+             b_claim = b.address_trust != AddressTrust::kConfirmed;
   return a_claim == b_claim && (!a_claim || std::strcmp(a.reply_source, b.reply_source) == 0);
 }
 

@@ -48,14 +48,6 @@ enum class AddressTrust : int32_t {
   kNever = 2,        // loopback, multicast, broadcast, 0.0.0.0 or this PC's own: never contacted
 };
 
-// The older spellings, until every caller uses the enums' own.
-inline constexpr Origin ORIGIN_BROADCAST = Origin::kBroadcast;
-inline constexpr Origin ORIGIN_UNICAST = Origin::kUnicast;
-inline constexpr Origin ORIGIN_ONVIF = Origin::kOnvif;
-inline constexpr AddressTrust ADDRESS_CONFIRMED = AddressTrust::kConfirmed;
-inline constexpr AddressTrust ADDRESS_UNCONFIRMED = AddressTrust::kUnconfirmed;
-inline constexpr AddressTrust ADDRESS_NEVER = AddressTrust::kNever;
-
 // A camera's name within its session: given by the session's list when it takes the
 // record, never reused by that list; 0 for a record no list holds.
 using CameraId = uint64_t;

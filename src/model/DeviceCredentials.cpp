@@ -86,9 +86,4 @@ DeviceCredentials SessionCredentials::For(const CameraRecord& camera) const {
   return fallback_;
 }
 
-SessionCredentials& ProcessCredentials() {
-  static SessionCredentials credentials;
-  return credentials;
-}
-
 }  // namespace orv

@@ -59,15 +59,4 @@ class SessionCredentials {
   std::map<std::string, DeviceCredentials> cameras_;  // lock_; by upper-case key
 };
 
-// The set that requests read until every caller is given its session's.
-SessionCredentials& ProcessCredentials();
-inline DeviceCredentials GetDeviceCredentials() { return ProcessCredentials().Default(); }
-inline DeviceCredentials CredentialsForCamera(const CameraRecord& camera) { return ProcessCredentials().For(camera); }
-inline void SetDeviceCredentials(DeviceCredentials c) { ProcessCredentials().SetDefault(std::move(c)); }
-inline void SetCameraCredentials(const std::string& key, DeviceCredentials c) {
-  ProcessCredentials().SetCamera(key, std::move(c));
-}
-inline void ClearAllCameraCredentials() { ProcessCredentials().ClearAllCameras(); }
-inline bool HasCameraCredentials(const std::string& key) { return ProcessCredentials().HasCamera(key); }
-
 }  // namespace orv

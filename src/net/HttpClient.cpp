@@ -535,7 +535,7 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
   return length;
 }
 
-DeviceCredentials CHttpClient::Credentials() const { return credentials_ ? *credentials_ : GetDeviceCredentials(); }
+DeviceCredentials CHttpClient::Credentials() const { return credentials_.value_or(DeviceCredentials{}); }
 
 bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, const std::string& authorization,
                            int connect_limit_ms, int receive_limit_ms, int repeat_count) {

@@ -161,7 +161,7 @@ class CHttpClient {
     body_length_ = body_length;
   }
 
-  // The credentials of this client's requests; without them, the process-wide setting.
+  // The credentials of this client's requests; without them none (an empty account).
   void SetCredentials(DeviceCredentials credentials) { credentials_ = std::move(credentials); }
   // The table of the cameras' schemes that this client reads and keeps up to date (not
   // owned; it guards itself and must outlive the client). Null: the client's own, which
@@ -241,7 +241,7 @@ class CHttpClient {
   ProgressFunction progress_fn_;
   std::string pending_;  // bytes received but not yet taken
   std::optional<DeviceCredentials> credentials_;
-  AuthCache* auth_cache_ = &AuthCache::Instance();
+  AuthCache* auth_cache_ = nullptr;
   AuthCache own_auth_cache_;
   AuthCache& Cache() { return auth_cache_ ? *auth_cache_ : own_auth_cache_; }
   bool unauthorized_ = false;

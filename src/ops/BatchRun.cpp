@@ -7,9 +7,9 @@ namespace orv {
 void BatchObserver::CameraStarted(size_t, CameraRecord*) {}
 void BatchObserver::CameraProgress(size_t, CameraRecord*, int) {}
 void BatchObserver::CameraMoved(size_t, CameraRecord*, const AddressChange&) {}
-void BatchObserver::CheckStarted(size_t, CameraRecord*, int) {}
+void BatchObserver::CheckStarted(size_t, CameraRecord*, CommandResult) {}
 void BatchObserver::CheckFound(size_t, CameraRecord*, const CheckResult&) {}
-void BatchObserver::CameraResult(size_t, CameraRecord*, int, const std::string&) {}
+void BatchObserver::CameraResult(size_t, CameraRecord*, CommandResult, const std::string&) {}
 void BatchObserver::BatchEnded(const BatchSummary&) {}
 
 // One camera's receiver: the job reports here, and the run knows which camera it is
@@ -21,11 +21,11 @@ class BatchRun::Slot final : public CommandReceiver, public CommandLogReceiver {
   void CommandStarted(CameraRecord* camera) override {
     if (run_->observer_) run_->observer_->CameraStarted(index_, camera);
   }
-  void CommandFinished(CameraRecord* camera, int result) override { run_->Finished(index_, camera, result); }
+  void CommandFinished(CameraRecord* camera, CommandResult result) override { run_->Finished(index_, camera, result); }
   void CommandProgress(CameraRecord* camera, int percent) override {
     if (run_->observer_) run_->observer_->CameraProgress(index_, camera, percent);
   }
-  void CheckStarted(CameraRecord* camera, int result) override {
+  void CheckStarted(CameraRecord* camera, CommandResult result) override {
     if (run_->observer_) run_->observer_->CheckStarted(index_, camera, result);
   }
   // Both are kept and handed on, never written into the record here (see the header).
@@ -40,7 +40,8 @@ class BatchRun::Slot final : public CommandReceiver, public CommandLogReceiver {
   const size_t index_;
 };
 
-BatchRun::BatchRun(BatchPlan plan, BatchObserver* observer) : plan_(std::move(plan)), observer_(observer) {}
+BatchRun::BatchRun(CameraSession& session, BatchPlan plan, BatchObserver* observer)
+    : session_(session), plan_(std::move(plan)), observer_(observer) {}
 
 BatchRun::~BatchRun() {
   ORV_ASSERT(owner_.IsCurrent(), "a batch run is destroyed by its owner, never from its own workers");
@@ -59,8 +60,11 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     if (camera) chosen.push_back(camera);
   if (chosen.empty()) return false;
 
+  held_ = session_.Cameras().Hold(chosen);
   CommandBatch batch;
   batch.kind = plan_.kind;
+  batch.credentials = &session_.Credentials();
+  batch.auth_cache = &session_.Auth();
   batch.cancel = &cancel_;
   batch.check = plan_.check;
   batch.check_limits = plan_.check_limits;
@@ -165,8 +169,8 @@ BatchSummary BatchRun::SummaryLocked() const {
   for (const BatchCameraOutcome& outcome : outcomes_) {
     if (!outcome.reported) continue;
     ++summary.reported;
-    if (CommandSucceeded(plan_.kind, outcome.result)) ++summary.succeeded;
-    if (outcome.result == kResultUnauthorized) ++summary.unauthorized;
+    if (CommandSucceeded(outcome.result)) ++summary.succeeded;
+    if (outcome.result == CommandResult::kUnauthorized) ++summary.unauthorized;
     if (outcome.check) ++summary.checks[static_cast<size_t>(outcome.check->outcome)];
   }
   return summary;
@@ -193,7 +197,7 @@ void BatchRun::Logged(size_t index, std::string log) {
   outcomes_[index].log += log;
 }
 
-void BatchRun::Finished(size_t index, CameraRecord* camera, int result) {
+void BatchRun::Finished(size_t index, CameraRecord* camera, CommandResult result) {
   std::string log;
   {
     std::lock_guard<std::mutex> lock(lock_);

@@ -39,9 +39,10 @@
 
 #include "base/Contract.h"
 #include "base/WorkerPool.h"
-#include "http/CommandCheck.h"
-#include "http/DeviceCommands.h"
 #include "model/CameraRecord.h"
+#include "ops/CameraSession.h"
+#include "ops/CommandCheck.h"
+#include "ops/DeviceCommands.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -65,8 +66,8 @@ struct BatchPlan {
 
 // What one camera's job told.
 struct BatchCameraOutcome {
-  bool reported = false;  // its result arrived
-  int result = 0;         // as CommandReceiver::CommandFinished
+  bool reported = false;                        // its result arrived
+  CommandResult result = CommandResult::kFail;  // as CommandReceiver::CommandFinished
   std::optional<AddressChange> moved;
   std::optional<CheckResult> check;
   std::string log;  // HttpCommand: the command log, whole
@@ -94,19 +95,21 @@ class BatchObserver {
   // An acknowledged set-IP by datagram or over ONVIF; comes before the camera's result.
   virtual void CameraMoved(size_t index, CameraRecord* camera, const AddressChange& change);
   // A checking job: its command succeeded with `result` and the check begins.
-  virtual void CheckStarted(size_t index, CameraRecord* camera, int result);
+  virtual void CheckStarted(size_t index, CameraRecord* camera, CommandResult result);
   // What the check found; the camera's result follows.
   virtual void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check);
   // The camera's last call: its result and, for HttpCommand, its log.
-  virtual void CameraResult(size_t index, CameraRecord* camera, int result, const std::string& log);
+  virtual void CameraResult(size_t index, CameraRecord* camera, CommandResult result, const std::string& log);
   // Every job has returned.
   virtual void BatchEnded(const BatchSummary& summary);
 };
 
 class BatchRun {
  public:
-  // `observer` may be null (the owner then reads the outcomes after Wait).
-  BatchRun(BatchPlan plan, BatchObserver* observer);
+  // A batch on `session`'s cameras, with its credentials and authentication table; the
+  // session must outlive the run. `observer` may be null (the owner then reads the outcomes
+  // after Wait).
+  BatchRun(CameraSession& session, BatchPlan plan, BatchObserver* observer);
   ~BatchRun();
   BatchRun(const BatchRun&) = delete;
   BatchRun& operator=(const BatchRun&) = delete;
@@ -142,15 +145,19 @@ class BatchRun {
   void Moved(size_t index, CameraRecord* camera, AddressChange change);
   void Checked(size_t index, CameraRecord* camera, CheckResult check);
   void Logged(size_t index, std::string log);
-  void Finished(size_t index, CameraRecord* camera, int result);
+  void Finished(size_t index, CameraRecord* camera, CommandResult result);
   BatchSummary SummaryLocked() const;
 
+  CameraSession& session_;
   const BatchPlan plan_;
   BatchObserver* const observer_;
   ThreadOwner owner_;
   std::atomic<bool> cancel_{false};
-  bool started_ = false;                      // owner thread
-  std::vector<CameraRecord*> cameras_;        // fixed by Start
+  bool started_ = false;                // owner thread
+  std::vector<CameraRecord*> cameras_;  // fixed by Start
+  // The session's references to those cameras, fixed by Start: a new discovery may clear
+  // the session's list while the run works on them; they go with the run.
+  std::vector<std::shared_ptr<CameraRecord>> held_;
   std::vector<std::unique_ptr<Slot>> slots_;  // one per camera, the jobs' receivers
 
   mutable std::mutex lock_;

@@ -15,10 +15,10 @@
 
 #include "base/Contract.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "model/CameraList.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 
@@ -30,15 +30,17 @@ class CameraSession {
   CameraSession& operator=(const CameraSession&) = delete;
 
   CameraList& Cameras() { return cameras_; }
-  SessionCredentials& Credentials() { return ProcessCredentials(); }
-  AuthCache& Auth() { return AuthCache::Instance(); }
+  SessionCredentials& Credentials() { return credentials_; }
+  AuthCache& Auth() { return auth_; }
   CameraQueries& Queries() { return queries_; }
   DiscoveryEngine& Engine() { return engine_; }
 
  private:
   ThreadOwner owner_;
   CameraList cameras_;
-  HttpCameraQueries queries_;
+  SessionCredentials credentials_;
+  AuthCache auth_;
+  HttpCameraQueries queries_{credentials_, auth_};
   DiscoveryEngine engine_{queries_};  // last: destroyed (and stopped) first
 };
 

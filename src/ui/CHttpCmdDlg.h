@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "http/DeviceCommands.h"
 #include "model/CameraRecord.h"
+#include "ops/DeviceCommands.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -28,10 +28,10 @@
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/DiscoveryReceiver.h"
-#include "http/DeviceCommands.h"
 #include "model/CameraIndex.h"
 #include "model/CameraRecord.h"
 #include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
 #include "ui/CommandTarget.h"
 
 class QAction;

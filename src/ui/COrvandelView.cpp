@@ -92,7 +92,7 @@ bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption) {
 bool COrvandelView::StartBatch(const std::vector<CameraRecord*>& cameras, BatchPlan plan) {
   ORV_ASSERT_UI_THREAD();
   if (batch_ || !frame_ || frame_->IsShutDown()) return false;
-  auto run = std::make_unique<BatchRun>(std::move(plan), this);
+  auto run = std::make_unique<BatchRun>(frame_->Session(), std::move(plan), this);
   if (!run->Start(cameras)) return false;
   batch_ = std::move(run);
   outstanding_ = static_cast<int32_t>(batch_->Cameras().size());
@@ -192,7 +192,7 @@ void COrvandelView::CameraStarted(size_t, CameraRecord* camera) {
       this, [this, camera] { OnCommandStarted(camera); }, Qt::QueuedConnection);
 }
 
-void COrvandelView::CameraResult(size_t, CameraRecord* camera, int result, const std::string& log) {
+void COrvandelView::CameraResult(size_t, CameraRecord* camera, CommandResult result, const std::string& log) {
   QMetaObject::invokeMethod(
       this,
       [this, camera, result, text = QString::fromStdString(log)] {
@@ -209,7 +209,7 @@ void COrvandelView::CameraProgress(size_t, CameraRecord* camera, int percent) {
       this, [this, camera, percent] { OnCommandProgress(camera, percent); }, Qt::QueuedConnection);
 }
 
-void COrvandelView::CheckStarted(size_t, CameraRecord* camera, int result) {
+void COrvandelView::CheckStarted(size_t, CameraRecord* camera, CommandResult result) {
   QMetaObject::invokeMethod(
       this, [this, camera, result] { OnCheckStarted(camera, result); }, Qt::QueuedConnection);
 }
@@ -248,12 +248,11 @@ void COrvandelView::OnCommandProgress(CameraRecord* camera, int percent) {
   }
 }
 
-void COrvandelView::OnCheckStarted(CameraRecord* camera, int result) {
+void COrvandelView::OnCheckStarted(CameraRecord* camera, CommandResult result) {
   ORV_ASSERT_UI_THREAD();
   if (!frame_ || frame_->IsShutDown() || !list_ || list_->RowOf(camera) < 0) return;
   // The command's own result shows at once; the bar runs on while the check waits.
-  const CommandKind kind = BatchKind().value_or(CommandKind::Reboot);
-  list_->SetResultText(camera, QString::fromStdString(ResultText(kind, result)));
+  list_->SetResultText(camera, QString::fromStdString(ResultText(result)));
   list_->SetCheckText(camera, QStringLiteral("checking\u2026"));
   if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
     bar->SetMarquee(true);
@@ -297,7 +296,7 @@ QString COrvandelView::BatchCaption(CommandKind kind) {
   return {};
 }
 
-void COrvandelView::OnCommandResult(CameraRecord* record, int result) {
+void COrvandelView::OnCommandResult(CameraRecord* record, CommandResult result) {
   ORV_ASSERT_UI_THREAD();
   // After shutdown the records are gone; nothing of them may be touched.
   if (!frame_ || frame_->IsShutDown()) return;
@@ -315,9 +314,8 @@ void COrvandelView::OnCommandResult(CameraRecord* record, int result) {
   }
   const std::optional<CommandKind> kind = BatchKind();
   if (list_ && record && list_->RowOf(record) >= 0) {
-    // A stray result, outside any batch, reads as a plain command's.
-    list_->SetResultText(record, QString::fromStdString(ResultText(kind.value_or(CommandKind::Reboot), result)));
-    if (kind == CommandKind::SetIp && CommandSucceeded(CommandKind::SetIp, result)) list_->UpdateCamera(record);
+    list_->SetResultText(record, QString::fromStdString(ResultText(result)));
+    if (kind == CommandKind::SetIp && CommandSucceeded(result)) list_->UpdateCamera(record);
     list_->RefreshProgressBars();
   }
 }

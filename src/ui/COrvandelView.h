@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "http/DeviceCommands.h"
 #include "ops/BatchRun.h"
+#include "ops/DeviceCommands.h"
 
 namespace orv {
 
@@ -74,7 +74,7 @@ class COrvandelView : public QWidget, public BatchObserver {
   uint32_t FirmwareLength() const;
 
   // A job's result (the command-result message of the original design), on the UI thread.
-  void OnCommandResult(CameraRecord* record, int result);
+  void OnCommandResult(CameraRecord* record, CommandResult result);
   // The summary caption of a batch kind.
   static QString BatchCaption(CommandKind kind);
 
@@ -82,16 +82,16 @@ class COrvandelView : public QWidget, public BatchObserver {
   void CameraStarted(size_t index, CameraRecord* camera) override;
   void CameraProgress(size_t index, CameraRecord* camera, int percent) override;
   void CameraMoved(size_t index, CameraRecord* camera, const AddressChange& change) override;
-  void CheckStarted(size_t index, CameraRecord* camera, int result) override;
+  void CheckStarted(size_t index, CameraRecord* camera, CommandResult result) override;
   void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check) override;
-  void CameraResult(size_t index, CameraRecord* camera, int result, const std::string& log) override;
+  void CameraResult(size_t index, CameraRecord* camera, CommandResult result, const std::string& log) override;
   void BatchEnded(const BatchSummary& summary) override;
 
  private:
   void OnSelectionChanged();
   void OnCommandStarted(CameraRecord* camera);
   void OnCommandProgress(CameraRecord* camera, int percent);
-  void OnCheckStarted(CameraRecord* camera, int result);
+  void OnCheckStarted(CameraRecord* camera, CommandResult result);
   void OnCheckFinished(CameraRecord* camera, const CheckResult& check);
   void OnBatchEnded(const BatchSummary& summary);
   // Clears the results, then asks; false when the command must not go on.

@@ -37,7 +37,7 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   const Row& row = rows_[static_cast<size_t>(index.row())];
   // A reply that named an address other than its sender's is listed but marked: its address
   // shows in dark red, and its tip says where the reply came from.
-  const bool marked = index.column() == 0 && row.record->address_trust != orv::ADDRESS_CONFIRMED;
+  const bool marked = index.column() == 0 && row.record->address_trust != orv::AddressTrust::kConfirmed;
   switch (role) {
     case Qt::DisplayRole:
       return row.cells[static_cast<size_t>(index.column())];
@@ -45,7 +45,7 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
       if (marked)
         return row.cells[0] + QStringLiteral("\nThe reply came from %1.\n%2")
                                   .arg(QString::fromUtf8(row.record->reply_source),
-                                       row.record->address_trust == orv::ADDRESS_NEVER
+                                       row.record->address_trust == orv::AddressTrust::kNever
                                            ? QStringLiteral("This address is never contacted.")
                                            : QStringLiteral("Nothing is sent there unless you act on this camera."));
       return row.cells[static_cast<size_t>(index.column())];

@@ -40,7 +40,8 @@
 #include "NetLab.h"
 #include "TestReceiver.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {
@@ -187,6 +188,9 @@ class FakePolkit {
 
 class FirewallLab : public testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   void SetUp() override {
     if (!g_skip.empty()) GTEST_SKIP() << g_skip;
     static int run = 0;
@@ -269,7 +273,7 @@ class FirewallLab : public testing::Test {
   // A quick discovery, as the program's first one: how many cameras answer through the
   // firewall.
   size_t QuickDiscovery() {
-    DiscoveryEngine engine{HttpQueries()};
+    DiscoveryEngine& engine = session_.Engine();
     lab::TestReceiver receiver;
     if (!engine.StartDiscovery(0, 0, 0, 0, 1, &receiver)) return ADD_FAILURE() << "discovery did not start", 0;
     EXPECT_TRUE(lab::WaitDiscoveryDone(engine, 30000));

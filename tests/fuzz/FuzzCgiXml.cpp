@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

@@ -17,10 +17,11 @@
 #include "TestReceiver.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -31,18 +32,18 @@ struct Site {
   const char* extra;
   const char* user;  // the camera's own account; nullptr: the default one
   const char* password;
-  int result;  // of a reboot
+  CommandResult result;  // of a reboot
 };
 
 // The mixed site of the field, in address order.
 const Site kSite[] = {
-    {"auth=basic", nullptr, nullptr, 1},
-    {"auth=digest algorithm=MD5", "md5op", "md5-secret", 1},
-    {"auth=digest algorithm=SHA-256 nonce-uses=2", "shaop", "sha-secret", 1},
-    {"auth=digest algorithm=MD5", nullptr, nullptr, kResultUnauthorized},  // its password is not ours
-    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", 1},         // takes Basic: stays Basic
-    {"auth=digest algorithm=MD5-sess qop=none", "old", "old-secret", 1},
-    {"auth=digest algorithm=MD5,SHA-256-sess challenge=one-line", "sess", "sess-secret", 1},
+    {"auth=basic", nullptr, nullptr, CommandResult::kSuccess},
+    {"auth=digest algorithm=MD5", "md5op", "md5-secret", CommandResult::kSuccess},
+    {"auth=digest algorithm=SHA-256 nonce-uses=2", "shaop", "sha-secret", CommandResult::kSuccess},
+    {"auth=digest algorithm=MD5", nullptr, nullptr, CommandResult::kUnauthorized},        // its password is not ours
+    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", CommandResult::kSuccess},  // takes Basic: stays Basic
+    {"auth=digest algorithm=MD5-sess qop=none", "old", "old-secret", CommandResult::kSuccess},
+    {"auth=digest algorithm=MD5,SHA-256-sess challenge=one-line", "sess", "sess-secret", CommandResult::kSuccess},
 };
 constexpr size_t kWrong = 3;
 // The cameras that ask for Digest, and the algorithm each is answered with.
@@ -53,12 +54,13 @@ using Results = CommandResults;
 
 class AuthLab : public ::testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   void SetUp() override {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    SetDeviceCredentials({"camadm", "orv4pw"});
-    ClearAllCameraCredentials();
-    AuthCache::Instance().Clear();
+    session_.Credentials().SetDefault({"camadm", "orv4pw"});
     cameras_ = MakeCameras(kNet, static_cast<int>(std::size(kSite)), 20);
     for (size_t i = 0; i < cameras_.size(); ++i) {
       cameras_[i].port = 80;
@@ -70,13 +72,9 @@ class AuthLab : public ::testing::Test {
     net_ = StartCameras(lab_, kNet, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
   }
-  void TearDown() override {
-    ClearAllCameraCredentials();
-    AuthCache::Instance().Clear();
-  }
 
   void Discover(bool full) {
-    DiscoveryEngine engine{HttpQueries()};
+    DiscoveryEngine& engine = session_.Engine();
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, full ? 1 : 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 20000));
     engine.StopDiscovery();
@@ -86,11 +84,11 @@ class AuthLab : public ::testing::Test {
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
   // One job of `kind` per camera, in address order, as a batch of the app does.
-  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
-                                      int32_t length = 0) {
+  std::map<std::string, CommandResult> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
+                                                int32_t length = 0) {
     std::vector<CameraRecord*> cameras;
     for (size_t i = 0; i < cameras_.size(); ++i) cameras.push_back(Record(i));
-    return RunLabBatch(cameras, kind, results, data, length);
+    return RunLabBatch(session_, cameras, kind, results, data, length);
   }
 
   // The simulator's request lines of camera `i`, in the order received.
@@ -126,7 +124,7 @@ class AuthLab : public ::testing::Test {
 TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
   Discover(false);
   for (size_t i = 0; i < cameras_.size(); ++i)
-    if (kSite[i].user) SetCameraCredentials(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
+    if (kSite[i].user) session_.Credentials().SetCamera(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
 
   Results reboot;
   auto got = RunBatch(CommandKind::Reboot, reboot);
@@ -149,7 +147,9 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
   got = RunBatch(CommandKind::HttpCommand, http, command.c_str(), static_cast<int32_t>(command.size()));
   const auto logs = http.Logs();
   for (size_t i = 0; i < cameras_.size(); ++i) {
-    EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result == 1 ? 200 : kResultUnauthorized) << kSite[i].extra;
+    EXPECT_EQ(got.at(cameras_[i].ip),
+              kSite[i].result == CommandResult::kSuccess ? CommandResult::kHttpOk : CommandResult::kUnauthorized)
+        << kSite[i].extra;
   }
   ExpectNoBasicAfterTheChallenge();
   EXPECT_EQ(logs.at(cameras_[kWrong].ip),
@@ -164,7 +164,7 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
 TEST_F(AuthLab, FirmwareGoesOnceToADigestCameraAndNotAtAllWithAWrongPassword) {
   Discover(false);
   for (size_t i = 0; i < cameras_.size(); ++i)
-    if (kSite[i].user) SetCameraCredentials(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
+    if (kSite[i].user) session_.Credentials().SetCamera(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
   std::string image(300 * 1024, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) ^ (i >> 9));
   Results results;
@@ -183,7 +183,7 @@ TEST_F(AuthLab, FirmwareGoesOnceToADigestCameraAndNotAtAllWithAWrongPassword) {
 }
 
 TEST_F(AuthLab, FullDiscoveryShowsUnauthorizedFirmware) {
-  SetCameraCredentials(cameras_[1].MacText(), {kSite[1].user, kSite[1].password});
+  session_.Credentials().SetCamera(cameras_[1].MacText(), {kSite[1].user, kSite[1].password});
   Discover(true);
   EXPECT_STREQ(Record(0)->firmware_version, cameras_[0].firmware.c_str());
   EXPECT_STREQ(Record(1)->firmware_version, cameras_[1].firmware.c_str());
@@ -211,7 +211,8 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--netrc-file", netrc, "--select", all, "--yes"}, &out), 1);
   std::string expected;
   for (size_t i = 0; i < cameras_.size(); ++i)
-    expected += cameras_[i].ip + "\t" + (kSite[i].result == 1 ? "Success" : "Unauthorized") + "\n";
+    expected +=
+        cameras_[i].ip + "\t" + (kSite[i].result == CommandResult::kSuccess ? "Success" : "Unauthorized") + "\n";
   EXPECT_EQ(out, expected);
   ExpectNoBasicAfterTheChallenge();
   // No password reaches the output or the simulator's log.

@@ -1,7 +1,7 @@
 // The check after a command, against simulated cameras that reboot slowly, never come back,
 // come back elsewhere, keep their firmware or move late: one batch, every camera's command
 // and check on a thread of its own, as the pool runs them.
-#include "http/CommandCheck.h"
+#include "ops/CommandCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {
@@ -86,15 +87,15 @@ class JobReceiver : public CommandReceiver {
     std::lock_guard<std::mutex> lock(lock_);
     percents.push_back(percent);
   }
-  void CheckStarted(CameraRecord*, int result) override { Add("checking " + std::to_string(result)); }
+  void CheckStarted(CameraRecord*, CommandResult result) override { Add("checking " + ResultText(result)); }
   void CheckFinished(CameraRecord* camera, CheckResult found) override {
     ApplyCheckResult(*camera, found);  // the test reads the records after the jobs only
     check = std::move(found);
     Add("checked");
   }
-  void CommandFinished(CameraRecord*, int result) override {
-    last = result;
-    Add("finished " + std::to_string(result));
+  void CommandFinished(CameraRecord*, CommandResult result) override {
+    last = static_cast<int>(result);
+    Add("finished " + ResultText(result));
   }
   void Add(const std::string& event) {
     std::lock_guard<std::mutex> lock(lock_);
@@ -104,13 +105,16 @@ class JobReceiver : public CommandReceiver {
   std::vector<std::string> events;
   std::vector<int> percents;
   CheckResult check;
-  std::atomic<int> last{-1};
+  std::atomic<int> last{-1};  // the CommandResult, as its value; -1 before it came
 };
 
 class CheckLab : public ::testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   void SetUp() override {
-    SetDeviceCredentials({"camadm", "orv4pw"});
+    session_.Credentials().SetDefault({"camadm", "orv4pw"});
     cameras_ = MakeCameras(9, static_cast<int>(std::size(kCases)) + 1, 20);
     for (size_t i = 0; i < cameras_.size(); ++i) {
       cameras_[i].flags = 1;
@@ -121,7 +125,7 @@ class CheckLab : public ::testing::Test {
     std::string error;
     net_ = StartCameras(lab_, 9, cameras_, &error, {"--user", "camadm", "--password", "orv4pw"});
     ASSERT_NE(net_, nullptr) << error;
-    DiscoveryEngine engine{HttpQueries()};
+    DiscoveryEngine& engine = session_.Engine();
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
     engine.StopDiscovery();
@@ -159,6 +163,8 @@ TEST_F(CheckLab, EveryCameraGetsTheCheckOfWhatHappened) {
       CameraRecord* camera = records[i];
       JobReceiver& receiver = receivers[i];
       auto job = new CommandJob;
+      job->credentials = session_.Credentials().Default();
+      job->auth_cache = &session_.Auth();
       job->receiver = &receiver;
       job->kind = k.kind;
       job->camera = camera;
@@ -178,9 +184,10 @@ TEST_F(CheckLab, EveryCameraGetsTheCheckOfWhatHappened) {
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& k = kCases[i];
     SCOPED_TRACE(k.label);
-    ASSERT_EQ(receivers[i].last, 1);
+    ASSERT_EQ(receivers[i].last, static_cast<int>(CommandResult::kSuccess));
     // The second stage reports between the command and the result.
-    EXPECT_EQ(receivers[i].events, (std::vector<std::string>{"started", "checking 1", "checked", "finished 1"}));
+    EXPECT_EQ(receivers[i].events,
+              (std::vector<std::string>{"started", "checking Success", "checked", "finished Success"}));
     const CheckResult* result = &receivers[i].check;
     EXPECT_EQ(result->outcome, k.outcome);
     EXPECT_EQ(Seconds(result->text), Expand(k.text, cameras_[i].ip));
@@ -205,6 +212,8 @@ TEST_F(CheckLab, CancelEndsTheCheckAtOnce) {
   std::atomic<bool> cancel{false};
   JobReceiver receiver;
   auto job = new CommandJob;
+  job->credentials = session_.Credentials().Default();
+  job->auth_cache = &session_.Auth();
   job->receiver = &receiver;
   job->kind = CommandKind::Reboot;
   job->camera = Record(cameras_.size() - 1);  // never comes back
@@ -216,7 +225,7 @@ TEST_F(CheckLab, CancelEndsTheCheckAtOnce) {
   cancel = true;
   worker.join();
   EXPECT_LT(Clock::now() - cancelled, std::chrono::milliseconds(300));
-  EXPECT_EQ(receiver.last, 1);  // the reboot itself was done
+  EXPECT_EQ(receiver.last, static_cast<int>(CommandResult::kSuccess));  // the reboot itself was done
   EXPECT_EQ(receiver.check.outcome, CheckOutcome::kCancelled);
   EXPECT_EQ(receiver.check.text, "check stopped");
 }

@@ -1,6 +1,6 @@
 // Device commands against simulated cameras found by a quick discovery, and the
 // command-line tool's device commands as a separate process.
-#include "http/DeviceCommands.h"
+#include "ops/DeviceCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,9 @@
 #include "base/Ipv4.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv::lab {
 namespace {
@@ -48,16 +49,19 @@ using Results = CommandResults;
 
 class CommandLab : public ::testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   void SetUp() override {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    SetDeviceCredentials({"camadm", "orv4pw"});
+    session_.Credentials().SetDefault({"camadm", "orv4pw"});
     cameras_ = MakeCameras(8, static_cast<int>(std::size(kModes)), 20);
     for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i].extra = kModes[i].extra;
     std::string error;
     net_ = StartCameras(lab_, 8, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
-    DiscoveryEngine engine{HttpQueries()};
+    DiscoveryEngine& engine = session_.Engine();
     ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
     ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
     engine.StopDiscovery();
@@ -67,11 +71,11 @@ class CommandLab : public ::testing::Test {
   CameraRecord* Record(size_t i) { return const_cast<CameraRecord*>(FindByIp(receiver_.Records(), cameras_[i].ip)); }
 
   // One job of `kind` per camera, in address order, as a batch of the app does.
-  std::map<std::string, int> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
-                                      int32_t length = 0) {
+  std::map<std::string, CommandResult> RunBatch(CommandKind kind, Results& results, const void* data = nullptr,
+                                                int32_t length = 0) {
     std::vector<CameraRecord*> cameras;
     for (size_t i = 0; i < cameras_.size(); ++i) cameras.push_back(Record(i));
-    return RunLabBatch(cameras, kind, results, data, length);
+    return RunLabBatch(session_, cameras, kind, results, data, length);
   }
 
   NetLab lab_;
@@ -100,9 +104,12 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   const auto got = RunBatch(k.kind, results, k.kind == CommandKind::HttpCommand ? command.c_str() : image.data(),
                             static_cast<int32_t>(image.size()));
   for (size_t i = 0; i < cameras_.size(); ++i) {
-    int expected = kModes[i].answers ? 1 : 0;
-    if (k.kind == CommandKind::HttpCommand) expected = kModes[i].answers ? 200 : i == kFailMode ? 1 : 0;
-    if (i == kRefusingMode) expected = kResultUnauthorized;
+    CommandResult expected = kModes[i].answers ? CommandResult::kSuccess : CommandResult::kFail;
+    if (k.kind == CommandKind::HttpCommand)
+      expected = kModes[i].answers ? CommandResult::kHttpOk
+                 : i == kFailMode  ? CommandResult::kHttpFail
+                                   : CommandResult::kNotAvailable;
+    if (i == kRefusingMode) expected = CommandResult::kUnauthorized;
     EXPECT_EQ(got.at(cameras_[i].ip), expected) << kModes[i].extra;
   }
   // What reached the cameras: the right request, with our account, and the whole image.
@@ -147,9 +154,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CommandKindLab,
 TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   CameraRecord* camera = Record(0);
   ASSERT_NE(camera, nullptr);
-  ASSERT_EQ(camera->origin, ORIGIN_BROADCAST);
+  ASSERT_EQ(camera->origin, Origin::kBroadcast);
   Results results;
   auto job = new CommandJob;
+  job->credentials = session_.Credentials().Default();
+  job->auth_cache = &session_.Auth();
   job->receiver = &results;
   job->kind = CommandKind::SetIp;
   job->camera = camera;
@@ -158,18 +167,20 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   job->new_mask = ParseDottedNet("255.255.255.0");
   job->new_gateway = ParseDottedNet(SubnetAddress(8, 1));
   RunCommandJob(job);
-  EXPECT_EQ(results.Wait(1).at(SubnetAddress(8, 200)), 1);
+  EXPECT_EQ(results.Wait(1).at(SubnetAddress(8, 200)), CommandResult::kSuccess);
   EXPECT_STREQ(camera->ip_address, SubnetAddress(8, 200).c_str());
   EXPECT_STREQ(camera->ip_mode, "static");
   // The camera's web server followed it: a command at the new address succeeds.
   auto reboot = new CommandJob;
+  reboot->credentials = session_.Credentials().Default();
+  reboot->auth_cache = &session_.Auth();
   reboot->receiver = &results;
   reboot->kind = CommandKind::Reboot;
   reboot->camera = camera;
   Results second;
   reboot->receiver = &second;
   RunCommandJob(reboot);
-  EXPECT_EQ(second.Wait(1).at(SubnetAddress(8, 200)), 1);
+  EXPECT_EQ(second.Wait(1).at(SubnetAddress(8, 200)), CommandResult::kSuccess);
 }
 
 TEST_F(CommandLab, CliRebootsTheSelectionAndReportsEachCamera) {

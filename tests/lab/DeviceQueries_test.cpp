@@ -1,6 +1,6 @@
 // Full discovery and unicast discovery against simulated cameras whose web servers behave,
 // misbehave or stay silent, in namespaces of the test's own.
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
 #include "model/DeviceCredentials.h"
+#include "ops/CameraSession.h"
 
 namespace orv::lab {
 namespace {
@@ -39,11 +40,14 @@ const Mode kModes[] = {
 
 class QueryLab : public ::testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   void SetUp() override {
     // The simulator takes its account from the environment, as the program may.
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    SetDeviceCredentials({"camadm", "orv4pw"});
+    session_.Credentials().SetDefault({"camadm", "orv4pw"});
     cameras_ = MakeCameras(7, static_cast<int>(std::size(kModes)), 20);
     for (size_t i = 0; i < cameras_.size(); ++i) {
       cameras_[i].extra = kModes[i].extra;
@@ -63,7 +67,7 @@ class QueryLab : public ::testing::Test {
 
 TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
   TestReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
+  DiscoveryEngine& engine = session_.Engine();
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 1, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   engine.StopDiscovery();
@@ -82,7 +86,7 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
 
 TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {
   TestReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
+  DiscoveryEngine& engine = session_.Engine();
   // Ten addresses on each side of the cameras; the link only reaches 10.61.7.0/24.
   const uint32_t from = ParseDottedHost(SubnetAddress(7, 10));
   const uint32_t to = ParseDottedHost(SubnetAddress(7, 40));
@@ -99,7 +103,7 @@ TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {
     EXPECT_EQ(r != nullptr, kModes[i].answers) << c.ip << " " << kModes[i].extra;
     if (!r) continue;
     ++expected;
-    EXPECT_EQ(r->origin, ORIGIN_UNICAST);
+    EXPECT_EQ(r->origin, Origin::kUnicast);
     EXPECT_STREQ(r->name, c.name.c_str());
     EXPECT_STREQ(r->model, c.model.c_str());
     EXPECT_STREQ(r->serial_number, c.serial.c_str());

@@ -11,7 +11,8 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {
@@ -61,7 +62,8 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
   EXPECT_EQ(LogField(line, "zero"), "yes");
 
   TestReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
+  CameraSession session;
+  DiscoveryEngine& engine = session.Engine();
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 10000));
   const auto records = receiver.Records();

@@ -10,8 +10,9 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "net/Adapters.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv::lab {
@@ -19,6 +20,9 @@ namespace {
 
 class DiscoveryLab : public ::testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   // A camera network N (PC 10.61.N.1/24) whose simulator serves `cameras`.
   NetLab::Network* StartNetwork(int n, const std::vector<LabCamera>& cameras) {
     std::string error;
@@ -29,13 +33,13 @@ class DiscoveryLab : public ::testing::Test {
 
   NetLab lab_;
   TestReceiver receiver_;
-  DiscoveryEngine engine_{HttpQueries()};
+  DiscoveryEngine& engine_ = session_.Engine();
 };
 
 // Fields of a record made from the simulator's reply for `c`, reached through `local`.
 void ExpectRecordOf(const CameraRecord* r, const LabCamera& c, const std::string& local) {
   ASSERT_NE(r, nullptr) << "not found: " << c.ip;
-  EXPECT_EQ(r->origin, ORIGIN_BROADCAST);
+  EXPECT_EQ(r->origin, Origin::kBroadcast);
   EXPECT_STREQ(r->local_address, local.c_str());
   EXPECT_EQ(std::string(r->name), c.name.substr(0, 16));
   EXPECT_EQ(std::string(r->model), c.model.substr(0, 32));
@@ -238,7 +242,7 @@ TEST_F(DiscoveryLab, BroadcastAnswersFoundAndForeignSubnetCameraMovedByDatagram)
   EXPECT_EQ(LogField(setip[0], "answer"), "ack");
 
   TestReceiver again;
-  DiscoveryEngine engine{HttpQueries()};
+  DiscoveryEngine& engine = session_.Engine();
   ASSERT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &again));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 30000));
   records = again.Records();

@@ -16,11 +16,12 @@
 #include "TestReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "net/UdpSocket.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/onvif/OnvifDevice.h"
 #include "protocols/onvif/OnvifXml.h"
 
@@ -29,9 +30,11 @@ namespace {
 
 class OnvifLab : public ::testing::Test {
  protected:
+  // Each test its own: cameras, credentials, authentication table.
+  CameraSession session_;
+
   void SetUp() override {
-    saved_ = GetDeviceCredentials();
-    SetDeviceCredentials({"onvadm", "s3cret&<pw>"});
+    session_.Credentials().SetDefault({"onvadm", "s3cret&<pw>"});
     cameras_ = MakeCameras(9, 5);
     cameras_[1].extra = "onvif=only";
     cameras_[2].extra = "onvif=on";
@@ -41,11 +44,10 @@ class OnvifLab : public ::testing::Test {
     net_ = StartCameras(lab_, 9, cameras_, &error, {"--user", "onvadm", "--password", "s3cret&<pw>"});
     ASSERT_NE(net_, nullptr) << error;
   }
-  void TearDown() override { SetDeviceCredentials(saved_); }
 
   // One quick discovery with `protocols`: the records, and the engine's figures in `stats`.
   std::vector<const CameraRecord*> Discover(TestReceiver& receiver, uint32_t protocols, DiscoveryStats* stats) {
-    DiscoveryEngine engine{HttpQueries()};
+    DiscoveryEngine& engine = session_.Engine();
     engine.SetProtocols(protocols);
     EXPECT_TRUE(engine.StartDiscovery(0, 0, 0, 0, 1, &receiver));
     EXPECT_TRUE(WaitDiscoveryDone(engine, 30000));
@@ -54,7 +56,6 @@ class OnvifLab : public ::testing::Test {
     return receiver.Records();
   }
 
-  DeviceCredentials saved_;
   NetLab lab_;
   NetLab::Network* net_ = nullptr;
   std::vector<LabCamera> cameras_;
@@ -75,7 +76,7 @@ TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
     EXPECT_STREQ(r->local_address, net_->pc_address.c_str());
     if (i != 1 && i != 4) continue;
     // ONVIF-only: the scopes and the device service (with our token) filled the record.
-    EXPECT_EQ(r->origin, ORIGIN_ONVIF);
+    EXPECT_EQ(r->origin, Origin::kOnvif);
     EXPECT_STREQ(r->name, c.name.c_str());
     EXPECT_STREQ(r->model, c.model.c_str());
     EXPECT_STREQ(r->serial_number, c.serial.c_str());
@@ -115,15 +116,16 @@ TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
 class OnvifResults : public CommandReceiver {
  public:
   void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord*, int result) override {
+  void CommandFinished(CameraRecord*, CommandResult result) override {
     std::lock_guard<std::mutex> lock(lock_);
     results_.push_back(result);
     cv_.notify_all();
   }
-  int Wait() {
+  // The last result; none within 30 s reads as "none".
+  std::string Wait() {
     std::unique_lock<std::mutex> lock(lock_);
     cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !results_.empty(); });
-    const int r = results_.empty() ? -1 : results_.back();
+    const std::string r = results_.empty() ? "none" : ResultText(results_.back());
     results_.clear();
     return r;
   }
@@ -131,7 +133,7 @@ class OnvifResults : public CommandReceiver {
  private:
   std::mutex lock_;
   std::condition_variable cv_;
-  std::vector<int> results_;
+  std::vector<CommandResult> results_;
 };
 
 // The commands on a camera found by ONVIF alone go to its device service.
@@ -140,10 +142,12 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
   const auto records = Discover(receiver, kProtocolOnvif, nullptr);
   CameraRecord* camera = const_cast<CameraRecord*>(FindByIp(records, cameras_[1].ip));
   ASSERT_NE(camera, nullptr);
-  ASSERT_EQ(camera->origin, ORIGIN_ONVIF);
+  ASSERT_EQ(camera->origin, Origin::kOnvif);
   OnvifResults results;
   auto run = [&](CommandKind kind, Addressing addressing, const std::string& image) {
     auto job = std::make_unique<CommandJob>();
+    job->credentials = session_.Credentials().For(*camera);
+    job->auth_cache = &session_.Auth();
     job->receiver = &results;
     job->kind = kind;
     job->camera = camera;
@@ -154,7 +158,7 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
     job->data = image.data();
     job->data_length = static_cast<int32_t>(image.size());
     RunCommandJob(job.release());
-    return ResultText(kind, results.Wait());
+    return results.Wait();
   };
   auto last_action = [&] {
     const auto lines = LogLines(net_->log_path, "onvif ");
@@ -180,7 +184,7 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
   EXPECT_NE(FindByIp(moved, "10.61.9.99"), nullptr);
   EXPECT_EQ(FindByIp(moved, cameras_[1].ip), nullptr);
   // With the wrong credentials the device refuses: "Fail".
-  SetDeviceCredentials({"onvadm", "wrong"});
+  session_.Credentials().SetDefault({"onvadm", "wrong"});
   EXPECT_EQ(run(CommandKind::Reboot, Addressing::Static, ""), "Fail");
   EXPECT_EQ(last_action(), "tds:SystemReboot 400");
 }
@@ -274,9 +278,8 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
       {"auth=basic", "Basic", true},
       {"auth=digest algorithm=MD5 user=onvadm password=theirs", "Digest", false},
   };
-  const DeviceCredentials saved = GetDeviceCredentials();
-  SetDeviceCredentials({"onvadm", "s3cret&<pw>"});
-  AuthCache::Instance().Clear();
+  CameraSession session;
+  session.Credentials().SetDefault({"onvadm", "s3cret&<pw>"});
   auto cameras = MakeCameras(10, static_cast<int>(std::size(devices)));
   for (size_t i = 0; i < cameras.size(); ++i) {
     cameras[i].port = 8080;
@@ -296,16 +299,20 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
   for (size_t i = 0; i < cameras.size(); ++i) {
     SCOPED_TRACE(devices[i].extra);
     CameraRecord camera;
-    camera.origin = ORIGIN_ONVIF;
+    camera.origin = Origin::kOnvif;
     CopyText(camera.ip_address, cameras[i].ip);
     CopyText(camera.device_service,
              "http://" + cameras[i].ip + ":" + std::to_string(cameras[i].port) + "/onvif/device_service");
-    const onvif::CallResult queried = onvif::QueryDevice(camera);
+    const onvif::CallResult queried =
+        onvif::QueryDevice(camera, nullptr, session.Credentials().For(camera), &session.Auth());
     EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : onvif::CallResult::kUnauthorized);
     EXPECT_EQ(std::string(camera.model).empty(), !devices[i].accepted);
-    EXPECT_EQ(onvif::SystemReboot(camera, nullptr), devices[i].accepted);
+    EXPECT_EQ(onvif::SystemReboot(MakeTarget(camera, session.Credentials().For(camera), &session.Auth(), nullptr)),
+              devices[i].accepted);
     const auto before_upload = requests(i).size();
-    EXPECT_EQ(onvif::UpgradeFirmware(camera, image.data(), image.size(), 10000, nullptr), devices[i].accepted);
+    EXPECT_EQ(onvif::UpgradeFirmware(MakeTarget(camera, session.Credentials().For(camera), &session.Auth(), nullptr),
+                                     image.data(), image.size(), 10000),
+              devices[i].accepted);
     const auto lines = requests(i);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(LogField(lines[0], "scheme"), "none");
@@ -334,8 +341,6 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
       EXPECT_LE(lines.size(), 6u);
     }
   }
-  AuthCache::Instance().Clear();
-  SetDeviceCredentials(saved);
 }
 
 }  // namespace

@@ -52,9 +52,12 @@ class BatchAuthTest : public QObject {
   lab::NetLab::Network* net_ = nullptr;
   std::vector<lab::LabCamera> cameras_;
 
-  std::unique_ptr<CMainFrame> FoundFrame(int full) {
+  // A window on a session of its own; `own` are cameras' accounts given before the discovery
+  // (by MAC).
+  std::unique_ptr<CMainFrame> FoundFrame(int full, const std::map<std::string, orv::DeviceCredentials>& own = {}) {
     auto frame = std::make_unique<CMainFrame>();
     frame->SetCredentialStore(std::make_unique<MemoryStore>());
+    for (const auto& [mac, credentials] : own) frame->Session().Credentials().SetCamera(mac, credentials);
     frame->show();
     frame->RunDiscovery(full, 1);
     CCameraListCtrl* list = frame->View()->List();
@@ -90,7 +93,6 @@ class BatchAuthTest : public QObject {
   void initTestCase() {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     cameras_ = lab::MakeCameras(kNet, 4, 20);
     for (auto& camera : cameras_) camera.port = 80;
@@ -101,11 +103,6 @@ class BatchAuthTest : public QObject {
     std::string error;
     net_ = lab::StartCameras(lab_, kNet, cameras_, &error);
     QVERIFY2(net_, error.c_str());
-  }
-
-  void init() {
-    orv::ClearAllCameraCredentials();
-    orv::AuthCache::Instance().Clear();
   }
 
   void mixedSiteRebootGivesThreeSuccessesAndOneUnauthorized() {
@@ -129,8 +126,7 @@ class BatchAuthTest : public QObject {
   }
 
   void fullDiscoveryShowsUnauthorizedFirmware() {
-    orv::SetCameraCredentials(cameras_[1].MacText(), {"gate", "g4te"});
-    auto frame = FoundFrame(1);
+    auto frame = FoundFrame(1, {{cameras_[1].MacText(), {"gate", "g4te"}}});
     QVERIFY(frame);
     CCameraListCtrl* list = frame->View()->List();
     QTRY_COMPARE_WITH_TIMEOUT(

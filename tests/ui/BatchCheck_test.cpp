@@ -83,7 +83,6 @@ class BatchCheckTest : public QObject {
     QVERIFY(temp_.isValid());
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     orv::FileDialog::Intercept(true);
     QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();

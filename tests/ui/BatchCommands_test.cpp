@@ -109,7 +109,6 @@ class BatchCommandsTest : public QObject {
     QVERIFY(temp_.isValid());
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     orv::FileDialog::Intercept(true);
     // The batches as the original design runs them: no check after the commands (the
@@ -538,14 +537,14 @@ class BatchCommandsTest : public QObject {
     auto frame = FoundFrame();
     QVERIFY(frame);
     CCameraListCtrl* list = frame->View()->List();
-    frame->View()->OnCommandResult(list->RecordAt(0), 1);
+    frame->View()->OnCommandResult(list->RecordAt(0), orv::CommandResult::kSuccess);
     QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
     QCOMPARE(frame->View()->OutstandingJobs(), 0);  // never below zero
     QTest::qWait(60);
     QVERIFY(MessageBox::Shown().empty());
-    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 200), std::string("HTTP Status OK (200)"));
-    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 1), std::string("FAIL"));
-    QCOMPARE(orv::ResultText(orv::CommandKind::HttpCommand, 0), std::string("Not Available"));
+    QCOMPARE(orv::ResultText(orv::CommandResult::kHttpOk), std::string("HTTP Status OK (200)"));
+    QCOMPARE(orv::ResultText(orv::CommandResult::kHttpFail), std::string("FAIL"));
+    QCOMPARE(orv::ResultText(orv::CommandResult::kNotAvailable), std::string("Not Available"));
   }
 };
 

@@ -105,7 +105,6 @@ class BatchImpostorTest : public QObject {
     QVERIFY(temp_.isValid());
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     orv::FileDialog::Intercept(true);
     QSettings settings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat);

@@ -74,7 +74,7 @@ class CCameraListCtrlTest : public QObject {
     CCameraListCtrl list;
     auto honest = MakeCamera("10.0.0.5");
     auto claimed = MakeCamera("127.0.0.1");
-    claimed->address_trust = orv::ADDRESS_NEVER;
+    claimed->address_trust = orv::AddressTrust::kNever;
     orv::CopyText(claimed->reply_source, "10.0.0.9");
     QVERIFY(list.InsertCamera(honest.get()));
     QVERIFY(list.InsertCamera(claimed.get()));

@@ -9,7 +9,8 @@
 #include <QTest>
 
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/ResourceIds.h"
 
@@ -106,7 +107,8 @@ class CDiscoveryDlgTest : public QObject {
   void endsWhenTheEngineIsIdle() {
     // A unicast run over an empty range: the engine's threads start and end without
     // sending anything anywhere.
-    orv::DiscoveryEngine engine{orv::HttpQueries()};
+    orv::CameraSession session;
+    orv::DiscoveryEngine& engine = session.Engine();
     QVERIFY(engine.StartDiscovery(1, 2, 1, 0, 1, nullptr));
     CDiscoveryDlg dialog(QStringLiteral("Quick discovery oru-camera"), &engine, RedBanner(), 0, 1);
     QSignalSpy over(&dialog, &CDiscoveryDlg::DiscoveryOver);

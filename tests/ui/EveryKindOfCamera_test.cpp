@@ -74,7 +74,6 @@ class EveryKindOfCameraTest : public QObject {
   void initTestCase() {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     orv::FileDialog::Intercept(true);
     QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Check/enabled"), false);

@@ -62,7 +62,6 @@ class HostileCloseTest : public QObject {
   void initTestCase() {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     std::string error;
     net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);

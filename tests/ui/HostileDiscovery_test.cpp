@@ -62,7 +62,6 @@ class HostileDiscoveryTest : public QObject {
   void initTestCase() {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     std::string error;
     net_ = lab_.AddNetwork(lab::SubnetAddress(kNet, 1), lab::SubnetAddress(kNet, 2), 24, &error);
@@ -88,7 +87,8 @@ class HostileDiscoveryTest : public QObject {
     const std::vector<int> rows = RowsOf(list, cameras_[1].ip);
     QCOMPARE(rows.size(), size_t{2});
     int camera_row = -1, claim_row = -1;
-    for (int row : rows) (list->RecordAt(row)->address_trust == orv::ADDRESS_CONFIRMED ? camera_row : claim_row) = row;
+    for (int row : rows)
+      (list->RecordAt(row)->address_trust == orv::AddressTrust::kConfirmed ? camera_row : claim_row) = row;
     QVERIFY(camera_row >= 0 && claim_row >= 0);
     QCOMPARE(QString::fromLatin1(list->RecordAt(camera_row)->mac_text), QString::fromStdString(cameras_[1].MacText()));
     QCOMPARE(list->CellText(camera_row, orv::CameraListModel::kFoundByColumn), QStringLiteral("broadcast, onvif"));

@@ -78,7 +78,6 @@ class HttpCmdDlgTest : public QObject {
     QStandardPaths::setTestModeEnabled(true);  // the frame saves its layout when it closes
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     MessageBox::Intercept(true);
     cameras_ = lab::MakeCameras(kNet, 3, 30);
     for (auto& camera : cameras_) camera.port = 80;

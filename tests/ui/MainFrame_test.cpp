@@ -275,7 +275,7 @@ class MainFrameTest : public QObject {
     plan.job_body = [](orv::CommandJob* job) {
       std::unique_ptr<orv::CommandJob> owned(job);
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      job->receiver->CommandFinished(job->camera, 1);
+      job->receiver->CommandFinished(job->camera, orv::CommandResult::kSuccess);
       return 0;
     };
     orv::MessageBox::Intercept(true);

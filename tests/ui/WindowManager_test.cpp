@@ -152,7 +152,6 @@ class WindowManagerTest : public QObject {
     QStandardPaths::setTestModeEnabled(true);
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    orv::SetDeviceCredentials({"camadm", "orv4pw"});
     orv::FileDialog::Intercept(true);
     auto cameras = lab::MakeCameras(kNet, 3, 40);
     for (auto& camera : cameras) {

@@ -205,7 +205,6 @@ TEST(AuthNegotiator, RequestHeadsOfBothDialectsExactly) {
   for (const HttpDialect dialect : {HttpDialect::kVendor, HttpDialect::kSoap}) {
     const bool soap = dialect == HttpDialect::kSoap;
     SCOPED_TRACE(soap ? "soap" : "vendor");
-    AuthCache::Instance().Clear();
     size_t served = 0;
     test::HttpTestServer server(
         [&](const test::Request&) { return served++ == 0 ? test::Plain(challenge) : test::Ok("<ok/>"); });
@@ -248,7 +247,6 @@ TEST(AuthNegotiator, RequestHeadsOfBothDialectsExactly) {
     EXPECT_EQ(std::regex_replace(requests[1].head, random, "$1C$2R\""), head(digest));
     for (const test::Request& r : requests) EXPECT_EQ(r.body, body);
   }
-  AuthCache::Instance().Clear();
 }
 
 }  // namespace

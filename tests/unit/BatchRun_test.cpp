@@ -12,6 +12,7 @@
 
 #include "HttpTestServer.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/CameraSession.h"
 
 namespace orv {
 namespace {
@@ -30,8 +31,8 @@ class Journal : public BatchObserver {
     std::thread::id thread;
   };
   void CameraStarted(size_t index, CameraRecord*) override { Add("started", index, 0); }
-  void CameraResult(size_t index, CameraRecord*, int result, const std::string&) override {
-    Add("result", index, result);
+  void CameraResult(size_t index, CameraRecord*, CommandResult result, const std::string&) override {
+    Add("result", index, static_cast<int>(result));
   }
   void BatchEnded(const BatchSummary& summary) override {
     // Slow on purpose: Wait must not return before this call has.
@@ -67,7 +68,7 @@ class Journal : public BatchObserver {
 
 CameraRecordPtr Camera(uint16_t port) {
   CameraRecordPtr r = CreateCameraRecord();
-  r->origin = ORIGIN_UNICAST;
+  r->origin = Origin::kUnicast;
   CopyText(r->ip_address, "127.0.0.1");
   r->http_port = port;
   return r;
@@ -80,7 +81,7 @@ std::vector<CameraRecord*> Pointers(const std::vector<CameraRecordPtr>& cameras)
 }
 
 TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
-  AuthCache::Instance().Clear();
+  CameraSession session;
   HttpTestServer ok([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
   HttpTestServer refusing([](const test::Request&) { return test::Ok("<statusCode>4</statusCode>"); });
   HttpTestServer locked([](const test::Request&) { return test::Status(401, "<statusCode>1</statusCode>"); });
@@ -95,7 +96,7 @@ TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
   Journal journal;
   BatchPlan plan;
   plan.kind = CommandKind::Reboot;
-  BatchRun run(std::move(plan), &journal);
+  BatchRun run(session, std::move(plan), &journal);
   ASSERT_TRUE(run.Start(selection));
   ASSERT_EQ(run.Cameras(), Pointers(cameras));
   ASSERT_TRUE(run.Wait(std::chrono::seconds(20)));
@@ -106,7 +107,8 @@ TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().what, "ended");  // returned before Wait did, after every result
   EXPECT_EQ(journal.Count("ended"), 1u);
-  const int expected[] = {1, 1, 0, kResultUnauthorized, 0};
+  const CommandResult expected[] = {CommandResult::kSuccess, CommandResult::kSuccess, CommandResult::kFail,
+                                    CommandResult::kUnauthorized, CommandResult::kFail};
   for (size_t i = 0; i < cameras.size(); ++i) {
     size_t started = 0, results = 0;
     for (const auto& e : events) {
@@ -117,7 +119,7 @@ TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
       }
       if (e.what == "result") {
         ++results;
-        EXPECT_EQ(e.value, expected[i]) << i;
+        EXPECT_EQ(e.value, static_cast<int>(expected[i])) << i;
       }
     }
     EXPECT_EQ(started, 1u) << i;
@@ -142,8 +144,9 @@ TEST(BatchRun, EachCameraReportsOnceAndTheEndComesOnceAfterThem) {
 }
 
 TEST(BatchRun, NothingToRunStartsNothing) {
+  CameraSession session;
   Journal journal;
-  BatchRun run(BatchPlan{}, &journal);
+  BatchRun run(session, BatchPlan{}, &journal);
   EXPECT_FALSE(run.Start({nullptr}));
   run.Wait();  // returns at once
   EXPECT_TRUE(journal.Events().empty());
@@ -165,6 +168,7 @@ class SilentBatch : public ::testing::Test {
     return server_.requests().size() >= count;
   }
 
+  CameraSession session_;
   HttpTestServer server_{[](const test::Request&) { return Answer{{}, true, true}; }};
   std::vector<CameraRecordPtr> cameras_;
 };
@@ -173,7 +177,7 @@ TEST_F(SilentBatch, CancelEndsEveryJobAtOnceAndTheBatchOnce) {
   Journal journal;
   BatchPlan plan;
   plan.kind = CommandKind::Reboot;
-  BatchRun run(std::move(plan), &journal);
+  BatchRun run(session_, std::move(plan), &journal);
   ASSERT_TRUE(run.Start(Pointers(cameras_)));
   ASSERT_TRUE(WaitForRequests(WorkerPool::kWorkerCount));
   EXPECT_FALSE(run.Ended());
@@ -185,7 +189,7 @@ TEST_F(SilentBatch, CancelEndsEveryJobAtOnceAndTheBatchOnce) {
   EXPECT_EQ(journal.Count("started"), cameras_.size());
   EXPECT_EQ(journal.Count("result"), cameras_.size());
   EXPECT_EQ(journal.Count("ended"), 1u);
-  for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(run.Outcome(i).result, 0) << i;
+  for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(run.Outcome(i).result, CommandResult::kFail) << i;
   const auto summaries = journal.Summaries();
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_TRUE(summaries[0].cancelled);
@@ -194,7 +198,7 @@ TEST_F(SilentBatch, CancelEndsEveryJobAtOnceAndTheBatchOnce) {
 
 TEST_F(SilentBatch, DestroyingARunningBatchCancelsAndJoinsIt) {
   Journal journal;
-  auto run = std::make_unique<BatchRun>(BatchPlan{}, &journal);
+  auto run = std::make_unique<BatchRun>(session_, BatchPlan{}, &journal);
   ASSERT_TRUE(run->Start(Pointers(cameras_)));
   ASSERT_TRUE(WaitForRequests(WorkerPool::kWorkerCount));
   const auto destroyed = Clock::now();

@@ -13,7 +13,7 @@ namespace {
 
 TEST(CameraRecord, NewRecordIsZeroFilled) {
   CameraRecordPtr r = CreateCameraRecord();
-  EXPECT_EQ(r->origin, ORIGIN_BROADCAST);
+  EXPECT_EQ(r->origin, Origin::kBroadcast);
   EXPECT_STREQ(r->name, "");
   EXPECT_STREQ(r->ip_address, "");
   EXPECT_EQ(r->http_port, 0);
@@ -73,7 +73,7 @@ TEST(CameraRecord, AClaimIsNeverTheCameraAtTheAddress) {
   CameraRecord camera, claim, other_claim;
   for (CameraRecord* r : {&camera, &claim, &other_claim}) CopyText(r->ip_address, "192.168.88.10");
   CopyText(camera.reply_source, "192.168.88.10");
-  claim.address_trust = other_claim.address_trust = ADDRESS_UNCONFIRMED;
+  claim.address_trust = other_claim.address_trust = AddressTrust::kUnconfirmed;
   CopyText(claim.reply_source, "192.168.88.166");
   CopyText(other_claim.reply_source, "192.168.88.167");
   EXPECT_FALSE(IsSameCamera(camera, claim));

@@ -47,7 +47,7 @@ TEST(Datagrams, ReplyFieldsGoToTheRecord) {
   auto d = Reply(1, 8080, "Lobby");
   CameraRecordPtr r = ParseDiscoveryReply(d, "10.1.2.3");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->origin, ORIGIN_BROADCAST);
+  EXPECT_EQ(r->origin, Origin::kBroadcast);
   EXPECT_STREQ(r->ip_address, "192.168.0.20");
   EXPECT_EQ(r->http_port, 8080);
   EXPECT_STREQ(r->mac_text, "00:1A:2B:3C:4D:5E");
@@ -122,20 +122,20 @@ TEST(Datagrams, ClaimedAddressTrust) {
     AddressTrust trust;
   };
   const std::set<std::string> own = {"192.168.77.1", "10.0.0.1"};
-  for (const Case& c : {Case{"192.168.77.20", "192.168.77.20", "255.255.255.0", ADDRESS_CONFIRMED},
-                        Case{"192.168.77.21", "192.168.77.20", "255.255.255.0", ADDRESS_UNCONFIRMED},
-                        Case{"8.8.8.8", "192.168.77.2", "255.255.255.0", ADDRESS_UNCONFIRMED},
-                        Case{"127.0.0.1", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"127.0.0.1", "127.0.0.1", "255.0.0.0", ADDRESS_NEVER},
-                        Case{"0.0.0.0", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"224.0.0.251", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"239.255.255.250", "192.168.77.2", "0.0.0.0", ADDRESS_NEVER},
-                        Case{"255.255.255.255", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"240.0.0.1", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"192.168.77.255", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"192.168.77.255", "192.168.77.255", "255.255.0.0", ADDRESS_CONFIRMED},
-                        Case{"192.168.77.1", "192.168.77.1", "255.255.255.0", ADDRESS_NEVER},
-                        Case{"10.0.0.1", "192.168.77.2", "255.255.255.0", ADDRESS_NEVER}})
+  for (const Case& c : {Case{"192.168.77.20", "192.168.77.20", "255.255.255.0", AddressTrust::kConfirmed},
+                        Case{"192.168.77.21", "192.168.77.20", "255.255.255.0", AddressTrust::kUnconfirmed},
+                        Case{"8.8.8.8", "192.168.77.2", "255.255.255.0", AddressTrust::kUnconfirmed},
+                        Case{"127.0.0.1", "192.168.77.2", "255.255.255.0", AddressTrust::kNever},
+                        Case{"127.0.0.1", "127.0.0.1", "255.0.0.0", AddressTrust::kNever},
+                        Case{"0.0.0.0", "192.168.77.2", "255.255.255.0", AddressTrust::kNever},
+                        Case{"224.0.0.251", "192.168.77.2", "255.255.255.0", AddressTrust::kNever},
+                        Case{"239.255.255.250", "192.168.77.2", "0.0.0.0", AddressTrust::kNever},
+                        Case{"255.255.255.255", "192.168.77.2", "255.255.255.0", AddressTrust::kNever},
+                        Case{"240.0.0.1", "192.168.77.2", "255.255.255.0", AddressTrust::kNever},
+                        Case{"192.168.77.255", "192.168.77.2", "255.255.255.0", AddressTrust::kNever},
+                        Case{"192.168.77.255", "192.168.77.255", "255.255.0.0", AddressTrust::kConfirmed},
+                        Case{"192.168.77.1", "192.168.77.1", "255.255.255.0", AddressTrust::kNever},
+                        Case{"10.0.0.1", "192.168.77.2", "255.255.255.0", AddressTrust::kNever}})
     EXPECT_EQ(ClaimedAddressTrust(ParseDottedNet(c.claimed), ParseDottedNet(c.source), ParseDottedNet(c.mask), own),
               c.trust)
         << c.claimed << " from " << c.source;

@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "base/Ipv4.h"
-#include "http/DeviceQueries.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {
@@ -64,7 +65,8 @@ bool WaitIdle(DiscoveryEngine& engine) {
 
 TEST(DiscoveryEngine, StaysBusyWhileTheLastRecordIsBeingDelivered) {
   GateReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
+  CameraSession session;
+  DiscoveryEngine& engine = session.Engine();
   const uint32_t a = ParseDottedHost("10.99.0.1");
   ASSERT_TRUE(engine.StartDiscovery(1, a, a, 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
@@ -81,7 +83,8 @@ TEST(DiscoveryEngine, StaysBusyWhileTheLastRecordIsBeingDelivered) {
 
 TEST(DiscoveryEngine, StopDeletesRecordsStillQueued) {
   GateReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
+  CameraSession session;
+  DiscoveryEngine& engine = session.Engine();
   // 1000 records; the dispatcher is held at the first one.
   ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("10.99.0.0"), ParseDottedHost("10.99.3.231"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
@@ -101,7 +104,8 @@ TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
   // Four billion addresses: the enumeration must wait for its probes instead of queueing
   // them all, and must end when asked.
   GateReceiver receiver;
-  DiscoveryEngine engine{HttpQueries()};
+  CameraSession session;
+  DiscoveryEngine& engine = session.Engine();
   ASSERT_TRUE(
       engine.StartDiscovery(1, ParseDottedHost("0.0.0.1"), ParseDottedHost("255.255.255.254"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
@@ -119,7 +123,8 @@ TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
 }
 
 TEST(DiscoveryEngine, StopWhenNothingRunsIsHarmless) {
-  DiscoveryEngine engine{HttpQueries()};
+  CameraSession session;
+  DiscoveryEngine& engine = session.Engine();
   engine.StopDiscovery();
   engine.StopDiscovery();
   EXPECT_FALSE(engine.IsDiscoveryBusy());

@@ -12,11 +12,6 @@
 namespace orv {
 namespace {
 
-struct CredentialsGuard {
-  DeviceCredentials saved = GetDeviceCredentials();
-  ~CredentialsGuard() { SetDeviceCredentials(saved); }
-};
-
 // RFC 7616, section 3.9.1: the challenge, the user's input and the client nonce.
 constexpr const char* kNonce = "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v";
 constexpr const char* kOpaque = "FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS";
@@ -160,8 +155,7 @@ TEST(HttpAuth, ClientNoncesAreFreshAndMemoryCountsPerNonce) {
     EXPECT_EQ(cnonce.size(), 32u);
     EXPECT_TRUE(seen.insert(cnonce).second);
   }
-  AuthCache& memory = AuthCache::Instance();
-  memory.Clear();
+  AuthCache memory;
   AuthChallenge c;
   uint32_t nc = 0;
   EXPECT_FALSE(memory.NextDigest("10.0.0.1:80", c, nc));
@@ -221,16 +215,16 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
        false,
        true},
   };
-  CredentialsGuard guard;
-  SetDeviceCredentials({"u", "p"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AuthCache::Instance().Clear();
+    AuthCache cache;  // the session's, shared by its requests
     size_t served = 0;
     test::HttpTestServer server(
         [&](const test::Request&) { return test::Plain(c.answers[std::min(served++, c.answers.size() - 1)]); });
     ASSERT_TRUE(server.ok());
     CHttpClient client;
+    client.SetCredentials({"u", "p"});
+    client.SetAuthCache(&cache);
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
     EXPECT_EQ(client.Perform(url, REQUEST_GET, 1000, 1000, 0), c.performed);
     EXPECT_EQ(client.Unauthorized(), c.unauthorized);
@@ -243,13 +237,14 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
     // A camera that asked for Digest is asked with Digest first from then on.
     if (c.schemes.size() > 1) {
       CHttpClient next;
+      next.SetCredentials({"u", "p"});
+      next.SetAuthCache(&cache);
       next.Perform(url, REQUEST_GET, 1000, 1000, 0);
       const auto requests = server.requests();
       ASSERT_GT(requests.size(), c.schemes.size());
       EXPECT_NE(requests[c.schemes.size()].head.find("Authorization: Digest "), std::string::npos);
     }
   }
-  AuthCache::Instance().Clear();
 }
 
 }  // namespace

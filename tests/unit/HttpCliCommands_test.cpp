@@ -10,7 +10,7 @@
 
 #include "DeviceCommand.h"
 #include "HttpTestServer.h"
-#include "http/DeviceCommands.h"
+#include "ops/DeviceCommands.h"
 
 namespace orv::cli {
 namespace {
@@ -193,14 +193,16 @@ TEST(CliCommands, UnknownAddressInSelection) {
 }
 
 TEST(CliCommands, ResultTexts) {
-  EXPECT_EQ(ResultText(CommandKind::Reboot, 1), "Success");
-  EXPECT_EQ(ResultText(CommandKind::SetIp, 0), "Fail");
-  EXPECT_EQ(ResultText(CommandKind::HttpCommand, 0), "Not Available");
-  EXPECT_EQ(ResultText(CommandKind::HttpCommand, 1), "FAIL");
-  EXPECT_EQ(ResultText(CommandKind::HttpCommand, 200), "HTTP Status OK (200)");
-  EXPECT_EQ(ResultText(CommandKind::Reboot, kResultUnauthorized), "Unauthorized");
-  EXPECT_EQ(ResultText(CommandKind::HttpCommand, kResultUnauthorized), "Unauthorized");
-  EXPECT_FALSE(CommandSucceeded(CommandKind::Reboot, kResultUnauthorized));
+  EXPECT_EQ(ResultText(CommandResult::kSuccess), "Success");
+  EXPECT_EQ(ResultText(CommandResult::kFail), "Fail");
+  EXPECT_EQ(ResultText(CommandResult::kNotAvailable), "Not Available");
+  EXPECT_EQ(ResultText(CommandResult::kHttpFail), "FAIL");
+  EXPECT_EQ(ResultText(CommandResult::kHttpOk), "HTTP Status OK (200)");
+  EXPECT_EQ(ResultText(CommandResult::kUnauthorized), "Unauthorized");
+  EXPECT_FALSE(CommandSucceeded(CommandResult::kUnauthorized));
+  EXPECT_FALSE(CommandSucceeded(CommandResult::kHttpFail));
+  EXPECT_TRUE(CommandSucceeded(CommandResult::kSuccess));
+  EXPECT_TRUE(CommandSucceeded(CommandResult::kHttpOk));
 }
 
 }  // namespace

@@ -23,12 +23,6 @@ long long MsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-// Restores the process-wide setting a test changed.
-struct CredentialsGuard {
-  DeviceCredentials saved = GetDeviceCredentials();
-  ~CredentialsGuard() { SetDeviceCredentials(saved); }
-};
-
 struct UrlCase {
   const char* url;
   const char* scheme;
@@ -80,19 +74,18 @@ TEST(EncodeBase64, Table) {
 }
 
 TEST(DeviceCredentials, DefaultsAreSixCharactersAndSettable) {
-  CredentialsGuard guard;
   const DeviceCredentials d = DefaultDeviceCredentials();
   EXPECT_EQ(d.user.size(), 6u);
   EXPECT_EQ(d.password.size(), 6u);
-  SetDeviceCredentials({"u1", "p1"});
-  EXPECT_EQ(GetDeviceCredentials().user, "u1");
-  EXPECT_EQ(GetDeviceCredentials().password, "p1");
+  SessionCredentials credentials(d);
+  credentials.SetDefault({"u1", "p1"});
+  EXPECT_EQ(credentials.Default().user, "u1");
+  EXPECT_EQ(credentials.Default().password, "p1");
 }
 
 // The request as it reaches the peer, byte for byte.
 TEST(HttpExchange, GetRequestTextExactly) {
-  CredentialsGuard guard;
-  SetDeviceCredentials({"", ""});
+  // A client given no credentials sends an empty account.
   HttpTestServer server([](const test::Request&) { return test::Ok("OK"); });
   ASSERT_TRUE(server.ok());
   CHttpClient client;
@@ -108,19 +101,21 @@ TEST(HttpExchange, GetRequestTextExactly) {
 }
 
 TEST(HttpExchange, PutRequestWithAndWithoutBody) {
-  CredentialsGuard guard;
-  SetDeviceCredentials({"camadm", "orv4pw"});
   HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
   ASSERT_TRUE(server.ok());
   const std::string authority = "127.0.0.1:" + std::to_string(server.port());
   std::string image(100000, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7);
 
-  AuthCache::Instance().Clear();
+  AuthCache cache;  // what the two requests of one session share
   CHttpClient with_body;
+  with_body.SetCredentials({"camadm", "orv4pw"});
+  with_body.SetAuthCache(&cache);
   with_body.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   ASSERT_TRUE(with_body.Perform("http://" + authority + "/PSIA/System/updateFirmware", REQUEST_PUT, 0, 1000, 3));
   CHttpClient without_body;
+  without_body.SetCredentials({"camadm", "orv4pw"});
+  without_body.SetAuthCache(&cache);
   ASSERT_TRUE(without_body.Perform("http://" + authority + "/PSIA/System/reboot", REQUEST_PUT, 0, 1000, 3));
 
   const auto requests = server.requests();
@@ -473,8 +468,10 @@ TEST(HttpExchange, PeerThatNeverReadsFailsTheUpload) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   const std::string image(16 * 1024 * 1024, 'F');
   // Known to take Basic: the upload goes out at once, without a GET to learn the scheme.
-  AuthCache::Instance().RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  AuthCache cache;
+  cache.RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
   CHttpClient client;
+  client.SetAuthCache(&cache);
   client.SetSendStallLimit(300);
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   const auto start = Clock::now();

@@ -6,8 +6,8 @@
 
 #include "HttpTestServer.h"
 #include "base/Ipv4.h"
-#include "http/DeviceCommands.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/DeviceCommands.h"
 
 namespace orv {
 namespace {
@@ -22,9 +22,9 @@ class Recorder : public CommandReceiver, public CommandLogReceiver {
     std::lock_guard<std::mutex> lock(lock_);
     events.push_back("started " + std::string(camera->ip_address) + " busy=" + std::to_string(camera->busy.load()));
   }
-  void CommandFinished(CameraRecord*, int result) override {
+  void CommandFinished(CameraRecord*, CommandResult result) override {
     std::lock_guard<std::mutex> lock(lock_);
-    events.push_back("result " + std::to_string(result));
+    events.push_back("result " + ResultText(result));
   }
   void CommandLog(std::string log) override {
     std::lock_guard<std::mutex> lock(lock_);
@@ -51,6 +51,9 @@ CommandJob* Job(CommandKind kind, CameraRecord* camera, Recorder* recorder) {
   job->receiver = recorder;
   job->kind = kind;
   job->camera = camera;
+  // The account the job was made with; no authentication table: every camera is met for the
+  // first time.
+  job->credentials = DefaultDeviceCredentials();
   return job;
 }
 
@@ -92,14 +95,13 @@ struct KindCase {
   Answer answer;
   const char* method;
   std::string path;
-  int result;
+  CommandResult result;
 };
 
 class CommandKindTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(CommandKindTest, SendsAndJudges) {
   const KindCase& c = GetParam();
-  AuthCache::Instance().Clear();  // every camera is met for the first time
   HttpTestServer server([&](const test::Request&) { return c.answer; });
   ASSERT_TRUE(server.ok());
   CameraRecordPtr camera = Camera(server.port());
@@ -115,8 +117,7 @@ TEST_P(CommandKindTest, SendsAndJudges) {
     job->data_length = static_cast<int32_t>(image.size());
   }
   EXPECT_EQ(RunCommandJob(job), 0);
-  EXPECT_EQ(recorder.events,
-            (std::vector<std::string>{"started 127.0.0.1 busy=1", "result " + std::to_string(c.result)}));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 127.0.0.1 busy=1", "result " + ResultText(c.result)}));
   EXPECT_EQ(camera->busy.load(), 1);  // cleared by whoever handles the result
   auto requests = server.requests();
   if (c.kind == CommandKind::FirmwareUpdate) {
@@ -140,25 +141,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandKindTest,
     ::testing::Values(
         KindCase{"FirmwareOk", CommandKind::FirmwareUpdate, Addressing::Static, test::Ok("<statusCode>1</statusCode>"),
-                 "PUT", "/PSIA/System/updateFirmware", 1},
+                 "PUT", "/PSIA/System/updateFirmware", CommandResult::kSuccess},
         KindCase{"FirmwareStatus4", CommandKind::FirmwareUpdate, Addressing::Static,
-                 test::Ok("<statusCode>4</statusCode>"), "PUT", "/PSIA/System/updateFirmware", 0},
+                 test::Ok("<statusCode>4</statusCode>"), "PUT", "/PSIA/System/updateFirmware", CommandResult::kFail},
         KindCase{"RebootOk", CommandKind::Reboot, Addressing::Static, test::Ok("<statusCode>1</statusCode>"), "PUT",
-                 "/PSIA/System/reboot", 1},
+                 "/PSIA/System/reboot", CommandResult::kSuccess},
         KindCase{"Reboot401", CommandKind::Reboot, Addressing::Static, test::Status(401, "<statusCode>1</statusCode>"),
-                 "PUT", "/PSIA/System/reboot", kResultUnauthorized},
-        KindCase{"ResetOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("OK"), "GET", kReset, 1},
-        KindCase{"ResetLowerOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("ok"), "GET", kReset, 0},
+                 "PUT", "/PSIA/System/reboot", CommandResult::kUnauthorized},
+        KindCase{"ResetOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("OK"), "GET", kReset,
+                 CommandResult::kSuccess},
+        KindCase{"ResetLowerOk", CommandKind::FactoryReset, Addressing::Static, test::Ok("ok"), "GET", kReset,
+                 CommandResult::kFail},
         // The answer's body arrives after its header block: the result must not depend on it.
         KindCase{"ResetSplitAnswer", CommandKind::FactoryReset, Addressing::Static,
-                 Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"}, {"OK", 200}}, false}, "GET", kReset, 1},
+                 Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"}, {"OK", 200}}, false}, "GET", kReset,
+                 CommandResult::kSuccess},
         KindCase{
             "SetIpStatic", CommandKind::SetIp, Addressing::Static, test::Ok("OK"), "GET",
-            kSetIpBase + "&addressingType=static&ipAddress=127.0.0.9&subnetMask=255.0.0.0&DefaultGateway=127.0.0.1", 1},
+            kSetIpBase + "&addressingType=static&ipAddress=127.0.0.9&subnetMask=255.0.0.0&DefaultGateway=127.0.0.1",
+            CommandResult::kSuccess},
         KindCase{"SetIpDhcp", CommandKind::SetIp, Addressing::Dhcp, test::Ok("OK"), "GET",
-                 kSetIpBase + "&addressingType=dynamic&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0", 1},
+                 kSetIpBase + "&addressingType=dynamic&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0",
+                 CommandResult::kSuccess},
         KindCase{"SetIpApipaFails", CommandKind::SetIp, Addressing::Apipa, test::Ok("ERROR"), "GET",
-                 kSetIpBase + "&addressingType=apipa&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0", 0}),
+                 kSetIpBase + "&addressingType=apipa&ipAddress=0.0.0.0&subnetMask=0.0.0.0&DefaultGateway=0.0.0.0",
+                 CommandResult::kFail}),
     [](const ::testing::TestParamInfo<KindCase>& p) { return std::string(p.param.name); });
 
 struct FreeCase {
@@ -166,7 +173,7 @@ struct FreeCase {
   std::string command;
   Answer answer;
   std::string path;
-  int result;
+  CommandResult result;
   std::string log_after_address;
 };
 
@@ -184,7 +191,7 @@ TEST_P(FreeCommandTest, LogsAndJudges) {
   job->log_receiver = &recorder;
   RunCommandJob(job);
   EXPECT_EQ(recorder.events,
-            (std::vector<std::string>{"started 127.0.0.1 busy=1", "log", "result " + std::to_string(c.result)}));
+            (std::vector<std::string>{"started 127.0.0.1 busy=1", "log", "result " + ResultText(c.result)}));
   ASSERT_EQ(recorder.logs.size(), 1u);
   EXPECT_EQ(recorder.logs[0], "127.0.0.1" + c.log_after_address + "===============================\r\n\r\n");
   const auto requests = server.requests();
@@ -201,17 +208,19 @@ const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Length: ";
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreeCommandTest,
     ::testing::Values(FreeCase{"WithSlash", "/cgi-bin/x?a=b", test::Plain(kHead + "7\r\n\r\na\nb\r\nc\n"),
-                               "/cgi-bin/x?a=b", 200, " : Connected\r\n" + kHead + "7\r\n\r\na\r\nb\r\nc\r\n"},
-                      FreeCase{"WithoutSlash", "cgi-bin/x", test::Plain(kHead + "0\r\n\r\n"), "/cgi-bin/x", 200,
-                               " : Connected\r\n" + kHead + "0\r\n\r\n"},
-                      FreeCase{"FailBody", "/x", test::Plain(kHead + "4\r\n\r\nfail"), "/x", 1,
+                               "/cgi-bin/x?a=b", CommandResult::kHttpOk,
+                               " : Connected\r\n" + kHead + "7\r\n\r\na\r\nb\r\nc\r\n"},
+                      FreeCase{"WithoutSlash", "cgi-bin/x", test::Plain(kHead + "0\r\n\r\n"), "/cgi-bin/x",
+                               CommandResult::kHttpOk, " : Connected\r\n" + kHead + "0\r\n\r\n"},
+                      FreeCase{"FailBody", "/x", test::Plain(kHead + "4\r\n\r\nfail"), "/x", CommandResult::kHttpFail,
                                " : Connected\r\n" + kHead + "4\r\n\r\nfail"},
-                      FreeCase{"FailBodyWithLineEnd", "/x", test::Plain(kHead + "6\r\n\r\nFaIl\r\n"), "/x", 1,
-                               " : Connected\r\n" + kHead + "6\r\n\r\nFaIl\r\n"},
-                      FreeCase{"Status404", "/x", test::Status(404, "nope"), "/x", 0, " : Not Available\r\n"},
-                      FreeCase{"ForgedHeader", "/x HTTP/1.1\r\nHost: evil\r\n\r\nGET /y", test::Ok("OK"), "", 0,
-                               " : Not sent: the command holds a control character\r\n"},
-                      FreeCase{"TabInPath", std::string("/x\ty"), test::Ok("OK"), "", 0,
+                      FreeCase{"FailBodyWithLineEnd", "/x", test::Plain(kHead + "6\r\n\r\nFaIl\r\n"), "/x",
+                               CommandResult::kHttpFail, " : Connected\r\n" + kHead + "6\r\n\r\nFaIl\r\n"},
+                      FreeCase{"Status404", "/x", test::Status(404, "nope"), "/x", CommandResult::kNotAvailable,
+                               " : Not Available\r\n"},
+                      FreeCase{"ForgedHeader", "/x HTTP/1.1\r\nHost: evil\r\n\r\nGET /y", test::Ok("OK"), "",
+                               CommandResult::kNotAvailable, " : Not sent: the command holds a control character\r\n"},
+                      FreeCase{"TabInPath", std::string("/x\ty"), test::Ok("OK"), "", CommandResult::kNotAvailable,
                                " : Not sent: the command holds a control character\r\n"}),
     [](const ::testing::TestParamInfo<FreeCase>& p) { return std::string(p.param.name); });
 
@@ -225,7 +234,7 @@ TEST(FreeCommand, CameraThatDoesNotAnswer) {
   RunCommandJob(job);
   EXPECT_EQ(recorder.logs,
             std::vector<std::string>{"127.0.0.1 : Not Available\r\n===============================\r\n\r\n"});
-  EXPECT_EQ(recorder.events.back(), "result 0");
+  EXPECT_EQ(recorder.events.back(), "result Not Available");
 }
 
 TEST(CommandJob, WithoutWindowPerformsAndReportsNothing) {
@@ -243,7 +252,7 @@ TEST(CommandJob, WithoutWindowPerformsAndReportsNothing) {
 
 TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
   // A camera found by broadcast: the datagram exchange from loopback gets no acknowledgement.
-  CameraRecordPtr camera = Camera(80, ORIGIN_BROADCAST);
+  CameraRecordPtr camera = Camera(80, Origin::kBroadcast);
   CopyText(camera->local_address, "127.0.0.1");
   CopyText(camera->ip_mode, "dhcp");
   Recorder recorder;
@@ -251,7 +260,7 @@ TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
   job->addressing = Addressing::Static;
   job->new_address = ParseDottedNet("127.0.0.9");
   RunCommandJob(job);
-  EXPECT_EQ(recorder.events.back(), "result 0");
+  EXPECT_EQ(recorder.events.back(), "result Fail");
   EXPECT_STREQ(camera->ip_address, "127.0.0.1");
   EXPECT_STREQ(camera->ip_mode, "dhcp");
 }

@@ -9,8 +9,9 @@
 #include "RecordingReceiver.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "net/HttpClient.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {
@@ -44,7 +45,7 @@ struct FakeCamera {
 
 CameraRecordPtr UnicastRecord(uint16_t port, int full_info = 0) {
   CameraRecordPtr r = CreateCameraRecord();
-  r->origin = ORIGIN_UNICAST;
+  r->origin = Origin::kUnicast;
   r->probe_attempts = 1;
   r->full_info = full_info;
   CopyText(r->ip_address, "127.0.0.1");
@@ -88,7 +89,9 @@ TEST_P(UnicastProbeTest, DeliversOnlyFullAnswers) {
   FakeCamera camera(answers);
   ASSERT_TRUE(camera.server.ok());
   RecordingReceiver receiver;
+  CameraSession session;
   auto job = new QueryJob;
+  job->queries = &session.Queries();
   job->receiver = &receiver;
   job->camera = UnicastRecord(camera.server.port(), c.full_info).release();
   job->owns_camera = true;
@@ -129,7 +132,9 @@ TEST(UnicastProbe, RefusedDeliveryAndSilentAddressDeleteTheRecord) {
   RecordingReceiver receiver;
   receiver.accept = false;
   for (uint16_t port : {camera.server.port(), uint16_t{1}}) {
+    CameraSession session;
     auto job = new QueryJob;
+    job->queries = &session.Queries();
     job->receiver = &receiver;
     job->camera = UnicastRecord(port).release();
     job->owns_camera = true;
@@ -177,7 +182,9 @@ TEST_P(PsiaQueryTest, WritesFirmwareFieldsAndReports) {
   CameraRecordPtr r = UnicastRecord(camera.server.port());
   CopyText(r->firmware_version, "old");
   CopyText(r->firmware_date, "old");
+  CameraSession session;
   auto job = new QueryJob;
+  job->queries = &session.Queries();
   job->receiver = &receiver;
   job->camera = r.get();
   RunFullInfoQuery(job);
@@ -207,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The engine's enumeration, counted by the records it offers; addresses on loopback
 // without a server refuse at once, so every probe ends quickly.
 void RunUnicast(uint32_t from, uint32_t to, RecordingReceiver& receiver) {
-  DiscoveryEngine engine{HttpQueries()};
+  CameraSession session;
+  DiscoveryEngine& engine = session.Engine();
   ASSERT_TRUE(engine.StartDiscovery(1, from, to, 0, 1, &receiver));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (engine.IsDiscoveryBusy() && std::chrono::steady_clock::now() < deadline)
@@ -239,7 +247,7 @@ TEST(UnicastDiscovery, ElevenAddressesOneCamera) {
   EXPECT_EQ(receiver.offered, 11);
   EXPECT_EQ(receiver.DeliveredAddresses(), std::vector<std::string>{"127.0.4.15"});
   ASSERT_EQ(receiver.DeliveredCount(), 1u);
-  EXPECT_EQ(receiver.Delivered(0)->origin, ORIGIN_UNICAST);
+  EXPECT_EQ(receiver.Delivered(0)->origin, Origin::kUnicast);
   EXPECT_STREQ(receiver.Delivered(0)->local_address, "127.0.0.1");
 }
 

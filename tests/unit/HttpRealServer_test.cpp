@@ -14,11 +14,12 @@
 #include <thread>
 
 #include "RecordingReceiver.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv {
 namespace {
@@ -38,9 +39,7 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
  protected:
   void SetUp() override {
     if (!fs::exists(kLighttpd)) GTEST_SKIP() << "lighttpd is not installed";
-    saved_ = GetDeviceCredentials();
-    SetDeviceCredentials({"stock1", "s3cret"});
-    AuthCache::Instance().Clear();  // a new server, maybe on a port an earlier one used
+    session_.Credentials().SetDefault({"stock1", "s3cret"});
     dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     // The source tree's own path: __FILE__ may be relative to the build directory (ccache).
@@ -92,7 +91,6 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
       ::waitpid(pid_, nullptr, 0);
     }
     if (!dir_.empty()) fs::remove_all(dir_);
-    SetDeviceCredentials(saved_);
   }
   static int FreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -107,7 +105,7 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
   }
   CameraRecordPtr Camera() {
     CameraRecordPtr r = CreateCameraRecord();
-    r->origin = ORIGIN_UNICAST;
+    r->origin = Origin::kUnicast;
     r->probe_attempts = 1;
     r->full_info = 1;
     CopyText(r->ip_address, "127.0.0.1");
@@ -118,13 +116,15 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
   // The unicast probe of the server's address, reporting to `receiver`.
   void Probe(test::RecordingReceiver& receiver) {
     auto probe = new QueryJob;
+    probe->queries = &session_.Queries();
     probe->receiver = &receiver;
     probe->camera = Camera().release();
     probe->owns_camera = true;
     RunUnicastProbe(probe);
   }
 
-  DeviceCredentials saved_;
+  // Each test its own (a new server, maybe on a port an earlier one used).
+  CameraSession session_;
   fs::path dir_;
   int port_ = 0;
   pid_t pid_ = -1;
@@ -133,8 +133,8 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
 class Results : public CommandReceiver {
  public:
   void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord*, int r) override { results.push_back(r); }
-  std::vector<int> results;
+  void CommandFinished(CameraRecord*, CommandResult r) override { results.push_back(r); }
+  std::vector<CommandResult> results;
 };
 
 TEST_P(RealServerTest, QueriesAndCommands) {
@@ -148,6 +148,8 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   EXPECT_STREQ(cam.ip_mode, "static");
   {
     CHttpClient client;
+    client.SetCredentials(session_.Credentials().Default());
+    client.SetAuthCache(&session_.Auth());
     ASSERT_TRUE(client.Perform(
         "http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/httpapi/system.cgi?svc=slowInfo&action=gets",
         REQUEST_GET, 1000, 1000, 0));
@@ -157,6 +159,7 @@ TEST_P(RealServerTest, QueriesAndCommands) {
 
   CopyText(cam.firmware_version, "");
   auto info = new QueryJob;
+  info->queries = &session_.Queries();
   info->receiver = &receiver;
   info->camera = &cam;
   RunFullInfoQuery(info);
@@ -169,6 +172,8 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   for (CommandKind kind : {CommandKind::FirmwareUpdate, CommandKind::Reboot, CommandKind::FactoryReset,
                            CommandKind::SetIp, CommandKind::HttpCommand}) {
     auto job = new CommandJob;
+    job->credentials = session_.Credentials().Default();
+    job->auth_cache = &session_.Auth();
     job->receiver = &results;
     job->kind = kind;
     job->camera = &cam;
@@ -181,9 +186,14 @@ TEST_P(RealServerTest, QueriesAndCommands) {
     }
     RunCommandJob(job);
   }
-  EXPECT_EQ(results.results, (std::vector<int>{1, 1, 1, 1, 1}));  // the free command's answer is FAIL
+  // The free command's answer is FAIL.
+  EXPECT_EQ(results.results,
+            (std::vector<CommandResult>{CommandResult::kSuccess, CommandResult::kSuccess, CommandResult::kSuccess,
+                                        CommandResult::kSuccess, CommandResult::kHttpFail}));
 
   CHttpClient client;
+  client.SetCredentials(session_.Credentials().Default());
+  client.SetAuthCache(&session_.Auth());
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   ASSERT_TRUE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/updateFirmware", REQUEST_PUT,
                              1000, 5000, 0));
@@ -191,11 +201,12 @@ TEST_P(RealServerTest, QueriesAndCommands) {
 }
 
 TEST_P(RealServerTest, WrongPasswordIsRefused) {
-  SetDeviceCredentials({"stock1", "wrong!"});
+  session_.Credentials().SetDefault({"stock1", "wrong!"});
   test::RecordingReceiver receiver;
   Probe(receiver);
   EXPECT_EQ(receiver.DeliveredCount(), 0u);
   CHttpClient client;
+  client.SetCredentials(session_.Credentials().Default());
   // The server may hold a refusal back for a while (it slows password guessing).
   EXPECT_FALSE(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/deviceInfo", REQUEST_GET,
                               1000, 10000, 0));
@@ -207,6 +218,8 @@ TEST_P(RealServerTest, WrongPasswordIsRefused) {
   const std::string image(300000, 'Z');
   for (CommandKind kind : {CommandKind::Reboot, CommandKind::FirmwareUpdate}) {
     auto job = new CommandJob;
+    job->credentials = session_.Credentials().Default();
+    job->auth_cache = &session_.Auth();
     job->receiver = &results;
     job->kind = kind;
     job->camera = cam.get();
@@ -214,7 +227,7 @@ TEST_P(RealServerTest, WrongPasswordIsRefused) {
     job->data_length = static_cast<int32_t>(image.size());
     RunCommandJob(job);
   }
-  EXPECT_EQ(results.results, (std::vector<int>{kResultUnauthorized, kResultUnauthorized}));
+  EXPECT_EQ(results.results, (std::vector<CommandResult>{CommandResult::kUnauthorized, CommandResult::kUnauthorized}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Auth, RealServerTest,

@@ -30,8 +30,9 @@
 #include "NetLab.h"
 #include "ProcStatus.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceQueries.h"
 #include "model/CameraIndex.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceQueries.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   bool started = false;
   g_mode = mode;
   std::thread runner([&] {
-    orv::DiscoveryEngine engine{orv::HttpQueries()};
+    orv::CameraSession session;
+    orv::DiscoveryEngine& engine = session.Engine();
     const auto start = Clock::now();
     if (!engine.StartDiscovery(0, 0, 0, 0, retry, &receiver)) return;
     started = true;

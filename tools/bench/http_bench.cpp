@@ -26,10 +26,11 @@
 #include "base/Ipv4.h"
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "model/DeviceCredentials.h"
 #include "ops/BatchRun.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ class Receiver : public orv::DiscoveryReceiver {
 // Counts the uploads that succeeded, on the batch's workers.
 class Results : public orv::BatchObserver {
  public:
-  void CameraResult(size_t, orv::CameraRecord*, int result, const std::string&) override { ok_ += result ? 1 : 0; }
+  void CameraResult(size_t, orv::CameraRecord*, orv::CommandResult result, const std::string&) override {
+    ok_ += result == orv::CommandResult::kSuccess ? 1 : 0;
+  }
   int Succeeded() const { return ok_; }
 
  private:
@@ -127,7 +130,8 @@ int RunUnicast(const std::string& to) {
   ThreadSampler sampler;
   const auto start = Clock::now();
   {
-    orv::DiscoveryEngine engine{orv::HttpQueries()};
+    orv::CameraSession session;
+    orv::DiscoveryEngine& engine = session.Engine();
     if (!engine.StartDiscovery(1, orv::ParseDottedHost("10.71.0.0"), orv::ParseDottedHost(to), 0, 1, &receiver))
       return 1;
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -171,7 +175,8 @@ int RunFull(int cameras) {
   ThreadSampler sampler;
   const auto start = Clock::now();
   {
-    orv::DiscoveryEngine engine{orv::HttpQueries()};
+    orv::CameraSession session;
+    orv::DiscoveryEngine& engine = session.Engine();
     if (!engine.StartDiscovery(0, 0, 0, 1, 1, &receiver)) return 1;
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.StopDiscovery();
@@ -187,8 +192,9 @@ int RunFirmware(int cameras, size_t mib) {
   orv::lab::NetLab lab;
   if (!UnicastLab(lab, cameras)) return 1;
   Receiver receiver;
+  orv::CameraSession session;
   {
-    orv::DiscoveryEngine engine{orv::HttpQueries()};
+    orv::DiscoveryEngine& engine = session.Engine();
     if (!engine.StartDiscovery(0, 0, 0, 0, 1, &receiver)) return 1;
     while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine.StopDiscovery();
@@ -201,7 +207,7 @@ int RunFirmware(int cameras, size_t mib) {
   ThreadSampler sampler;
   const auto start = Clock::now();
   const auto records = receiver.Records();
-  orv::BatchRun run(std::move(plan), &results);
+  orv::BatchRun run(session, std::move(plan), &results);
   if (!run.Start(records)) return 1;
   run.Wait();
   const int ok = results.Succeeded();
@@ -216,10 +222,10 @@ int RunFirmware(int cameras, size_t mib) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The simulator and the engine share one account, from the environment.
+  // The simulator and the engine share one account, from the environment: every session
+  // (each measurement's own) starts from it.
   ::setenv("ORVANDEL_USER", "benchu", 1);
   ::setenv("ORVANDEL_PASSWORD", "benchp", 1);
-  orv::SetDeviceCredentials({"benchu", "benchp"});
   if (args.size() >= 2 && args[0] == "--one") {
     const std::string& what = args[1];
     const std::string arg = args.size() > 2 ? args[2] : "";

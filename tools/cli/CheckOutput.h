@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "http/CommandCheck.h"
+#include "ops/CommandCheck.h"
 
 namespace orv::cli {
 

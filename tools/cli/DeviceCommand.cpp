@@ -14,8 +14,8 @@
 #include "Usage.h"
 #include "base/Ipv4.h"
 #include "export/TextSafety.h"
-#include "http/DeviceCommands.h"
 #include "ops/BatchRun.h"
+#include "ops/DeviceCommands.h"
 #include "ops/FirmwareImage.h"
 
 namespace orv::cli {
@@ -234,7 +234,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     plan.mask = HostToNet(o.mask);
     plan.gateway = HostToNet(o.gateway);
   }
-  BatchRun run(std::move(plan), &observer);
+  BatchRun run(session, std::move(plan), &observer);
   if (!run.Start(selected)) return cannot_run("the command threads could not be started");
   run.Wait();
   if (progress) progress->Finish();
@@ -252,19 +252,19 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   std::vector<CommandRow> rows;
   for (size_t k = 0; k < selected.size(); ++k) {
     const BatchCameraOutcome outcome = run.Outcome(k);
-    const int result = outcome.result;
+    const CommandResult result = outcome.result;
     CommandRow row;
     row.ip = addresses[k];
-    row.result = ResultText(o.kind, result);
+    row.result = ResultText(result);
     if (outcome.check) {
       row.checked = true;
       row.check = *outcome.check;
       all_ok = all_ok && outcome.check->outcome == CheckOutcome::kVerified;
-    } else if (check && CommandSucceeded(o.kind, result)) {
+    } else if (check && CommandSucceeded(result)) {
       row.checked = true;  // a check that could not run counts as not verified
       all_ok = false;
     }
-    all_ok = all_ok && CommandSucceeded(o.kind, result);
+    all_ok = all_ok && CommandSucceeded(result);
     rows.push_back(std::move(row));
   }
   if (o.discovery.format == OutputFormat::kJson)  // --json, taken with the discovery options

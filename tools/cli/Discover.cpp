@@ -16,7 +16,7 @@
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/PortList.h"
-#include "http/DeviceQueries.h"
+#include "ops/DeviceQueries.h"
 
 namespace orv::cli {
 namespace {

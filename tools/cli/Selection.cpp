@@ -40,7 +40,7 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& 
   for (const std::string& i : items) {
     bool found = false;
     for (CameraRecord* r : records) {
-      if (i == "all" && r->address_trust != ADDRESS_CONFIRMED) {
+      if (i == "all" && r->address_trust != AddressTrust::kConfirmed) {
         if (left_out) left_out->push_back(r);
         found = true;
       } else if (i == "all" || Matches(i, *r)) {

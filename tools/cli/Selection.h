@@ -3,7 +3,7 @@
 // address, a MAC address or a serial number of a found camera, matched exactly (a MAC
 // address in either case of its hex digits). Nothing partial: an item that matches no
 // camera is returned in `unmatched`, and the caller then does nothing at all. "all" means
-// the cameras whose address is confirmed (see ADDRESS_CONFIRMED): the others go to
+// the cameras whose address is confirmed (see AddressTrust::kConfirmed): the others go to
 // `left_out`, and are selected only when an item names them.
 
 #include <string>

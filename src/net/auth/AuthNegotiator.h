@@ -17,7 +17,7 @@
 //
 // Threads: an AuthNegotiator is made, run and dropped on one thread (a device job's worker)
 // and holds no lock; several may run at once on different threads. The only shared state
-// is the AuthCache it is given (by default the process-wide one), which guards itself.
+// is the AuthCache it is given (its session's), which guards itself.
 // The credentials are copied in and never logged.
 
 #include <cstdint>
@@ -74,7 +74,7 @@ class AuthNegotiator {
   // valid until the next call); false when no whole response came back.
   using Sender = std::function<bool(const std::string& authorization, Reply& reply)>;
 
-  AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthCache& memory = AuthCache::Instance());
+  AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthCache& memory);
 
   // Negotiates one request `method` `uri` (the request target exactly as sent; Digest signs
   // it) to `camera` ("host:port", the AuthCache key).

@@ -362,11 +362,6 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
   return "Basic " + CHttpClient::EncodeBase64(account);
 }
 
-AuthCache& AuthCache::Instance() {
-  static AuthCache memory;
-  return memory;
-}
-
 bool AuthCache::NextDigest(const std::string& camera, AuthChallenge& challenge, uint32_t& nc) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = entries_.find(camera);

@@ -10,7 +10,8 @@
 // libcrypto; the client nonce from its random generator.
 //
 // Threads: the free functions are pure (no shared state) and may run on any thread.
-// AuthCache is one process-wide table behind its own mutex.
+// An AuthCache (one per session) is a table behind its own mutex, shared by every request
+// of its session.
 
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,6 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
 class AuthCache {
  public:
   static constexpr size_t kMaxEntries = 65536;
-  static AuthCache& Instance();
 
   // The remembered Digest challenge of `camera` with the next nonce count; false when the
   // camera is not known to use Digest.

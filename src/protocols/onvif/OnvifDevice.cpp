@@ -61,8 +61,8 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
 // vendor requests) so that its later requests carry Digest directly. Basic goes only to a
 // device that asked for it and offers nothing else. Otherwise the 401 is the result.
 bool PostAuthenticated(const std::string& url, const char* content_type, const void* data, size_t length,
-                       const DeviceCredentials& credentials, int receive_limit_ms, SoapExchange& out,
-                       const std::atomic<bool>* cancel) {
+                       const DeviceCredentials& credentials, AuthCache* auth_cache, int receive_limit_ms,
+                       SoapExchange& out, const std::atomic<bool>* cancel) {
   out = SoapExchange{};
   // The URL is read once, by the same rules as the address checks of discovery: the
   // connection goes to exactly the dotted IPv4 host and port that were checked, never to a
@@ -86,6 +86,7 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   client.SetCancelFlag(cancel);
   client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
   client.SetCredentials(credentials);
+  client.SetAuthCache(auth_cache);
   // Each POST is tried once: no repeat of a connection refused for lack of buffers.
   if (client.PerformRequest(parts, request, AuthPolicy::OnvifTransport(), kSoapConnectLimitMs, receive_limit_ms, -1) ==
       AuthNegotiator::Outcome::kFailed)
@@ -99,20 +100,17 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
 }  // namespace
 
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
-              const DeviceCredentials& credentials) {
+              const DeviceCredentials& credentials, AuthCache* auth_cache) {
   return PostAuthenticated(url, "application/soap+xml; charset=utf-8", envelope.data(), envelope.size(), credentials,
-                           kSoapReceiveLimitMs, out, cancel);
+                           auth_cache, kSoapReceiveLimitMs, out, cancel);
 }
 
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel) {
-  return QueryDevice(camera, cancel, CredentialsForCamera(camera));
-}
-
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials) {
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
+                       AuthCache* auth_cache) {
   const std::string url = camera.device_service;
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
-  bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials), cancel);
+  bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials, auth_cache), cancel);
   DeviceInformation info;
   SoapFault fault;
   const CallResult result =
@@ -123,7 +121,7 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
   if (!info.firmware_version.empty()) CopyText(camera.firmware_version, info.firmware_version);
 
   token = MakeUsernameToken(credentials.user, credentials.password);  // a fresh nonce per request
-  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials), cancel);
+  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials, auth_cache), cancel);
   NetworkInterface nic;
   if (Outcome(answered, x, answered ? ParseNetworkInterfaces(x.body, nic, &fault) : SoapResult::kMalformed) ==
       CallResult::kOk) {
@@ -136,50 +134,48 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
 
 namespace {
 
-// One request to the device service at `url`, authenticated with `credentials`, answered by
-// the device-namespace element `response`; false on no answer, a fault, a 401 or anything
-// else.
-bool Command(const std::string& url, const DeviceCredentials& credentials,
-             const std::function<std::string(const UsernameToken*)>& build, const char* response, std::string* message,
-             const std::atomic<bool>* cancel) {
-  const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+// One request to the device service at `url`, authenticated with the target's account and
+// cache, answered by the device-namespace element `response`; false on no answer, a fault, a
+// 401 or anything else.
+bool Command(const std::string& url, const DeviceTarget& target,
+             const std::function<std::string(const UsernameToken*)>& build, const char* response,
+             std::string* message) {
+  const UsernameToken token = MakeUsernameToken(target.credentials.user, target.credentials.password);
   SoapExchange x;
-  if (!Wanted(PostSoap(url, build(&token), x, cancel, credentials), cancel) || x.status != 200) return false;
+  if (!Wanted(PostSoap(url, build(&token), x, target.cancel, target.credentials, target.auth_cache), target.cancel) ||
+      x.status != 200)
+    return false;
   return ParseSimpleResponse(x.body, response, message, nullptr) == SoapResult::kOk;
-}
-
-bool Command(const CameraRecord& camera, const std::function<std::string(const UsernameToken*)>& build,
-             const char* response, std::string* message, const std::atomic<bool>* cancel) {
-  return Command(camera.device_service, CredentialsForCamera(camera), build, response, message, cancel);
 }
 
 }  // namespace
 
-bool SystemReboot(const CameraRecord& camera, const std::atomic<bool>* cancel) {
-  return Command(camera, BuildSystemReboot, "SystemRebootResponse", nullptr, cancel);
+bool SystemReboot(const DeviceTarget& target) {
+  return Command(target.device_service, target, BuildSystemReboot, "SystemRebootResponse", nullptr);
 }
 
-bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* cancel) {
-  return Command(camera, BuildSetSystemFactoryDefaultHard, "SetSystemFactoryDefaultResponse", nullptr, cancel);
+bool FactoryDefaultHard(const DeviceTarget& target) {
+  return Command(target.device_service, target, BuildSetSystemFactoryDefaultHard, "SetSystemFactoryDefaultResponse",
+                 nullptr);
 }
 
-bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway,
-                const std::atomic<bool>* cancel) {
+bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway) {
   // The interface token first: SetNetworkInterfaces names the interface it changes.
-  const DeviceCredentials credentials = CredentialsForCamera(camera);
+  const DeviceCredentials& credentials = target.credentials;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   NetworkInterface nic;
-  if (!PostSoap(camera.device_service, BuildGetNetworkInterfaces(&token), x, cancel, credentials) || x.status != 200 ||
-      ParseNetworkInterfaces(x.body, nic, nullptr) != SoapResult::kOk || nic.token.empty())
+  if (!PostSoap(target.device_service, BuildGetNetworkInterfaces(&token), x, target.cancel, credentials,
+                target.auth_cache) ||
+      x.status != 200 || ParseNetworkInterfaces(x.body, nic, nullptr) != SoapResult::kOk || nic.token.empty())
     return false;
   int prefix = 0;
   for (uint32_t m = NetToHost(mask); m & 0x80000000u; m <<= 1) ++prefix;
   const std::string address_text = FormatDottedNet(address);
   if (!Command(
-          camera.device_service, credentials,
+          target.device_service, target,
           [&](const UsernameToken* t) { return BuildSetNetworkInterfaces(t, nic.token, dhcp, address_text, prefix); },
-          "SetNetworkInterfacesResponse", nullptr, cancel))
+          "SetNetworkInterfacesResponse", nullptr))
     return false;
   if (dhcp || gateway == 0) return true;
   // The camera may have moved already: the gateway goes to its new address, with the same
@@ -187,29 +183,30 @@ bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_
   // of the new address alone would not find).
   const std::string gateway_text = FormatDottedNet(gateway);
   return Command(
-      DeviceUrlAt(camera.device_service, address_text), credentials,
+      DeviceUrlAt(target.device_service, address_text), target,
       [&](const UsernameToken* t) { return BuildSetNetworkDefaultGateway(t, gateway_text); },
-      "SetNetworkDefaultGatewayResponse", nullptr, cancel);
+      "SetNetworkDefaultGatewayResponse", nullptr);
 }
 
-bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
-                     const std::atomic<bool>* cancel) {
-  const DeviceCredentials credentials = CredentialsForCamera(camera);
+bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms) {
+  const DeviceCredentials& credentials = target.credentials;
   const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
   SoapExchange x;
   std::string upload;
-  if (!PostSoap(camera.device_service, BuildStartFirmwareUpgrade(&token), x, cancel, credentials) || x.status != 200 ||
-      ParseFirmwareUpgrade(x.body, upload, nullptr) != SoapResult::kOk)
+  if (!PostSoap(target.device_service, BuildStartFirmwareUpgrade(&token), x, target.cancel, credentials,
+                target.auth_cache) ||
+      x.status != 200 || ParseFirmwareUpgrade(x.body, upload, nullptr) != SoapResult::kOk)
     return false;
   // The image goes only to the camera itself, never to another host a reply names.
   std::string host, camera_host;
   int port = 0, camera_port = 0;
-  if (!SplitDeviceUrl(upload, host, port) || !SplitDeviceUrl(camera.device_service, camera_host, camera_port) ||
+  if (!SplitDeviceUrl(upload, host, port) || !SplitDeviceUrl(target.device_service, camera_host, camera_port) ||
       host != camera_host)
     return false;
   // Known to want Digest by now (StartFirmwareUpgrade learned it), a device gets the image
   // with its answer directly; one that challenges only now gets it a second time.
-  if (!PostAuthenticated(upload, "application/octet-stream", image, length, credentials, receive_limit_ms, x, cancel))
+  if (!PostAuthenticated(upload, "application/octet-stream", image, length, credentials, target.auth_cache,
+                         receive_limit_ms, x, target.cancel))
     return false;
   return x.status == 200;
 }

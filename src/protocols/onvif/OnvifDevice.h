@@ -21,6 +21,8 @@
 
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
+#include "protocols/CameraDriver.h"
 #include "protocols/onvif/OnvifXml.h"
 
 namespace orv::onvif {
@@ -37,31 +39,29 @@ struct SoapExchange {
 };
 
 // POSTs `envelope` to `url`, authenticated on the transport as the device asks with
-// `credentials`; false when no whole response came back.
-bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out,
-              const std::atomic<bool>* cancel = nullptr, const DeviceCredentials& credentials = GetDeviceCredentials());
+// `credentials` and the scheme table `auth_cache` (not owned; null: the client's own);
+// false when no whole response came back.
+bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
+              const DeviceCredentials& credentials, AuthCache* auth_cache);
 
 // Fills the record from GetDeviceInformation (model, serial number, firmware version) and
-// GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address.
-// kOk when the device information came.
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel = nullptr);
-// The same with the account `credentials` (the check after a command asks with the
-// command's own account, whatever the record it fills says).
-CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials);
+// GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address, asking
+// with `credentials` (the camera's, or the command's own account for the check after a
+// command); `auth_cache` as for PostSoap. kOk when the device information came.
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
+                       AuthCache* auth_cache);
 
-// The device commands on an ONVIF camera's device service (`camera.device_service`),
-// each authenticated like QueryDevice; true when the device accepted the command. Every
-// request of one command carries the camera's account, also one that goes to its new
-// address.
-bool SystemReboot(const CameraRecord& camera, const std::atomic<bool>* cancel);
-bool FactoryDefaultHard(const CameraRecord& camera, const std::atomic<bool>* cancel);
+// The device commands on an ONVIF camera's device service (`target.device_service`), each
+// authenticated like QueryDevice with the target's account, cache and cancel flag; true
+// when the device accepted the command. Every request of one command carries the target's
+// account, also one that goes to its new address.
+bool SystemReboot(const DeviceTarget& target);
+bool FactoryDefaultHard(const DeviceTarget& target);
 // Static (`dhcp` false: address, mask, gateway in network order) or DHCP addressing of the
 // camera's first enabled interface; the gateway is set after the interface.
-bool SetAddress(const CameraRecord& camera, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway,
-                const std::atomic<bool>* cancel);
+bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway);
 // StartFirmwareUpgrade, then the image POSTed to the upload address the device returned
 // (which must be on the camera's own address).
-bool UpgradeFirmware(const CameraRecord& camera, const void* image, size_t length, int receive_limit_ms,
-                     const std::atomic<bool>* cancel);
+bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms);
 
 }  // namespace orv::onvif

@@ -49,7 +49,7 @@ bool IsDiscoveryReply(std::span<const uint8_t> d) {
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* local_address) {
   if (!IsDiscoveryReply(d)) return nullptr;
   CameraRecordPtr rec = CreateCameraRecord();
-  rec->origin = ORIGIN_BROADCAST;
+  rec->origin = Origin::kBroadcast;
   rec->found_by = kFoundByBroadcast;
   rec->http_port = ReadBe16(&d[16]);
   std::memcpy(rec->mac, &d[18], 6);
@@ -77,25 +77,13 @@ AddressTrust ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mas
   const bool never = a == 0 || (a >> 24) == 127 || (a >> 28) >= 0xE ||  // 0.0.0.0, loopback, multicast and above
                      (m != 0 && m != 0xFFFFFFFF && (a & ~m) == ~m) ||   // its own subnet's broadcast
                      own.count(FormatDottedNet(claimed)) != 0;
-  if (never) return ADDRESS_NEVER;
-  return claimed == source ? ADDRESS_CONFIRMED : ADDRESS_UNCONFIRMED;
+  if (never) return AddressTrust::kNever;
+  return claimed == source ? AddressTrust::kConfirmed : AddressTrust::kUnconfirmed;
 }
 
 void MarkReplyAddress(CameraRecord& reply, uint32_t source, const std::set<std::string>& own) {
   CopyText(reply.reply_source, FormatDottedNet(source));
   reply.address_trust = ClaimedAddressTrust(ParseDottedNet(reply.ip_address), source, reply.subnet_mask, own);
-}
-
-const char* AddressingModeText(Addressing a) {
-  switch (a) {
-    case Addressing::Static:
-      return "static";
-    case Addressing::Dhcp:
-      return "dhcp";
-    case Addressing::Apipa:
-      return "apipa";
-  }
-  return "";
 }
 
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,

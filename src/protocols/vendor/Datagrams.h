@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/CameraRecord.h"
+#include "protocols/Addressing.h"
 
 namespace orv {
 
@@ -25,13 +26,6 @@ inline constexpr uint16_t kTypeDiscoveryRequest = 2;
 inline constexpr uint16_t kTypeDiscoveryReply = 3;
 inline constexpr uint16_t kTypeSetIpRequest = 4;
 inline constexpr uint16_t kTypeSetIpReply = 5;
-
-// Addressing types of the set-IP request (and bits of a reply's flags word); the values
-// travel on the wire.
-enum class Addressing : int32_t { Static = 1, Dhcp = 2, Apipa = 4 };
-constexpr uint32_t AddressingBit(Addressing a) { return static_cast<uint32_t>(a); }
-// The IP mode a record shows for it: "static", "dhcp" or "apipa".
-const char* AddressingModeText(Addressing a);
 
 std::array<uint8_t, kDiscoveryRequestSize> BuildDiscoveryRequest();
 

@@ -8,14 +8,14 @@
 #include <mutex>
 #include <string>
 
-#include "http/DeviceCommands.h"
+#include "ops/DeviceCommands.h"
 
 namespace orv::lab {
 
 class CommandResults : public CommandReceiver, public CommandLogReceiver {
  public:
   void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord* camera, int result) override {
+  void CommandFinished(CameraRecord* camera, CommandResult result) override {
     std::lock_guard<std::mutex> lock(lock_);
     results_[camera->ip_address] = result;
     cv_.notify_all();
@@ -25,7 +25,7 @@ class CommandResults : public CommandReceiver, public CommandLogReceiver {
     logs_[log.substr(0, log.find(' '))] = std::move(log);
   }
   // The results once `count` are in (or after 60 s, with fewer).
-  std::map<std::string, int> Wait(size_t count) {
+  std::map<std::string, CommandResult> Wait(size_t count) {
     std::unique_lock<std::mutex> lock(lock_);
     cv_.wait_for(lock, std::chrono::seconds(60), [&] { return results_.size() >= count; });
     return results_;
@@ -38,7 +38,7 @@ class CommandResults : public CommandReceiver, public CommandLogReceiver {
  private:
   std::mutex lock_;
   std::condition_variable cv_;
-  std::map<std::string, int> results_;
+  std::map<std::string, CommandResult> results_;
   std::map<std::string, std::string> logs_;
 };
 

@@ -13,7 +13,7 @@ namespace {
 class Collect : public BatchObserver {
  public:
   explicit Collect(CommandResults& results) : results_(results) {}
-  void CameraResult(size_t, CameraRecord* camera, int result, const std::string& log) override {
+  void CameraResult(size_t, CameraRecord* camera, CommandResult result, const std::string& log) override {
     if (!log.empty()) results_.CommandLog(log);
     results_.CommandFinished(camera, result);
   }
@@ -24,8 +24,9 @@ class Collect : public BatchObserver {
 
 }  // namespace
 
-std::map<std::string, int> RunLabBatch(const std::vector<CameraRecord*>& cameras, CommandKind kind,
-                                       CommandResults& results, const void* data, int32_t length) {
+std::map<std::string, CommandResult> RunLabBatch(CameraSession& session, const std::vector<CameraRecord*>& cameras,
+                                                 CommandKind kind, CommandResults& results, const void* data,
+                                                 int32_t length) {
   BatchPlan plan;
   plan.kind = kind;
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -33,7 +34,7 @@ std::map<std::string, int> RunLabBatch(const std::vector<CameraRecord*>& cameras
   // The text as a job reads it: up to its terminating zero.
   if (kind == CommandKind::HttpCommand && data) plan.http_path = static_cast<const char*>(data);
   Collect collect(results);
-  BatchRun run(std::move(plan), &collect);
+  BatchRun run(session, std::move(plan), &collect);
   EXPECT_TRUE(run.Start(cameras));
   EXPECT_TRUE(run.Wait(std::chrono::seconds(60)));
   return results.Wait(cameras.size());

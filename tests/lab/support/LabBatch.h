@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "CommandResults.h"
-#include "http/DeviceCommands.h"
 #include "model/CameraRecord.h"
+#include "ops/CameraSession.h"
+#include "ops/DeviceCommands.h"
 
 namespace orv::lab {
 
-// One job of `kind` per camera; `data` is the firmware image of `length` bytes
-// (FirmwareUpdate) or the zero-terminated command text (HttpCommand). The results (and the HttpCommand logs)
-// land in `results`; returns them once the batch has ended (60 s at most).
-std::map<std::string, int> RunLabBatch(const std::vector<CameraRecord*>& cameras, CommandKind kind,
-                                       CommandResults& results, const void* data = nullptr, int32_t length = 0);
+// One job of `kind` per camera of `session` (its credentials and authentication table); `data` is the firmware image of
+// `length` bytes (FirmwareUpdate) or the zero-terminated command text (HttpCommand). The results (and the HttpCommand
+// logs) land in `results`; returns them once the batch has ended (60 s at most).
+std::map<std::string, CommandResult> RunLabBatch(CameraSession& session, const std::vector<CameraRecord*>& cameras,
+                                                 CommandKind kind, CommandResults& results, const void* data = nullptr,
+                                                 int32_t length = 0);
 
 }  // namespace orv::lab

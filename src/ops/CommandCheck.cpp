@@ -1,4 +1,4 @@
-#include "http/CommandCheck.h"
+#include "ops/CommandCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,11 +7,11 @@
 
 #include "base/AsciiText.h"
 #include "base/Ipv4.h"
-#include "http/DeviceCommands.h"
-#include "http/DeviceQueries.h"
 #include "net/Adapters.h"
 #include "net/HttpClient.h"
 #include "net/UdpSocket.h"
+#include "ops/DeviceCommands.h"
+#include "ops/DeviceQueries.h"
 #include "protocols/onvif/OnvifDevice.h"
 #include "protocols/onvif/OnvifXml.h"
 #include "protocols/vendor/Datagrams.h"
@@ -50,7 +50,7 @@ struct Sighting {
 // to an address that discovery would mark as never contacted.
 bool Contactable(const CheckRequest& r, const std::string& address, uint32_t mask) {
   const uint32_t a = ParseDottedNet(address);
-  return a != INADDR_NONE && ClaimedAddressTrust(a, a, mask, r.own) != ADDRESS_NEVER;
+  return a != INADDR_NONE && ClaimedAddressTrust(a, a, mask, r.own) != AddressTrust::kNever;
 }
 
 // Where the command said the camera would be: true when `address` is that place, or when
@@ -83,6 +83,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
+  client.SetAuthCache(r.auth_cache);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
@@ -101,6 +102,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
     CHttpClient modes;
     modes.SetCancelFlag(r.cancel);
     modes.SetCredentials(r.credentials);
+    modes.SetAuthCache(r.auth_cache);
     modes.SetBodyCap(kQueryBodyCap);
     if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
       ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
@@ -123,7 +125,7 @@ bool ProbeOnvif(const CheckRequest& r, const std::string& address, Sighting& see
   if (!onvif::SplitDeviceUrl(url, host, port) || host != address) return false;
   CameraRecord at;
   CopyText(at.device_service, url);
-  if (onvif::QueryDevice(at, r.cancel, r.credentials) != onvif::CallResult::kOk) return false;
+  if (onvif::QueryDevice(at, r.cancel, r.credentials, r.auth_cache) != onvif::CallResult::kOk) return false;
   if (HasMac(r.mac) && !EqualsIgnoringCase(at.mac_text, FormatMac(r.mac))) return false;
   seen.address = address;
   seen.port = r.port;
@@ -165,7 +167,7 @@ bool ProbeDiscovery(const CheckRequest& r, const CheckLimits& limits, Sighting& 
       CameraRecordPtr reply = ParseDiscoveryReply(d.bytes.first(kDiscoveryReplySize), r.local_address.c_str());
       if (!reply || std::memcmp(reply->mac, r.mac, 6) != 0) continue;
       MarkReplyAddress(*reply, d.source, r.own);
-      if (reply->address_trust != ADDRESS_CONFIRMED) continue;
+      if (reply->address_trust != AddressTrust::kConfirmed) continue;
       if (!Expected(r, reply->ip_address)) {
         elsewhere = reply->ip_address;
         continue;
@@ -264,6 +266,7 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
+  client.SetAuthCache(r.auth_cache);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(UrlAt(address, port) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
                       limits.probe_limit_ms, 0))
@@ -368,9 +371,8 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
   request.local_address = camera.local_address;
   request.ip_mode = camera.ip_mode;
   request.mask = camera.subnet_mask;
-  request.device_service = camera.origin == ORIGIN_ONVIF ? camera.device_service : "";
+  request.device_service = camera.origin == Origin::kOnvif ? camera.device_service : "";
   request.own = ReadAdapterAddresses();
-  request.credentials = CredentialsForCamera(camera);
   if (request.kind != CommandKind::FirmwareUpdate) return;
   std::string version, date;
   if (ReadVersion(request, limits, request.address, request.port, version, date))

@@ -1,9 +1,10 @@
 #pragma once
 // Device commands: one action on one camera, run as a job on the command pool. Each job
-// marks its camera busy, performs one HTTP exchange (or, for the IP settings of a camera
-// found by broadcast, one set-IP datagram exchange), decides success by its own rule and
-// reports the result to the receiver named in the job. A job asked to check then runs, as
-// its second stage, the check of http/CommandCheck.h once its command succeeded, and
+// marks its camera busy, resolves the camera into a DeviceTarget, hands the command to the
+// driver that ops/ProtocolRegistry names for the way the camera was found (PSIA, CGI, the
+// vendor datagram, ONVIF or the free HTTP command) and reports its result to the receiver
+// named in the job. A job asked to check then runs, as
+// its second stage, the check of ops/CommandCheck.h once its command succeeded, and
 // reports the check's finding just before the result. MakeCommandJobs turns a selection
 // and a command into jobs (for ops/BatchRun, which runs them for the app, the CLI and the
 // tests), and ResultText words a result.
@@ -20,8 +21,13 @@
 #include <string_view>
 #include <vector>
 
-#include "http/CommandCheck.h"
 #include "model/CameraRecord.h"
+#include "ops/CommandCheck.h"
+#include "protocols/CameraDriver.h"
+#include "protocols/CameraHttp.h"
+#include "protocols/cgi/Cgi.h"
+#include "protocols/http/HttpCommand.h"
+#include "protocols/psia/Psia.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -34,16 +40,6 @@ enum class CommandKind : int32_t {
   SetIp = 3,
   HttpCommand = 4,
 };
-
-// The result of any kind when the camera answered 401 to the credentials we have.
-inline constexpr int kResultUnauthorized = 401;
-
-inline constexpr int kCommandReceiveLimitMs = 30000;
-inline constexpr int kFirmwareReceiveLimitMs = 900000;
-// Largest answer taken: the commands' own answers are a short status document or line;
-// the free command's answer is shown as text (in the dialog, or printed by the CLI).
-inline constexpr size_t kCommandBodyCap = 32 * 1024;
-inline constexpr size_t kHttpCommandBodyCap = 256 * 1024;
 
 // A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
 // for Static, the new address (network byte order).
@@ -67,16 +63,17 @@ class CommandReceiver {
   virtual void AddressChanged(CameraRecord* camera, AddressChange change) { ApplyAddressChange(*camera, change); }
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
   virtual void CommandStarted(CameraRecord* camera) = 0;
-  // The job's result: 1 or 0; for HttpCommand 200, 1 (answer FAIL) or 0; for any kind
-  // kResultUnauthorized when the camera refused the credentials.
-  virtual void CommandFinished(CameraRecord* camera, int result) = 0;
+  // The job's result (see CommandResult: kSuccess or kFail; for HttpCommand kHttpOk,
+  // kHttpFail or kNotAvailable; for any kind kUnauthorized when the camera refused the
+  // credentials).
+  virtual void CommandFinished(CameraRecord* camera, CommandResult result) = 0;
   // FirmwareUpdate: the share of the image sent so far, 0 to 100, told when it changes.
   virtual void CommandProgress(CameraRecord* camera, int percent) {
     (void)camera;
     (void)percent;
   }
   // A checking job: its command succeeded with `result` and the check begins.
-  virtual void CheckStarted(CameraRecord* camera, int result) {
+  virtual void CheckStarted(CameraRecord* camera, CommandResult result) {
     (void)camera;
     (void)result;
   }
@@ -98,6 +95,11 @@ struct CommandJob {
   CommandReceiver* receiver = nullptr;  // null: the job reports nothing
   CommandKind kind = CommandKind::Reboot;
   CameraRecord* camera = nullptr;  // not owned
+  CameraId camera_id = 0;          // the camera's id in its session's list (0: none)
+  // The camera's account, copied when the job is made, and the session's authentication
+  // table (not owned; it guards itself; null: each client keeps its own).
+  DeviceCredentials credentials;
+  AuthCache* auth_cache = nullptr;
   // Not owned. FirmwareUpdate: the image (shared by the batch); HttpCommand: the command
   // text, zero-terminated UTF-8.
   const void* data = nullptr;
@@ -117,12 +119,16 @@ struct CommandJob {
 };
 
 // The pool job body: runs the job of its kind and frees it. Returns 0. A camera whose
-// address_trust is ADDRESS_NEVER gets no request: the job reports failure at once.
+// address_trust is AddressTrust::kNever gets no request: the job reports failure at once.
 int RunCommandJob(CommandJob* job);
 
 // What every job of one batch shares.
 struct CommandBatch {
   CommandKind kind = CommandKind::Reboot;
+  // Not owned: where each job's account is read when the job is made (null: none), and the
+  // authentication table every job uses.
+  const SessionCredentials* credentials = nullptr;
+  AuthCache* auth_cache = nullptr;
   CommandReceiver* receiver = nullptr;
   CommandLogReceiver* log_receiver = nullptr;
   const std::atomic<bool>* cancel = nullptr;
@@ -142,30 +148,14 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
                                                          const CommandBatch& batch);
 
 // The "Cmd Result" text of a job's result: "Success" / "Fail"; for HttpCommand
-// "HTTP Status OK (200)", "FAIL" or "Not Available"; "Unauthorized" for kResultUnauthorized.
-std::string ResultText(CommandKind kind, int result);
-// Whether a job's result counts as success (HttpCommand: status 200; others: 1).
-bool CommandSucceeded(CommandKind kind, int result);
+// "HTTP Status OK (200)", "FAIL" or "Not Available"; "Unauthorized".
+std::string ResultText(CommandResult result);
+// Whether a job's result counts as success (kSuccess; HttpCommand: kHttpOk).
+bool CommandSucceeded(CommandResult result);
 
-// The command of each kind: performs it and returns the job's result (RunCommandJob
-// reports it).
-int UpdateFirmware(CommandJob* job);
-int RebootCamera(CommandJob* job);
-int ResetCamera(CommandJob* job);
-int SetCameraAddress(CommandJob* job);
-int SendHttpCommand(CommandJob* job);
-
-// The success rules of the answers.
-bool PsiaStatusOk(bool performed, std::string_view body);
-bool CgiAnswerOk(bool performed, std::string_view body);
-// The URL of a free command: the text after the base URL, with a "/" put between when the
-// text does not begin with one, and every space written as %20 (a space would end the
-// request line's target and let the rest pass for the protocol version).
-std::string HttpCommandUrl(const CameraRecord& camera, std::string_view command);
-// Set-IP resource of a camera found over CGI.
-std::string SetIpCgiUrl(const CameraRecord& camera, Addressing addressing, uint32_t address, uint32_t mask,
-                        uint32_t gateway);
-// True when `path` holds a byte that would end or forge a request line.
-bool HasControlCharacter(std::string_view path);
+// The target of a command on `camera`: a copy of where and how it is reached, with the
+// camera's account and the authentication cache. Read on the job's worker before the command.
+DeviceTarget MakeTarget(const CameraRecord& camera, DeviceCredentials credentials, AuthCache* auth_cache,
+                        const std::atomic<bool>* cancel);
 
 }  // namespace orv

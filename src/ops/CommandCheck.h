@@ -37,11 +37,13 @@
 
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 
-enum class CommandKind : int32_t;  // http/DeviceCommands.h
+class AuthCache;
+enum class CommandKind : int32_t;  // ops/DeviceCommands.h
 
 enum class CheckOutcome {
   kNone,       // no check ran (verification off, the command failed, or a kind without one)
@@ -91,13 +93,15 @@ struct CheckRequest {
   std::string address;  // dotted
   uint16_t port = 0;
   uint8_t mac[6] = {};
-  std::string local_address;      // the adapter it was found on
-  std::string ip_mode;            // its addressing before the command ("static", "dhcp", ...)
-  uint32_t mask = 0;              // its subnet mask, network byte order (0: not known)
-  std::string device_service;     // ONVIF alone: its device service address; else empty
-  std::set<std::string> own;      // this PC's adapter addresses, never contacted
-  std::string version_before;     // upload: the version before
-  DeviceCredentials credentials;  // the camera's own account
+  std::string local_address;   // the adapter it was found on
+  std::string ip_mode;         // its addressing before the command ("static", "dhcp", ...)
+  uint32_t mask = 0;           // its subnet mask, network byte order (0: not known)
+  std::string device_service;  // ONVIF alone: its device service address; else empty
+  std::set<std::string> own;   // this PC's adapter addresses, never contacted
+  std::string version_before;  // upload: the version before
+  // Filled by the job from its command's target, before PrepareCheck.
+  DeviceCredentials credentials;    // the camera's own account
+  AuthCache* auth_cache = nullptr;  // not owned; null: each client its own
 };
 
 // True when a command of `kind` has a check.

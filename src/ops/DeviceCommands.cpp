@@ -1,0 +1,180 @@
+#include "ops/DeviceCommands.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include "base/Ipv4.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
+#include "ops/ProtocolRegistry.h"
+#include "protocols/onvif/OnvifDevice.h"
+
+namespace orv {
+namespace {
+
+void Report(const CommandJob* job, CommandResult result) {
+  if (job->receiver) job->receiver->CommandFinished(job->camera, result);
+}
+
+}  // namespace
+
+void ApplyAddressChange(CameraRecord& camera, const AddressChange& change) {
+  CopyText(camera.ip_mode, AddressingModeText(change.addressing));
+  if (change.addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(change.address));
+  // An ONVIF camera's device service follows it, so every later request goes there.
+  if (change.addressing == Addressing::Static && camera.device_service[0])
+    CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
+}
+
+DeviceTarget MakeTarget(const CameraRecord& camera, DeviceCredentials credentials, AuthCache* auth_cache,
+                        const std::atomic<bool>* cancel) {
+  DeviceTarget target;
+  target.address = camera.ip_address;
+  target.port = camera.http_port;
+  std::copy(std::begin(camera.mac), std::end(camera.mac), std::begin(target.mac));
+  target.local_address = camera.local_address;
+  target.device_service = camera.device_service;
+  target.credentials = std::move(credentials);
+  target.auth_cache = auth_cache;
+  target.cancel = cancel;
+  return target;
+}
+
+namespace {
+
+// The command of the job's kind through `driver`; reports an acknowledged move and the free
+// command's log on the way.
+CommandResult RunDriver(const CameraDriver& driver, const DeviceTarget& target, CommandJob* job) {
+  switch (job->kind) {
+    case CommandKind::FirmwareUpdate: {
+      UploadProgress progress;
+      if (job->receiver) progress = [job](int percent) { job->receiver->CommandProgress(job->camera, percent); };
+      const size_t length = job->data_length > 0 ? static_cast<size_t>(job->data_length) : 0;
+      return driver.UpdateFirmware(target, {static_cast<const uint8_t*>(job->data), length}, progress);
+    }
+    case CommandKind::Reboot:
+      return driver.Reboot(target);
+    case CommandKind::FactoryReset:
+      return driver.FactoryReset(target);
+    case CommandKind::SetIp: {
+      const SetAddressOutcome set =
+          driver.SetAddress(target, {job->addressing, job->new_address, job->new_mask, job->new_gateway});
+      // Handed to the receiver, which writes the record.
+      if (set.moved && job->receiver)
+        job->receiver->AddressChanged(job->camera, AddressChange{job->addressing, job->new_address});
+      return set.result;
+    }
+    case CommandKind::HttpCommand: {
+      const std::string_view command = job->data ? static_cast<const char*>(job->data) : "";
+      FreeCommandOutcome sent = driver.SendCommand(target, command);
+      if (job->log_receiver) job->log_receiver->CommandLog(std::move(sent.log));
+      return sent.result;
+    }
+  }
+  return CommandResult::kFail;
+}
+
+}  // namespace
+
+int RunCommandJob(CommandJob* job) {
+  std::unique_ptr<CommandJob> owned(job);
+  job->camera->busy = 1;
+  if (job->receiver) job->receiver->CommandStarted(job->camera);
+  if (job->addressing != Addressing::Static) {
+    job->new_address = 0;
+    job->new_mask = 0;
+    job->new_gateway = 0;
+  }
+  // The protocol of this command for a camera found the way this one was.
+  const CameraDriver& driver = DriverFor(job->camera->origin, job->kind);
+  // An address that cannot be a camera's (named by whoever answered discovery) gets no
+  // request and no password; the set-IP datagram goes to the camera's MAC, not there.
+  if (job->camera->address_trust == AddressTrust::kNever && driver.UsesCameraAddress()) {
+    if (job->kind == CommandKind::HttpCommand && job->log_receiver)
+      job->log_receiver->CommandLog(std::string(job->camera->ip_address) +
+                                    " : Not sent: the address cannot be a camera's\r\n" + kCommandLogSeparator);
+    Report(job, job->kind == CommandKind::HttpCommand ? CommandResult::kNotAvailable : CommandResult::kFail);
+    return 0;
+  }
+  // Where and as whom the command goes, read from the record once.
+  const DeviceTarget target = MakeTarget(*job->camera, job->credentials, job->auth_cache, job->cancel);
+  // What the check compares with is taken before the command changes it. The check speaks
+  // the camera's own protocol: ONVIF for a camera found by ONVIF alone.
+  const bool checking = job->check && HasCheck(job->kind);
+  CheckRequest check;
+  if (checking) {
+    check.credentials = target.credentials;  // the command's own account
+    check.auth_cache = target.auth_cache;
+    check.kind = job->kind;
+    check.camera = job->camera;
+    check.addressing = job->addressing;
+    check.new_address = job->new_address;
+    check.new_mask = job->new_mask;
+    check.cancel = job->cancel;
+    PrepareCheck(check, job->check_limits);
+  }
+  const CommandResult result = RunDriver(driver, target, job);
+  if (checking && CommandSucceeded(result) && !(job->cancel && job->cancel->load())) {
+    if (job->receiver) job->receiver->CheckStarted(job->camera, result);
+    CheckResult found = CheckCommand(check, job->check_limits);
+    if (job->receiver) job->receiver->CheckFinished(job->camera, std::move(found));
+  }
+  Report(job, result);
+  return 0;
+}
+
+std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<CameraRecord*>& cameras,
+                                                         const CommandBatch& batch) {
+  std::vector<std::unique_ptr<CommandJob>> jobs;
+  uint32_t k = 0;
+  for (CameraRecord* camera : cameras) {
+    if (!camera) continue;
+    auto job = std::make_unique<CommandJob>();
+    job->receiver = batch.receiver;
+    job->log_receiver = batch.log_receiver;
+    job->cancel = batch.cancel;
+    job->kind = batch.kind;
+    job->camera = camera;
+    job->camera_id = camera->id;
+    if (batch.credentials) job->credentials = batch.credentials->For(*camera);
+    job->auth_cache = batch.auth_cache;
+    job->data = batch.data;
+    job->data_length = batch.data_length;
+    job->check = batch.check;
+    job->check_limits = batch.check_limits;
+    if (batch.kind == CommandKind::SetIp) {
+      job->addressing = batch.addressing;
+      job->new_address = HostToNet(batch.first_address + k);  // wraps at 2^32
+      job->new_mask = batch.mask;
+      job->new_gateway = batch.gateway;
+    }
+    ++k;
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+std::string ResultText(CommandResult result) {
+  switch (result) {
+    case CommandResult::kSuccess:
+      return "Success";
+    case CommandResult::kFail:
+      return "Fail";
+    case CommandResult::kHttpOk:
+      return "HTTP Status OK (200)";
+    case CommandResult::kHttpFail:
+      return "FAIL";
+    case CommandResult::kNotAvailable:
+      return "Not Available";
+    case CommandResult::kUnauthorized:
+      return kUnauthorizedText;
+  }
+  return "Fail";
+}
+
+bool CommandSucceeded(CommandResult result) {
+  return result == CommandResult::kSuccess || result == CommandResult::kHttpOk;
+}
+
+}  // namespace orv

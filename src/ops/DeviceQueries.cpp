@@ -1,0 +1,85 @@
+#include "ops/DeviceQueries.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
+#include "protocols/onvif/OnvifDevice.h"
+
+namespace orv {
+
+namespace {
+
+// What an unsuccessful probe of one port may have written.
+void ClearProbedFields(CameraRecord& camera) {
+  camera.name[0] = camera.model[0] = camera.serial_number[0] = camera.mac_text[0] = '\0';
+  camera.firmware_version[0] = camera.firmware_date[0] = camera.ip_mode[0] = '\0';
+  std::fill(std::begin(camera.mac), std::end(camera.mac), uint8_t{0});
+  camera.subnet_mask = camera.gateway = 0;
+}
+
+}  // namespace
+
+bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver,
+                                     const std::atomic<bool>* cancel) {
+  // Each port of the record's list in turn (none: its own port) until one answers as a
+  // camera; the record keeps that port (0 for 80, as a record without one), so every later
+  // request goes there.
+  std::vector<uint16_t> ports;
+  for (uint16_t port : record.probe_ports)
+    if (port != 0) ports.push_back(port);
+  if (ports.empty()) ports.push_back(record.http_port == 0 ? 80 : record.http_port);
+  for (uint16_t port : ports) {
+    if (cancel && cancel->load()) return false;
+    record.http_port = port == 80 ? 0 : port;
+    CHttpClient client;
+    client.SetCancelFlag(cancel);
+    client.SetCredentials(credentials_.For(record));
+    client.SetAuthCache(&auth_);
+    const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
+    client.Close();
+    if (answered) return receiver.DeliverCamera(&record);
+    ClearProbedFields(record);
+  }
+  return false;
+}
+
+bool HttpCameraQueries::QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
+  return onvif::QueryDevice(record, cancel, credentials_.For(record), &auth_) == onvif::CallResult::kOk;
+}
+
+void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,
+                                      const std::atomic<bool>* cancel) {
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  client.SetCredentials(credentials_.For(record));
+  client.SetAuthCache(&auth_);
+  QueryPsiaDeviceInfo(client, record);
+  receiver.CameraUpdated(&record);
+  client.Close();
+}
+
+int RunUnicastProbe(QueryJob* job) {
+  std::unique_ptr<QueryJob> owned(job);
+  // A receiver that takes the record owns it from here; otherwise the job deletes it.
+  if (job->receiver && job->queries->ProbeAddress(*job->camera, *job->receiver, job->cancel)) job->owns_camera = false;
+  return 0;
+}
+
+int RunFullInfoQuery(QueryJob* job) {
+  std::unique_ptr<QueryJob> owned(job);
+  // Without a receiver the record is completed all the same, and nobody is told.
+  class Nobody final : public DiscoveryReceiver {
+   public:
+    bool IsNewCamera(const CameraRecord&) override { return false; }
+    bool DeliverCamera(CameraRecord*) override { return false; }
+    void CameraUpdated(CameraRecord*) override {}
+    void PassStarted(int) override {}
+  } nobody;
+  job->queries->QueryFullInfo(*job->camera, job->receiver ? *job->receiver : nobody, job->cancel);
+  return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,67 @@
+#pragma once
+// The queries that complete camera records over HTTP: the unicast probe (CGI identity and
+// IP settings of an address that may or may not be a camera) and the full-info query (PSIA
+// firmware version and date of a delivered camera), offered to the discovery engine as its
+// CameraQueries and as pool jobs of their own. The exchanges themselves are the protocols'
+// (protocols/cgi, protocols/psia, protocols/onvif); this puts them together for discovery.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "discovery/CameraQueries.h"
+#include "discovery/DiscoveryReceiver.h"
+#include "model/CameraRecord.h"
+#include "model/DeviceCredentials.h"
+#include "net/auth/HttpAuth.h"
+#include "protocols/CameraHttp.h"
+#include "protocols/cgi/Cgi.h"
+#include "protocols/psia/Psia.h"
+
+namespace orv {
+
+// The data of one query job; freed by the job when it ends. A probe job owns its record
+// until the receiver takes it; a dropped job (pool stopped) releases it with the job.
+struct QueryJob {
+  CameraQueries* queries = nullptr;  // not owned: the session's (CameraSession::Queries)
+  DiscoveryReceiver* receiver = nullptr;
+  CameraRecord* camera = nullptr;
+  bool owns_camera = false;
+  // Not owned. When it turns true the job's exchanges end at once and fail. Null: none.
+  const std::atomic<bool>* cancel = nullptr;
+
+  QueryJob() = default;
+  QueryJob(const QueryJob&) = delete;
+  QueryJob& operator=(const QueryJob&) = delete;
+  ~QueryJob() {
+    if (owns_camera) delete camera;
+  }
+};
+
+// The discovery engine's queries over HTTP, with a session's credentials and authentication
+// table (not owned; both guard themselves and must outlive the queries). One object serves
+// the session's engine on all its workers. ProbeAddress tries the record's probe_ports in
+// turn; the record keeps the port that answered. QueryOnvifDevice is the ONVIF device
+// service (SOAP over HTTP).
+class HttpCameraQueries final : public CameraQueries {
+ public:
+  HttpCameraQueries(const SessionCredentials& credentials, AuthCache& auth) : credentials_(credentials), auth_(auth) {}
+
+  bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
+  void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
+  bool QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) override;
+
+ private:
+  const SessionCredentials& credentials_;
+  AuthCache& auth_;
+};
+
+// Pool job bodies: the probe and the query of one job's record through the job's queries;
+// each frees its job.
+int RunUnicastProbe(QueryJob* job);
+int RunFullInfoQuery(QueryJob* job);
+
+}  // namespace orv

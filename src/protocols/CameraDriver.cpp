@@ -1,0 +1,32 @@
+#include "protocols/CameraDriver.h"
+
+#include "net/HttpClient.h"
+
+namespace orv {
+
+CommandResult CameraDriver::Reboot(const DeviceTarget&) const { return CommandResult::kFail; }
+
+CommandResult CameraDriver::FactoryReset(const DeviceTarget&) const { return CommandResult::kFail; }
+
+CommandResult CameraDriver::UpdateFirmware(const DeviceTarget&, std::span<const uint8_t>, const UploadProgress&) const {
+  return CommandResult::kFail;
+}
+
+SetAddressOutcome CameraDriver::SetAddress(const DeviceTarget&, const AddressSetting&) const { return {}; }
+
+FreeCommandOutcome CameraDriver::SendCommand(const DeviceTarget& target, std::string_view) const {
+  return {CommandResult::kNotAvailable, target.address + " : Not Available\r\n" + kCommandLogSeparator};
+}
+
+void UseTarget(CHttpClient& client, const DeviceTarget& target) {
+  client.SetCancelFlag(target.cancel);
+  client.SetCredentials(target.credentials);
+  client.SetAuthCache(target.auth_cache);
+}
+
+CommandResult HttpCommandResult(const CHttpClient& client, bool ok) {
+  if (client.Unauthorized()) return CommandResult::kUnauthorized;
+  return ok ? CommandResult::kSuccess : CommandResult::kFail;
+}
+
+}  // namespace orv

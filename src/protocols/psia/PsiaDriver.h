@@ -1,0 +1,17 @@
+#pragma once
+// The PSIA driver: reboot and firmware upload as PUTs of /PSIA/System/..., judged by the
+// status document's <statusCode>. It has no reset, set-IP or free command.
+
+#include "protocols/CameraDriver.h"
+
+namespace orv {
+
+class PsiaDriver final : public CameraDriver {
+ public:
+  const char* Name() const override { return "psia"; }
+  CommandResult Reboot(const DeviceTarget& target) const override;
+  CommandResult UpdateFirmware(const DeviceTarget& target, std::span<const uint8_t> image,
+                               const UploadProgress& progress) const override;
+};
+
+}  // namespace orv
