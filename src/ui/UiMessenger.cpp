@@ -1,5 +1,6 @@
 #include "ui/UiMessenger.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace orv {
@@ -21,23 +22,28 @@ bool UiMessenger::Send(std::function<bool()> fn) {
     if (IsCancelled()) return false;
     return fn();
   }
-  BlockingSends::SendPtr send = sends_.Open();
+  // From here on nothing of `this` is touched: the messenger may be destroyed meanwhile,
+  // which cancels the send (see the header).
+  const std::shared_ptr<BlockingSends> sends = sends_;
+  QObject* context = this;
+  if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == thread()) context = app;
+  BlockingSends::SendPtr send = sends->Open();
   if (!send) return false;
   QMetaObject::invokeMethod(
-      this,
-      [this, send, fn = std::move(fn)] {
-        if (!sends_.Begin(send)) return;
+      context,
+      [sends, send, fn = std::move(fn)] {
+        if (!sends->Begin(send)) return;
         // Once fn has run its result stands, even if a cancel came meanwhile.
-        sends_.Finish(send, fn());
+        sends->Finish(send, fn());
       },
       Qt::QueuedConnection);
-  return sends_.Wait(send);
+  return sends->Wait(send);
 }
 
-void UiMessenger::CancelSends() { sends_.Cancel(); }
+void UiMessenger::CancelSends() { sends_->Cancel(); }
 
-bool UiMessenger::IsCancelled() { return sends_.IsCancelled(); }
+bool UiMessenger::IsCancelled() { return sends_->IsCancelled(); }
 
-size_t UiMessenger::PendingSends() { return sends_.Pending(); }
+size_t UiMessenger::PendingSends() { return sends_->Pending(); }
 
 }  // namespace orv

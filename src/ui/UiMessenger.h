@@ -11,12 +11,18 @@
 // send returns false without queueing anything. Posts are not affected by the cancel; they
 // die with the receiver (the messenger is the receiver's child and the invoke's context).
 //
+// A sender may still be inside Send when the messenger goes (the window is destroyed while
+// a worker is between opening its send and waiting for it): the bookkeeping is shared with
+// every send under way and the send travels with the application object as its context, so
+// the sender only ever meets a cancelled send, never a freed messenger.
+//
 // Threads: Post, Send and IsCancelled from any thread; CancelSends from any thread (in the
 // app: the UI thread). The send/cancel bookkeeping is the core's BlockingSends (tested
 // without Qt); this class only carries the sends over the Qt event loop.
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "base/BlockingSends.h"
 
@@ -38,7 +44,7 @@ class UiMessenger : public QObject {
   size_t PendingSends();
 
  private:
-  BlockingSends sends_;
+  const std::shared_ptr<BlockingSends> sends_ = std::make_shared<BlockingSends>();
 };
 
 }  // namespace orv
