@@ -5,8 +5,8 @@ namespace orv {
 CameraSession::CameraSession() = default;
 
 CameraSession::~CameraSession() {
+  // The engine, the last member, goes first and stops its discovery on the way.
   ORV_ASSERT(owner_.IsCurrent(), "a session is destroyed by the thread that made it");
-  engine_.StopDiscovery();
 }
 
 }  // namespace orv

@@ -136,7 +136,6 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
     job->cancel = batch.cancel;
     job->kind = batch.kind;
     job->camera = camera;
-    job->camera_id = camera->id;
     if (batch.credentials) job->credentials = batch.credentials->For(*camera);
     job->auth_cache = batch.auth_cache;
     job->data = batch.data;

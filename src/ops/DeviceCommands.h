@@ -95,7 +95,6 @@ struct CommandJob {
   CommandReceiver* receiver = nullptr;  // null: the job reports nothing
   CommandKind kind = CommandKind::Reboot;
   CameraRecord* camera = nullptr;  // not owned
-  CameraId camera_id = 0;          // the camera's id in its session's list (0: none)
   // The camera's account, copied when the job is made, and the session's authentication
   // table (not owned; it guards itself; null: each client keeps its own).
   DeviceCredentials credentials;
