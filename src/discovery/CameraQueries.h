@@ -4,9 +4,9 @@
 // query of a delivered camera. The HTTP layer implements it (HttpCameraQueries); a second
 // protocol adds an implementation of its own.
 //
-// Threads: both calls run on the engine's pool workers, many at a time, each on its own
-// record. `cancel`, when it turns true, ends every wait of the call at once (the engine
-// sets it when it stops); null for none.
+// Threads: the calls run on the engine's pool workers, many at a time, each on a record of
+// its own (never one that a receiver holds). `cancel`, when it turns true, ends every wait of the call at once (the
+// engine sets it when it stops); null for none.
 
 #include <atomic>
 
@@ -20,11 +20,12 @@ class CameraQueries {
   virtual ~CameraQueries() = default;
 
   // Asks `record`'s address for the camera's identity and IP settings; when it answers,
-  // hands the record to `receiver.DeliverCamera`. True when the receiver took ownership of
-  // the record (the caller releases it otherwise).
+  // hands the record (moved out of `record`) to `receiver.DeliverCamera`. True when the
+  // receiver took it.
   virtual bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) = 0;
 
-  // Writes the firmware fields of a delivered `record`, then reports CameraUpdated.
+  // Asks for the firmware of a delivered camera: `record` is the caller's copy (its id
+  // names the camera), written here; the finding goes to `receiver.CameraUpdated`.
   virtual void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) = 0;
 
   // Asks the ONVIF device service at `record.device_service` (a record not yet delivered)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/Ipv4.h"
@@ -22,7 +23,7 @@ namespace orv {
 namespace {
 
 // The pool jobs of the engine: a probe owns its record until the receiver takes it (a
-// dropped probe job deletes it); a full-info query points at a delivered record.
+// dropped probe job deletes it); a full-info query works on a copy of a delivered record.
 struct ProbeJob {
   CameraQueries* queries;
   DiscoveryReceiver* receiver;
@@ -32,20 +33,20 @@ struct ProbeJob {
 
 int RunProbeJob(ProbeJob* raw) {
   std::unique_ptr<ProbeJob> job(raw);
-  if (job->queries->ProbeAddress(*job->record, *job->receiver, job->cancel)) job->record.release();
+  job->queries->ProbeAddress(*job->record, *job->receiver, job->cancel);
   return 0;
 }
 
 struct FullInfoJob {
   CameraQueries* queries;
   DiscoveryReceiver* receiver;
-  CameraRecord* record;
+  CameraRecord record;  // a copy of the delivered record, with the id it was given
   const std::atomic<bool>* cancel;
 };
 
 int RunFullInfoJob(FullInfoJob* raw) {
   std::unique_ptr<FullInfoJob> job(raw);
-  job->queries->QueryFullInfo(*job->record, *job->receiver, job->cancel);
+  job->queries->QueryFullInfo(job->record, *job->receiver, job->cancel);
   return 0;
 }
 
@@ -555,15 +556,19 @@ void DiscoveryEngine::DispatcherMain() {
   }
 }
 
-CameraRecord* DiscoveryEngine::FindDelivered(const CameraRecord& record) {
+DiscoveryEngine::DeliveredCamera::DeliveredCamera(const CameraRecord& record, CameraId given)
+    : id(given), reply_source(record.reply_source), address_trust(record.address_trust) {
+  std::memcpy(mac, record.mac, sizeof mac);
+}
+
+const DiscoveryEngine::DeliveredCamera* DiscoveryEngine::FindDelivered(const CameraRecord& record) {
   auto [first, last] = delivered_.equal_range(record.ip_address);
   for (auto it = first; it != last; ++it) {
-    CameraRecord* other = it->second;
+    const DeliveredCamera& other = it->second;
     // Only the same sender's answers are one camera: a claim from another host never takes
     // over (or hides) the row of the camera that answers from the address.
-    if (std::strcmp(record.reply_source, other->reply_source) != 0 || record.address_trust != other->address_trust)
-      continue;
-    if (NoMac(record.mac) || NoMac(other->mac) || SameMac(record.mac, other->mac)) return other;
+    if (record.reply_source != other.reply_source || record.address_trust != other.address_trust) continue;
+    if (NoMac(record.mac) || NoMac(other.mac) || SameMac(record.mac, other.mac)) return &other;
   }
   return nullptr;
 }
@@ -607,7 +612,7 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
         port = p;
       }
     }
-    if (url.empty() || url.size() >= sizeof(CameraRecord::device_service)) continue;
+    if (url.empty() || url.size() > kMaxDeviceServiceText) continue;
     // Each sender's endpoints apart: another host repeating a camera's endpoint does not
     // keep the camera's own answer out.
     const std::string key = sender + " " + (match.endpoint.empty() ? url : match.endpoint);
@@ -632,7 +637,7 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
     r.probe_attempts = 1;
     CopyText(r.ip_address, host);
     r.http_port = static_cast<uint16_t>(port == 80 ? 0 : port);
-    CopyText(r.device_service, url);
+    CopyText(r.device_service, url, kMaxDeviceServiceText);
     CopyText(r.name, match.name);
     CopyText(r.model, match.hardware);
     CopyText(r.location, match.location);
@@ -664,19 +669,19 @@ int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
 void DiscoveryEngine::DeliverOnvif(CameraRecordPtr record) {
   if (!receiver_ || StopRequested()) return;
   std::lock_guard<std::mutex> lock(index_lock_);
-  if (CameraRecord* same = FindDelivered(*record)) {
-    same->found_by |= kFoundByOnvif;
-    receiver_->CameraUpdated(same);
+  if (const DeliveredCamera* same = FindDelivered(*record)) {
+    receiver_->CameraUpdated(CameraUpdate{same->id, kFoundByOnvif});
     return;
   }
   if (!receiver_->IsNewCamera(*record) || !TakeRow()) return;
-  CameraRecord* raw = record.get();
-  if (!receiver_->DeliverCamera(raw)) {
+  std::string address = record->ip_address;
+  DeliveredCamera seen(*record, 0);
+  seen.id = receiver_->DeliverCamera(std::move(record));
+  if (!seen.id) {
     GiveBackRow();
     return;
   }
-  record.release();
-  delivered_.emplace(raw->ip_address, raw);
+  delivered_.emplace(std::move(address), std::move(seen));
 }
 
 bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
@@ -684,9 +689,8 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   if (record->origin == Origin::kBroadcast && (protocols_ & kProtocolOnvif)) {
     // The same camera may have been delivered already by its ONVIF answer: one row.
     std::lock_guard<std::mutex> lock(index_lock_);
-    if (CameraRecord* same = FindDelivered(*record)) {
-      same->found_by |= kFoundByBroadcast;
-      receiver_->CameraUpdated(same);
+    if (const DeliveredCamera* same = FindDelivered(*record)) {
+      receiver_->CameraUpdated(CameraUpdate{same->id, kFoundByBroadcast});
       return false;
     }
   }
@@ -699,24 +703,29 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
     return true;
   }
   if (!TakeRow()) return false;
-  CameraRecord* raw = record.get();
+  // The firmware query goes only where the reply came from (no request, and no password,
+  // for an address that another host named), and works on its own copy of the record.
+  std::optional<CameraRecord> query;
+  if (full_info_ && record->address_trust == AddressTrust::kConfirmed) query = *record;
+  CameraId id = 0;
   if (protocols_ & kProtocolOnvif) {
+    std::string address = record->ip_address;
+    DeliveredCamera seen(*record, 0);
     std::lock_guard<std::mutex> lock(index_lock_);
-    if (!receiver_->DeliverCamera(raw)) {
-      GiveBackRow();
-      return false;  // `record` deletes it
-    }
-    delivered_.emplace(raw->ip_address, raw);
-  } else if (!receiver_->DeliverCamera(raw)) {
-    GiveBackRow();
-    return false;  // `record` deletes it
+    id = seen.id = receiver_->DeliverCamera(std::move(record));
+    if (id) delivered_.emplace(std::move(address), std::move(seen));
+  } else {
+    id = receiver_->DeliverCamera(std::move(record));
   }
-  record.release();  // the receiver owns it now
-  // The firmware query goes only where the reply came from: no request (and no password)
-  // for an address that another host named.
-  if (full_info_ && raw->address_trust == AddressTrust::kConfirmed)
-    pool_.QueueJob(&RunFullInfoJob,
-                   std::make_unique<FullInfoJob>(FullInfoJob{&queries_, receiver_, raw, &queries_cancelled_}));
+  if (!id) {
+    GiveBackRow();
+    return false;
+  }
+  if (query) {
+    query->id = id;
+    pool_.QueueJob(&RunFullInfoJob, std::make_unique<FullInfoJob>(
+                                        FullInfoJob{&queries_, receiver_, std::move(*query), &queries_cancelled_}));
+  }
   return true;
 }
 

@@ -57,7 +57,7 @@
 //   a busy engine (the app's messenger cancels pending sends at shutdown).
 // - queue_lock_ guards pending_ and delivering_; event_lock_ guards the stop and queue flags.
 //   No path holds both. queue_lock_ also guards raw_ and raw_onvif_.
-// - index_lock_ guards delivered_ (records delivered in this discovery, by address); it is
+// - index_lock_ guards delivered_ (cameras delivered in this discovery, by address); it is
 //   held across a delivery so that two protocols never deliver the same camera twice. It
 //   is never taken with queue_lock_ or event_lock_ held.
 
@@ -157,8 +157,17 @@ class DiscoveryEngine {
   // Pool job: asks an ONVIF camera's device service, then delivers it.
   static int RunOnvifQuery(struct OnvifJob* job);
   void DeliverOnvif(CameraRecordPtr record);
-  // Index of delivered records: the record of the same camera, or null.
-  CameraRecord* FindDelivered(const CameraRecord& record);  // index_lock_ held
+  // What the index keeps of a delivered camera: its id and what tells it apart at its
+  // address. The records themselves are the receiver's, never read here.
+  struct DeliveredCamera {
+    DeliveredCamera(const CameraRecord& record, CameraId given);
+    CameraId id = 0;
+    std::string reply_source;
+    AddressTrust address_trust = AddressTrust::kConfirmed;
+    uint8_t mac[6] = {};
+  };
+  // Index of delivered cameras: the same camera's entry, or null.
+  const DeliveredCamera* FindDelivered(const CameraRecord& record);  // index_lock_ held
   bool Deliver(CameraRecordPtr record);
   // Counts a delivery against kMaxRows: false (and counted as dropped) past it.
   bool TakeRow();
@@ -261,8 +270,8 @@ class DiscoveryEngine {
   static constexpr size_t kProbeMatchBacklog = 1024;
 
   std::mutex index_lock_;
-  // Not owned: the receiver's records, valid for this discovery. Keyed by address text.
-  std::unordered_multimap<std::string, CameraRecord*> delivered_;
+  // The cameras delivered in this discovery, keyed by address text.
+  std::unordered_multimap<std::string, DeliveredCamera> delivered_;
   bool delivering_ = false;  // the dispatcher holds a record it has not delivered yet
 
   WorkerPool pool_;

@@ -18,12 +18,14 @@ class DiscoveryReceiver {
   // the receiver's record lock.
   virtual bool IsNewCamera(const CameraRecord& record) = 0;
 
-  // Synchronous. A new camera; true means the receiver took ownership of `record`
-  // (the caller releases it otherwise). Called by the dispatcher and by unicast probes.
-  virtual bool DeliverCamera(CameraRecord* record) = 0;
+  // Synchronous. A new camera: the receiver takes `record` and returns the id it gave it
+  // (its list's), or 0 when it refused it (the record is dropped). Called by the dispatcher
+  // and by unicast probes.
+  virtual CameraId DeliverCamera(CameraRecordPtr record) = 0;
 
-  // Posted. The full-info query has written the firmware fields of a delivered record.
-  virtual void CameraUpdated(CameraRecord* record) = 0;
+  // Posted. What was learned since about the camera of `update.id` (a full-info query's
+  // firmware, another protocol that heard it); the receiver applies it on its own thread.
+  virtual void CameraUpdated(const CameraUpdate& update) = 0;
 
   // Synchronous. Broadcast pass `pass` (from 1) begins.
   virtual void PassStarted(int pass) = 0;

@@ -1,16 +1,13 @@
 #include "model/CameraIndex.h"
 
-#include <cstring>
-
 #include "base/AsciiText.h"
 
 namespace orv {
 
 std::string CameraIndex::KeyOf(const CameraRecord& record) {
   std::string key(reinterpret_cast<const char*>(record.mac), sizeof record.mac);
-  const size_t length = strnlen(record.ip_address, sizeof record.ip_address);
   // The address folded as IsSameCamera compares it (EqualsIgnoringCase).
-  for (size_t i = 0; i < length; ++i) key += AsciiLower(record.ip_address[i]);
+  for (char c : record.ip_address) key += AsciiLower(c);
   // A claim is keyed apart, by the host that made it (as IsSameCamera tells them apart).
   if (record.address_trust != AddressTrust::kConfirmed) {
     key += '\n';

@@ -5,13 +5,14 @@
 
 namespace orv {
 
-void CameraList::Add(CameraRecord* record) {
-  if (!record) return;
-  std::shared_ptr<CameraRecord> owned(record);
+CameraId CameraList::Add(CameraRecordPtr record) {
+  if (!record) return 0;
+  std::shared_ptr<CameraRecord> owned(std::move(record));
   std::lock_guard<std::mutex> lock(lock_);
   owned->id = ++last_id_;
   known_.Add(*owned);
   records_.push_back(std::move(owned));
+  return last_id_;
 }
 
 bool CameraList::Contains(const CameraRecord& record) const {

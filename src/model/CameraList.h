@@ -27,8 +27,8 @@ class CameraList {
   CameraList(const CameraList&) = delete;
   CameraList& operator=(const CameraList&) = delete;
 
-  // Takes `record` (released by the caller) and gives it its id; null is ignored.
-  void Add(CameraRecord* record);
+  // Takes `record` and gives it its id, which it returns; null is ignored (0).
+  CameraId Add(CameraRecordPtr record);
   // The record of `id`, held; null when the list no longer holds it.
   std::shared_ptr<CameraRecord> Find(CameraId id) const;
   // Whether a record of the same camera is in the list (IsSameCamera's identity).

@@ -21,13 +21,33 @@ size_t CopyTextInto(char* dest, size_t capacity, std::string_view src) {
   return n;
 }
 
+size_t CopyText(std::string& dest, std::string_view src, size_t max_bytes) {
+  size_t n = std::min(src.size(), max_bytes);
+  if (n < src.size()) {
+    while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
+  }
+  // What C text would keep: nothing from the first NUL on.
+  const size_t nul = src.substr(0, n).find('\0');
+  if (nul != std::string_view::npos) n = nul;
+  dest.assign(src.data(), n);
+  return n;
+}
+
+void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update) {
+  record.found_by |= update.found_by;
+  if (update.firmware) {
+    record.firmware_version = update.firmware_version;
+    record.firmware_date = update.firmware_date;
+  }
+}
+
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {
   if (std::memcmp(a.mac, b.mac, sizeof a.mac) != 0 || !EqualsIgnoringCase(a.ip_address, b.ip_address)) return false;
   // An address that another host named is that host's claim: never the same as the camera
   // that answers from the address itself, nor as another host's claim.
   const bool a_claim = a.address_trust != AddressTrust::kConfirmed,
              b_claim = b.address_trust != AddressTrust::kConfirmed;
-  return a_claim == b_claim && (!a_claim || std::strcmp(a.reply_source, b.reply_source) == 0);
+  return a_claim == b_claim && (!a_claim || a.reply_source == b.reply_source);
 }
 
 std::string FormatMac(const uint8_t mac[6]) {

@@ -2,20 +2,17 @@
 // One camera as every part of Orvandel sees it: made by discovery, completed by the
 // HTTP queries, shown as one list row and aimed at by every device command.
 //
-// Ownership: the discovery engine creates records; once delivered, the receiver of the
-// discovery (the main frame, or the CLI) owns them until the next discovery begins.
-// Rows, the configuration pane and queued jobs hold plain pointers.
+// Ownership: a record is a value. A session's list (model/CameraList) holds the records its
+// discoveries delivered; the windows' rows and the configuration pane keep plain pointers
+// to them while the list holds them. Jobs (probes, queries, commands, checks) work on
+// copies of their own, named by the record's id.
 //
-// Threads: the engine fills a record before delivery. After delivery, worker threads write
-// only the firmware fields (full-info query, before it reports) and `busy` (command jobs).
-// A set-IP by datagram hands the new `ip_mode` and `ip_address` to its receiver, which
-// writes them on the thread that reads the records (the UI thread in the app); an ONVIF
-// set-IP hands them over the same way, and `device_service` follows the address.
-// `found_by` may gain a bit from the engine's threads at any time during the discovery that
-// delivered the record (a second protocol heard the same camera); CameraUpdated follows.
-// `address_trust` and `reply_source` are set by the engine before delivery, then read only.
+// Threads: the engine fills a record before delivery. A record in a list is written only
+// by the list's owner, on its thread (the UI thread in the app): what a job found (the
+// firmware fields, a second protocol that heard the camera, a new address, a check's
+// finding) reaches that thread as a value and is applied there.
 
-#include <atomic>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,34 +49,53 @@ enum class AddressTrust : int32_t {
 // record, never reused by that list; 0 for a record no list holds.
 using CameraId = uint64_t;
 
+// How many ports a unicast probe tries at one address.
+inline constexpr size_t kMaxProbePorts = 8;
+// The longest text a record keeps of what a camera says, in bytes; CopyText cuts longer
+// texts at a character boundary. A device service address may be longer.
+inline constexpr size_t kMaxCameraText = 63;
+inline constexpr size_t kMaxDeviceServiceText = 255;
+
+// A value: copies are independent, and a copy is what a job works on.
 struct CameraRecord {
   CameraId id = 0;
   Origin origin = Origin::kBroadcast;
   int32_t probe_attempts = 0;
   int32_t full_info = 0;
-  char local_address[16] = {};
-  char name[64] = {};
-  char model[64] = {};
-  char ip_mode[64] = {};
-  char ip_address[64] = {};
+  std::string local_address;  // the adapter it was found on (dotted)
+  std::string name;
+  std::string model;
+  std::string ip_mode;
+  std::string ip_address;
   uint16_t http_port = 0;  // host order; 0 = no port reported
-  char mac_text[64] = {};
-  char serial_number[64] = {};
-  char firmware_version[64] = {};
-  char firmware_date[64] = {};
+  std::string mac_text;
+  std::string serial_number;
+  std::string firmware_version;
+  std::string firmware_date;
   uint32_t subnet_mask = 0;  // network byte order
   uint32_t gateway = 0;      // network byte order
   uint8_t mac[6] = {};
-  char device_service[256] = {};  // ONVIF device service address, when it has one
-  char location[64] = {};         // ONVIF location scope
-  uint16_t probe_ports[8] = {};   // unicast probe: the ports to try in order (0 ends; none: http_port)
-  std::atomic<uint32_t> found_by{0};
+  std::string device_service;  // ONVIF device service address, when it has one
+  std::string location;        // ONVIF location scope
+  // Unicast probe: the ports to try in order (0 ends; none: http_port).
+  std::array<uint16_t, kMaxProbePorts> probe_ports{};
+  uint32_t found_by = 0;  // kFoundBy* bits
   AddressTrust address_trust = AddressTrust::kConfirmed;
-  char reply_source[16] = {};  // a broadcast reply's source address (dotted); else empty
-  std::atomic<int32_t> busy{0};
+  std::string reply_source;  // a broadcast reply's source address (dotted); else empty
 };
 
 using CameraRecordPtr = std::unique_ptr<CameraRecord>;
+
+// What a discovery learned about a camera after delivering it: another protocol heard it,
+// or its firmware was asked for. The list's owner applies it (ApplyCameraUpdate).
+struct CameraUpdate {
+  CameraId id = 0;
+  uint32_t found_by = 0;  // kFoundBy* bits to add
+  bool firmware = false;  // the two fields below replace the record's
+  std::string firmware_version;
+  std::string firmware_date;
+};
+void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update);
 
 // A new, zero-filled record.
 CameraRecordPtr CreateCameraRecord();
@@ -90,6 +106,8 @@ template <size_t N>
 size_t CopyText(char (&dest)[N], std::string_view src) {
   return CopyTextInto(dest, N, src);
 }
+// The same into a record's text: at most `max_bytes`, never cutting a UTF-8 character.
+size_t CopyText(std::string& dest, std::string_view src, size_t max_bytes = kMaxCameraText);
 
 // Same camera: all six MAC bytes equal and the address texts equal ignoring case; and where
 // the address was named by another host than its own (a claim), the same sender named it.

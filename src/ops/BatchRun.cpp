@@ -18,24 +18,28 @@ class BatchRun::Slot final : public CommandReceiver, public CommandLogReceiver {
  public:
   Slot(BatchRun* run, size_t index) : run_(run), index_(index) {}
 
-  void CommandStarted(CameraRecord* camera) override {
-    if (run_->observer_) run_->observer_->CameraStarted(index_, camera);
+  // The job reports on its own copy; the observer hears of the session's record, which the
+  // run holds.
+  void CommandStarted(const CameraRecord&) override {
+    if (run_->observer_) run_->observer_->CameraStarted(index_, Camera());
   }
-  void CommandFinished(CameraRecord* camera, CommandResult result) override { run_->Finished(index_, camera, result); }
-  void CommandProgress(CameraRecord* camera, int percent) override {
-    if (run_->observer_) run_->observer_->CameraProgress(index_, camera, percent);
+  void CommandFinished(const CameraRecord&, CommandResult result) override { run_->Finished(index_, Camera(), result); }
+  void CommandProgress(const CameraRecord&, int percent) override {
+    if (run_->observer_) run_->observer_->CameraProgress(index_, Camera(), percent);
   }
-  void CheckStarted(CameraRecord* camera, CommandResult result) override {
-    if (run_->observer_) run_->observer_->CheckStarted(index_, camera, result);
+  void CheckStarted(const CameraRecord&, CommandResult result) override {
+    if (run_->observer_) run_->observer_->CheckStarted(index_, Camera(), result);
   }
   // Both are kept and handed on, never written into the record here (see the header).
-  void AddressChanged(CameraRecord* camera, AddressChange change) override { run_->Moved(index_, camera, change); }
-  void CheckFinished(CameraRecord* camera, CheckResult check) override {
-    run_->Checked(index_, camera, std::move(check));
+  void AddressChanged(const CameraRecord&, AddressChange change) override { run_->Moved(index_, Camera(), change); }
+  void CheckFinished(const CameraRecord&, CheckResult check) override {
+    run_->Checked(index_, Camera(), std::move(check));
   }
   void CommandLog(std::string log) override { run_->Logged(index_, std::move(log)); }
 
  private:
+  CameraRecord* Camera() const { return run_->cameras_[index_]; }
+
   BatchRun* const run_;
   const size_t index_;
 };

@@ -17,9 +17,10 @@
 //   owner's thread (a window posts, queued, to its own thread and returns).
 // - lock_ guards the outcomes, the counts and the end flags. The plan, the camera list and
 //   the slots are fixed once Start returns and read without it.
-// - The run never writes a record: a job marks its camera busy (RunCommandJob), and what a
-//   job found (an address change, a check finding) goes to the observer, which writes it on
-//   the thread that reads the records, and stays in the camera's outcome.
+// - The run never writes a record, and its jobs never read one: each job works on its own
+//   copy, made when the run starts. What a job found (an address change, a check finding)
+//   goes to the observer with the session's record, which the observer writes on the
+//   thread that reads the records, and stays in the camera's outcome.
 // - Destruction while jobs run: the destructor cancels the run (every exchange and check
 //   ends at once, queued jobs end as soon as they begin), waits until BatchEnded has
 //   returned, then joins the workers. So the observer, the records and the plan's data
@@ -88,7 +89,7 @@ struct BatchSummary {
 class BatchObserver {
  public:
   virtual ~BatchObserver() = default;
-  // The job began (its camera is marked busy).
+  // The job began.
   virtual void CameraStarted(size_t index, CameraRecord* camera);
   // FirmwareUpdate: the share of the image sent, 0 to 100, told when it changes.
   virtual void CameraProgress(size_t index, CameraRecord* camera, int percent);

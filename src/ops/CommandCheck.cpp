@@ -124,7 +124,7 @@ bool ProbeOnvif(const CheckRequest& r, const std::string& address, Sighting& see
   int port = 0;
   if (!onvif::SplitDeviceUrl(url, host, port) || host != address) return false;
   CameraRecord at;
-  CopyText(at.device_service, url);
+  CopyText(at.device_service, url, kMaxDeviceServiceText);
   if (onvif::QueryDevice(at, r.cancel, r.credentials, r.auth_cache) != onvif::CallResult::kOk) return false;
   if (HasMac(r.mac) && !EqualsIgnoringCase(at.mac_text, FormatMac(r.mac))) return false;
   seen.address = address;
@@ -275,11 +275,11 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
   version = XmlElementText(client.GetBodyText(), "<firmwareVersion>", "</firmwareVersion>", &found);
   date = XmlElementText(client.GetBodyText(), "<firmwareReleasedDate>", "</firmwareReleasedDate>");
   // As long as the record holds them (the texts reach the list and the terminal).
-  char bounded[sizeof CameraRecord::firmware_version];
-  CopyText(bounded, version);
-  version = bounded;
-  CopyText(bounded, date);
-  date = bounded;
+  for (std::string* text : {&version, &date}) {
+    std::string bounded;
+    CopyText(bounded, *text);
+    *text = std::move(bounded);
+  }
   return found && !version.empty();
 }
 
@@ -377,15 +377,16 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
   std::string version, date;
   if (ReadVersion(request, limits, request.address, request.port, version, date))
     request.version_before = version;
-  else if (std::strcmp(camera.firmware_version, "Not Available") != 0)
+  else if (camera.firmware_version != "Not Available")
     request.version_before = camera.firmware_version;
 }
 
 void ApplyCheckResult(CameraRecord& camera, const CheckResult& check) {
   if (!check.address.empty() && check.address != camera.ip_address) {
     CopyText(camera.ip_address, check.address);
-    if (camera.device_service[0])
-      CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
+    if (!camera.device_service.empty())
+      CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address),
+               kMaxDeviceServiceText);
   }
   if (!check.ip_mode.empty()) CopyText(camera.ip_mode, check.ip_mode);
   if (!check.firmware_version.empty()) {

@@ -84,7 +84,7 @@ struct CheckLimits {
 // What the check needs to know about the command; filled by the job.
 struct CheckRequest {
   CommandKind kind{};                          // Reboot, FirmwareUpdate, FactoryReset or SetIp
-  CameraRecord* camera = nullptr;              // not owned; read by PrepareCheck only
+  const CameraRecord* camera = nullptr;        // not owned; read by PrepareCheck only
   Addressing addressing = Addressing::Static;  // SetIp
   uint32_t new_address = 0;                    // set-IP static, network byte order
   uint32_t new_mask = 0;                       // set-IP static, network byte order

@@ -23,8 +23,9 @@ void ApplyAddressChange(CameraRecord& camera, const AddressChange& change) {
   CopyText(camera.ip_mode, AddressingModeText(change.addressing));
   if (change.addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(change.address));
   // An ONVIF camera's device service follows it, so every later request goes there.
-  if (change.addressing == Addressing::Static && camera.device_service[0])
-    CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address));
+  if (change.addressing == Addressing::Static && !camera.device_service.empty())
+    CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address),
+             kMaxDeviceServiceText);
 }
 
 DeviceTarget MakeTarget(const CameraRecord& camera, DeviceCredentials credentials, AuthCache* auth_cache,
@@ -79,7 +80,6 @@ CommandResult RunDriver(const CameraDriver& driver, const DeviceTarget& target, 
 
 int RunCommandJob(CommandJob* job) {
   std::unique_ptr<CommandJob> owned(job);
-  job->camera->busy = 1;
   if (job->receiver) job->receiver->CommandStarted(job->camera);
   if (job->addressing != Addressing::Static) {
     job->new_address = 0;
@@ -87,18 +87,18 @@ int RunCommandJob(CommandJob* job) {
     job->new_gateway = 0;
   }
   // The protocol of this command for a camera found the way this one was.
-  const CameraDriver& driver = DriverFor(job->camera->origin, job->kind);
+  const CameraDriver& driver = DriverFor(job->camera.origin, job->kind);
   // An address that cannot be a camera's (named by whoever answered discovery) gets no
   // request and no password; the set-IP datagram goes to the camera's MAC, not there.
-  if (job->camera->address_trust == AddressTrust::kNever && driver.UsesCameraAddress()) {
+  if (job->camera.address_trust == AddressTrust::kNever && driver.UsesCameraAddress()) {
     if (job->kind == CommandKind::HttpCommand && job->log_receiver)
-      job->log_receiver->CommandLog(std::string(job->camera->ip_address) +
+      job->log_receiver->CommandLog(std::string(job->camera.ip_address) +
                                     " : Not sent: the address cannot be a camera's\r\n" + kCommandLogSeparator);
     Report(job, job->kind == CommandKind::HttpCommand ? CommandResult::kNotAvailable : CommandResult::kFail);
     return 0;
   }
   // Where and as whom the command goes, read from the record once.
-  const DeviceTarget target = MakeTarget(*job->camera, job->credentials, job->auth_cache, job->cancel);
+  const DeviceTarget target = MakeTarget(job->camera, job->credentials, job->auth_cache, job->cancel);
   // What the check compares with is taken before the command changes it. The check speaks
   // the camera's own protocol: ONVIF for a camera found by ONVIF alone.
   const bool checking = job->check && HasCheck(job->kind);
@@ -107,7 +107,7 @@ int RunCommandJob(CommandJob* job) {
     check.credentials = target.credentials;  // the command's own account
     check.auth_cache = target.auth_cache;
     check.kind = job->kind;
-    check.camera = job->camera;
+    check.camera = &job->camera;
     check.addressing = job->addressing;
     check.new_address = job->new_address;
     check.new_mask = job->new_mask;
@@ -135,7 +135,7 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
     job->log_receiver = batch.log_receiver;
     job->cancel = batch.cancel;
     job->kind = batch.kind;
-    job->camera = camera;
+    job->camera = *camera;
     if (batch.credentials) job->credentials = batch.credentials->For(*camera);
     job->auth_cache = batch.auth_cache;
     job->data = batch.data;

@@ -1,6 +1,6 @@
 #pragma once
 // Device commands: one action on one camera, run as a job on the command pool. Each job
-// marks its camera busy, resolves the camera into a DeviceTarget, hands the command to the
+// works on its own copy of the camera's record, resolves the camera into a DeviceTarget, hands the command to the
 // driver that ops/ProtocolRegistry names for the way the camera was found (PSIA, CGI, the
 // vendor datagram, ONVIF or the free HTTP command) and reports its result to the receiver
 // named in the job. A job asked to check then runs, as
@@ -52,35 +52,41 @@ void ApplyAddressChange(CameraRecord& camera, const AddressChange& change);
 
 // Who receives the results of command jobs (a BatchRun's receiver for each camera).
 // The calls are "posted": they only enqueue and return at once, from a worker thread, in
-// the order of the job's events.
+// the order of the job's events. `camera` is the job's own copy of the record, valid for
+// the call only; its id names the record in the session's list.
 class CommandReceiver {
  public:
   virtual ~CommandReceiver() = default;
-  // A set-IP by datagram was acknowledged; comes before the job's CommandFinished. The
-  // receiver applies it (ApplyAddressChange) on the thread that reads its records, so no
-  // worker writes a record that a window reads. The default applies it at once, on the
-  // worker: right for a receiver that reads the records only after CommandFinished.
-  virtual void AddressChanged(CameraRecord* camera, AddressChange change) { ApplyAddressChange(*camera, change); }
+  // A set-IP by datagram or over ONVIF was acknowledged; comes before the job's
+  // CommandFinished. The receiver applies it (ApplyAddressChange) to its own record, on the
+  // thread that reads its records: no worker writes a record that a window reads.
+  virtual void AddressChanged(const CameraRecord& camera, AddressChange change) {
+    (void)camera;
+    (void)change;
+  }
   // The job began: the camera's row shows its marquee and starts its 100 ms step timer 1.
-  virtual void CommandStarted(CameraRecord* camera) = 0;
+  virtual void CommandStarted(const CameraRecord& camera) = 0;
   // The job's result (see CommandResult: kSuccess or kFail; for HttpCommand kHttpOk,
   // kHttpFail or kNotAvailable; for any kind kUnauthorized when the camera refused the
   // credentials).
-  virtual void CommandFinished(CameraRecord* camera, CommandResult result) = 0;
+  virtual void CommandFinished(const CameraRecord& camera, CommandResult result) = 0;
   // FirmwareUpdate: the share of the image sent so far, 0 to 100, told when it changes.
-  virtual void CommandProgress(CameraRecord* camera, int percent) {
+  virtual void CommandProgress(const CameraRecord& camera, int percent) {
     (void)camera;
     (void)percent;
   }
   // A checking job: its command succeeded with `result` and the check begins.
-  virtual void CheckStarted(CameraRecord* camera, CommandResult result) {
+  virtual void CheckStarted(const CameraRecord& camera, CommandResult result) {
     (void)camera;
     (void)result;
   }
   // A checking job: what the check found; CommandFinished follows. The receiver applies it
-  // (ApplyCheckResult) on the thread that reads its records; the default applies it at
-  // once, on the worker, as AddressChanged does.
-  virtual void CheckFinished(CameraRecord* camera, CheckResult check) { ApplyCheckResult(*camera, check); }
+  // (ApplyCheckResult) to its own record on the thread that reads its records, as with
+  // AddressChanged.
+  virtual void CheckFinished(const CameraRecord& camera, CheckResult check) {
+    (void)camera;
+    (void)check;
+  }
 };
 
 // Who receives the log of a free HTTP command (the HTTP command dialog). Posted.
@@ -94,7 +100,9 @@ class CommandLogReceiver {
 struct CommandJob {
   CommandReceiver* receiver = nullptr;  // null: the job reports nothing
   CommandKind kind = CommandKind::Reboot;
-  CameraRecord* camera = nullptr;  // not owned
+  // A copy of the camera's record, taken when the job is made: the job reads nothing else
+  // of it, and `camera.id` names the record in the session's list.
+  CameraRecord camera;
   // The camera's account, copied when the job is made, and the session's authentication
   // table (not owned; it guards itself; null: each client keeps its own).
   DeviceCredentials credentials;

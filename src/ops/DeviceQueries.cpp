@@ -14,8 +14,9 @@ namespace {
 
 // What an unsuccessful probe of one port may have written.
 void ClearProbedFields(CameraRecord& camera) {
-  camera.name[0] = camera.model[0] = camera.serial_number[0] = camera.mac_text[0] = '\0';
-  camera.firmware_version[0] = camera.firmware_date[0] = camera.ip_mode[0] = '\0';
+  for (std::string* text : {&camera.name, &camera.model, &camera.serial_number, &camera.mac_text,
+                            &camera.firmware_version, &camera.firmware_date, &camera.ip_mode})
+    text->clear();
   std::fill(std::begin(camera.mac), std::end(camera.mac), uint8_t{0});
   camera.subnet_mask = camera.gateway = 0;
 }
@@ -40,7 +41,7 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
     client.SetAuthCache(&auth_);
     const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
     client.Close();
-    if (answered) return receiver.DeliverCamera(&record);
+    if (answered) return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
     ClearProbedFields(record);
   }
   return false;
@@ -57,28 +58,27 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
   client.SetCredentials(credentials_.For(record));
   client.SetAuthCache(&auth_);
   QueryPsiaDeviceInfo(client, record);
-  receiver.CameraUpdated(&record);
   client.Close();
+  receiver.CameraUpdated(CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date});
 }
 
 int RunUnicastProbe(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  // A receiver that takes the record owns it from here; otherwise the job deletes it.
-  if (job->receiver && job->queries->ProbeAddress(*job->camera, *job->receiver, job->cancel)) job->owns_camera = false;
+  if (job->receiver) job->queries->ProbeAddress(job->camera, *job->receiver, job->cancel);
   return 0;
 }
 
 int RunFullInfoQuery(QueryJob* job) {
   std::unique_ptr<QueryJob> owned(job);
-  // Without a receiver the record is completed all the same, and nobody is told.
+  // Without a receiver the job's record is completed all the same, and nobody is told.
   class Nobody final : public DiscoveryReceiver {
    public:
     bool IsNewCamera(const CameraRecord&) override { return false; }
-    bool DeliverCamera(CameraRecord*) override { return false; }
-    void CameraUpdated(CameraRecord*) override {}
+    CameraId DeliverCamera(CameraRecordPtr) override { return 0; }
+    void CameraUpdated(const CameraUpdate&) override {}
     void PassStarted(int) override {}
   } nobody;
-  job->queries->QueryFullInfo(*job->camera, job->receiver ? *job->receiver : nobody, job->cancel);
+  job->queries->QueryFullInfo(job->camera, job->receiver ? *job->receiver : nobody, job->cancel);
   return 0;
 }
 

@@ -23,22 +23,14 @@
 
 namespace orv {
 
-// The data of one query job; freed by the job when it ends. A probe job owns its record
-// until the receiver takes it; a dropped job (pool stopped) releases it with the job.
+// The data of one query job; freed by the job when it ends. A probe job hands its record to
+// the receiver when the address answers as a camera.
 struct QueryJob {
   CameraQueries* queries = nullptr;  // not owned: the session's (CameraSession::Queries)
   DiscoveryReceiver* receiver = nullptr;
-  CameraRecord* camera = nullptr;
-  bool owns_camera = false;
+  CameraRecord camera;  // the job's own: a probe's candidate, or a copy of a delivered camera
   // Not owned. When it turns true the job's exchanges end at once and fail. Null: none.
   const std::atomic<bool>* cancel = nullptr;
-
-  QueryJob() = default;
-  QueryJob(const QueryJob&) = delete;
-  QueryJob& operator=(const QueryJob&) = delete;
-  ~QueryJob() {
-    if (owns_camera) delete camera;
-  }
 };
 
 // The discovery engine's queries over HTTP, with a session's credentials and authentication

@@ -67,6 +67,7 @@ void CCameraListCtrl::UpdateCamera(const orv::CameraRecord* record) { model_->Re
 
 void CCameraListCtrl::DeleteAllRows() {
   DestroyBars();
+  busy_.clear();
   model_->RemoveAll();
 }
 
@@ -88,10 +89,19 @@ void CCameraListCtrl::SetCheckText(const orv::CameraRecord* record, const QStrin
 
 void CCameraListCtrl::SetCheckColumnShown(bool shown) { setColumnHidden(CameraListModel::kCheckColumn, !shown); }
 
+void CCameraListCtrl::SetBusy(const orv::CameraRecord* record, bool busy) {
+  if (busy)
+    busy_.insert(record);
+  else
+    busy_.erase(record);
+}
+
+bool CCameraListCtrl::IsBusy(const orv::CameraRecord* record) const { return busy_.count(record) != 0; }
+
 void CCameraListCtrl::ClearCommandResults() {
+  busy_.clear();
   for (int row = 0; row < model_->rowCount(); ++row) {
     orv::CameraRecord* record = model_->RecordAt(row);
-    record->busy.store(0);
     if (CBCGPProgressCtrlEx* bar = ProgressBarFor(record)) {
       bar->KillTimer1();
       bar->SetMarquee(false);
@@ -105,7 +115,7 @@ void CCameraListCtrl::ClearCommandResults() {
 
 void CCameraListCtrl::RefreshProgressBars() {
   for (auto& [record, bar] : bars_) {
-    if (bar) bar->setVisible(record->busy.load() != 0);
+    if (bar) bar->setVisible(IsBusy(record));
   }
   const QRect cells = ResultCellsUnion();
   if (!cells.isEmpty()) viewport()->update(cells);
@@ -286,7 +296,7 @@ void CCameraListCtrl::paintEvent(QPaintEvent* event) {
     if (bar == nullptr) {
       missing = true;
     } else {
-      bar->setVisible(record->busy.load() != 0);
+      bar->setVisible(IsBusy(record));
     }
   }
   // Cell widgets are made after the paint, not inside it.
@@ -308,7 +318,7 @@ void CCameraListCtrl::EnsureBarsForRows(int first_row, int last_row) {
     const orv::CameraRecord* record = model_->RecordAt(row);
     CBCGPProgressCtrlEx* bar = ProgressBarFor(record);
     if (bar == nullptr) bar = CreateBar(row);
-    if (bar != nullptr) bar->setVisible(record->busy.load() != 0);
+    if (bar != nullptr) bar->setVisible(IsBusy(record));
   }
 }
 

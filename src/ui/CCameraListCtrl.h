@@ -8,13 +8,15 @@
 // is painted and destroyed with the row, so DeleteAllRows must run before the owner
 // deletes the records.
 //
-// Threads: UI thread only. Workers write `busy` and ask the UI thread (through the frame)
-// to start a bar's marquee; the list reads `busy` when it paints the result cells.
+// Threads: UI thread only. The view marks a row busy when its camera's command starts and
+// clears it with the result (both reach the UI thread posted); the list shows a bar for a
+// busy row when it paints the result cells.
 
 #include <QPointer>
 #include <QTableView>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/CameraRecord.h"
@@ -52,6 +54,9 @@ class CCameraListCtrl : public QTableView {
 
   void ClearCommandResults();
   void RefreshProgressBars();
+  // Whether `record`'s row shows its progress bar (a command on it is under way).
+  void SetBusy(const orv::CameraRecord* record, bool busy);
+  bool IsBusy(const orv::CameraRecord* record) const;
   CBCGPProgressCtrlEx* ProgressBarFor(const orv::CameraRecord* record) const;
 
   void SelectAllRows();
@@ -107,6 +112,7 @@ class CCameraListCtrl : public QTableView {
   // A cell widget (a transparent holder with the bar) per record whose cell was painted.
   std::unordered_map<const orv::CameraRecord*, QPointer<CBCGPProgressCtrlEx>> bars_;
   bool bars_pending_ = false;
+  std::unordered_set<const orv::CameraRecord*> busy_;  // rows whose command is under way
 };
 
 }  // namespace orv

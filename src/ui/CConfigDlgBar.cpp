@@ -33,7 +33,7 @@ uint32_t ParseHost(const QString& text) {
   return orv::ParseDottedHost(std::string_view(narrow.constData(), static_cast<size_t>(narrow.size())));
 }
 
-QString FromNarrow(const char* text) { return QString::fromUtf8(text); }
+QString FromNarrow(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 CConfigDlgBar::CConfigDlgBar(QWidget* parent) : QWidget(parent) {

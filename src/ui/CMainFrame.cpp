@@ -481,12 +481,19 @@ bool CMainFrame::IsNewCamera(const CameraRecord& record) {
   return !session_->Cameras().Contains(record);
 }
 
-bool CMainFrame::DeliverCamera(CameraRecord* record) {
-  return messenger_->Send([this, record] { return OnCameraFound(record); });
+CameraId CMainFrame::DeliverCamera(CameraRecordPtr record) {
+  // A cancelled send never runs its work, and a begun one is waited for: the references
+  // stay valid for as long as the work may use them.
+  CameraId id = 0;
+  messenger_->Send([this, &record, &id] {
+    id = OnCameraFound(std::move(record));
+    return id != 0;
+  });
+  return id;
 }
 
-void CMainFrame::CameraUpdated(CameraRecord* record) {
-  messenger_->Post([this, record] { OnCameraUpdated(record); });
+void CMainFrame::CameraUpdated(const CameraUpdate& update) {
+  messenger_->Post([this, update] { OnCameraUpdated(update); });
 }
 
 void CMainFrame::PassStarted(int pass) {
@@ -496,11 +503,12 @@ void CMainFrame::PassStarted(int pass) {
   });
 }
 
-bool CMainFrame::OnCameraFound(CameraRecord* record) {
+CameraId CMainFrame::OnCameraFound(CameraRecordPtr owned) {
   ORV_ASSERT_UI_THREAD();
-  if (shut_down_ || !record) return false;
-  session_->Cameras().Add(record);
-  if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromUtf8(record->ip_address));
+  if (shut_down_ || !owned) return 0;
+  CameraRecord* record = owned.get();
+  const CameraId id = session_->Cameras().Add(std::move(owned));
+  if (progress_dialog_) progress_dialog_->SetCurrentCameraText(QString::fromStdString(record->ip_address));
   ThrottlePainting();
   if (view_) {
     CCameraListCtrl* list = view_->List();
@@ -508,14 +516,17 @@ bool CMainFrame::OnCameraFound(CameraRecord* record) {
     if (status_bar_ && list)
       status_bar_->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : %1").arg(list->RowCount()));
   }
-  return true;
+  return id;
 }
 
-void CMainFrame::OnCameraUpdated(CameraRecord* record) {
+void CMainFrame::OnCameraUpdated(const CameraUpdate& update) {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
-  // Only the row of that record is looked for; the pointer is never read otherwise.
-  if (view_ && view_->List()) view_->List()->UpdateCamera(record);
+  // A camera the list no longer holds (a new discovery began) is not looked for.
+  const std::shared_ptr<CameraRecord> record = session_->Cameras().Find(update.id);
+  if (!record) return;
+  ApplyCameraUpdate(*record, update);
+  if (view_ && view_->List()) view_->List()->UpdateCamera(record.get());
 }
 
 void CMainFrame::OnPassStarted(int pass) {

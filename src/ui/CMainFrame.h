@@ -77,18 +77,18 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   // DiscoveryReceiver (engine threads)
   bool IsNewCamera(const CameraRecord& record) override;
-  bool DeliverCamera(CameraRecord* record) override;
-  void CameraUpdated(CameraRecord* record) override;
+  CameraId DeliverCamera(CameraRecordPtr record) override;
+  void CameraUpdated(const CameraUpdate& update) override;
   void PassStarted(int pass) override;
 
   // The command table: one place that maps command ids to handlers.
   void OnCommand(int id);
   // The handlers of the discovery's reports, on the UI thread. Each stands for one case of
   // the original design's discovery message:
-  // A new camera (case 0): true when the frame took ownership of `record`.
-  bool OnCameraFound(CameraRecord* record);
-  // A record's firmware fields were written (case 1).
-  void OnCameraUpdated(CameraRecord* record);
+  // A new camera (case 0): the id the session's list gave it, 0 when refused.
+  CameraId OnCameraFound(CameraRecordPtr record);
+  // What was learned since about a listed camera (case 1): written here, then shown.
+  void OnCameraUpdated(const CameraUpdate& update);
   // Broadcast pass `pass` (from 1) begins (case 2).
   void OnPassStarted(int pass);
   // The discovery is over (case 3): stops the engine and sorts the list by IP.

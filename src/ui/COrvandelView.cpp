@@ -272,7 +272,8 @@ void COrvandelView::OnCheckFinished(CameraRecord* camera, const CheckResult& che
 
 void COrvandelView::OnCommandStarted(CameraRecord* camera) {
   if (!frame_ || frame_->IsShutDown() || !list_) return;
-  // A row never painted has no bar yet; it gets one, shown from `busy`, when painted.
+  list_->SetBusy(camera, true);
+  // A row never painted has no bar yet; it gets one, shown while busy, when painted.
   if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
     bar->SetMarquee(true);
     bar->StartTimer1(ids::kTimerPeriodMs);
@@ -303,9 +304,8 @@ void COrvandelView::OnCommandResult(CameraRecord* record, CommandResult result) 
   // A stray result (outside any batch) counts for nothing.
   if (batch_ && outstanding_ > 0) --outstanding_;
   if (record) {
-    // Records live until the next discovery, which waits for the batch's end: still valid.
-    record->busy.store(0);
     if (list_) {
+      list_->SetBusy(record, false);
       if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(record)) {
         bar->SetMarquee(false);
         bar->KillTimer1();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (orv::CgiKeyValue(line, key, value)) {
         FUZZ_CHECK(value.size() + std::string_view(key).size() == line.size());
         orv::CopyText(record.name, value);
-        FUZZ_CHECK(strnlen(record.name, sizeof record.name) < sizeof record.name);
+        FUZZ_CHECK(record.name.size() <= orv::kMaxCameraText && record.name.find('\0') == std::string::npos);
       }
   });
   bool found = false;

@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::CameraRecordPtr record = orv::ParseDiscoveryReply(datagram, "192.168.77.1");
   FUZZ_CHECK(!record || size == orv::kDiscoveryReplySize);
   if (!record) return 0;
-  // Every text field is terminated within its buffer.
-  FUZZ_CHECK(strnlen(record->name, sizeof record->name) < sizeof record->name);
-  FUZZ_CHECK(strnlen(record->model, sizeof record->model) < sizeof record->model);
-  FUZZ_CHECK(strnlen(record->serial_number, sizeof record->serial_number) < sizeof record->serial_number);
-  FUZZ_CHECK(strnlen(record->ip_address, sizeof record->ip_address) < sizeof record->ip_address);
-  FUZZ_CHECK(std::strlen(record->mac_text) == 17);
+  // Every text field holds at most its field's width, and no NUL.
+  for (const auto& [text, width] : {std::pair{&record->name, 16}, std::pair{&record->model, 32},
+                                    std::pair{&record->serial_number, 16}, std::pair{&record->ip_address, 15}})
+    FUZZ_CHECK(text->size() <= size_t(width) && text->find('\0') == std::string::npos);
+  FUZZ_CHECK(record->mac_text.size() == 17);
   const uint32_t claimed = orv::ParseDottedNet(record->ip_address);
   const orv::AddressTrust trust = orv::ClaimedAddressTrust(claimed, claimed, record->subnet_mask, {"192.168.77.1"});
   FUZZ_CHECK(trust == orv::AddressTrust::kConfirmed || trust == orv::AddressTrust::kUnconfirmed ||

@@ -185,10 +185,10 @@ TEST_F(AuthLab, FirmwareGoesOnceToADigestCameraAndNotAtAllWithAWrongPassword) {
 TEST_F(AuthLab, FullDiscoveryShowsUnauthorizedFirmware) {
   session_.Credentials().SetCamera(cameras_[1].MacText(), {kSite[1].user, kSite[1].password});
   Discover(true);
-  EXPECT_STREQ(Record(0)->firmware_version, cameras_[0].firmware.c_str());
-  EXPECT_STREQ(Record(1)->firmware_version, cameras_[1].firmware.c_str());
-  EXPECT_STREQ(Record(kWrong)->firmware_version, "Unauthorized");
-  EXPECT_STREQ(Record(kWrong)->firmware_date, "");
+  EXPECT_EQ(Record(0)->firmware_version, cameras_[0].firmware.c_str());
+  EXPECT_EQ(Record(1)->firmware_version, cameras_[1].firmware.c_str());
+  EXPECT_EQ(Record(kWrong)->firmware_version, "Unauthorized");
+  EXPECT_EQ(Record(kWrong)->firmware_date, "");
 }
 
 TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {

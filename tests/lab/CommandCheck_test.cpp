@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -82,18 +83,19 @@ std::string Expand(const std::string& text, const std::string& address) {
 // What one job reported, in order.
 class JobReceiver : public CommandReceiver {
  public:
-  void CommandStarted(CameraRecord*) override { Add("started"); }
-  void CommandProgress(CameraRecord*, int percent) override {
+  void CommandStarted(const CameraRecord&) override { Add("started"); }
+  void CommandProgress(const CameraRecord&, int percent) override {
     std::lock_guard<std::mutex> lock(lock_);
     percents.push_back(percent);
   }
-  void CheckStarted(CameraRecord*, CommandResult result) override { Add("checking " + ResultText(result)); }
-  void CheckFinished(CameraRecord* camera, CheckResult found) override {
-    ApplyCheckResult(*camera, found);  // the test reads the records after the jobs only
+  void CheckStarted(const CameraRecord&, CommandResult result) override { Add("checking " + ResultText(result)); }
+  // Both kept; the test applies them to its record once the job is over, in their order.
+  void AddressChanged(const CameraRecord&, AddressChange change) override { moved = change; }
+  void CheckFinished(const CameraRecord&, CheckResult found) override {
     check = std::move(found);
     Add("checked");
   }
-  void CommandFinished(CameraRecord*, CommandResult result) override {
+  void CommandFinished(const CameraRecord&, CommandResult result) override {
     last = static_cast<int>(result);
     Add("finished " + ResultText(result));
   }
@@ -102,6 +104,7 @@ class JobReceiver : public CommandReceiver {
     events.push_back(event);
   }
   std::mutex lock_;
+  std::optional<AddressChange> moved;
   std::vector<std::string> events;
   std::vector<int> percents;
   CheckResult check;
@@ -167,7 +170,7 @@ TEST_F(CheckLab, EveryCameraGetsTheCheckOfWhatHappened) {
       job->auth_cache = &session_.Auth();
       job->receiver = &receiver;
       job->kind = k.kind;
-      job->camera = camera;
+      job->camera = *camera;
       job->data = image.data();
       job->data_length = static_cast<int32_t>(image.size());
       job->addressing = k.addressing;
@@ -195,8 +198,10 @@ TEST_F(CheckLab, EveryCameraGetsTheCheckOfWhatHappened) {
     const bool seen = k.outcome == CheckOutcome::kVerified || k.outcome == CheckOutcome::kUnchanged;
     EXPECT_GE(result->elapsed_ms, seen ? 300 : 1500);
     EXPECT_LT(result->elapsed_ms, 4000);
-    // The record (the row) follows the camera.
-    EXPECT_EQ(std::string(records[i]->ip_address), Expand(k.ip_after, cameras_[i].ip));
+    // The record (the row) follows the camera once the move and the finding are applied.
+    if (receivers[i].moved) ApplyAddressChange(*records[i], *receivers[i].moved);
+    ApplyCheckResult(*records[i], *result);
+    EXPECT_EQ(records[i]->ip_address, Expand(k.ip_after, cameras_[i].ip));
     std::printf("%-20s %6lld ms  %s\n", k.label, static_cast<long long>(result->elapsed_ms), result->text.c_str());
   }
   // An upload tells its progress, rising to 100.
@@ -216,7 +221,7 @@ TEST_F(CheckLab, CancelEndsTheCheckAtOnce) {
   job->auth_cache = &session_.Auth();
   job->receiver = &receiver;
   job->kind = CommandKind::Reboot;
-  job->camera = Record(cameras_.size() - 1);  // never comes back
+  job->camera = *Record(cameras_.size() - 1);  // never comes back
   job->cancel = &cancel;
   job->check = true;  // with the default limits: five minutes to come back
   std::thread worker([job] { RunCommandJob(job); });

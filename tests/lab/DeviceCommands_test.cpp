@@ -161,22 +161,27 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   job->auth_cache = &session_.Auth();
   job->receiver = &results;
   job->kind = CommandKind::SetIp;
-  job->camera = camera;
+  job->camera = *camera;
   job->addressing = Addressing::Static;
   job->new_address = ParseDottedNet(SubnetAddress(8, 200));
   job->new_mask = ParseDottedNet("255.255.255.0");
   job->new_gateway = ParseDottedNet(SubnetAddress(8, 1));
   RunCommandJob(job);
   EXPECT_EQ(results.Wait(1).at(SubnetAddress(8, 200)), CommandResult::kSuccess);
-  EXPECT_STREQ(camera->ip_address, SubnetAddress(8, 200).c_str());
-  EXPECT_STREQ(camera->ip_mode, "static");
+  // The job wrote no record: the move comes back to be applied where the records are read.
+  EXPECT_EQ(camera->ip_address, cameras_[0].ip);
+  const auto moves = results.Moves();
+  ASSERT_EQ(moves.size(), 1u);
+  ApplyAddressChange(*camera, moves[0].second);
+  EXPECT_EQ(camera->ip_address, SubnetAddress(8, 200));
+  EXPECT_EQ(camera->ip_mode, "static");
   // The camera's web server followed it: a command at the new address succeeds.
   auto reboot = new CommandJob;
   reboot->credentials = session_.Credentials().Default();
   reboot->auth_cache = &session_.Auth();
   reboot->receiver = &results;
   reboot->kind = CommandKind::Reboot;
-  reboot->camera = camera;
+  reboot->camera = *camera;
   Results second;
   reboot->receiver = &second;
   RunCommandJob(reboot);

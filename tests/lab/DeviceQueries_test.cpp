@@ -76,9 +76,9 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
   for (size_t i = 0; i < cameras_.size(); ++i) {
     const CameraRecord* r = FindByIp(records, cameras_[i].ip);
     ASSERT_NE(r, nullptr) << cameras_[i].ip;
-    EXPECT_STREQ(r->firmware_version, kModes[i].answers ? cameras_[i].firmware.c_str() : kModes[i].refusal)
+    EXPECT_EQ(r->firmware_version, kModes[i].answers ? cameras_[i].firmware.c_str() : kModes[i].refusal)
         << kModes[i].extra;
-    EXPECT_STREQ(r->firmware_date, kModes[i].answers ? cameras_[i].firmware_date.c_str() : "") << kModes[i].extra;
+    EXPECT_EQ(r->firmware_date, kModes[i].answers ? cameras_[i].firmware_date.c_str() : "") << kModes[i].extra;
   }
   // One firmware query per delivered camera, none for the duplicates of a second pass.
   EXPECT_EQ(LogLines(net_->log_path, "http ").size(), cameras_.size() - 1);  // "refuse" logs nothing
@@ -104,13 +104,13 @@ TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {
     if (!r) continue;
     ++expected;
     EXPECT_EQ(r->origin, Origin::kUnicast);
-    EXPECT_STREQ(r->name, c.name.c_str());
-    EXPECT_STREQ(r->model, c.model.c_str());
-    EXPECT_STREQ(r->serial_number, c.serial.c_str());
-    EXPECT_STREQ(r->mac_text, c.MacText().c_str());
+    EXPECT_EQ(r->name, c.name.c_str());
+    EXPECT_EQ(r->model, c.model.c_str());
+    EXPECT_EQ(r->serial_number, c.serial.c_str());
+    EXPECT_EQ(r->mac_text, c.MacText().c_str());
     EXPECT_EQ(FormatMac(r->mac), c.MacText());
-    EXPECT_STREQ(r->local_address, net_->pc_address.c_str());
-    EXPECT_STREQ(r->firmware_version, c.firmware.c_str());
+    EXPECT_EQ(r->local_address, net_->pc_address.c_str());
+    EXPECT_EQ(r->firmware_version, c.firmware.c_str());
     EXPECT_EQ(FormatDottedNet(r->subnet_mask), c.mask);
     EXPECT_EQ(FormatDottedNet(r->gateway), c.gateway);
     EXPECT_EQ(r->http_port, 0);

@@ -71,7 +71,7 @@ TEST_P(SetIpLab, ExchangeAndResultingReply) {
   const CameraRecord* moved = FindByIp(records, k.address);
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(0, std::memcmp(moved->mac, cameras[0].mac, 6));
-  EXPECT_STREQ(moved->ip_mode, k.ip_mode);
+  EXPECT_EQ(moved->ip_mode, k.ip_mode);
   EXPECT_EQ(moved->subnet_mask, ParseDottedNet(k.mask));
   EXPECT_EQ(moved->gateway, ParseDottedNet(k.gateway));
   EXPECT_NE(FindByIp(records, cameras[1].ip), nullptr);  // the other camera is untouched

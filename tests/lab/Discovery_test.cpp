@@ -40,7 +40,7 @@ class DiscoveryLab : public ::testing::Test {
 void ExpectRecordOf(const CameraRecord* r, const LabCamera& c, const std::string& local) {
   ASSERT_NE(r, nullptr) << "not found: " << c.ip;
   EXPECT_EQ(r->origin, Origin::kBroadcast);
-  EXPECT_STREQ(r->local_address, local.c_str());
+  EXPECT_EQ(r->local_address, local.c_str());
   EXPECT_EQ(std::string(r->name), c.name.substr(0, 16));
   EXPECT_EQ(std::string(r->model), c.model.substr(0, 32));
   EXPECT_EQ(std::string(r->serial_number), c.serial.substr(0, 16));
@@ -50,8 +50,8 @@ void ExpectRecordOf(const CameraRecord* r, const LabCamera& c, const std::string
   EXPECT_EQ(0, std::memcmp(r->mac, c.mac, 6));
   EXPECT_EQ(r->subnet_mask, ParseDottedNet(c.mask));
   EXPECT_EQ(r->gateway, ParseDottedNet(c.gateway));
-  EXPECT_STREQ(r->firmware_version, "");
-  EXPECT_STREQ(r->firmware_date, "");
+  EXPECT_EQ(r->firmware_version, "");
+  EXPECT_EQ(r->firmware_date, "");
 }
 
 TEST_F(DiscoveryLab, TwoHundredCamerasAllFoundWithExactFields) {

@@ -72,18 +72,18 @@ TEST_F(OnvifLab, OneDiscoveryListsEachCameraOnceWithHowItWasFound) {
     const LabCamera& c = cameras_[i];
     const CameraRecord* r = FindByIp(records, c.ip);
     ASSERT_NE(r, nullptr) << c.ip;
-    EXPECT_EQ(r->found_by.load(), expected_by[i]) << c.ip;
-    EXPECT_STREQ(r->local_address, net_->pc_address.c_str());
+    EXPECT_EQ(r->found_by, expected_by[i]) << c.ip;
+    EXPECT_EQ(r->local_address, net_->pc_address.c_str());
     if (i != 1 && i != 4) continue;
     // ONVIF-only: the scopes and the device service (with our token) filled the record.
     EXPECT_EQ(r->origin, Origin::kOnvif);
-    EXPECT_STREQ(r->name, c.name.c_str());
-    EXPECT_STREQ(r->model, c.model.c_str());
-    EXPECT_STREQ(r->serial_number, c.serial.c_str());
-    EXPECT_STREQ(r->firmware_version, c.firmware.c_str());
-    EXPECT_STREQ(r->mac_text, c.MacText().c_str());
-    EXPECT_STREQ(r->ip_mode, c.flags & 2 && !(c.flags & 1) ? "dhcp" : "static");
-    EXPECT_STREQ(r->location, "lab");
+    EXPECT_EQ(r->name, c.name.c_str());
+    EXPECT_EQ(r->model, c.model.c_str());
+    EXPECT_EQ(r->serial_number, c.serial.c_str());
+    EXPECT_EQ(r->firmware_version, c.firmware.c_str());
+    EXPECT_EQ(r->mac_text, c.MacText().c_str());
+    EXPECT_EQ(r->ip_mode, c.flags & 2 && !(c.flags & 1) ? "dhcp" : "static");
+    EXPECT_EQ(r->location, "lab");
     const std::string port = c.port == 80 || c.port == 0 ? "" : ":" + std::to_string(c.port);
     EXPECT_EQ(std::string(r->device_service), "http://" + c.ip + port + "/onvif/device_service");
   }
@@ -107,7 +107,7 @@ TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
     const auto records = Discover(receiver, protocols, &stats);
     EXPECT_EQ(records.size(), protocols == kProtocolBroadcast ? 3u : 4u);
     for (const CameraRecord* r : records)
-      EXPECT_EQ(r->found_by.load(), protocols == kProtocolBroadcast ? kFoundByBroadcast : kFoundByOnvif);
+      EXPECT_EQ(r->found_by, protocols == kProtocolBroadcast ? kFoundByBroadcast : kFoundByOnvif);
     EXPECT_EQ(stats.probes_sent, protocols == kProtocolOnvif ? 1u : 0u);
     EXPECT_EQ(stats.requests_sent, protocols == kProtocolBroadcast ? 1u : 0u);
   }
@@ -115,8 +115,16 @@ TEST_F(OnvifLab, ProtocolChoiceSendsOnlyWhatIsChosen) {
 
 class OnvifResults : public CommandReceiver {
  public:
-  void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord*, CommandResult result) override {
+  void CommandStarted(const CameraRecord&) override {}
+  void AddressChanged(const CameraRecord&, AddressChange change) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    moves_.push_back(change);
+  }
+  std::vector<AddressChange> Moves() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return moves_;
+  }
+  void CommandFinished(const CameraRecord&, CommandResult result) override {
     std::lock_guard<std::mutex> lock(lock_);
     results_.push_back(result);
     cv_.notify_all();
@@ -134,6 +142,7 @@ class OnvifResults : public CommandReceiver {
   std::mutex lock_;
   std::condition_variable cv_;
   std::vector<CommandResult> results_;
+  std::vector<AddressChange> moves_;
 };
 
 // The commands on a camera found by ONVIF alone go to its device service.
@@ -150,7 +159,7 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
     job->auth_cache = &session_.Auth();
     job->receiver = &results;
     job->kind = kind;
-    job->camera = camera;
+    job->camera = *camera;
     job->addressing = addressing;
     job->new_address = ParseDottedNet("10.61.9.99");
     job->new_mask = ParseDottedNet("255.255.255.0");
@@ -176,8 +185,12 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
   EXPECT_EQ(LogField(uploads.back(), "fnv"), Fnv1a64Hex(image));
   EXPECT_EQ(run(CommandKind::SetIp, Addressing::Static, ""), "Success");
   EXPECT_EQ(last_action(), "tds:SetNetworkDefaultGateway 200");
-  EXPECT_STREQ(camera->ip_address, "10.61.9.99");
-  EXPECT_STREQ(camera->device_service, "http://10.61.9.99:8080/onvif/device_service");  // its port kept
+  // The move comes back to the caller, who writes its record; the device service follows.
+  const auto moves = results.Moves();
+  ASSERT_EQ(moves.size(), 1u);
+  ApplyAddressChange(*camera, moves[0]);
+  EXPECT_EQ(camera->ip_address, "10.61.9.99");
+  EXPECT_EQ(camera->device_service, "http://10.61.9.99:8080/onvif/device_service");  // its port kept
   // A later discovery finds it at its new address, with its new gateway's subnet.
   TestReceiver again;
   const auto moved = Discover(again, kProtocolOnvif, nullptr);

@@ -23,11 +23,8 @@ class SessionReceiver final : public DiscoveryReceiver {
  public:
   explicit SessionReceiver(CameraList& cameras) : cameras_(cameras) {}
   bool IsNewCamera(const CameraRecord& record) override { return !cameras_.Contains(record); }
-  bool DeliverCamera(CameraRecord* record) override {
-    cameras_.Add(record);
-    return true;
-  }
-  void CameraUpdated(CameraRecord*) override {}
+  CameraId DeliverCamera(CameraRecordPtr record) override { return cameras_.Add(std::move(record)); }
+  void CameraUpdated(const CameraUpdate&) override {}
   void PassStarted(int) override {}
 
  private:

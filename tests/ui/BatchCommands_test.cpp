@@ -195,7 +195,7 @@ class BatchCommandsTest : public QObject {
     }
     QVERIFY(!list->ProgressBarFor(slow)->isVisible());
     QVERIFY(!list->ProgressBarFor(slow)->IsTimer1Running());
-    QCOMPARE(slow->busy.load(), 0);
+    QVERIFY(!list->IsBusy(slow));
     QCOMPARE(frame->View()->OutstandingJobs(), 0);
     frame->UpdateCommandStates();
     QVERIFY(frame->CommandAction(command)->isEnabled());

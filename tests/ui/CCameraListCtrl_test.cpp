@@ -263,10 +263,10 @@ class CCameraListCtrlTest : public QObject {
   void resultCellGetsABarWhenPainted() {
     auto idle = MakeCamera("10.0.0.1");
     auto busy = MakeCamera("10.0.0.2");
-    busy->busy = 1;
     CCameraListCtrl list;
     list.InsertCamera(idle.get());
     list.InsertCamera(busy.get());
+    list.SetBusy(busy.get(), true);
     QCOMPARE(list.ProgressBarFor(idle.get()), nullptr);  // not painted yet
     list.resize(1300, 300);
     list.show();
@@ -293,24 +293,24 @@ class CCameraListCtrlTest : public QObject {
     busy_bar->StartTimer1(100);
     list.SetResultText(busy.get(), QStringLiteral("Fail"));
     list.ClearCommandResults();
-    QCOMPARE(busy->busy.load(), 0);
+    QVERIFY(!list.IsBusy(busy.get()));
     QCOMPARE(busy_bar->GetPos(), 0);
     QVERIFY(!busy_bar->IsMarquee());
     QVERIFY(!busy_bar->IsTimer1Running());
     QVERIFY(!busy_bar->isVisible());
     QCOMPARE(list.CellText(1, 9), QString());
 
-    // A job marks the camera busy; refreshing shows its bar again.
-    busy->busy = 1;
+    // A job starts on the camera; refreshing shows its bar again.
+    list.SetBusy(busy.get(), true);
     list.RefreshProgressBars();
     QVERIFY(busy_bar->isVisible());
   }
 
   void deletingRowsDestroysBarsNotRecords() {
     auto camera = MakeCamera("10.0.0.1");
-    camera->busy = 1;
     CCameraListCtrl list;
     list.InsertCamera(camera.get());
+    list.SetBusy(camera.get(), true);
     list.resize(1300, 200);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));

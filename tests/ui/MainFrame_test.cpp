@@ -150,10 +150,11 @@ class MainFrameTest : public QObject {
 
     // A firmware query reports (posted): the row is rewritten, its result cell kept.
     orv::CameraRecord* first = list->RecordAt(0);
-    orv::CopyText(first->firmware_version, "2.4.1");
     list->SetResultText(first, QStringLiteral("Success"));
-    frame.CameraUpdated(first);
+    frame.CameraUpdated(orv::CameraUpdate{first->id, orv::kFoundByOnvif, true, "2.4.1", "2024-02-02"});
     QTRY_COMPARE(list->CellText(0, 7), QStringLiteral("2.4.1"));
+    QCOMPARE(first->firmware_date, "2024-02-02");  // written on the UI thread, from the update
+    QVERIFY(first->found_by & orv::kFoundByOnvif);
     QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
 
     // The discovery is over: sorted by address, as unsigned numbers.

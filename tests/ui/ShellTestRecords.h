@@ -1,7 +1,7 @@
 #pragma once
 // Camera records for the shell's tests, and a thread that hands them to a receiver the way
 // the engine's dispatcher does (IsNewCamera, then a synchronous DeliverCamera; a record the
-// receiver refuses is released by the sender).
+// receiver refuses is dropped).
 
 #include <atomic>
 #include <string>
@@ -66,12 +66,9 @@ class DeliveringThread {
         if (stop_on_refusal_) break;
         continue;
       }
-      orv::CameraRecord* raw = record.get();
-      if (receiver_->DeliverCamera(raw)) {
-        record.release();
+      if (receiver_->DeliverCamera(std::move(record)) != 0) {
         ++delivered_;
       } else {
-        record.reset();
         ++refused_;
         if (stop_on_refusal_) break;
       }

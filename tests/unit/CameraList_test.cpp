@@ -9,8 +9,8 @@
 namespace orv {
 namespace {
 
-CameraRecord* NewCamera(const char* ip, uint8_t last_mac_byte) {
-  CameraRecord* r = CreateCameraRecord().release();
+CameraRecordPtr NewCamera(const char* ip, uint8_t last_mac_byte) {
+  CameraRecordPtr r = CreateCameraRecord();
   CopyText(r->ip_address, ip);
   r->mac[0] = 2;
   r->mac[5] = last_mac_byte;
@@ -19,9 +19,9 @@ CameraRecord* NewCamera(const char* ip, uint8_t last_mac_byte) {
 
 TEST(CameraList, GivesIdsInArrivalOrderAndFindsByThem) {
   CameraList list;
-  list.Add(NewCamera("10.0.0.1", 1));
-  list.Add(NewCamera("10.0.0.2", 2));
-  list.Add(nullptr);  // ignored
+  EXPECT_EQ(list.Add(NewCamera("10.0.0.1", 1)), 1u);
+  EXPECT_EQ(list.Add(NewCamera("10.0.0.2", 2)), 2u);
+  EXPECT_EQ(list.Add(nullptr), 0u);  // ignored
   const std::vector<CameraRecord*> records = list.Records();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]->id, 1u);
@@ -66,7 +66,7 @@ TEST(CameraList, HeldRecordsOutliveAClear) {
   });
   discovery.join();
   ASSERT_FALSE(watch.expired());
-  EXPECT_STREQ(held[0]->ip_address, "10.0.0.1");  // still whole
+  EXPECT_EQ(held[0]->ip_address, "10.0.0.1");  // still whole
   held.clear();
   EXPECT_TRUE(watch.expired());
 }

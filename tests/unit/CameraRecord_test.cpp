@@ -14,18 +14,18 @@ namespace {
 TEST(CameraRecord, NewRecordIsZeroFilled) {
   CameraRecordPtr r = CreateCameraRecord();
   EXPECT_EQ(r->origin, Origin::kBroadcast);
-  EXPECT_STREQ(r->name, "");
-  EXPECT_STREQ(r->ip_address, "");
+  EXPECT_EQ(r->name, "");
+  EXPECT_EQ(r->ip_address, "");
   EXPECT_EQ(r->http_port, 0);
   EXPECT_EQ(r->subnet_mask, 0u);
-  EXPECT_EQ(r->busy, 0);
+  EXPECT_EQ(r->found_by, 0u);
   for (uint8_t b : r->mac) EXPECT_EQ(b, 0);
 }
 
 struct CopyCase {
   std::string input;
-  std::string expected_name;           // capacity 64
-  std::string expected_local_address;  // capacity 16
+  std::string expected_name;   // a record's text: at most kMaxCameraText bytes
+  std::string expected_short;  // a char[16] buffer
 };
 
 class CopyTextTest : public ::testing::TestWithParam<CopyCase> {};
@@ -33,9 +33,10 @@ class CopyTextTest : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(CopyTextTest, TruncatesOnCharacterBoundary) {
   CameraRecord r;
   CopyText(r.name, GetParam().input);
-  CopyText(r.local_address, GetParam().input);
-  EXPECT_EQ(std::string(r.name), GetParam().expected_name);
-  EXPECT_EQ(std::string(r.local_address), GetParam().expected_local_address);
+  char buffer[16];
+  CopyText(buffer, GetParam().input);
+  EXPECT_EQ(r.name, GetParam().expected_name);
+  EXPECT_EQ(std::string(buffer), GetParam().expected_short);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // 14 ASCII bytes then a 3-byte Hangul syllable: it does not fit in 15 bytes.
                       CopyCase{"abcdefghijklmn\xEC\xB9\xB4", "abcdefghijklmn\xEC\xB9\xB4", "abcdefghijklmn"},
                       // 12 ASCII bytes then the syllable: exactly 15 bytes, kept whole.
-                      CopyCase{"abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4"}),
+                      CopyCase{"abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4", "abcdefghijkl\xEC\xB9\xB4"},
+                      // What a C text would keep: nothing from a NUL on.
+                      CopyCase{std::string("ab\0cd", 5), "ab", "ab"}),
     [](const auto& c) { return "case" + std::to_string(c.index); });
 
 TEST(CameraRecord, SameCameraNeedsSameMacAndAddressIgnoringCase) {

@@ -48,17 +48,17 @@ TEST(Datagrams, ReplyFieldsGoToTheRecord) {
   CameraRecordPtr r = ParseDiscoveryReply(d, "10.1.2.3");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->origin, Origin::kBroadcast);
-  EXPECT_STREQ(r->ip_address, "192.168.0.20");
+  EXPECT_EQ(r->ip_address, "192.168.0.20");
   EXPECT_EQ(r->http_port, 8080);
-  EXPECT_STREQ(r->mac_text, "00:1A:2B:3C:4D:5E");
+  EXPECT_EQ(r->mac_text, "00:1A:2B:3C:4D:5E");
   EXPECT_EQ(r->mac[5], 0x5E);
   EXPECT_EQ(FormatDottedNet(r->subnet_mask), "255.255.255.0");
   EXPECT_EQ(FormatDottedNet(r->gateway), "192.168.0.1");
-  EXPECT_STREQ(r->model, "NC-2000");
-  EXPECT_STREQ(r->serial_number, "SN0001");
-  EXPECT_STREQ(r->name, "Lobby");
-  EXPECT_STREQ(r->local_address, "10.1.2.3");
-  EXPECT_STREQ(r->firmware_version, "");
+  EXPECT_EQ(r->model, "NC-2000");
+  EXPECT_EQ(r->serial_number, "SN0001");
+  EXPECT_EQ(r->name, "Lobby");
+  EXPECT_EQ(r->local_address, "10.1.2.3");
+  EXPECT_EQ(r->firmware_version, "");
   EXPECT_EQ(r->probe_attempts, 0);
 }
 
@@ -70,7 +70,7 @@ class ReplyFlags : public ::testing::TestWithParam<FlagCase> {};
 TEST_P(ReplyFlags, AddressingMode) {
   auto r = ParseDiscoveryReply(Reply(GetParam().flags, 80, "x"), "10.0.0.1");
   ASSERT_TRUE(r);
-  EXPECT_STREQ(r->ip_mode, GetParam().mode);
+  EXPECT_EQ(r->ip_mode, GetParam().mode);
 }
 INSTANTIATE_TEST_SUITE_P(Flags, ReplyFlags,
                          ::testing::Values(FlagCase{1, "static"}, FlagCase{3, "static"}, FlagCase{2, "dhcp"},
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, ReplyFlags,
 TEST(Datagrams, NameFillingAllSixteenBytes) {
   auto r = ParseDiscoveryReply(Reply(1, 0, "ABCDEFGHIJKLMNOP"), "10.0.0.1");
   ASSERT_TRUE(r);
-  EXPECT_STREQ(r->name, "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(r->name, "ABCDEFGHIJKLMNOP");
   EXPECT_EQ(r->http_port, 0);
 }
 

@@ -28,8 +28,8 @@ class GateReceiver : public DiscoveryReceiver {
     cv_.wait(lock, [this] { return open_; });
     return false;  // reject: the record is deleted by the engine
   }
-  bool DeliverCamera(CameraRecord*) override { return false; }
-  void CameraUpdated(CameraRecord*) override {}
+  CameraId DeliverCamera(CameraRecordPtr) override { return 0; }
+  void CameraUpdated(const CameraUpdate&) override {}
   void PassStarted(int) override { ++passes_; }
 
   void Open() {

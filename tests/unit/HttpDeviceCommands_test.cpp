@@ -18,11 +18,11 @@ using test::HttpTestServer;
 // Records what the jobs post, in order.
 class Recorder : public CommandReceiver, public CommandLogReceiver {
  public:
-  void CommandStarted(CameraRecord* camera) override {
+  void CommandStarted(const CameraRecord& camera) override {
     std::lock_guard<std::mutex> lock(lock_);
-    events.push_back("started " + std::string(camera->ip_address) + " busy=" + std::to_string(camera->busy.load()));
+    events.push_back("started " + camera.ip_address + " id=" + std::to_string(camera.id));
   }
-  void CommandFinished(CameraRecord*, CommandResult result) override {
+  void CommandFinished(const CameraRecord&, CommandResult result) override {
     std::lock_guard<std::mutex> lock(lock_);
     events.push_back("result " + ResultText(result));
   }
@@ -43,6 +43,7 @@ CameraRecordPtr Camera(uint16_t port, Origin origin = Origin::kUnicast) {
   r->origin = origin;
   CopyText(r->ip_address, "127.0.0.1");
   r->http_port = port;
+  r->id = 7;
   return r;
 }
 
@@ -50,7 +51,7 @@ CommandJob* Job(CommandKind kind, CameraRecord* camera, Recorder* recorder) {
   auto* job = new CommandJob;
   job->receiver = recorder;
   job->kind = kind;
-  job->camera = camera;
+  job->camera = *camera;  // the job's own copy
   // The account the job was made with; no authentication table: every camera is met for the
   // first time.
   job->credentials = DefaultDeviceCredentials();
@@ -117,8 +118,7 @@ TEST_P(CommandKindTest, SendsAndJudges) {
     job->data_length = static_cast<int32_t>(image.size());
   }
   EXPECT_EQ(RunCommandJob(job), 0);
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 127.0.0.1 busy=1", "result " + ResultText(c.result)}));
-  EXPECT_EQ(camera->busy.load(), 1);  // cleared by whoever handles the result
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 127.0.0.1 id=7", "result " + ResultText(c.result)}));
   auto requests = server.requests();
   if (c.kind == CommandKind::FirmwareUpdate) {
     // A camera of unknown scheme is asked with a GET of the same path before the image goes.
@@ -191,7 +191,7 @@ TEST_P(FreeCommandTest, LogsAndJudges) {
   job->log_receiver = &recorder;
   RunCommandJob(job);
   EXPECT_EQ(recorder.events,
-            (std::vector<std::string>{"started 127.0.0.1 busy=1", "log", "result " + ResultText(c.result)}));
+            (std::vector<std::string>{"started 127.0.0.1 id=7", "log", "result " + ResultText(c.result)}));
   ASSERT_EQ(recorder.logs.size(), 1u);
   EXPECT_EQ(recorder.logs[0], "127.0.0.1" + c.log_after_address + "===============================\r\n\r\n");
   const auto requests = server.requests();
@@ -247,7 +247,6 @@ TEST(CommandJob, WithoutWindowPerformsAndReportsNothing) {
   RunCommandJob(job);
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_TRUE(recorder.events.empty());
-  EXPECT_EQ(camera->busy.load(), 1);
 }
 
 TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
@@ -261,8 +260,8 @@ TEST(CommandJob, SetIpByDatagramWithoutAnswerChangesNothing) {
   job->new_address = ParseDottedNet("127.0.0.9");
   RunCommandJob(job);
   EXPECT_EQ(recorder.events.back(), "result Fail");
-  EXPECT_STREQ(camera->ip_address, "127.0.0.1");
-  EXPECT_STREQ(camera->ip_mode, "dhcp");
+  EXPECT_EQ(camera->ip_address, "127.0.0.1");
+  EXPECT_EQ(camera->ip_mode, "dhcp");
 }
 
 }  // namespace

@@ -93,24 +93,23 @@ TEST_P(UnicastProbeTest, DeliversOnlyFullAnswers) {
   auto job = new QueryJob;
   job->queries = &session.Queries();
   job->receiver = &receiver;
-  job->camera = UnicastRecord(camera.server.port(), c.full_info).release();
-  job->owns_camera = true;
+  job->camera = *UnicastRecord(camera.server.port(), c.full_info);
   EXPECT_EQ(RunUnicastProbe(job), 0);
   ASSERT_EQ(receiver.DeliveredCount(), c.delivered ? 1u : 0u);
   if (!c.delivered) return;  // the record was deleted (the sanitizer build sees a leak otherwise)
   const CameraRecord& r = *receiver.Delivered(0);
-  EXPECT_STREQ(r.name, "Gate 1");
-  EXPECT_STREQ(r.model, "OV-200");
-  EXPECT_STREQ(r.serial_number, "SN123");
-  EXPECT_STREQ(r.mac_text, "00:1A:2B:3C:4D:5E");
+  EXPECT_EQ(r.name, "Gate 1");
+  EXPECT_EQ(r.model, "OV-200");
+  EXPECT_EQ(r.serial_number, "SN123");
+  EXPECT_EQ(r.mac_text, "00:1A:2B:3C:4D:5E");
   const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   EXPECT_EQ(std::memcmp(r.mac, mac, 6), 0);
-  EXPECT_STREQ(r.local_address, "127.0.0.1");
-  EXPECT_STREQ(r.ip_mode, "dhcp");
+  EXPECT_EQ(r.local_address, "127.0.0.1");
+  EXPECT_EQ(r.ip_mode, "dhcp");
   EXPECT_EQ(r.subnet_mask, ParseDottedNet("255.255.255.0"));
   EXPECT_EQ(r.gateway, ParseDottedNet("127.0.0.254"));
-  EXPECT_STREQ(r.firmware_version, c.full_info ? "2.1.0" : "");
-  EXPECT_STREQ(r.firmware_date, c.full_info ? "2024-05-01" : "");
+  EXPECT_EQ(r.firmware_version, c.full_info ? "2.1.0" : "");
+  EXPECT_EQ(r.firmware_date, c.full_info ? "2024-05-01" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,8 +135,7 @@ TEST(UnicastProbe, RefusedDeliveryAndSilentAddressDeleteTheRecord) {
     auto job = new QueryJob;
     job->queries = &session.Queries();
     job->receiver = &receiver;
-    job->camera = UnicastRecord(port).release();
-    job->owns_camera = true;
+    job->camera = *UnicastRecord(port);
     RunUnicastProbe(job);
   }
   EXPECT_EQ(receiver.DeliveredCount(), 0u);
@@ -160,7 +158,7 @@ TEST(CgiQueries, FieldRules) {
   EXPECT_EQ(r->mac[1], 0x0B);
   EXPECT_EQ(r->mac[2], 0x77);  // after a failed number: kept
   EXPECT_TRUE(QueryCgiIpAddress(client, *r));
-  EXPECT_STREQ(r->ip_mode, "static");
+  EXPECT_EQ(r->ip_mode, "static");
   EXPECT_EQ(r->subnet_mask, 0xFFFFFFFFu);
   EXPECT_EQ(r->gateway, 42u);
 }
@@ -186,11 +184,16 @@ TEST_P(PsiaQueryTest, WritesFirmwareFieldsAndReports) {
   auto job = new QueryJob;
   job->queries = &session.Queries();
   job->receiver = &receiver;
-  job->camera = r.get();
+  r->id = 5;
+  job->camera = *r;  // the job's copy: the record is written only where the update is applied
   RunFullInfoQuery(job);
-  EXPECT_STREQ(r->firmware_version, c.version);
-  EXPECT_STREQ(r->firmware_date, c.date);
-  EXPECT_EQ(receiver.Updated(), std::vector<CameraRecord*>{r.get()});
+  EXPECT_EQ(r->firmware_version, "old");
+  const std::vector<CameraUpdate> updates = receiver.Updated();
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].id, 5u);
+  ApplyCameraUpdate(*r, updates[0]);
+  EXPECT_EQ(r->firmware_version, c.version);
+  EXPECT_EQ(r->firmware_date, c.date);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +251,7 @@ TEST(UnicastDiscovery, ElevenAddressesOneCamera) {
   EXPECT_EQ(receiver.DeliveredAddresses(), std::vector<std::string>{"127.0.4.15"});
   ASSERT_EQ(receiver.DeliveredCount(), 1u);
   EXPECT_EQ(receiver.Delivered(0)->origin, Origin::kUnicast);
-  EXPECT_STREQ(receiver.Delivered(0)->local_address, "127.0.0.1");
+  EXPECT_EQ(receiver.Delivered(0)->local_address, "127.0.0.1");
 }
 
 }  // namespace

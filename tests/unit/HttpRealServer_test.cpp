@@ -118,8 +118,7 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
     auto probe = new QueryJob;
     probe->queries = &session_.Queries();
     probe->receiver = &receiver;
-    probe->camera = Camera().release();
-    probe->owns_camera = true;
+    probe->camera = *Camera();
     RunUnicastProbe(probe);
   }
 
@@ -132,8 +131,8 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
 
 class Results : public CommandReceiver {
  public:
-  void CommandStarted(CameraRecord*) override {}
-  void CommandFinished(CameraRecord*, CommandResult r) override { results.push_back(r); }
+  void CommandStarted(const CameraRecord&) override {}
+  void CommandFinished(const CameraRecord&, CommandResult r) override { results.push_back(r); }
   std::vector<CommandResult> results;
 };
 
@@ -142,10 +141,10 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   Probe(receiver);
   ASSERT_EQ(receiver.DeliveredCount(), 1u);
   CameraRecord& cam = *receiver.Delivered(0);
-  EXPECT_STREQ(cam.name, "Stock Server");
-  EXPECT_STREQ(cam.mac_text, "02:11:22:33:44:55");
-  EXPECT_STREQ(cam.firmware_version, "1.4.69");
-  EXPECT_STREQ(cam.ip_mode, "static");
+  EXPECT_EQ(cam.name, "Stock Server");
+  EXPECT_EQ(cam.mac_text, "02:11:22:33:44:55");
+  EXPECT_EQ(cam.firmware_version, "1.4.69");
+  EXPECT_EQ(cam.ip_mode, "static");
   {
     CHttpClient client;
     client.SetCredentials(session_.Credentials().Default());
@@ -161,10 +160,12 @@ TEST_P(RealServerTest, QueriesAndCommands) {
   auto info = new QueryJob;
   info->queries = &session_.Queries();
   info->receiver = &receiver;
-  info->camera = &cam;
+  info->camera = cam;
   RunFullInfoQuery(info);
-  EXPECT_STREQ(cam.firmware_version, "1.4.69");
-  EXPECT_STREQ(cam.firmware_date, "2023-01-01");
+  ASSERT_EQ(receiver.Updated().size(), 1u);
+  ApplyCameraUpdate(cam, receiver.Updated()[0]);
+  EXPECT_EQ(cam.firmware_version, "1.4.69");
+  EXPECT_EQ(cam.firmware_date, "2023-01-01");
 
   Results results;
   const std::string image(300000, 'Z');
@@ -176,7 +177,7 @@ TEST_P(RealServerTest, QueriesAndCommands) {
     job->auth_cache = &session_.Auth();
     job->receiver = &results;
     job->kind = kind;
-    job->camera = &cam;
+    job->camera = cam;
     job->addressing = Addressing::Dhcp;
     if (kind == CommandKind::FirmwareUpdate) {
       job->data = image.data();
@@ -222,7 +223,7 @@ TEST_P(RealServerTest, WrongPasswordIsRefused) {
     job->auth_cache = &session_.Auth();
     job->receiver = &results;
     job->kind = kind;
-    job->camera = cam.get();
+    job->camera = *cam;
     job->data = image.data();
     job->data_length = static_cast<int32_t>(image.size());
     RunCommandJob(job);

@@ -17,15 +17,15 @@ class RecordingReceiver : public DiscoveryReceiver {
     ++offered;
     return true;
   }
-  bool DeliverCamera(CameraRecord* record) override {
-    if (!accept) return false;
+  CameraId DeliverCamera(CameraRecordPtr record) override {
+    if (!accept) return 0;
     std::lock_guard<std::mutex> lock(lock_);
-    delivered_.emplace_back(record);
-    return true;
+    delivered_.push_back(std::move(record));
+    return delivered_.size();  // places from 1
   }
-  void CameraUpdated(CameraRecord* record) override {
+  void CameraUpdated(const CameraUpdate& update) override {
     std::lock_guard<std::mutex> lock(lock_);
-    updated_.push_back(record);
+    updated_.push_back(update);
   }
   void PassStarted(int) override { ++passes; }
 
@@ -44,7 +44,7 @@ class RecordingReceiver : public DiscoveryReceiver {
     std::lock_guard<std::mutex> lock(lock_);
     return delivered_.size();
   }
-  std::vector<CameraRecord*> Updated() {
+  std::vector<CameraUpdate> Updated() {
     std::lock_guard<std::mutex> lock(lock_);
     return updated_;
   }
@@ -56,7 +56,7 @@ class RecordingReceiver : public DiscoveryReceiver {
  private:
   std::mutex lock_;
   std::vector<CameraRecordPtr> delivered_;
-  std::vector<CameraRecord*> updated_;
+  std::vector<CameraUpdate> updated_;
 };
 
 }  // namespace orv::test

@@ -65,13 +65,11 @@ class BenchReceiver : public orv::DiscoveryReceiver {
     std::lock_guard<std::mutex> lock(lock_);
     return seen_.Add(record);
   }
-  bool DeliverCamera(orv::CameraRecord* record) override {
-    delete record;  // only counted
+  orv::CameraId DeliverCamera(orv::CameraRecordPtr) override {  // only counted
     last_delivery_ = Clock::now().time_since_epoch().count();
-    ++delivered_;
-    return true;
+    return ++delivered_;
   }
-  void CameraUpdated(orv::CameraRecord*) override {}
+  void CameraUpdated(const orv::CameraUpdate&) override {}
   void PassStarted(int) override {}
   std::atomic<int64_t> last_delivery_{0};
   std::atomic<size_t> delivered_{0};

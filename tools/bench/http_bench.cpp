@@ -63,12 +63,16 @@ class ThreadSampler {
 class Receiver : public orv::DiscoveryReceiver {
  public:
   bool IsNewCamera(const orv::CameraRecord&) override { return true; }
-  bool DeliverCamera(orv::CameraRecord* record) override {
+  orv::CameraId DeliverCamera(orv::CameraRecordPtr record) override {
     std::lock_guard<std::mutex> lock(lock_);
-    records_.emplace_back(record);
-    return true;
+    records_.push_back(std::move(record));
+    return records_.size();  // places from 1
   }
-  void CameraUpdated(orv::CameraRecord*) override { ++updated; }
+  void CameraUpdated(const orv::CameraUpdate& update) override {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (update.id >= 1 && update.id <= records_.size()) orv::ApplyCameraUpdate(*records_[update.id - 1], update);
+    ++updated;
+  }
   void PassStarted(int) override {}
   size_t Count() {
     std::lock_guard<std::mutex> lock(lock_);
@@ -77,7 +81,7 @@ class Receiver : public orv::DiscoveryReceiver {
   size_t WithFirmware() {
     std::lock_guard<std::mutex> lock(lock_);
     return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [](const orv::CameraRecordPtr& r) {
-      return std::strcmp(r->firmware_version, "Not Available") != 0 && r->firmware_version[0];
+      return r->firmware_version != "Not Available" && !r->firmware_version.empty();
     }));
   }
   std::vector<orv::CameraRecord*> Records() {

@@ -88,10 +88,7 @@ int main(int argc, char** argv) {
   std::thread dispatcher([&] {
     for (orv::CameraRecordPtr& record : records) {
       if (!frame.IsNewCamera(*record)) continue;
-      if (frame.DeliverCamera(record.get())) {
-        record.release();
-        ++delivered;
-      }
+      if (frame.DeliverCamera(std::move(record)) != 0) ++delivered;
     }
     done = true;
   });

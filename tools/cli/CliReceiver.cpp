@@ -11,14 +11,27 @@ CliReceiver::CliReceiver(CameraList& cameras, std::function<void(int, size_t)> o
 
 bool CliReceiver::IsNewCamera(const CameraRecord& record) { return !cameras_.Contains(record); }
 
-bool CliReceiver::DeliverCamera(CameraRecord* record) {
-  if (!record) return false;
-  cameras_.Add(record);
+CameraId CliReceiver::DeliverCamera(CameraRecordPtr record) {
+  if (!record) return 0;
+  const CameraId id = cameras_.Add(std::move(record));
   if (on_progress_) on_progress_(pass_, cameras_.Count());
-  return true;
+  return id;
 }
 
-void CliReceiver::CameraUpdated(CameraRecord*) {}
+void CliReceiver::CameraUpdated(const CameraUpdate& update) {
+  std::lock_guard<std::mutex> lock(lock_);
+  updates_.push_back(update);
+}
+
+void CliReceiver::ApplyUpdates() {
+  std::vector<CameraUpdate> updates;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    updates.swap(updates_);
+  }
+  for (const CameraUpdate& update : updates)
+    if (const auto record = cameras_.Find(update.id)) ApplyCameraUpdate(*record, update);
+}
 
 void CliReceiver::PassStarted(int pass) {
   pass_ = pass;

@@ -1,7 +1,8 @@
 #pragma once
-// The command-line tool's receiver of a discovery: a record list under its own lock.
-// Calls come straight from the engine's threads; nothing here needs a UI thread, so the
-// synchronous calls are handled in place.
+// The command-line tool's receiver of a discovery: the session's record list. Calls come
+// straight from the engine's threads; nothing here needs a UI thread, so the synchronous
+// calls are handled in place. Updates wait, under the receiver's lock, until the main
+// thread applies them (ApplyUpdates) once the discovery is over.
 
 #include <atomic>
 #include <functional>
@@ -21,18 +22,22 @@ class CliReceiver : public DiscoveryReceiver {
   explicit CliReceiver(CameraList& cameras, std::function<void(int pass, size_t found)> on_progress = {});
 
   bool IsNewCamera(const CameraRecord& record) override;
-  bool DeliverCamera(CameraRecord* record) override;
-  void CameraUpdated(CameraRecord* record) override;
+  CameraId DeliverCamera(CameraRecordPtr record) override;
+  void CameraUpdated(const CameraUpdate& update) override;
   void PassStarted(int pass) override;
 
   // The records, sorted as the app's list is at the end of a discovery (by IP).
   std::vector<CameraRecord*> SortedRecords();
   size_t Count();
+  // Writes the updates that arrived into the records; the main thread, after the discovery.
+  void ApplyUpdates();
 
  private:
   std::function<void(int, size_t)> on_progress_;
   CameraList& cameras_;
   std::atomic<int> pass_{0};
+  std::mutex lock_;
+  std::vector<CameraUpdate> updates_;  // lock_
 };
 
 }  // namespace orv::cli

@@ -163,6 +163,7 @@ std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session
   // Polled as the progress dialog polls: every 100 ms until nothing is left to do.
   while (engine.IsDiscoveryBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   engine.StopDiscovery();
+  receiver.ApplyUpdates();
   auto records = receiver.SortedRecords();
   {
     std::lock_guard<std::mutex> lock(progress_lock);
@@ -206,7 +207,7 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // A full discovery that some cameras refused (wrong credentials) is not a clean run.
   size_t refused = 0;
   for (const auto& r : *records)
-    if (std::strcmp(r->firmware_version, kUnauthorizedText) == 0) ++refused;
+    if (r->firmware_version == kUnauthorizedText) ++refused;
   if (refused > 0) {
     err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
         << " refused the credentials (Unauthorized)\n";

@@ -9,10 +9,10 @@
 namespace orv::cli {
 namespace {
 
-bool SameMacText(const std::string& a, const char* b) { return !a.empty() && EqualsIgnoringCase(a, b); }
+bool SameMacText(const std::string& a, const std::string& b) { return !a.empty() && EqualsIgnoringCase(a, b); }
 
 bool Matches(const std::string& item, const CameraRecord& r) {
-  return item == r.ip_address || SameMacText(item, r.mac_text) || (r.serial_number[0] && item == r.serial_number);
+  return item == r.ip_address || SameMacText(item, r.mac_text) || (!r.serial_number.empty() && item == r.serial_number);
 }
 
 }  // namespace

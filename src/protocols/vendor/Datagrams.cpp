@@ -29,11 +29,9 @@ uint32_t ReadNetAddress(const uint8_t* p) {
 
 // Copies a fixed-width, NUL-padded field byte for byte; the record's buffer is wider, so
 // a field that fills its whole width is still terminated.
-template <size_t N>
-void CopyField(char (&dest)[N], const uint8_t* src, size_t width) {
-  static_assert(N > 32);
-  std::memcpy(dest, src, width);
-  dest[width] = '\0';
+void CopyField(std::string& dest, const uint8_t* src, size_t width) {
+  const char* text = reinterpret_cast<const char*>(src);
+  dest.assign(text, strnlen(text, width));
 }
 
 }  // namespace

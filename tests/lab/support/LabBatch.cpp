@@ -15,7 +15,7 @@ class Collect : public BatchObserver {
   explicit Collect(CommandResults& results) : results_(results) {}
   void CameraResult(size_t, CameraRecord* camera, CommandResult result, const std::string& log) override {
     if (!log.empty()) results_.CommandLog(log);
-    results_.CommandFinished(camera, result);
+    results_.CommandFinished(*camera, result);
   }
 
  private:

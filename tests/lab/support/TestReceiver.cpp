@@ -16,18 +16,24 @@ bool TestReceiver::IsNewCamera(const CameraRecord& record) {
   return true;
 }
 
-bool TestReceiver::DeliverCamera(CameraRecord* record) {
+CameraId TestReceiver::DeliverCamera(CameraRecordPtr record) {
   std::unique_lock<std::mutex> lock(lock_);
-  records_.emplace_back(record);
+  record->id = records_.size() + 1;
+  records_.push_back(std::move(record));
+  const CameraId id = records_.size();
   if (hold_ && !held_) {
     held_ = true;
     cv_.notify_all();
     cv_.wait(lock, [this] { return released_; });
   }
-  return true;
+  return id;
 }
 
-void TestReceiver::CameraUpdated(CameraRecord*) {}
+void TestReceiver::CameraUpdated(const CameraUpdate& update) {
+  // The records are read only after the discovery, under the same lock.
+  std::lock_guard<std::mutex> lock(lock_);
+  if (update.id >= 1 && update.id <= records_.size()) ApplyCameraUpdate(*records_[update.id - 1], update);
+}
 
 void TestReceiver::PassStarted(int pass) {
   std::lock_guard<std::mutex> lock(lock_);

@@ -16,8 +16,9 @@ namespace orv::lab {
 class TestReceiver : public DiscoveryReceiver {
  public:
   bool IsNewCamera(const CameraRecord& record) override;
-  bool DeliverCamera(CameraRecord* record) override;
-  void CameraUpdated(CameraRecord* record) override;
+  // Ids are places in the list, from 1; updates are applied at once, under the lock.
+  CameraId DeliverCamera(CameraRecordPtr record) override;
+  void CameraUpdated(const CameraUpdate& update) override;
   void PassStarted(int pass) override;
 
   // The first DeliverCamera waits (after taking its record) until Release().
