@@ -26,15 +26,6 @@ class CameraQueries {
 
   // Writes the firmware fields of a delivered `record`, then reports CameraUpdated.
   virtual void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) = 0;
-
-  // Asks the ONVIF device service at `record.device_service` (a record not yet delivered)
-  // for the camera's identity, MAC and addressing, and writes what it answers into the
-  // record. False when it gave no device information (the record is listed all the same).
-  virtual bool QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
-    (void)record;
-    (void)cancel;
-    return false;
-  }
 };
 
 }  // namespace orv
