@@ -1,8 +1,9 @@
 #pragma once
 // What one user of Orvandel works with: the cameras found, the discovery engine that finds
-// them (with the discovery protocols it registers), the credentials that requests to them send and the table of the
-// authentication schemes they asked for. The app and the command-line tool each make one; each test makes its own, so
-// nothing of one leaks into the next. Nothing of it is process-wide.
+// them and the discovery protocols it registers there, the credentials that requests to them
+// send and the table of the authentication schemes they asked for. The app and the
+// command-line tool each make one; each test makes its own, so nothing of one leaks into the
+// next. Nothing of it is process-wide.
 //
 // Threads and ownership:
 // - The owner is the thread that made the session (the UI thread, the CLI's main thread, a
