@@ -27,15 +27,6 @@ class CameraQueries {
   // Asks for the firmware of a delivered camera: `record` is the caller's copy (its id
   // names the camera), written here; the finding goes to `receiver.CameraUpdated`.
   virtual void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) = 0;
-
-  // Asks the ONVIF device service at `record.device_service` (a record not yet delivered)
-  // for the camera's identity, MAC and addressing, and writes what it answers into the
-  // record. False when it gave no device information (the record is listed all the same).
-  virtual bool QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
-    (void)record;
-    (void)cancel;
-    return false;
-  }
 };
 
 }  // namespace orv

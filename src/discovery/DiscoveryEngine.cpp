@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "base/Ipv4.h"
+#include "discovery/ClaimedAddress.h"
 #include "net/Adapters.h"
-#include "protocols/onvif/OnvifXml.h"
-#include "protocols/onvif/Soap.h"
-#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 namespace {
@@ -50,9 +48,6 @@ int RunFullInfoJob(FullInfoJob* raw) {
   return 0;
 }
 
-constexpr uint16_t kWsDiscoveryPort = 3702;
-const uint32_t kWsDiscoveryGroup = htonl(0xEFFFFFFA);  // 239.255.255.250
-
 bool SameMac(const uint8_t a[6], const uint8_t b[6]) { return std::memcmp(a, b, 6) == 0; }
 bool NoMac(const uint8_t mac[6]) {
   static const uint8_t zero[6] = {};
@@ -76,7 +71,7 @@ std::vector<std::string> DiscoveryLimitNotes(const DiscoveryStats& stats, int re
   if (stats.matches_dropped)
     notes.push_back(std::to_string(stats.matches_dropped) + " WS-Discovery " +
                     (stats.matches_dropped == 1 ? "entry" : "entries") + " dropped (at most " +
-                    std::to_string(onvif::kMaxProbeMatchesPerMessage) + " per answer and " +
+                    std::to_string(stats.matches_per_message) + " per answer and " +
                     std::to_string(DiscoveryEngine::kMaxMatchesPerSender) + " per sender are taken)");
   if (stats.rows_dropped)
     notes.push_back(std::to_string(stats.rows_dropped) + (stats.rows_dropped == 1 ? " camera" : " cameras") +
@@ -85,6 +80,19 @@ std::vector<std::string> DiscoveryLimitNotes(const DiscoveryStats& stats, int re
 }
 
 DiscoveryEngine::DiscoveryEngine(CameraQueries& queries) : queries_(queries) {}
+
+void DiscoveryEngine::AddDiscoverer(BroadcastDiscoverer& discoverer) {
+  ORV_ASSERT(owner_.IsCurrent() && !sender_.joinable(), "discoverers are registered by the owner, before a start");
+  ORV_ASSERT(discoverer.ReplySize() > 0 && discoverer.ReplySize() <= kMaxBroadcastReplyBytes,
+             "a broadcast reply fits the engine's fixed copies");
+  broadcast_ = &discoverer;
+  reply_size_ = discoverer.ReplySize();
+}
+
+void DiscoveryEngine::AddDiscoverer(MulticastDiscoverer& discoverer) {
+  ORV_ASSERT(owner_.IsCurrent() && !sender_.joinable(), "discoverers are registered by the owner, before a start");
+  multicast_ = &discoverer;
+}
 
 DiscoveryEngine::~DiscoveryEngine() {
   // The sender thread uses the socket: stop it before the socket is closed.
@@ -107,6 +115,7 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
   {
     std::lock_guard<std::mutex> lock(stats_lock_);
     stats_ = DiscoveryStats{};
+    if (multicast_) stats_.matches_per_message = multicast_->MaxMatchesPerMessage();
   }
   own_addresses_ = ReadAdapterAddresses();
 
@@ -120,11 +129,12 @@ bool DiscoveryEngine::StartDiscovery(int32_t mode, uint32_t range_start, uint32_
   rows_ = 0;
   raw_taken_ = 0;
   raw_handled_ = 0;
-  probe_id_ = onvif::NewMessageId();
+  probe_id_ = multicast_ ? multicast_->NewMessageId() : std::string();
 
   // HTTP work (unicast probes, firmware and ONVIF queries) runs on the engine's own pool. ONVIF
   // alone needs it only when there is an adapter to probe from.
-  if (full_info_ || mode_ != 0 || ((protocols_ & kProtocolOnvif) && !ReadAdapters().empty())) pool_.StartPool();
+  if (full_info_ || mode_ != 0 || (multicast_ && (protocols_ & multicast_->Protocol()) && !ReadAdapters().empty()))
+    pool_.StartPool();
 
   {
     std::lock_guard<std::mutex> lock(event_lock_);
@@ -281,13 +291,15 @@ bool DiscoveryEngine::OpenSockets() {
 }
 
 void DiscoveryEngine::RunBroadcastPasses() {
-  const auto request = BuildDiscoveryRequest();
+  const bool broadcast = broadcast_ && (protocols_ & broadcast_->Protocol());
+  const std::vector<uint8_t> request = broadcast ? broadcast_->BuildRequest() : std::vector<uint8_t>();
   // The same sockets for the whole discovery: a late reply to an earlier pass or adapter
   // still arrives, and is read with the next adapter's replies.
   const bool opened = OpenSockets();
-  const bool onvif = (protocols_ & kProtocolOnvif) && probe_socket_.Open(kReceiveBufferBytes);
-  if (!(protocols_ & kProtocolOnvif)) probe_socket_.Close();
-  const std::string probe = onvif::BuildProbe(probe_id_);
+  const bool probing = multicast_ && (protocols_ & multicast_->Protocol());
+  const bool onvif = probing && probe_socket_.Open(kReceiveBufferBytes);
+  if (!probing) probe_socket_.Close();
+  const std::string probe = probing ? multicast_->BuildProbe(probe_id_) : std::string();
   passes_deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPassTimeLimitMs) * retry_count_;
   auto past_deadline = [this] {
     if (std::chrono::steady_clock::now() < passes_deadline_) return false;
@@ -302,16 +314,16 @@ void DiscoveryEngine::RunBroadcastPasses() {
     for (const Adapter& adapter : adapters_) {
       if (StopRequested() || past_deadline()) return;
       bool sent = false;
-      if (opened && (protocols_ & kProtocolBroadcast) &&
-          sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), kCameraPort, request.data(),
+      if (opened && broadcast &&
+          sockets_[0].SendFrom(adapter.address_net, htonl(INADDR_BROADCAST), broadcast_->Port(), request.data(),
                                request.size()) > 0) {
         std::lock_guard<std::mutex> lock(stats_lock_);
         ++stats_.requests_sent;
         sent = true;
       }
       if (onvif && probe_socket_.SetMulticastInterface(adapter.address_net) &&
-          probe_socket_.SendFrom(adapter.address_net, kWsDiscoveryGroup, kWsDiscoveryPort, probe.data(), probe.size()) >
-              0) {
+          probe_socket_.SendFrom(adapter.address_net, multicast_->Group(), multicast_->Port(), probe.data(),
+                                 probe.size()) > 0) {
         std::lock_guard<std::mutex> lock(stats_lock_);
         ++stats_.probes_sent;
         sent = true;
@@ -330,13 +342,13 @@ int DiscoveryEngine::DrainSocket(size_t index, const Adapter& adapter, std::vect
     const DatagramBatch::Datagram d = batch_.At(i);
     // Every socket of the port gets its own copy of a broadcast: the first one takes it.
     if (index != 0 && IsBroadcastFor(adapters_, d.destination)) continue;
-    if (d.truncated || !IsDiscoveryReply(d.bytes)) {
+    if (d.truncated || !broadcast_ || !broadcast_->IsReply(d.bytes)) {
       ++ignored;
       continue;
     }
     ++accepted;
     RawReply& reply = replies.emplace_back();
-    std::memcpy(reply.bytes, d.bytes.data(), kDiscoveryReplySize);
+    std::memcpy(reply.bytes, d.bytes.data(), reply_size_);
     // The adapter of the interface it came in on (a broadcast names no address of ours).
     const std::string* local = &adapter.address;
     for (const Adapter& a : adapters_)
@@ -499,7 +511,8 @@ void DiscoveryEngine::RunUnicastEnumeration() {
 }
 
 CameraRecordPtr DiscoveryEngine::ParseReply(const RawReply& reply) const {
-  CameraRecordPtr record = ParseDiscoveryReply(reply.bytes, reply.local_address);
+  CameraRecordPtr record =
+      broadcast_->ParseReply(std::span<const uint8_t>(reply.bytes, reply_size_), reply.local_address);
   if (!record) return record;
   // The reply names the camera's address; whether a request may go there depends on who
   // sent it.
@@ -590,7 +603,7 @@ void DiscoveryEngine::GiveBackRow() { rows_.fetch_sub(1); }
 
 void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source) {
   size_t dropped = 0;
-  const auto matches = onvif::ParseProbeMatches(xml, probe_id_, &dropped);
+  const auto matches = multicast_->ParseAnswer(xml, probe_id_, &dropped);
   if (!matches) {
     std::lock_guard<std::mutex> lock(stats_lock_);
     ++stats_.datagrams_ignored;
@@ -598,18 +611,15 @@ void DiscoveryEngine::HandleProbeMatches(const std::string& xml, const char* loc
   }
   const std::string sender = FormatDottedNet(source);
   bool new_camera = false;
-  for (const onvif::ProbeMatch& match : *matches) {
+  for (const ProbedDevice& match : *matches) {
     // The device service address: the one on the sender's address if it gives several.
     std::string url, host;
     int port = 0;
-    for (const std::string& x : match.xaddrs) {
-      std::string h;
-      int p = 0;
-      if (!onvif::SplitDeviceUrl(x, h, p)) continue;
-      if (url.empty() || h == sender) {
-        url = x;
-        host = h;
-        port = p;
+    for (const ProbedDevice::Service& service : match.services) {
+      if (url.empty() || service.host == sender) {
+        url = service.url;
+        host = service.host;
+        port = service.port;
       }
     }
     if (url.empty() || url.size() > kMaxDeviceServiceText) continue;
@@ -661,7 +671,7 @@ int DiscoveryEngine::RunOnvifQuery(OnvifJob* job) {
   std::unique_ptr<OnvifJob> owned(job);
   // A camera that refuses our credentials is still listed, with what its answer told.
   if (job->camera->address_trust == AddressTrust::kConfirmed)
-    job->engine->queries_.QueryOnvifDevice(*job->camera, &job->engine->queries_cancelled_);
+    job->engine->multicast_->QueryDevice(*job->camera, &job->engine->queries_cancelled_);
   job->engine->DeliverOnvif(std::move(job->camera));
   return 0;
 }

@@ -1,20 +1,26 @@
 #pragma once
 // Finds cameras and hands each one to a DiscoveryReceiver.
 //
+// The protocols are registered, not built in: the engine's owner gives it one
+// BroadcastDiscoverer (a request broadcast to a port, replies of a fixed size) and one
+// MulticastDiscoverer (a probe to a multicast group, answers that list devices) with
+// AddDiscoverer; at most one of each kind. The engine owns the sockets, threads, caps and
+// deliveries; the discoverers know the bytes.
+//
 // Broadcast mode: a sender thread runs `retry count` passes; in each it broadcasts the
-// discovery request on every local adapter and reads replies until one second passes
-// without a new camera: only a reply or ProbeMatch that the dispatcher has parsed and taken
-// as a camera not seen before restarts that second. Datagrams of other sizes or headers,
+// broadcast discoverer's request on every local adapter and reads replies until one second
+// passes without a new camera: only a reply or ProbeMatch that the dispatcher has parsed and
+// taken as a camera not seen before restarts that second. Datagrams of other sizes or headers,
 // answers to another probe, junk that merely quotes the probe's message ID and repeats of
 // an answer already taken (any host can send them) are read off and counted, and neither
 // end the pass nor keep it open. Whatever keeps arriving, a discovery's passes end
 // kPassTimeLimit x `retry count` after it began (`time_limit_reached` says so); what was
 // found by then is kept.
 //
-// Bounds on what one discovery lists: at most kMaxProbeMatchesPerMessage entries of a
-// ProbeMatches message and kMaxMatchesPerSender cameras from one sender are taken, and at most
-// kMaxRows cameras are delivered in all; the rest are counted (`matches_dropped`,
-// `rows_dropped`), not listed.
+// Bounds on what one discovery lists: at most the multicast discoverer's
+// MaxMatchesPerMessage entries of an answer and kMaxMatchesPerSender cameras from one sender
+// are taken, and at most kMaxRows cameras are delivered in all; the rest are counted
+// (`matches_dropped`, `rows_dropped`), not listed.
 // Sockets bound to 0.0.0.0 serve the whole discovery (see UdpSocket.h): they hear replies
 // sent by unicast and by broadcast, and tell the adapter of each.
 //
@@ -36,16 +42,17 @@
 // query for every delivered camera. A dispatcher thread takes records off the
 // pending queue, drops duplicates and delivers the rest.
 //
-// ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, a
-// WS-Discovery Probe for NetworkVideoTransmitters to 239.255.255.250:3702 (the multicast
-// interface set to the adapter, TTL 1), in the same pass and under the same second of
+// ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, the
+// multicast discoverer's probe (WS-Discovery: to 239.255.255.250:3702) with the multicast
+// interface set to the adapter, TTL 1, in the same pass and under the same second of
 // silence; the probe's socket asks for the same receive buffer, for the same burst of
-// answers. The dispatcher parses each ProbeMatch (once per device endpoint) and a pool job
-// asks the device service for its identity, MAC and addressing, then delivers it. A camera
-// that answers both protocols is one record: the first delivered keeps its row and gains
-// the other protocol's bit in `found_by` (same address, and same MAC where both know it, and
-// the same sender: an address named by another host never merges with, takes over or hides
-// the row of the camera that answers from it; the claim is listed apart, marked).
+// answers. The dispatcher parses each answer through the discoverer (each device endpoint
+// once) and a pool job has the discoverer ask the device service for its identity, MAC and
+// addressing, then delivers it. A camera that answers both protocols is one record: the
+// first delivered keeps its row and gains the other protocol's bit in `found_by` (same
+// address, and same MAC where both know it, and the same sender: an address named by another
+// host never merges with, takes over or hides the row of the camera that answers from it;
+// the claim is listed apart, marked).
 //
 // Threads and locks:
 // - StartDiscovery, StopDiscovery, IsDiscoveryBusy and destruction: the owner's thread, the
@@ -76,23 +83,26 @@
 
 #include "base/Contract.h"
 #include "base/WorkerPool.h"
+#include "discovery/BroadcastDiscoverer.h"
 #include "discovery/CameraQueries.h"
+#include "discovery/DiscoveryProtocols.h"
 #include "discovery/DiscoveryReceiver.h"
+#include "discovery/MulticastDiscoverer.h"
 #include "model/CameraRecord.h"
 #include "net/Adapters.h"
 #include "net/UdpSocket.h"
-#include "protocols/vendor/Datagrams.h"
 
 namespace orv {
 
 struct DiscoveryStats {
   uint64_t requests_sent = 0;       // discovery requests that went out
-  uint64_t replies_accepted = 0;    // 108-byte replies turned into records
+  uint64_t replies_accepted = 0;    // replies that passed the broadcast discoverer's check
   uint64_t datagrams_ignored = 0;   // wrong length or header
   uint64_t replies_dropped = 0;     // accepted while the dispatcher's backlog was full
   uint64_t probes_sent = 0;         // WS-Discovery probes that went out
   uint64_t probe_matches = 0;       // ProbeMatches datagrams taken (before parsing)
   uint64_t matches_dropped = 0;     // ProbeMatch entries past the caps of a message or a sender
+  size_t matches_per_message = 0;   // the cap of a message (the multicast discoverer's)
   uint64_t rows_dropped = 0;        // cameras past kMaxRows, not delivered
   bool time_limit_reached = false;  // the passes ended at their time limit, not in silence
   int receive_buffer_bytes = 0;     // of each discovery socket
@@ -103,11 +113,6 @@ struct DiscoveryStats {
 // limit, ProbeMatch entries dropped, rows past the cap. Shown by the app and the CLI.
 std::vector<std::string> DiscoveryLimitNotes(const DiscoveryStats& stats, int retry_count);
 
-// Protocols of a broadcast discovery (bits).
-inline constexpr uint32_t kProtocolBroadcast = 1;  // the port-4079 request
-inline constexpr uint32_t kProtocolOnvif = 2;      // WS-Discovery
-inline constexpr uint32_t kProtocolAll = kProtocolBroadcast | kProtocolOnvif;
-
 class DiscoveryEngine {
  public:
   // `queries` completes records over the network; it must outlive the engine.
@@ -115,6 +120,12 @@ class DiscoveryEngine {
   ~DiscoveryEngine();
   DiscoveryEngine(const DiscoveryEngine&) = delete;
   DiscoveryEngine& operator=(const DiscoveryEngine&) = delete;
+
+  // Registers the discovery protocols, one of each kind (a second replaces the first): the
+  // owner's thread, before the first start. Not owned; each must outlive the engine. A kind
+  // left out is not used whatever SetProtocols asks.
+  void AddDiscoverer(BroadcastDiscoverer& discoverer);
+  void AddDiscoverer(MulticastDiscoverer& discoverer);
 
   // mode 0: broadcast; nonzero: unicast over range_start..range_end (host order, inclusive).
   bool StartDiscovery(int32_t mode, uint32_t range_start, uint32_t range_end, int32_t full_info, int32_t retry_count,
@@ -154,7 +165,7 @@ class DiscoveryEngine {
   void DispatcherMain();
   // Dispatcher: the cameras of one ProbeMatches datagram, each endpoint once.
   void HandleProbeMatches(const std::string& xml, const char* local_address, uint32_t source);
-  // Pool job: asks an ONVIF camera's device service, then delivers it.
+  // Pool job: completes a probed camera through the multicast discoverer, then delivers it.
   static int RunOnvifQuery(struct OnvifJob* job);
   void DeliverOnvif(CameraRecordPtr record);
   // What the index keeps of a delivered camera: its id and what tells it apart at its
@@ -176,9 +187,10 @@ class DiscoveryEngine {
   void NoteNewCamera();
 
   void Enqueue(CameraRecordPtr record);
-  // A reply as received: its bytes, the adapter it came in on and its sender.
+  // A reply as received: its bytes (the first reply_size_), the adapter it came in on and
+  // its sender.
   struct RawReply {
-    uint8_t bytes[kDiscoveryReplySize];
+    uint8_t bytes[kMaxBroadcastReplyBytes];
     char local_address[16];
     uint32_t source;  // network order
   };
@@ -199,7 +211,7 @@ class DiscoveryEngine {
   void EnqueueRaw(std::vector<RawReply>& replies);
   // Datagrams taken by one receive call.
   static constexpr size_t kReceiveBatch = 256;
-  // Replies waiting for the dispatcher, at most (about 8 MiB).
+  // Replies waiting for the dispatcher, at most (about 10 MiB).
   static constexpr size_t kRawBacklog = 65536;
   bool StopRequested();
   // Sets the stop flags and wakes the threads' waits; joins nothing.
@@ -209,6 +221,10 @@ class DiscoveryEngine {
   static constexpr size_t kUnicastBacklog = 1024;
 
   CameraQueries& queries_;
+  // Registered before the first start, then read only; not owned.
+  BroadcastDiscoverer* broadcast_ = nullptr;
+  MulticastDiscoverer* multicast_ = nullptr;
+  size_t reply_size_ = 0;  // broadcast_'s, asked once
   ThreadOwner owner_;
   // Every query job points at it; StopDiscovery sets it so running exchanges end at once.
   std::atomic<bool> queries_cancelled_{false};
@@ -243,8 +259,8 @@ class DiscoveryEngine {
   // Sender thread only (kept open until the next run); sockets_[0] sends.
   std::array<UdpSocket, kReceiveSockets> sockets_;
   size_t socket_count_ = 0;
-  DatagramBatch batch_{kReceiveBatch, kDiscoveryReplySize + 1};  // sender thread only
-  // WS-Discovery: the probe's socket, its batch and message id (sender thread only).
+  DatagramBatch batch_{kReceiveBatch, kMaxBroadcastReplyBytes + 1};  // sender thread only
+  // The multicast probe's socket, its batch and message id (sender thread only).
   static constexpr size_t kProbeMatchSlot = 16384;  // a longer answer is ignored
   UdpSocket probe_socket_;
   DatagramBatch probe_batch_{16, kProbeMatchSlot};

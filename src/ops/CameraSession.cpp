@@ -2,7 +2,11 @@
 
 namespace orv {
 
-CameraSession::CameraSession() = default;
+CameraSession::CameraSession() {
+  // A discovery protocol is one line here.
+  engine_.AddDiscoverer(vendor_discoverer_);
+  engine_.AddDiscoverer(ws_discoverer_);
+}
 
 CameraSession::~CameraSession() {
   // The engine, the last member, goes first and stops its discovery on the way.

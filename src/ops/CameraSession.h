@@ -1,8 +1,9 @@
 #pragma once
 // What one user of Orvandel works with: the cameras found, the discovery engine that finds
-// them, the credentials that requests to them send and the table of the authentication
-// schemes they asked for. The app and the command-line tool each make one; each test makes
-// its own, so nothing of one leaks into the next. Nothing of it is process-wide.
+// them and the discovery protocols it registers there, the credentials that requests to them
+// send and the table of the authentication schemes they asked for. The app and the
+// command-line tool each make one; each test makes its own, so nothing of one leaks into the
+// next. Nothing of it is process-wide.
 //
 // Threads and ownership:
 // - The owner is the thread that made the session (the UI thread, the CLI's main thread, a
@@ -19,6 +20,8 @@
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
 #include "ops/DeviceQueries.h"
+#include "protocols/onvif/WsDiscoverer.h"
+#include "protocols/vendor/VendorDiscoverer.h"
 
 namespace orv {
 
@@ -41,6 +44,9 @@ class CameraSession {
   SessionCredentials credentials_;
   AuthCache auth_;
   HttpCameraQueries queries_{credentials_, auth_};
+  // The discovery protocols, registered with the engine by the constructor.
+  VendorDiscoverer vendor_discoverer_;
+  WsDiscoverer ws_discoverer_{credentials_, auth_};
   DiscoveryEngine engine_{queries_};  // last: destroyed (and stopped) first
 };
 

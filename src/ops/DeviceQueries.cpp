@@ -6,7 +6,6 @@
 
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
-#include "protocols/onvif/OnvifDevice.h"
 
 namespace orv {
 
@@ -45,10 +44,6 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
     ClearProbedFields(record);
   }
   return false;
-}
-
-bool HttpCameraQueries::QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
-  return onvif::QueryDevice(record, cancel, credentials_.For(record), &auth_) == onvif::CallResult::kOk;
 }
 
 void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,

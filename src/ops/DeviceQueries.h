@@ -3,7 +3,7 @@
 // IP settings of an address that may or may not be a camera) and the full-info query (PSIA
 // firmware version and date of a delivered camera), offered to the discovery engine as its
 // CameraQueries and as pool jobs of their own. The exchanges themselves are the protocols'
-// (protocols/cgi, protocols/psia, protocols/onvif); this puts them together for discovery.
+// (protocols/cgi, protocols/psia); this puts them together for discovery.
 
 #include <atomic>
 #include <cstddef>
@@ -36,15 +36,13 @@ struct QueryJob {
 // The discovery engine's queries over HTTP, with a session's credentials and authentication
 // table (not owned; both guard themselves and must outlive the queries). One object serves
 // the session's engine on all its workers. ProbeAddress tries the record's probe_ports in
-// turn; the record keeps the port that answered. QueryOnvifDevice is the ONVIF device
-// service (SOAP over HTTP).
+// turn; the record keeps the port that answered.
 class HttpCameraQueries final : public CameraQueries {
  public:
   HttpCameraQueries(const SessionCredentials& credentials, AuthCache& auth) : credentials_(credentials), auth_(auth) {}
 
   bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
   void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
-  bool QueryOnvifDevice(CameraRecord& record, const std::atomic<bool>* cancel) override;
 
  private:
   const SessionCredentials& credentials_;

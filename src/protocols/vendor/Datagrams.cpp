@@ -69,21 +69,6 @@ CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> d, const char* loca
   return rec;
 }
 
-AddressTrust ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own) {
-  const uint32_t a = NetToHost(claimed);
-  const uint32_t m = NetToHost(mask);
-  const bool never = a == 0 || (a >> 24) == 127 || (a >> 28) >= 0xE ||  // 0.0.0.0, loopback, multicast and above
-                     (m != 0 && m != 0xFFFFFFFF && (a & ~m) == ~m) ||   // its own subnet's broadcast
-                     own.count(FormatDottedNet(claimed)) != 0;
-  if (never) return AddressTrust::kNever;
-  return claimed == source ? AddressTrust::kConfirmed : AddressTrust::kUnconfirmed;
-}
-
-void MarkReplyAddress(CameraRecord& reply, uint32_t source, const std::set<std::string>& own) {
-  CopyText(reply.reply_source, FormatDottedNet(source));
-  reply.address_trust = ClaimedAddressTrust(ParseDottedNet(reply.ip_address), source, reply.subnet_mask, own);
-}
-
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,
                                                          uint32_t mask, uint32_t gateway) {
   std::array<uint8_t, kSetIpRequestSize> d{};

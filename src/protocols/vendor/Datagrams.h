@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "discovery/ClaimedAddress.h"  // the trust of the address a reply names
 #include "model/CameraRecord.h"
 #include "protocols/Addressing.h"
 
@@ -35,15 +36,6 @@ bool IsDiscoveryReply(std::span<const uint8_t> datagram);
 // A reply datagram as a record: nullptr unless it is exactly 108 bytes with mark 0x00 0x00
 // and type 3. `local_address` is the adapter address whose socket received it.
 CameraRecordPtr ParseDiscoveryReply(std::span<const uint8_t> datagram, const char* local_address);
-
-// The trust (ADDRESS_*) of the address `claimed` that a reply from `source` names; `mask`
-// is the reply's subnet mask, `own` the PC's adapter addresses (dotted). All in network
-// order.
-AddressTrust ClaimedAddressTrust(uint32_t claimed, uint32_t source, uint32_t mask, const std::set<std::string>& own);
-// Marks a parsed reply by its sender `source` (network order): `reply_source`, and the trust
-// of the address it names (its own mask and `own` as for ClaimedAddressTrust). Discovery
-// and the check after a command judge a reply by this one rule.
-void MarkReplyAddress(CameraRecord& reply, uint32_t source, const std::set<std::string>& own);
 
 // Address, mask and gateway in network order.
 std::array<uint8_t, kSetIpRequestSize> BuildSetIpRequest(const uint8_t mac[6], Addressing addressing, uint32_t address,
