@@ -176,4 +176,21 @@ bool CommandSucceeded(CommandResult result) {
   return result == CommandResult::kSuccess || result == CommandResult::kHttpOk;
 }
 
+namespace {
+
+bool CheckRan(const CheckResult* check) { return check && check->outcome != CheckOutcome::kNone; }
+
+}  // namespace
+
+bool OutcomeAsAsked(CommandResult result, const CheckResult* check) {
+  return CommandSucceeded(result) && (!CheckRan(check) || check->outcome == CheckOutcome::kVerified);
+}
+
+std::string OutcomeText(CommandResult result, const CheckResult* check) {
+  std::string text = ResultText(result);
+  if (CommandSucceeded(result) && CheckRan(check) && check->outcome != CheckOutcome::kVerified)
+    text += std::string(", ") + CheckOutcomeWord(check->outcome);
+  return text;
+}
+
 }  // namespace orv

@@ -160,6 +160,13 @@ std::string ResultText(CommandResult result);
 // Whether a job's result counts as success (kSuccess; HttpCommand: kHttpOk).
 bool CommandSucceeded(CommandResult result);
 
+// Whether a job did what was asked: its command succeeded, and the check after it (null or
+// kNone: none ran) saw the change.
+bool OutcomeAsAsked(CommandResult result, const CheckResult* check);
+// What "Cmd Result" says of a job: ResultText, and when a check ran and did not see the
+// change, the check's word beside it ("Success, did not come back").
+std::string OutcomeText(CommandResult result, const CheckResult* check);
+
 // The target of a command on `camera`: a copy of where and how it is reached, with the
 // camera's account and the authentication cache. Read on the job's worker before the command.
 DeviceTarget MakeTarget(const CameraRecord& camera, DeviceCredentials credentials, AuthCache* auth_cache,

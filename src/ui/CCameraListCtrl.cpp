@@ -79,8 +79,8 @@ int CCameraListCtrl::RowOf(const orv::CameraRecord* record) const { return model
 
 QString CCameraListCtrl::CellText(int row, int column) const { return model_->CellText(row, column); }
 
-void CCameraListCtrl::SetResultText(const orv::CameraRecord* record, const QString& text) {
-  model_->SetResultText(model_->RowOf(record), text);
+void CCameraListCtrl::SetResultText(const orv::CameraRecord* record, const QString& text, bool short_of_asked) {
+  model_->SetResultText(model_->RowOf(record), text, short_of_asked);
 }
 
 void CCameraListCtrl::SetCheckText(const orv::CameraRecord* record, const QString& text) {

@@ -46,7 +46,8 @@ class CCameraListCtrl : public QTableView {
   orv::CameraRecord* RecordAt(int row) const;
   int RowOf(const orv::CameraRecord* record) const;  // -1 when not listed
   QString CellText(int row, int column) const;
-  void SetResultText(const orv::CameraRecord* record, const QString& text);
+  // `short_of_asked`: failed or not verified; shown in dark red.
+  void SetResultText(const orv::CameraRecord* record, const QString& text, bool short_of_asked = false);
   // The "Check" column (after the ten of the exports): what the check after the last
   // command found. Hidden while checks are off.
   void SetCheckText(const orv::CameraRecord* record, const QString& text);

@@ -29,6 +29,34 @@ const char kFirmwareNotice[] =
     "to automatically reboot. If power shuts off during the system file writing process, please contact our "
     "technical support team.";
 
+// The cameras of a run whose command failed, or whose change the check did not see.
+struct ShortOfAsked {
+  size_t count = 0;
+  QStringList lines;  // "name (address): result", a screenful at most, then how many more
+};
+
+ShortOfAsked CamerasShortOfAsked(const BatchRun& run) {
+  constexpr qsizetype kMaxLines = 15;
+  ShortOfAsked out;
+  for (size_t i = 0; i < run.Cameras().size(); ++i) {
+    const BatchCameraOutcome outcome = run.Outcome(i);
+    const CheckResult* check = outcome.check ? &*outcome.check : nullptr;
+    if (outcome.reported && OutcomeAsAsked(outcome.result, check)) continue;
+    ++out.count;
+    if (out.lines.size() >= kMaxLines) continue;
+    const CameraRecord* camera = run.Cameras()[i];
+    QString who = QString::fromStdString(camera->ip_address);
+    if (!camera->name.empty())
+      who = QString::fromStdString(camera->name) + QStringLiteral(" (") + who + QLatin1Char(')');
+    const QString what =
+        outcome.reported ? QString::fromStdString(OutcomeText(outcome.result, check)) : QStringLiteral("no result");
+    out.lines << QStringLiteral("  %1: %2").arg(who, what);
+  }
+  if (out.count > static_cast<size_t>(out.lines.size()))
+    out.lines << QStringLiteral("  \u2026 and %1 more").arg(out.count - static_cast<size_t>(out.lines.size()));
+  return out;
+}
+
 }  // namespace
 
 BatchPlan COrvandelView::Plan(CommandKind kind) const {
@@ -95,6 +123,7 @@ bool COrvandelView::StartBatch(const std::vector<CameraRecord*>& cameras, BatchP
   auto run = std::make_unique<BatchRun>(frame_->Session(), std::move(plan), this);
   if (!run->Start(cameras)) return false;
   batch_ = std::move(run);
+  findings_.clear();
   outstanding_ = static_cast<int32_t>(batch_->Cameras().size());
   if (list_) {
     // The results come in "Cmd Result": it must be in sight.
@@ -264,6 +293,7 @@ void COrvandelView::OnCheckFinished(CameraRecord* camera, const CheckResult& che
   ORV_ASSERT_UI_THREAD();
   if (!frame_ || frame_->IsShutDown()) return;
   if (camera) ApplyCheckResult(*camera, check);  // records are written here, on the UI thread
+  if (camera) findings_[camera] = check;         // "Cmd Result" words it with the result
   if (!list_ || list_->RowOf(camera) < 0) return;
   list_->SetCheckText(camera, QString::fromStdString(check.text));
   // The check may have found the camera elsewhere, or with its new firmware.
@@ -314,7 +344,10 @@ void COrvandelView::OnCommandResult(CameraRecord* record, CommandResult result) 
   }
   const std::optional<CommandKind> kind = BatchKind();
   if (list_ && record && list_->RowOf(record) >= 0) {
-    list_->SetResultText(record, QString::fromStdString(ResultText(result)));
+    // The result says what the user asked for happened only when the check saw it.
+    const auto found = findings_.find(record);
+    const CheckResult* check = found != findings_.end() ? &found->second : nullptr;
+    list_->SetResultText(record, QString::fromStdString(OutcomeText(result, check)), !OutcomeAsAsked(result, check));
     if (kind == CommandKind::SetIp && CommandSucceeded(result)) list_->UpdateCamera(record);
     list_->RefreshProgressBars();
   }
@@ -326,11 +359,22 @@ void COrvandelView::OnBatchEnded(const BatchSummary& summary) {
   if (!frame_ || frame_->IsShutDown() || !batch_) return;
   // The run is over: its workers are past their last call, so joining them is quick. The
   // commands are enabled again while the box shows.
+  const ShortOfAsked short_of_asked = CamerasShortOfAsked(*batch_);
+  const bool checked = batch_->Plan().check;
   batch_.reset();
+  findings_.clear();
   outstanding_ = 0;
   const QString caption = BatchCaption(summary.kind);
-  QString text =
-      summary.kind == CommandKind::FirmwareUpdate ? QString::fromUtf8(kFirmwareNotice) : QStringLiteral("Completed");
+  // The upload's notice is for a batch that did not watch the cameras come back; with the
+  // checks, what they found is said instead.
+  QString text = summary.kind == CommandKind::FirmwareUpdate && !checked ? QString::fromUtf8(kFirmwareNotice)
+                                                                         : QStringLiteral("Completed");
+  if (short_of_asked.count > 0) {
+    text += QStringLiteral("\n\n%1 of %2 cameras did what was asked. Not as asked:\n")
+                .arg(summary.cameras - short_of_asked.count)
+                .arg(summary.cameras) +
+            short_of_asked.lines.join(QLatin1Char('\n'));
+  }
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
     text += QStringLiteral("\n\nCheck: ") + QString::fromStdString(checks);
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);

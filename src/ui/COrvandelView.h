@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ops/BatchRun.h"
@@ -102,6 +103,8 @@ class COrvandelView : public QWidget, public BatchObserver {
   CMainFrame* frame_;
   CCameraListCtrl* list_ = nullptr;
   std::unique_ptr<BatchRun> batch_;
+  // What each camera's check found in the running batch, until its result arrives.
+  std::unordered_map<const CameraRecord*, CheckResult> findings_;
   int32_t outstanding_ = 0;
 };
 

@@ -50,7 +50,8 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                                            : QStringLiteral("Nothing is sent there unless you act on this camera."));
       return row.cells[static_cast<size_t>(index.column())];
     case Qt::ForegroundRole:
-      return marked ? QVariant(QColor(Qt::darkRed)) : QVariant();
+      return marked || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))
+                                                                             : QVariant();
     case Qt::TextAlignmentRole:
       return index.column() == kPortColumn ? QVariant(int(Qt::AlignCenter))
                                            : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -130,7 +131,16 @@ QString CameraListModel::CellText(int row, int column) const {
   return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
-bool CameraListModel::SetResultText(int row, const QString& text) { return SetCell(row, kResultColumn, text); }
+bool CameraListModel::SetResultText(int row, const QString& text, bool short_of_asked) {
+  if (row < 0 || row >= rowCount()) return false;
+  Row& changed = rows_[static_cast<size_t>(row)];
+  if (changed.result_short != short_of_asked) {
+    changed.result_short = short_of_asked;
+    const QModelIndex cell = index(row, kResultColumn);
+    Q_EMIT dataChanged(cell, cell, {Qt::ForegroundRole});
+  }
+  return SetCell(row, kResultColumn, text);
+}
 
 bool CameraListModel::SetCheckText(int row, const QString& text) { return SetCell(row, kCheckColumn, text); }
 

@@ -42,7 +42,9 @@ class CameraListModel : public QAbstractTableModel {
   int RowOf(const orv::CameraRecord* record) const;  // -1 when absent
   orv::CameraRecord* RecordAt(int row) const;        // null outside the rows
   QString CellText(int row, int column) const;
-  bool SetResultText(int row, const QString& text);
+  // `short_of_asked`: the command failed, or its check did not see the change; the cell
+  // then shows in dark red.
+  bool SetResultText(int row, const QString& text, bool short_of_asked = false);
   bool SetCheckText(int row, const QString& text);
 
   // Three-way comparison of two rows by one column, by raw value: column 0 as an
@@ -58,6 +60,7 @@ class CameraListModel : public QAbstractTableModel {
   struct Row {
     orv::CameraRecord* record = nullptr;
     std::array<QString, kListColumnCount> cells;
+    bool result_short = false;  // the result cell shows in dark red
   };
   void FillCells(Row& row) const;
   bool SetCell(int row, int column, const QString& text);

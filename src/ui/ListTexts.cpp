@@ -13,9 +13,9 @@ bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* header
   const QAbstractItemModel* model = list.model();
   if (!model) return false;
   const int row_count = list.RowCount();
-  // The ten columns of the exports; what follows them in the list (how a camera was found,
-  // the check after a command) is the list's own.
-  const int column_count = std::min(model->columnCount(), kColumnCount);
+  // The ten columns in their order (other programs read them), then what follows them in
+  // the list: how each camera was found and the check after a command.
+  const int column_count = model->columnCount();
   if (row_count == 0 || column_count == 0) return false;
   headers->clear();
   rows->clear();

@@ -203,7 +203,8 @@ TEST_F(OnvifLab, CommandsOnAnOnvifCamera) {
 }
 
 // The command-line tool: --protocol chooses, the table ends with how each camera was found
-// and JSON says it as a list; the TSV keeps the list's ten columns.
+// and JSON says it as a list; the TSV keeps the list's ten columns, then how each camera was
+// found and the check, as the app's text export.
 TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   ::setenv("ORVANDEL_USER", "onvadm", 1);
   ::setenv("ORVANDEL_PASSWORD", "s3cret&<pw>", 1);
@@ -224,8 +225,9 @@ TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv", "--protocol", "onvif"}, &out), 0) << out;
   EXPECT_EQ(out.substr(0, out.find('\n')),
             "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\t"
-            "Firmware Ver\tFirmware UpdateTime\tCmd Result\r");
+            "Firmware Ver\tFirmware UpdateTime\tCmd Result\tFound By\tCheck\r");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 4 + 1);  // header, four ONVIF cameras, blank
+  EXPECT_NE(out.find("\tonvif\t\r\n"), std::string::npos) << out;
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--protocol", "psia"}), 2);
 }
 

@@ -114,7 +114,9 @@ class BatchAuthTest : public QObject {
     list->SelectAllRows();
     frame->OnCommand(ids::ID_REBOOT);
     QVERIFY(QTest::qWaitFor([&] { return !frame->BatchKind() && MessageBox::Shown().size() >= 2; }, 30000));
-    QCOMPARE(Column(list, 9), (QStringList{"Success", "Success", "Success", "Unauthorized"}));
+    // These cameras answer straight through a reboot, and the result says the check saw no restart.
+    QCOMPARE(Column(list, 9), (QStringList{"Success, no restart seen", "Success, no restart seen",
+                                           "Success, no restart seen", "Unauthorized"}));
     // The Digest cameras saw Basic in their first request only.
     for (size_t i : {1, 2, 3}) {
       std::vector<std::string> lines;

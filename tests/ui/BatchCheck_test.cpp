@@ -5,6 +5,7 @@
 // while the checks still wait.
 
 #include <QAction>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -147,7 +148,13 @@ class BatchCheckTest : public QObject {
 
     QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 3 && !frame->BatchKind(), 20000);
     const qint64 took = batch.elapsed();
-    QCOMPARE(Column(list, 9), (QStringList{"Success", "Success", "Success", "Success", "Success"}));
+    // "Success" only where the check saw the new firmware; otherwise what it found.
+    QCOMPARE(Column(list, 9), (QStringList{"Success", "Success, did not come back", "Success",
+                                           "Success, kept the old firmware", "Success"}));
+    // and those two in dark red.
+    for (int row = 0; row < 5; ++row)
+      QCOMPARE(list->model()->index(row, 9).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::darkRed),
+               row == 1 || row == 3);
     QStringList checks;
     for (const QString& text : Column(list, kCheckColumn)) checks << Seconds(text);
     QCOMPARE(checks, (QStringList{"3.1.9 \u2192 3.2.1 (2024-01-15)", "did not come back",
@@ -159,11 +166,13 @@ class BatchCheckTest : public QObject {
     QCOMPARE(list->CellText(3, 7), QStringLiteral("3.1.9"));
     const orv::ShownBox& summary = MessageBox::Shown()[2];
     QCOMPARE(summary.caption, QStringLiteral("Firmware Update"));
-    // The firmware notice (its own test has the text), then the findings.
-    QVERIFY(summary.text.startsWith(QStringLiteral("After the firmware is updated, an automatic rebooting")));
-    QVERIFY2(summary.text.endsWith(QStringLiteral(
-                 "technical support team.\n\nCheck: 3 verified, 1 did not come back, 1 kept the old firmware")),
-             qPrintable(summary.text));
+    // The checks watched the cameras come back: the box says what they found, by camera,
+    // instead of the notice for a batch that did not watch.
+    auto who = [&](int row) { return list->CellText(row, 1) + QStringLiteral(" (") + list->CellText(row, 0) + ")"; };
+    QCOMPARE(summary.text, QStringLiteral("Completed\n\n3 of 5 cameras did what was asked. Not as asked:\n"
+                                          "  %1: Success, did not come back\n  %2: Success, kept the old firmware\n\n"
+                                          "Check: 3 verified, 1 did not come back, 1 kept the old firmware")
+                               .arg(who(1), who(3)));
     qInfo("firmware batch of five with checks: %lld ms", static_cast<long long>(took));
 
     // Off: the column goes, and the next batch neither checks nor says anything of checks.

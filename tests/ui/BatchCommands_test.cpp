@@ -181,7 +181,10 @@ class BatchCommandsTest : public QObject {
 
     QVERIFY(WaitSummary(*frame, 2));
     const ShownBox& summary = MessageBox::Shown()[1];
-    QCOMPARE(summary.text, QStringLiteral("Completed"));
+    // The box names the camera that failed.
+    QCOMPARE(summary.text,
+             QStringLiteral("Completed\n\n2 of 3 cameras did what was asked. Not as asked:\n  %1 (%2): Fail")
+                 .arg(QString::fromStdString(cameras_[2].name), QString::fromStdString(cameras_[2].ip)));
     QCOMPARE(summary.caption, summary_caption);
     QCOMPARE(summary.icon, int(MessageBox::kInformation));
     QCOMPARE(ResultColumn(list), (QStringList{"Success", "Success", "Fail"}));
@@ -248,7 +251,11 @@ class BatchCommandsTest : public QObject {
         QStringLiteral("Selected 'camera-fw.bin' file\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
     QCOMPARE(frame->View()->FirmwareLength(), uint32_t(image.size()));
     QVERIFY(WaitSummary(*frame, 3));
-    QCOMPARE(MessageBox::Shown()[2].text, QString::fromUtf8(kFirmwareNotice));
+    // Without checks, the upload's notice; then the camera that failed.
+    QCOMPARE(MessageBox::Shown()[2].text,
+             QString::fromUtf8(kFirmwareNotice) +
+                 QStringLiteral("\n\n2 of 3 cameras did what was asked. Not as asked:\n  %1 (%2): Fail")
+                     .arg(QString::fromStdString(cameras_[2].name), QString::fromStdString(cameras_[2].ip)));
     QCOMPARE(MessageBox::Shown()[2].caption, QStringLiteral("Firmware Update"));
     QCOMPARE(ResultColumn(frame->View()->List()), (QStringList{"Success", "Success", "Fail"}));
     QVERIFY(frame->View()->FirmwareBuffer() == nullptr);

@@ -160,12 +160,19 @@ class BatchImpostorTest : public QObject {
     QVERIFY(list->CellText(RowOf(list, ip0), 7) != QStringLiteral("9.9.9"));  // nothing read from an impostor
 
     summary = RunOn(*frame, ip1, ids::ID_REBOOT, 2);
-    QCOMPARE(summary, QStringLiteral("Completed\n\nCheck: 1 found elsewhere (not verified)"));
+    // Named in the box as not done as asked, the finding beside its result.
+    QCOMPARE(summary,
+             QStringLiteral("Completed\n\n0 of 1 cameras did what was asked. Not as asked:\n  %1 (%2): "
+                            "Success, found elsewhere (not verified)\n\nCheck: 1 found elsewhere (not verified)")
+                 .arg(QString::fromStdString(cameras_[1].name), QString::fromStdString(ip1)));
     QCOMPARE(list->CellText(RowOf(list, ip1), kCheckColumn), QStringLiteral("found at 10.61.46.121, not verified"));
 
     // The acknowledged set-IP puts the row at its new address; the camera never shows there.
     summary = RunOn(*frame, cameras_[2].ip, ids::ID_IP_UPDATE, 2);
-    QCOMPARE(summary, QStringLiteral("Completed\n\nCheck: 1 found elsewhere (not verified)"));
+    QCOMPARE(summary,
+             QStringLiteral("Completed\n\n0 of 1 cameras did what was asked. Not as asked:\n  %1 (%2): "
+                            "Success, found elsewhere (not verified)\n\nCheck: 1 found elsewhere (not verified)")
+                 .arg(QString::fromStdString(cameras_[2].name), QString::fromStdString(target)));
     QVERIFY(RowOf(list, target) >= 0);
     QCOMPARE(list->CellText(RowOf(list, target), kCheckColumn), QStringLiteral("found at 10.61.46.122, not verified"));
 

@@ -101,7 +101,8 @@ class HostileDiscoveryTest : public QObject {
     MessageBox::ClearShown();
     frame.OnCommand(ids::ID_REBOOT);
     QVERIFY(QTest::qWaitFor([&] { return MessageBox::Shown().size() >= 2 && !frame.BatchKind(); }, kWaitMs));
-    QCOMPARE(list->CellText(camera_row, 9), QStringLiteral("Success"));
+    // The camera kept answering through its reboot: the result says so.
+    QCOMPARE(list->CellText(camera_row, 9), QStringLiteral("Success, no restart seen"));
     const auto requests = lab::LogLines(net_->log_path, "http ");
     QVERIFY(!requests.empty());
     for (const std::string& request : requests) QCOMPARE(lab::LogField(request, "camera"), cameras_[1].ip + ":80");

@@ -173,7 +173,9 @@ class HttpCmdDlgTest : public QObject {
       QCOMPARE(dialog->path_text, first_path);
 
       QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 2, 30000);
-      QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Completed"));
+      QCOMPARE(MessageBox::Shown()[1].text,
+               QStringLiteral("Completed\n\n2 of 3 cameras did what was asked. Not as asked:\n  %1 (%2): Not Available")
+                   .arg(QString::fromStdString(cameras_[2].name), QString::fromStdString(cameras_[2].ip)));
       QCOMPARE(MessageBox::Shown()[1].caption, QStringLiteral("HTTP Command"));
       // The answers appear together after the summary, one log per camera.
       const QString output = dialog->output_text;

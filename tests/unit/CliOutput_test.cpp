@@ -31,6 +31,7 @@ std::vector<CameraRecordPtr> TwoCameras() {
     CopyText(r->name, name);
     CopyText(r->model, "M");
     r->http_port = 80;
+    r->found_by = cameras.empty() ? kFoundByBroadcast | kFoundByOnvif : kFoundByBroadcast;
     cameras.push_back(std::move(r));
   }
   return cameras;
@@ -57,9 +58,9 @@ TEST(CliOutput, TsvIsTheTextExportFormat) {
   PrintCameras(out, OutputFormat::kTsv, Pointers(two));
   EXPECT_EQ(out.str(),
             "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd "
-            "Result\r\n"
-            "10.0.0.5\t\xEC\xA0\x95\xEB\xAC\xB8\tM\t\t80\t\t\t\t\t\r\n"
-            "10.0.0.5\tLobby\tM\t\t80\t\t\t\t\t\r\n"
+            "Result\tFound By\tCheck\r\n"
+            "10.0.0.5\t\xEC\xA0\x95\xEB\xAC\xB8\tM\t\t80\t\t\t\t\t\tbroadcast, onvif\t\r\n"
+            "10.0.0.5\tLobby\tM\t\t80\t\t\t\t\t\tbroadcast\t\r\n"
             "\r\n");
 }
 
@@ -69,12 +70,13 @@ CameraRecordPtr Named(const std::string& name) {
   CopyText(r->name, name.c_str());
   CopyText(r->model, "M");
   r->http_port = 80;
+  r->found_by = kFoundByBroadcast;
   return r;
 }
 
 // A spreadsheet opening the --tsv output runs none of the cameras' names: each cell is
 // guarded as the app's text export guards it, and the output is that file's text, byte for
-// byte. A row keeps its ten cells.
+// byte. A row keeps its ten cells, then how the camera was found and the (empty) check.
 TEST(CliOutput, TsvGuardsFormulasAsTheTextExportFile) {
   struct Case {
     std::string name;
@@ -100,12 +102,15 @@ TEST(CliOutput, TsvGuardsFormulasAsTheTextExportFile) {
     const std::string text = out.str();
     const size_t first = text.find("\r\n") + 2;
     const std::string row = text.substr(first, text.find("\r\n", first) - first);
-    EXPECT_EQ(row, "10.0.0.7\t" + c.cell + "\tM\t\t80\t\t\t\t\t");
-    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 9);
+    EXPECT_EQ(row, "10.0.0.7\t" + c.cell + "\tM\t\t80\t\t\t\t\t\tbroadcast\t");
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 11);
 
     const auto cells = CameraCellTexts(*cameras[0]);
-    ASSERT_TRUE(WriteTextExportFile(path, std::vector<std::string>(kColumnHeaders.begin(), kColumnHeaders.end()),
-                                    {std::vector<std::string>(cells.begin(), cells.end())}));
+    std::vector<std::string> headers(kColumnHeaders.begin(), kColumnHeaders.end());
+    headers.insert(headers.end(), {"Found By", "Check"});
+    std::vector<std::string> row_cells(cells.begin(), cells.end());
+    row_cells.insert(row_cells.end(), {"broadcast", ""});
+    ASSERT_TRUE(WriteTextExportFile(path, headers, {row_cells}));
     std::ifstream file(path, std::ios::binary);
     EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(file), {}));
   }

@@ -58,6 +58,36 @@ CommandJob* Job(CommandKind kind, CameraRecord* camera, Recorder* recorder) {
   return job;
 }
 
+// "Cmd Result" says "Success" only when the change was seen, or nobody looked.
+TEST(CommandRules, OutcomeTextSaysWhatTheCheckFound) {
+  struct Case {
+    CommandResult result;
+    CheckOutcome check;  // kNone: no check ran
+    const char* text;
+    bool as_asked;
+  };
+  const Case cases[] = {
+      {CommandResult::kSuccess, CheckOutcome::kNone, "Success", true},
+      {CommandResult::kSuccess, CheckOutcome::kVerified, "Success", true},
+      {CommandResult::kSuccess, CheckOutcome::kNotBack, "Success, did not come back", false},
+      {CommandResult::kSuccess, CheckOutcome::kUnchanged, "Success, kept the old firmware", false},
+      {CommandResult::kSuccess, CheckOutcome::kCancelled, "Success, check stopped", false},
+      {CommandResult::kFail, CheckOutcome::kNone, "Fail", false},
+      {CommandResult::kUnauthorized, CheckOutcome::kNone, "Unauthorized", false},
+      {CommandResult::kHttpOk, CheckOutcome::kNone, "HTTP Status OK (200)", true},
+      {CommandResult::kNotAvailable, CheckOutcome::kNone, "Not Available", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CheckResult check;
+    check.outcome = c.check;
+    EXPECT_EQ(OutcomeText(c.result, &check), c.text);
+    EXPECT_EQ(OutcomeAsAsked(c.result, &check), c.as_asked);
+  }
+  EXPECT_EQ(OutcomeText(CommandResult::kSuccess, nullptr), "Success");
+  EXPECT_TRUE(OutcomeAsAsked(CommandResult::kSuccess, nullptr));
+}
+
 TEST(CommandRules, PsiaStatusCode) {
   const std::pair<std::string, bool> cases[] = {{"<ResponseStatus><statusCode>1</statusCode></ResponseStatus>", true},
                                                 {"<statusCode>4</statusCode>", false},

@@ -109,19 +109,22 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
     auto cells = CameraCellTexts(*cameras[i], i < results.size() ? results[i] : std::string());
     rows.emplace_back(cells.begin(), cells.end());
   }
-  if (format == OutputFormat::kTsv) {
-    // Byte for byte the app's text export, a cell that a spreadsheet would run as a
-    // formula written as text: the TSV is made to be opened in one.
-    WriteTextExport(out, headers, rows);
-    return;
-  }
-  // The table (for people) ends with how each camera was found; the TSV keeps the list's
-  // ten columns.
+  // Both end with how each camera was found, after the list's ten columns (which keep
+  // their order: other programs read them).
   headers.emplace_back("Found By");
   for (size_t i = 0; i < cameras.size(); ++i) {
     std::string names;
-    for (const std::string& name : FoundByNames(cameras[i]->found_by)) names += (names.empty() ? "" : ",") + name;
+    const char* comma = format == OutputFormat::kTsv ? ", " : ",";  // the TSV words it as the list does
+    for (const std::string& name : FoundByNames(cameras[i]->found_by)) names += (names.empty() ? "" : comma) + name;
     rows[i].push_back(names);
+  }
+  if (format == OutputFormat::kTsv) {
+    // The app's text export, byte for byte, its "Check" column included (empty: a discovery
+    // checks nothing); a cell that a spreadsheet would run as a formula is written as text.
+    headers.emplace_back("Check");
+    for (auto& row : rows) row.emplace_back();
+    WriteTextExport(out, headers, rows);
+    return;
   }
   // The table is for a person at a terminal: no camera text may act on it.
   for (auto& row : rows)
