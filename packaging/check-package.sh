@@ -142,7 +142,9 @@ options=$(grep -oE -- '--[a-z][a-z-]*' <<< "$help" | sort -u)
 echo "commands: ${found[*]}; options:" $options
 for option in $options; do
   documented "$option"
-  grep -qx -- "$option" <<< "$all_options" || [ "$option" = --help ] || fail "the completion does not offer $option"
+  # --help and --version stand alone, before any command.
+  grep -qx -- "$option" <<< "$all_options" || [ "$option" = --help ] || [ "$option" = --version ] ||
+    fail "the completion does not offer $option"
 done
 # A command's own usage, where the program has one: its options, offered after the command.
 for command in "${found[@]}"; do

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "LabCameras.h"
@@ -68,11 +69,11 @@ TEST_F(CliLab, TsvListsTheCamerasExactlyInAddressOrder) {
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv"}, &out), 0);
   std::string expected =
       "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\t"
-      "Firmware UpdateTime\tCmd Result\r\n";
+      "Firmware UpdateTime\tCmd Result\tFound By\tCheck\r\n";
   for (const LabCamera& c : SortedByAddress()) {
     const auto cells = Cells(c);
     for (size_t i = 0; i < cells.size(); ++i) expected += (i ? "\t" : "") + cells[i];
-    expected += "\r\n";
+    expected += "\tbroadcast\t\r\n";  // how it was found; a discovery checks nothing
   }
   expected += "\r\n";
   EXPECT_EQ(out, expected);
@@ -270,6 +271,11 @@ TEST_F(CliLab, HelpForEveryCommandByOptionAndByHelp) {
   for (const char* status : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
     EXPECT_NE(out.find(status), std::string::npos);
   EXPECT_EQ(RunCli({"help", "frobnicate"}, out, err), 2);
+  // As every command-line tool: its version, one line.
+  std::string version, none;
+  EXPECT_EQ(RunCli({"--version"}, version, none), 0) << none;
+  EXPECT_TRUE(std::regex_match(version, std::regex("orvandel-cli [0-9]+(\\.[0-9]+)+\n"))) << version;
+  EXPECT_EQ(none, "");
   EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // help runs nothing
 }
 
@@ -373,7 +379,7 @@ TEST_F(CliInputLab, TsvGuardsFormulasAndTheTableEscapesBidiControls) {
     const std::string line = out.substr(pos, end - pos);
     if (line.empty()) continue;
     ++rows;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 9) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 11) << line;  // ten columns, found by, check
   }
   EXPECT_EQ(rows, 1 + cameras_.size());
 

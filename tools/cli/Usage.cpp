@@ -91,7 +91,8 @@ void PrintUsage(std::ostream& out) {
     out << (first ? " " : "       ") << "orvandel-cli " << c.synopsis << "\n";
     first = false;
   }
-  out << "ITEMS: all | ADDR|MAC|SERIAL[,...]\n"
+  out << "       orvandel-cli --version\n"
+         "ITEMS: all | ADDR|MAC|SERIAL[,...]\n"
          "'orvandel-cli COMMAND --help' or 'orvandel-cli help COMMAND' describes one command.\n"
          "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD; --netrc or\n"
          "--netrc-file FILE adds credentials per camera.\n"

@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     PrintUsage(std::cout);
     return kExitOk;
   }
+  if (args[0] == "--version") {
+    std::cout << "orvandel-cli " << ORVANDEL_CLI_VERSION << "\n";
+    return kExitOk;
+  }
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "help") {
