@@ -21,7 +21,11 @@ void Report(const CommandJob* job, CommandResult result) {
 
 void ApplyAddressChange(CameraRecord& camera, const AddressChange& change) {
   CopyText(camera.ip_mode, AddressingModeText(change.addressing));
-  if (change.addressing == Addressing::Static) CopyText(camera.ip_address, FormatDottedNet(change.address));
+  if (change.addressing == Addressing::Static) {
+    CopyText(camera.ip_address, FormatDottedNet(change.address));
+    camera.subnet_mask = change.mask;
+    camera.gateway = change.gateway;
+  }
   // An ONVIF camera's device service follows it, so every later request goes there.
   if (change.addressing == Addressing::Static && !camera.device_service.empty())
     CopyText(camera.device_service, onvif::DeviceUrlAt(camera.device_service, camera.ip_address),
@@ -63,7 +67,8 @@ CommandResult RunDriver(const CameraDriver& driver, const DeviceTarget& target, 
           driver.SetAddress(target, {job->addressing, job->new_address, job->new_mask, job->new_gateway});
       // Handed to the receiver, which writes the record.
       if (set.moved && job->receiver)
-        job->receiver->AddressChanged(job->camera, AddressChange{job->addressing, job->new_address});
+        job->receiver->AddressChanged(
+            job->camera, AddressChange{job->addressing, job->new_address, job->new_mask, job->new_gateway});
       return set.result;
     }
     case CommandKind::HttpCommand: {

@@ -46,6 +46,8 @@ enum class CommandKind : int32_t {
 struct AddressChange {
   Addressing addressing = Addressing::Static;
   uint32_t address = 0;
+  uint32_t mask = 0;  // Static: the mask and gateway it was given (network byte order)
+  uint32_t gateway = 0;
 };
 // Writes `change` into the record; called on the thread that reads the receiver's records.
 void ApplyAddressChange(CameraRecord& camera, const AddressChange& change);

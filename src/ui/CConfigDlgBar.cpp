@@ -252,9 +252,25 @@ void CConfigDlgBar::ShowCamera(const orv::CameraRecord* record) {
 }
 
 void CConfigDlgBar::ForgetShownCamera() {
-  // The values stay on screen and a camera still counts as shown; only the identity goes,
-  // so the next camera refills the group even if it reuses a deleted record's address.
+  // Its camera is gone (a new discovery): nothing of it stays on screen, and "IP Update"
+  // waits for the next camera; a new record at a reused address refills the group.
   shown_camera_ = nullptr;
+  camera_shown_ = false;
+  for (CIPAddressCtrlEx* field : {pc_ip_, ip_, mask_, gateway_}) field->Clear();
+  serial_->clear();
+  mac_->clear();
+  UpdateControlStates();
+}
+
+void CConfigDlgBar::RefreshShownCamera(const orv::CameraRecord* record) {
+  if (record == nullptr || record != shown_camera_) return;
+  shown_camera_ = nullptr;
+  ShowCamera(record);
+}
+
+void CConfigDlgBar::SetSelectionCount(int count) {
+  selection_count_ = count;
+  UpdateControlStates();
 }
 
 QString CConfigDlgBar::IpText() const { return ip_->Text(); }
@@ -297,7 +313,7 @@ void CConfigDlgBar::UpdateControlStates() {
   serial_->setEnabled(false);
   mac_->setEnabled(false);
   const bool batch_idle = target_ == nullptr || target_->IsBatchIdle();
-  ip_update_->setEnabled(batch_idle && camera_shown_);
+  ip_update_->setEnabled(batch_idle && camera_shown_ && selection_count_ > 0);
 }
 
 void CConfigDlgBar::timerEvent(QTimerEvent* event) {

@@ -9,7 +9,8 @@
 //
 // The pane never reads a record after showing it: the shown camera is kept only as an
 // identity to skip a refill for the same camera. The frame calls ForgetShownCamera()
-// when it deletes records, so a new record at a reused address still refills the pane.
+// when it deletes records: the group empties, and a new record at a reused address still
+// refills it. "IP Update" is enabled only while cameras are selected in the list.
 // Controls carry the object names ids::ControlName gives them. UI thread only.
 
 #include <QBasicTimer>
@@ -58,6 +59,11 @@ class CConfigDlgBar : public QWidget {
 
   void ShowCamera(const orv::CameraRecord* record);
   void ForgetShownCamera();
+  // Shows `record` again if it is the camera shown (its addresses changed), dropping what
+  // was typed.
+  void RefreshShownCamera(const orv::CameraRecord* record);
+  // The list's selected rows: "IP Update" acts on them, and is enabled only with some.
+  void SetSelectionCount(int count);
 
   bool UnicastFlag() const { return unicast_; }
   int AddressingMode() const { return addressing_mode_; }  // 0 APIPA, 1 DHCP, 2 STATIC
@@ -90,6 +96,7 @@ class CConfigDlgBar : public QWidget {
   int addressing_mode_ = 0;
   const void* shown_camera_ = nullptr;  // identity only, never dereferenced
   bool camera_shown_ = false;
+  int selection_count_ = 0;
   QBasicTimer idle_timer_;
 
   QWidget* upper_group_ = nullptr;

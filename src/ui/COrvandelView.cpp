@@ -101,8 +101,11 @@ void COrvandelView::OnSelectionChanged() {
   if (CBCGPRibbonStatusBarEx* bar = frame_->StatusBar())
     bar->SetPaneText(ids::ID_PANE_SELECTED, QStringLiteral("Selected : %1").arg(list_->SelectedCount()));
   const std::vector<CameraRecord*> selected = list_->SelectedRecords();
-  // An empty selection leaves the pane showing the last camera.
-  if (!selected.empty() && frame_->ConfigPane()) frame_->ConfigPane()->ShowCamera(selected.front());
+  // An empty selection leaves the pane showing the last camera, with "IP Update" disabled.
+  if (CConfigDlgBar* pane = frame_->ConfigPane()) {
+    pane->SetSelectionCount(static_cast<int>(selected.size()));
+    if (!selected.empty()) pane->ShowCamera(selected.front());
+  }
 }
 
 // ---- batch commands -----------------------------------------------------------------
@@ -348,7 +351,11 @@ void COrvandelView::OnCommandResult(CameraRecord* record, CommandResult result) 
     const auto found = findings_.find(record);
     const CheckResult* check = found != findings_.end() ? &found->second : nullptr;
     list_->SetResultText(record, QString::fromStdString(OutcomeText(result, check)), !OutcomeAsAsked(result, check));
-    if (kind == CommandKind::SetIp && CommandSucceeded(result)) list_->UpdateCamera(record);
+    if (kind == CommandKind::SetIp && CommandSucceeded(result)) {
+      // The row and the pane show what the camera was set to at once.
+      list_->UpdateCamera(record);
+      if (CConfigDlgBar* pane = frame_->ConfigPane()) pane->RefreshShownCamera(record);
+    }
     list_->RefreshProgressBars();
   }
 }
@@ -360,6 +367,11 @@ void COrvandelView::OnBatchEnded(const BatchSummary& summary) {
   // The run is over: its workers are past their last call, so joining them is quick. The
   // commands are enabled again while the box shows.
   const ShortOfAsked short_of_asked = CamerasShortOfAsked(*batch_);
+  // New addresses: the list takes its order again and shows them whole.
+  if (summary.kind == CommandKind::SetIp && list_) {
+    list_->Sort(list_->SortColumn(), list_->SortAscending());
+    list_->WidenCutColumns();
+  }
   const bool checked = batch_->Plan().check;
   batch_.reset();
   findings_.clear();

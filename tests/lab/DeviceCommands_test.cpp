@@ -175,6 +175,9 @@ TEST_F(CommandLab, SetIpByDatagramMovesTheCameraAndTheRecord) {
   ApplyAddressChange(*camera, moves[0].second);
   EXPECT_EQ(camera->ip_address, SubnetAddress(8, 200));
   EXPECT_EQ(camera->ip_mode, "static");
+  // and what it was given besides (the pane shows them at once).
+  EXPECT_EQ(camera->subnet_mask, ParseDottedNet("255.255.255.0"));
+  EXPECT_EQ(camera->gateway, ParseDottedNet(SubnetAddress(8, 1)));
   // The camera's web server followed it: a command at the new address succeeds.
   auto reboot = new CommandJob;
   reboot->credentials = session_.Credentials().Default();

@@ -250,14 +250,19 @@ class CConfigDlgBarTest : public QObject {
     QCOMPARE(pane.IpText(), QStringLiteral("192.168.0.20"));
   }
 
-  void forgottenCameraStillShownAndRefilled() {
+  void forgottenCameraIsClearedAndRefilled() {
     CConfigDlgBar pane;
+    pane.SetSelectionCount(1);
     auto camera = MakeCamera("192.168.0.20", "static", "OLD");
     pane.ShowCamera(camera.get());
+    auto* button = pane.findChild<QPushButton*>(orv::ids::ControlName(orv::ids::IDC_IP_UPDATE_BUTTON));
+    QVERIFY(button->isEnabled());
     pane.ForgetShownCamera();  // the frame deletes the records of the last discovery
-    QVERIFY(pane.IsCameraShown());
-    QCOMPARE(pane.IpText(), QStringLiteral("192.168.0.20"));
-    QVERIFY(pane.findChild<QPushButton*>(orv::ids::ControlName(orv::ids::IDC_IP_UPDATE_BUTTON))->isEnabled());
+    // Nothing of the gone camera stays, and there is nothing to update.
+    QVERIFY(!pane.IsCameraShown());
+    auto* ip = pane.findChild<CIPAddressCtrlEx*>(orv::ids::ControlName(orv::ids::IDC_IP_ADDRESS));
+    for (int i = 0; i < 4; ++i) QVERIFY(ip->Field(i)->text().isEmpty());
+    QVERIFY(!button->isEnabled());
     // A record of the next discovery may be allocated where the deleted one was; it must
     // still refill the pane. Reusing the same object stands for that.
     orv::CopyText(camera->ip_address, "192.168.0.21");
@@ -279,6 +284,8 @@ class CConfigDlgBarTest : public QObject {
     QVERIFY(!button->isEnabled());  // no camera shown
     auto record = MakeCamera("192.168.0.20", "dhcp");
     pane.ShowCamera(record.get());
+    QVERIFY(!button->isEnabled());  // nothing selected in the list: nothing to update
+    pane.SetSelectionCount(2);
     QVERIFY(button->isEnabled());
     frame.pool_idle = false;  // a device job is queued
     QTRY_VERIFY(!button->isEnabled());
