@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -92,7 +93,29 @@ bool OpenExcel(ExcelExport& e, const std::string& folder) {
   return true;
 }
 
+// The width a text takes in a sheet's column, in characters: a wide (CJK, Hangul)
+// character counts two.
+size_t TextWidth(const std::string& text) {
+  size_t width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) == 0x80) continue;         // a continuation byte
+    width += b >= 0xE1 && b <= 0xED ? 2 : 1;  // U+1000..U+DFFF: Hangul and CJK, mostly wide
+  }
+  return width;
+}
+
 bool WriteSheet(ExcelExport& e) {
+  // Each column as wide as its longest text, within bounds.
+  for (int c = 0; c < e.column_count; ++c) {
+    size_t widest = 0;
+    for (int r = 0; r < e.row_count; ++r) {
+      const std::vector<std::string>& row = *e.cells[size_t(r)];
+      if (size_t(c) < row.size()) widest = std::max(widest, TextWidth(row[size_t(c)]));
+    }
+    const double width = double(std::clamp<size_t>(widest + 2, 6, 60));
+    if (worksheet_set_column(e.sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr) != LXW_NO_ERROR) return false;
+  }
   for (int r = 0; r < e.row_count; ++r) {
     const std::vector<std::string>& row = *e.cells[size_t(r)];
     for (int c = 0; c < e.column_count; ++c) {

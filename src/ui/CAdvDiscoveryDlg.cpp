@@ -71,6 +71,11 @@ int CAdvDiscoveryDlg::FullInfo() const { return full_info_->isChecked() ? 1 : 0;
 
 int CAdvDiscoveryDlg::RetryCount() const { return std::clamp(retry_edit_->text().toInt(), 1, 99); }
 
+void CAdvDiscoveryDlg::SetChoice(int full_info, int retry_count) {
+  full_info_->setChecked(full_info != 0);
+  retry_edit_->setText(QString::number(std::clamp(retry_count, 1, 99)));
+}
+
 void CAdvDiscoveryDlg::OnRetryTextChanged(const QString& text) {
   if (text.isEmpty() || text.toInt() == 0) {
     retry_edit_->setText(QStringLiteral("1"));

@@ -21,6 +21,8 @@ class CAdvDiscoveryDlg : public QDialog {
 
   int FullInfo() const;
   int RetryCount() const;  // 1..99
+  // Fills the two fields (the last choice); a count outside 1..99 is brought into it.
+  void SetChoice(int full_info, int retry_count);
   QLineEdit* RetryEdit() const { return retry_edit_; }
 
   // What "Discovery" does: emit the request and close as confirmed.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <algorithm>
 
 #include "ui/CAdvDiscoveryDlg.h"
 #include "ui/CBCGPEditEx.h"
@@ -57,17 +58,25 @@ void CAdvDiscoveryToolbarButton::SyncWithAction() {
 
 QSize CAdvDiscoveryToolbarButton::sizeHint() const { return QSize(kEditLeft + kEditWidth, kEditHeight); }
 
+void CAdvDiscoveryToolbarButton::SetLastChoice(int full_info, int retry_count) {
+  last_full_info_ = full_info != 0 ? 1 : 0;
+  last_retry_count_ = std::clamp(retry_count, 1, 99);
+}
+
 void CAdvDiscoveryToolbarButton::OpenPopup() {
   if (popup_) {
     popup_->raise();
     popup_->activateWindow();
     return;
   }
-  // A fresh dialog each time: full info clear, retry count 1.
+  // A fresh dialog each time, with the last choice that started a discovery.
   auto* popup = new CAdvDiscoveryDlg(this);
   popup->setWindowFlags(Qt::Popup);
-  connect(popup, &CAdvDiscoveryDlg::RetryDiscoveryRequested, this,
-          &CAdvDiscoveryToolbarButton::RetryDiscoveryRequested);
+  popup->SetChoice(last_full_info_, last_retry_count_);
+  connect(popup, &CAdvDiscoveryDlg::RetryDiscoveryRequested, this, [this](int full_info, int retry_count) {
+    SetLastChoice(full_info, retry_count);
+    Q_EMIT RetryDiscoveryRequested(full_info, retry_count);
+  });
   connect(popup, &QDialog::finished, popup, &QObject::deleteLater);
   popup_ = popup;
   popup->move(edit_->mapToGlobal(QPoint(0, edit_->height())));

@@ -85,6 +85,8 @@ const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
 const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
 const char kSettingsCheckEnabled[] = "Check/enabled";
 const char kSettingsCheckLimit[] = "Check/limitSeconds";
+const char kSettingsAdvancedFullInfo[] = "Discovery/advancedFullInfo";
+const char kSettingsAdvancedRetryCount[] = "Discovery/advancedRetryCount";
 
 QSettings LayoutSettings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
@@ -705,6 +707,10 @@ void CMainFrame::SaveLayout() {
   for (QToolBar* bar : user_toolbars_) save_commands(bar);
   settings.setValue(kSettingsState, saveState());
   if (config_pane_) settings.setValue(kSettingsDiscoveryProtocol, config_pane_->Protocols());
+  if (adv_button_) {
+    settings.setValue(kSettingsAdvancedFullInfo, adv_button_->LastFullInfo());
+    settings.setValue(kSettingsAdvancedRetryCount, adv_button_->LastRetryCount());
+  }
 }
 
 void CMainFrame::RestoreLayout() {
@@ -734,6 +740,9 @@ void CMainFrame::RestoreLayout() {
   toolbar_->setObjectName(ids::ControlName(ids::IDR_TOOLBAR));
   config_dock_->setObjectName(ids::ControlName(ids::IDD_CONFIG_BAR_DOCK));
   if (config_pane_) config_pane_->SetProtocols(settings.value(kSettingsDiscoveryProtocol, kProtocolAll).toUInt());
+  if (adv_button_)
+    adv_button_->SetLastChoice(settings.value(kSettingsAdvancedFullInfo, 0).toInt(),
+                               settings.value(kSettingsAdvancedRetryCount, 1).toInt());
 }
 
 }  // namespace orv

@@ -27,7 +27,8 @@ void ExportExcel(CCameraListCtrl* list) {
 
 bool SaveSheetAs(ExcelExport& excel) {
   const QString target =
-      FileDialog::GetSaveFileName(nullptr, QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("xlsx"));
+      FileDialog::GetSaveFileName(nullptr, QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("xlsx"),
+                                  FileDialog::DatedName(QStringLiteral("cameras"), QStringLiteral("xlsx")));
   if (target.isEmpty()) return false;
   const std::optional<std::string> written = WriteSpreadsheetExport(excel.headers, excel.rows);
   const QString temp = written ? QString::fromStdString(*written) : QString();
@@ -36,12 +37,20 @@ bool SaveSheetAs(ExcelExport& excel) {
     reason = QStringLiteral("The workbook could not be written to the temporary folder.");
   } else {
     // The dialog has asked before replacing an existing file.
+    // Copied by hand: the new file is made as any file the user saves (0666 less the umask),
+    // not with the private mode of the temporary one.
     if (QFile::exists(target)) QFile::remove(target);
     QFile source(temp);
-    if (!source.copy(target)) {
+    QFile copy(target);
+    if (!source.open(QIODevice::ReadOnly)) {
       reason = source.errorString();
-      QFile::remove(target);  // no partial workbook
+    } else if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      reason = copy.errorString();
+    } else if (copy.write(source.readAll()) != source.size() || !copy.flush()) {
+      reason = copy.errorString();
     }
+    copy.close();
+    if (!reason.isEmpty()) QFile::remove(target);  // no partial workbook
     QFile::remove(temp);
   }
   if (!reason.isEmpty()) {

@@ -1,9 +1,16 @@
 #include "ui/FileDialog.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSettings>
+#include <QStandardPaths>
 #include <deque>
+
+#include "ui/CMainFrame.h"
 
 namespace orv {
 
@@ -13,7 +20,26 @@ struct FileDialogSeam {
   bool intercept = false;
   std::deque<QString> names;
   QStringList filters;
+  QStringList suggestions;
 };
+
+const char kSettingsLastSaveFolder[] = "Export/lastFolder";
+
+// Where a save dialog opens: the folder of the last file saved, if it is still there, else
+// the user's documents folder (the home folder without one).
+QString SaveFolder() {
+  const QString last =
+      QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).value(kSettingsLastSaveFolder).toString();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+void RememberSaveFolder(const QString& path) {
+  QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat)
+      .setValue(kSettingsLastSaveFolder, QFileInfo(path).absolutePath());
+}
 
 FileDialogSeam& TheFileDialogSeam() {
   static FileDialogSeam seam;
@@ -66,18 +92,33 @@ QString FileDialog::GetOpenFileName(QWidget* owner, const QString& filter) {
   return dialog.selectedFiles().front();
 }
 
-QString FileDialog::GetSaveFileName(QWidget* owner, const QString& filter, const QString& default_suffix) {
-  if (TheFileDialogSeam().intercept) return Intercepted(filter);
+QString FileDialog::GetSaveFileName(QWidget* owner, const QString& filter, const QString& default_suffix,
+                                    const QString& suggested_name) {
+  const QString folder = SaveFolder();
+  const QString suggested = suggested_name.isEmpty() ? folder : QDir(folder).filePath(suggested_name);
+  if (TheFileDialogSeam().intercept) {
+    TheFileDialogSeam().suggestions << suggested;
+    const QString chosen = Intercepted(filter);
+    if (!chosen.isEmpty()) RememberSaveFolder(chosen);
+    return chosen;
+  }
   // Declared first, so that it outlives the dialog, which keeps a pointer to it.
   NameOnlyIconProvider icons;
-  QFileDialog dialog(owner, QString(), QString(), filter);
+  QFileDialog dialog(owner, QString(), folder, filter);
   dialog.setIconProvider(&icons);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(default_suffix);
+  if (!suggested_name.isEmpty()) dialog.selectFile(suggested);
   // Replacing an existing file is confirmed by the dialog (its default).
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  const QString chosen = dialog.selectedFiles().front();
+  RememberSaveFolder(chosen);
+  return chosen;
+}
+
+QString FileDialog::DatedName(const QString& stem, const QString& suffix) {
+  return stem + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('.') + suffix;
 }
 
 void FileDialog::Intercept(bool on) {
@@ -89,6 +130,11 @@ void FileDialog::QueueFileName(const QString& path) { TheFileDialogSeam().names.
 
 const QStringList& FileDialog::Filters() { return TheFileDialogSeam().filters; }
 
-void FileDialog::ClearFilters() { TheFileDialogSeam().filters.clear(); }
+void FileDialog::ClearFilters() {
+  TheFileDialogSeam().filters.clear();
+  TheFileDialogSeam().suggestions.clear();
+}
+
+const QStringList& FileDialog::Suggestions() { return TheFileDialogSeam().suggestions; }
 
 }  // namespace orv

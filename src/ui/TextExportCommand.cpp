@@ -18,7 +18,9 @@ void ExportText(CCameraListCtrl* list, QWidget* owner) {
   std::vector<std::string> headers;
   std::vector<std::vector<std::string>> rows;
   if (!ReadListTexts(*list, &headers, &rows)) return;
-  const QString path = FileDialog::GetSaveFileName(owner, QStringLiteral("TXT Files (*.txt)"), QStringLiteral("txt"));
+  const QString path =
+      FileDialog::GetSaveFileName(owner, QStringLiteral("TXT Files (*.txt)"), QStringLiteral("txt"),
+                                  FileDialog::DatedName(QStringLiteral("cameras"), QStringLiteral("txt")));
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExportFile(QFile::encodeName(path).toStdString(), headers, rows, &error)) {

@@ -106,7 +106,7 @@ class CAdvDiscoveryDlgTest : public QObject {
     QCOMPARE(started_again.first().at(1).toInt(), 1);
   }
 
-  void toolbarItemOpensAFreshPopup() {
+  void toolbarItemOpensAPopupWithTheLastChoice() {
     QAction command(QString::fromUtf8(orv::ids::kTextDiscoveryAdvanced));
     QWidget toolbar;
     auto* item = new CAdvDiscoveryToolbarButton(&command, &toolbar);
@@ -129,11 +129,17 @@ class CAdvDiscoveryDlgTest : public QObject {
     QCOMPARE(started.first().at(1).toInt(), 4);
     QTRY_VERIFY(popup.isNull());  // deleted once closed
 
-    item->OpenPopup();  // command 32797 does the same as the drop-down button
+    // Command 32797 does the same as the drop-down button; the popup comes back with what
+    // started the last discovery.
+    item->OpenPopup();
     QVERIFY(item->Popup() != nullptr);
-    QCOMPARE(item->Popup()->RetryCount(), 1);
-    QCOMPARE(item->Popup()->FullInfo(), 0);
-    item->Popup()->close();
+    QCOMPARE(item->Popup()->RetryCount(), 4);
+    QCOMPARE(item->Popup()->FullInfo(), 1);
+    // A popup cancelled changes nothing.
+    item->Popup()->RetryEdit()->setText(QStringLiteral("9"));
+    QTest::mouseClick(item->Popup()->findChild<QPushButton*>(ControlName(IDCANCEL)), Qt::LeftButton);
+    QCOMPARE(item->LastRetryCount(), 4);
+    QTRY_VERIFY(item->Popup() == nullptr);
 
     command.setEnabled(false);
     QVERIFY(!item->isEnabled());

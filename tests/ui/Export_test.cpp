@@ -7,16 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 
 #include "model/CameraRecord.h"
 #include "ui/CCameraListCtrl.h"
+#include "ui/CMainFrame.h"
 #include "ui/DesktopServices.h"
 #include "ui/ExcelExport.h"
 #include "ui/FileDialog.h"
@@ -86,6 +90,23 @@ class ExportTest : public QObject {
     cameras_.push_back(Camera("10.0.0.1", "cam", "C-300", 8080, 1));
     for (auto& camera : cameras_) list_->InsertCamera(camera.get());
     list_->Sort(2, true);  // by Model: Café, 정문, cam
+  }
+
+  // The save dialog offers "cameras-<today>.txt|.xlsx": first in the documents folder, then
+  // in the folder of the last file saved.
+  void saveDialogSuggestsADatedNameInTheLastFolder() {
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).remove(QStringLiteral("Export"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first_folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    orv::FileDialog::QueueFileName(temp_.filePath(QStringLiteral("first.txt")));
+    orv::ExportText(list_.get(), nullptr);
+    QCOMPARE(orv::FileDialog::Suggestions().value(0),
+             QDir(first_folder).filePath(QStringLiteral("cameras-%1.txt").arg(today)));
+    orv::FileDialog::QueueFileName(QString());  // Cancel
+    orv::ExportExcel(list_.get());
+    QCOMPARE(orv::FileDialog::Suggestions().value(1),
+             QDir(temp_.path()).filePath(QStringLiteral("cameras-%1.xlsx").arg(today)));
   }
 
   void textFileBytes() {
@@ -218,7 +239,9 @@ class ExportTest : public QObject {
     });
     const QString path = name.isEmpty() ? QString() : saved.filePath(name);
     orv::FileDialog::QueueFileName(path);
+    const mode_t umask_before = ::umask(027);
     orv::ExportExcel(list_.get());
+    ::umask(umask_before);
     QCOMPARE(asked, QStringList{QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
     QVERIFY(MessageBox::Shown().size() >= 1);
     QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("Excel is not installed."));
@@ -233,6 +256,10 @@ class ExportTest : public QObject {
       QCOMPARE(MessageBox::Shown().size(), size_t{2});
       QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Saved path : ") + path);
       QVERIFY(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<dimension ref=\"A1:L4\"/>"));
+      // Made as any file the user saves: 0666 less the umask, not the temporary file's 0600.
+      struct stat st {};
+      QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+      QCOMPARE(st.st_mode & 0777, mode_t{0640});
     }
     QVERIFY(opened_.isEmpty());
     QVERIFY(QDir(tmp.path()).isEmpty());  // nothing left in the temporary folder

@@ -443,6 +443,7 @@ class MainFrameTest : public QObject {
       dialog.Current()->setCurrentRow(9);
       QCOMPARE(dialog.Current()->currentItem()->data(Qt::UserRole).toInt(), ids::ID_FACTORY_DEFAULT);
       dialog.RemoveSelected();
+      frame.AdvDiscoveryButton()->SetLastChoice(1, 3);  // as a discovery started from its popup leaves it
       frame.close();
     }
     QVERIFY(QFile::exists(CMainFrame::LayoutSettingsPath()));
@@ -459,6 +460,12 @@ class MainFrameTest : public QObject {
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_FACTORY_DEFAULT), 0);
     QCOMPARE(std::count(main_bar.begin(), main_bar.end(), ids::ID_DISCOVERY_ADVANCED), 1);
     QVERIFY(again.AdvDiscoveryButton()->isVisibleTo(&again));
+    // The advanced discovery's popup opens with the last run's choice.
+    again.AdvDiscoveryButton()->OpenPopup();
+    QVERIFY(again.AdvDiscoveryButton()->Popup());
+    QCOMPARE(again.AdvDiscoveryButton()->Popup()->RetryCount(), 3);
+    QCOMPARE(again.AdvDiscoveryButton()->Popup()->FullInfo(), 1);
+    again.AdvDiscoveryButton()->Popup()->close();
     QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).clear();
   }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -94,6 +95,14 @@ TEST_F(ExportSpreadsheetTest, FourCamerasBecomeTextCellsInA1ToJ5) {
   // The empty cells are still there, with the text format.
   EXPECT_NE(sheet.find("<c r=\"J5\" s=\"1\"/>"), std::string::npos);
   EXPECT_NE(styles.find("formatCode=\"@\""), std::string::npos);
+  // Each column as wide as its longest text: "Firmware UpdateTime" (I) more than "Http Port" (E).
+  std::map<int, double> widths;
+  const std::regex col(R"re(<col min="(\d+)" max="\d+" width="([0-9.]+)")re");
+  for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), col); it != std::sregex_iterator(); ++it)
+    widths[std::stoi((*it)[1])] = std::stod((*it)[2]);
+  ASSERT_EQ(widths.size(), 10u) << sheet.substr(0, 600);
+  EXPECT_GT(widths[9], widths[5]);
+  EXPECT_GT(widths[9], 19.0);
   for (const char* text : {"Firmware UpdateTime", "1.10", "2014-01-02", "10.0.0.4", "\uCE74\uBA54\uB77C &lt;&amp;&gt;"})
     EXPECT_NE(strings.find(std::string("<t>") + text + "</t>"), std::string::npos) << text;
 }
