@@ -228,6 +228,7 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      ID_REBOOT,
                                      ID_FACTORY_DEFAULT,
                                      ID_FIRMWARE_UPDATE,
+                                     ID_HTTP_COMMAND,
                                      0,
                                      ID_DEVICE_CREDENTIALS};
   auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
@@ -237,8 +238,8 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
       menu->addSeparator();
       continue;
     }
-    const bool row_command =
-        id == ID_FIRMWARE_UPDATE || id == ID_REBOOT || id == ID_FACTORY_DEFAULT || id == ID_WEB_VIEWER;
+    const bool row_command = id == ID_FIRMWARE_UPDATE || id == ID_REBOOT || id == ID_FACTORY_DEFAULT ||
+                             id == ID_WEB_VIEWER || id == ID_HTTP_COMMAND;
     const bool export_command = id == ID_EXPORT_TEXT || id == ID_EXPORT_EXCEL;
     if (!on_row && row_command) continue;
     if (!on_row && empty && export_command) continue;
