@@ -389,8 +389,9 @@ void COrvandelView::OnBatchEnded(const BatchSummary& summary) {
   }
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
     text += QStringLiteral("\n\nCheck: ") + QString::fromStdString(checks);
-  MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
+  // The HTTP command's answers are in its dialog before the box covers it.
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
+  MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
 }
 
 }  // namespace orv

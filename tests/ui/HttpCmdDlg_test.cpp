@@ -177,7 +177,7 @@ class HttpCmdDlgTest : public QObject {
                QStringLiteral("Completed\n\n2 of 3 cameras did what was asked. Not as asked:\n  %1 (%2): Not Available")
                    .arg(QString::fromStdString(cameras_[2].name), QString::fromStdString(cameras_[2].ip)));
       QCOMPARE(MessageBox::Shown()[1].caption, QStringLiteral("HTTP Command"));
-      // The answers appear together after the summary, one log per camera.
+      // The answers are all in the dialog once the summary shows, one log per camera.
       const QString output = dialog->output_text;
       QCOMPARE(Count(output, QString::fromUtf8(kSeparator)), 3);
       QVERIFY(output.contains(QString::fromStdString(cameras_[2].ip) + QStringLiteral(" : Not Available\r\n") +
