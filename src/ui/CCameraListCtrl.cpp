@@ -327,7 +327,7 @@ CBCGPProgressCtrlEx* CCameraListCtrl::CreateBar(int row) {
   const orv::CameraRecord* record = model_->RecordAt(row);
   if (record == nullptr) return nullptr;
   // The view shows and places its cell widgets itself; the bar inside the holder is what
-  // `busy` shows or hides. Clicks go through to the row.
+  // a busy row (SetBusy) shows. Clicks go through to the row.
   auto* holder = new QWidget;
   holder->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* layout = new QHBoxLayout(holder);
