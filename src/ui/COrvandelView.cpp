@@ -110,14 +110,15 @@ void COrvandelView::OnSelectionChanged() {
 
 // ---- batch commands -----------------------------------------------------------------
 
-bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption) {
+bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption, const QString& details) {
   if (!list_ || !frame_) return false;
   // One batch at a time: the commands are disabled while one runs, and refused here.
   if (batch_) return false;
   list_->ClearCommandResults();
   const int n = list_->SelectedCount();
   if (n == 0) return false;
-  return MessageBox::Show(frame_, text.arg(n), caption, MessageBox::kOkCancel, MessageBox::kNoIcon);
+  // `details` may hold cameras' names: added after the count, never read as a pattern.
+  return MessageBox::Show(frame_, text.arg(n) + details, caption, MessageBox::kOkCancel, MessageBox::kNoIcon);
 }
 
 bool COrvandelView::StartBatch(const std::vector<CameraRecord*>& cameras, BatchPlan plan) {
@@ -189,8 +190,27 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
     question +=
         QLatin1Char('\n') + QString::fromStdString(DescribeStaticIpPlan(plan.first_address, count, mask, gateway));
   }
-  if (!ConfirmBatch(question, QStringLiteral("Update IP"))) return;
-  StartBatch(list_->SelectedRecords(), std::move(plan));
+  // Which camera gets what, in the order the addresses are given.
+  const std::vector<CameraRecord*> selected = list_ ? list_->SelectedRecords() : std::vector<CameraRecord*>{};
+  constexpr size_t kMaxLines = 12;
+  QString details = plan.addressing == Addressing::Static ? QString()
+                    : plan.addressing == Addressing::Dhcp ? QStringLiteral("\nAddressing: DHCP")
+                                                          : QStringLiteral("\nAddressing: APIPA (169.254.0.0/16)");
+  details += QLatin1Char('\n');
+  for (size_t k = 0; k < selected.size() && k < kMaxLines; ++k) {
+    const CameraRecord* camera = selected[k];
+    QString who = QString::fromStdString(camera->ip_address);
+    if (!camera->name.empty())
+      who = QString::fromStdString(camera->name) + QStringLiteral(" (") + who + QLatin1Char(')');
+    const QString to = plan.addressing == Addressing::Static
+                           ? QString::fromStdString(FormatDottedHost(plan.first_address + static_cast<uint32_t>(k)))
+                       : plan.addressing == Addressing::Dhcp ? QStringLiteral("DHCP")
+                                                             : QStringLiteral("APIPA");
+    details += QStringLiteral("\n  %1 \u2192 %2").arg(who, to);
+  }
+  if (selected.size() > kMaxLines) details += QStringLiteral("\n  \u2026 and %1 more").arg(selected.size() - kMaxLines);
+  if (!ConfirmBatch(question, QStringLiteral("Update IP"), details)) return;
+  StartBatch(selected, std::move(plan));
 }
 
 void COrvandelView::UpdateSelectedFirmware() {

@@ -96,7 +96,7 @@ class COrvandelView : public QWidget, public BatchObserver {
   void OnCheckFinished(CameraRecord* camera, const CheckResult& check);
   void OnBatchEnded(const BatchSummary& summary);
   // Clears the results, then asks; false when the command must not go on.
-  bool ConfirmBatch(const QString& text, const QString& caption);
+  bool ConfirmBatch(const QString& text, const QString& caption, const QString& details = QString());
   // A batch of `kind` with the window's check settings.
   BatchPlan Plan(CommandKind kind) const;
 

@@ -301,9 +301,19 @@ class BatchCommandsTest : public QObject {
     CCameraListCtrl* list = frame->View()->List();
     frame->View()->UpdateSelectedIp(2, QStringLiteral("192.168.0.254"), QStringLiteral("255.255.0.0"),
                                     QStringLiteral("192.168.0.1"));
+    // Each camera's own address is named, across the byte boundary.
+    const std::vector<orv::CameraRecord*> selected = list->SelectedRecords();
+    QCOMPARE(selected.size(), size_t{3});
+    QString plan;
+    const char* const addresses[] = {"192.168.0.254", "192.168.0.255", "192.168.1.0"};
+    for (size_t i = 0; i < 3; ++i)
+      plan += QStringLiteral("\n  %1 (%2) \u2192 %3")
+                  .arg(QString::fromStdString(selected[i]->name), QString::fromStdString(selected[i]->ip_address),
+                       QString::fromUtf8(addresses[i]));
     QCOMPARE(MessageBox::Shown()[0].text,
              QString::fromUtf8("Update IP selected cameras?\n[Total 3]\n"
-                               "192.168.0.254 \u2013 192.168.1.0, mask 255.255.0.0, gateway 192.168.0.1"));
+                               "192.168.0.254 \u2013 192.168.1.0, mask 255.255.0.0, gateway 192.168.0.1\n") +
+                 plan);
     QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update IP"));
     QVERIFY(WaitSummary(*frame, 2));
     QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Completed"));
@@ -351,7 +361,13 @@ class BatchCommandsTest : public QObject {
     MessageBox::QueueAnswer(false);
     frame->OnCommand(ids::ID_IP_UPDATE);
     QCOMPARE(MessageBox::Shown().size(), size_t{2});
-    QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Update IP selected cameras?\n[Total 3]"));
+    // The question says DHCP, and which cameras it is for.
+    QString cameras;
+    for (const orv::CameraRecord* camera : frame->View()->List()->SelectedRecords())
+      cameras += QStringLiteral("\n  %1 (%2) \u2192 DHCP")
+                     .arg(QString::fromStdString(camera->name), QString::fromStdString(camera->ip_address));
+    QCOMPARE(MessageBox::Shown()[1].text,
+             QStringLiteral("Update IP selected cameras?\n[Total 3]\nAddressing: DHCP\n") + cameras);
     QVERIFY(SetIpLines().empty());
   }
 
@@ -382,11 +398,19 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(pane->IpText(), QStringLiteral("192.168.0.201"));
     QCOMPARE(pane->MaskText(), QStringLiteral("255.255.255.0"));
     QCOMPARE(pane->GatewayText(), QStringLiteral("192.168.0.1"));
+    // Which camera gets which address, in the order they are given.
+    QString plan;
+    int nth = 1;
+    for (const orv::CameraRecord* camera : frame->View()->List()->SelectedRecords())
+      plan += QStringLiteral("\n  %1 (%2) \u2192 192.168.0.20%3")
+                  .arg(QString::fromStdString(camera->name), QString::fromStdString(camera->ip_address))
+                  .arg(nth++);
     QTest::mouseClick(pane->findChild<QPushButton*>(ids::ControlName(ids::IDC_IP_UPDATE_BUTTON)), Qt::LeftButton);
     QTRY_VERIFY(!MessageBox::Shown().empty());
     QCOMPARE(MessageBox::Shown()[0].text,
              QString::fromUtf8("Update IP selected cameras?\n[Total 3]\n"
-                               "192.168.0.201 \u2013 192.168.0.203, mask 255.255.255.0, gateway 192.168.0.1"));
+                               "192.168.0.201 \u2013 192.168.0.203, mask 255.255.255.0, gateway 192.168.0.1\n") +
+                 plan);
     QVERIFY(WaitSummary(*frame, 2));
     QCOMPARE(SetIpLines().size(), size_t{3});
     const auto lines = SetIpLinesByCamera();
