@@ -9,23 +9,30 @@ namespace orv {
 
 CameraRecordPtr CreateCameraRecord() { return std::make_unique<CameraRecord>(); }
 
-size_t CopyTextInto(char* dest, size_t capacity, std::string_view src) {
-  if (capacity == 0) return 0;
-  size_t n = std::min(src.size(), capacity - 1);
+namespace {
+
+// How much of `src` fits in `max_bytes`: never a multi-byte character split.
+size_t FittingLength(std::string_view src, size_t max_bytes) {
+  size_t n = std::min(src.size(), max_bytes);
   if (n < src.size()) {
     // Step back over continuation bytes so a multi-byte character is never split.
     while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
   }
+  return n;
+}
+
+}  // namespace
+
+size_t CopyTextInto(char* dest, size_t capacity, std::string_view src) {
+  if (capacity == 0) return 0;
+  const size_t n = FittingLength(src, capacity - 1);
   std::memcpy(dest, src.data(), n);
   std::memset(dest + n, 0, capacity - n);
   return n;
 }
 
 size_t CopyText(std::string& dest, std::string_view src, size_t max_bytes) {
-  size_t n = std::min(src.size(), max_bytes);
-  if (n < src.size()) {
-    while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-  }
+  size_t n = FittingLength(src, max_bytes);
   // What C text would keep: nothing from the first NUL on.
   const size_t nul = src.substr(0, n).find('\0');
   if (nul != std::string_view::npos) n = nul;
