@@ -29,6 +29,13 @@ const char kFirmwareNotice[] =
     "to automatically reboot. If power shuts off during the system file writing process, please contact our "
     "technical support team.";
 
+// "name (address)", or the address alone for a camera without a name.
+QString CameraWho(const CameraRecord& camera) {
+  const QString address = QString::fromStdString(camera.ip_address);
+  if (camera.name.empty()) return address;
+  return QString::fromStdString(camera.name) + QStringLiteral(" (") + address + QLatin1Char(')');
+}
+
 // The cameras of a run whose command failed, or whose change the check did not see.
 struct ShortOfAsked {
   size_t count = 0;
@@ -44,10 +51,7 @@ ShortOfAsked CamerasShortOfAsked(const BatchRun& run) {
     if (outcome.reported && OutcomeAsAsked(outcome.result, check)) continue;
     ++out.count;
     if (out.lines.size() >= kMaxLines) continue;
-    const CameraRecord* camera = run.Cameras()[i];
-    QString who = QString::fromStdString(camera->ip_address);
-    if (!camera->name.empty())
-      who = QString::fromStdString(camera->name) + QStringLiteral(" (") + who + QLatin1Char(')');
+    const QString who = CameraWho(*run.Cameras()[i]);
     const QString what =
         outcome.reported ? QString::fromStdString(OutcomeText(outcome.result, check)) : QStringLiteral("no result");
     out.lines << QStringLiteral("  %1: %2").arg(who, what);
@@ -198,10 +202,7 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
                                                           : QStringLiteral("\nAddressing: APIPA (169.254.0.0/16)");
   details += QLatin1Char('\n');
   for (size_t k = 0; k < selected.size() && k < kMaxLines; ++k) {
-    const CameraRecord* camera = selected[k];
-    QString who = QString::fromStdString(camera->ip_address);
-    if (!camera->name.empty())
-      who = QString::fromStdString(camera->name) + QStringLiteral(" (") + who + QLatin1Char(')');
+    const QString who = CameraWho(*selected[k]);
     const QString to = plan.addressing == Addressing::Static
                            ? QString::fromStdString(FormatDottedHost(plan.first_address + static_cast<uint32_t>(k)))
                        : plan.addressing == Addressing::Dhcp ? QStringLiteral("DHCP")
