@@ -70,6 +70,7 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
   batch.credentials = &session_.Credentials();
   batch.auth_cache = &session_.Auth();
   batch.cancel = &cancel_;
+  batch.stop_check = &stop_checks_;
   batch.check = plan_.check;
   batch.check_limits = plan_.check_limits;
   if (plan_.kind == CommandKind::FirmwareUpdate) {
@@ -129,7 +130,12 @@ void BatchRun::JobReturned() {
   ended_cv_.notify_all();  // under the lock: the owner may destroy the run once it sees the flag
 }
 
-void BatchRun::Cancel() { cancel_ = true; }
+void BatchRun::Cancel() {
+  cancel_ = true;
+  stop_checks_ = true;
+}
+
+void BatchRun::StopChecks() { stop_checks_ = true; }
 
 void BatchRun::Wait() {
   ORV_ASSERT(owner_.IsCurrent(), "only the owner waits for a batch run");

@@ -122,6 +122,10 @@ class BatchRun {
   // Every exchange and check of the run ends at once and fails; a job still queued ends as
   // soon as it begins. Each camera still reports, and the batch ends as usual.
   void Cancel();
+  // Every check of the run ends at once and reads "not checked" (a check still to come
+  // too); the commands go on. The batch ends with what is known.
+  void StopChecks();
+  bool ChecksStopped() const { return stop_checks_.load(); }
   // Blocks until BatchEnded has returned (at once when the run never started).
   void Wait();
   // As Wait, for at most `limit`; false when the run has not ended by then.
@@ -154,8 +158,9 @@ class BatchRun {
   BatchObserver* const observer_;
   ThreadOwner owner_;
   std::atomic<bool> cancel_{false};
-  bool started_ = false;                // owner thread
-  std::vector<CameraRecord*> cameras_;  // fixed by Start
+  std::atomic<bool> stop_checks_{false};  // raised by StopChecks and by Cancel
+  bool started_ = false;                  // owner thread
+  std::vector<CameraRecord*> cameras_;    // fixed by Start
   // The session's references to those cameras, fixed by Start: a new discovery may clear
   // the session's list while the run works on them; they go with the run.
   std::vector<std::shared_ptr<CameraRecord>> held_;

@@ -212,7 +212,7 @@ CheckResult Finish(CheckOutcome outcome, std::string text, Clock::time_point sta
   return result;
 }
 
-CheckResult Stopped(Clock::time_point start) { return Finish(CheckOutcome::kCancelled, "check stopped", start); }
+CheckResult Stopped(Clock::time_point start) { return Finish(CheckOutcome::kCancelled, "not checked", start); }
 
 // Seen only where the command did not put it: said, not believed, and nothing goes there.
 CheckResult FoundElsewhere(const std::string& address, Clock::time_point start) {
@@ -425,7 +425,7 @@ const char* CheckOutcomeWord(CheckOutcome outcome) {
     case CheckOutcome::kElsewhere:
       return "found elsewhere (not verified)";
     case CheckOutcome::kCancelled:
-      return "check stopped";
+      return "not checked";
     default:
       return "";
   }

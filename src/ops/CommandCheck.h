@@ -54,7 +54,7 @@ enum class CheckOutcome {
   kUnchanged,  // upload: it came back with its old firmware version
   kUnread,     // upload: it came back, but its version could not be read
   kElsewhere,  // a reply with its MAC came from an address the command did not put it at
-  kCancelled,  // the cancel flag ended the check
+  kCancelled,  // the cancel flag ended the check: "not checked"
 };
 
 struct CheckResult {

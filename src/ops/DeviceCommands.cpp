@@ -122,6 +122,9 @@ int RunCommandJob(CommandJob* job) {
   const CommandResult result = RunDriver(driver, target, job);
   if (checking && CommandSucceeded(result) && !(job->cancel && job->cancel->load())) {
     if (job->receiver) job->receiver->CheckStarted(job->camera, result);
+    // Once the command is done, the check ends on its own flag when it has one (whoever
+    // cancels the batch raises both).
+    if (job->stop_check) check.cancel = job->stop_check;
     CheckResult found = CheckCommand(check, job->check_limits);
     if (job->receiver) job->receiver->CheckFinished(job->camera, std::move(found));
   }
@@ -139,6 +142,7 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
     job->receiver = batch.receiver;
     job->log_receiver = batch.log_receiver;
     job->cancel = batch.cancel;
+    job->stop_check = batch.stop_check;
     job->kind = batch.kind;
     job->camera = *camera;
     if (batch.credentials) job->credentials = batch.credentials->For(*camera);

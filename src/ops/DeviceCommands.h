@@ -122,6 +122,9 @@ struct CommandJob {
   // sets it when it closes, so it never waits out a silent camera. Null: none. It ends
   // the check as well.
   const std::atomic<bool>* cancel = nullptr;
+  // Not owned. When it turns true the check ends at once ("not checked"), and the command
+  // itself goes on. Null: only `cancel` ends the check.
+  const std::atomic<bool>* stop_check = nullptr;
   // Reboot, FirmwareUpdate, FactoryReset, SetIp: check the change after a success.
   bool check = false;
   CheckLimits check_limits;
@@ -141,7 +144,8 @@ struct CommandBatch {
   CommandReceiver* receiver = nullptr;
   CommandLogReceiver* log_receiver = nullptr;
   const std::atomic<bool>* cancel = nullptr;
-  const void* data = nullptr;  // see CommandJob::data
+  const std::atomic<bool>* stop_check = nullptr;  // see CommandJob::stop_check
+  const void* data = nullptr;                     // see CommandJob::data
   int32_t data_length = 0;
   // SetIp: the k-th camera gets first_address + k (host order, wrapping at 2^32).
   Addressing addressing = Addressing::Static;

@@ -232,7 +232,7 @@ TEST_F(CheckLab, CancelEndsTheCheckAtOnce) {
   EXPECT_LT(Clock::now() - cancelled, std::chrono::milliseconds(300));
   EXPECT_EQ(receiver.last, static_cast<int>(CommandResult::kSuccess));  // the reboot itself was done
   EXPECT_EQ(receiver.check.outcome, CheckOutcome::kCancelled);
-  EXPECT_EQ(receiver.check.text, "check stopped");
+  EXPECT_EQ(receiver.check.text, "not checked");
 }
 
 TEST(CheckSummaryText, CountsInOrder) {

@@ -88,13 +88,17 @@ TEST(SessionLab, DiscoveryRunsWhileABatchChecksAndTheBatchKeepsItsCamera) {
   EXPECT_EQ(run.Cameras()[0]->id, id);
   EXPECT_EQ(cameras[0].ip, run.Cameras()[0]->ip_address);
 
-  run.Cancel();
+  // Stopping the checks ends the batch at once with what is known: the reboot was taken,
+  // its check did not finish.
+  run.StopChecks();
   ASSERT_TRUE(run.Wait(std::chrono::seconds(5)));
   const BatchCameraOutcome outcome = run.Outcome(0);
   EXPECT_TRUE(outcome.reported);
   EXPECT_EQ(outcome.result, CommandResult::kSuccess);
   ASSERT_TRUE(outcome.check.has_value());
   EXPECT_EQ(outcome.check->outcome, CheckOutcome::kCancelled);
+  EXPECT_EQ(OutcomeText(outcome.result, &*outcome.check), "Success, not checked");
+  EXPECT_FALSE(run.Summary().cancelled);
 }
 
 }  // namespace

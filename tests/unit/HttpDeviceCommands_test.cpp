@@ -71,7 +71,7 @@ TEST(CommandRules, OutcomeTextSaysWhatTheCheckFound) {
       {CommandResult::kSuccess, CheckOutcome::kVerified, "Success", true},
       {CommandResult::kSuccess, CheckOutcome::kNotBack, "Success, did not come back", false},
       {CommandResult::kSuccess, CheckOutcome::kUnchanged, "Success, kept the old firmware", false},
-      {CommandResult::kSuccess, CheckOutcome::kCancelled, "Success, check stopped", false},
+      {CommandResult::kSuccess, CheckOutcome::kCancelled, "Success, not checked", false},
       {CommandResult::kFail, CheckOutcome::kNone, "Fail", false},
       {CommandResult::kUnauthorized, CheckOutcome::kNone, "Unauthorized", false},
       {CommandResult::kHttpOk, CheckOutcome::kNone, "HTTP Status OK (200)", true},
