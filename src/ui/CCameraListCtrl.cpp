@@ -99,9 +99,9 @@ void CCameraListCtrl::SetBusy(const orv::CameraRecord* record, bool busy) {
 bool CCameraListCtrl::IsBusy(const orv::CameraRecord* record) const { return busy_.count(record) != 0; }
 
 void CCameraListCtrl::ClearCommandResults() {
-  busy_.clear();
   for (int row = 0; row < model_->rowCount(); ++row) {
     orv::CameraRecord* record = model_->RecordAt(row);
+    if (IsBusy(record)) continue;  // another batch's camera: its command or check still runs
     if (CBCGPProgressCtrlEx* bar = ProgressBarFor(record)) {
       bar->KillTimer1();
       bar->SetMarquee(false);
@@ -230,7 +230,8 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      ID_FIRMWARE_UPDATE,
                                      ID_HTTP_COMMAND,
                                      0,
-                                     ID_DEVICE_CREDENTIALS};
+                                     ID_DEVICE_CREDENTIALS,
+                                     ID_STOP_CHECKING};
   auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
   for (int id : kEntries) {
@@ -243,7 +244,10 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
     const bool export_command = id == ID_EXPORT_TEXT || id == ID_EXPORT_EXCEL;
     if (!on_row && row_command) continue;
     if (!on_row && empty && export_command) continue;
-    if (QAction* action = target_->CommandAction(id)) menu->addAction(action);
+    QAction* action = target_->CommandAction(id);
+    // Only while checks wait for cameras.
+    if (id == ID_STOP_CHECKING && action && !action->isEnabled()) continue;
+    if (action) menu->addAction(action);
   }
   return menu;
 }

@@ -53,6 +53,7 @@ class CCameraListCtrl : public QTableView {
   void SetCheckText(const orv::CameraRecord* record, const QString& text);
   void SetCheckColumnShown(bool shown);
 
+  // Empties "Cmd Result", "Check" and the bars of every row that is not busy.
   void ClearCommandResults();
   void RefreshProgressBars();
   // Whether `record`'s row shows its progress bar (a command on it is under way).

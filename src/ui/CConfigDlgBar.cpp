@@ -312,8 +312,8 @@ void CConfigDlgBar::UpdateControlStates() {
   gateway_->setEnabled(editable);
   serial_->setEnabled(false);
   mac_->setEnabled(false);
-  const bool batch_idle = target_ == nullptr || target_->IsBatchIdle();
-  ip_update_->setEnabled(batch_idle && camera_shown_ && selection_count_ > 0);
+  const bool free = target_ == nullptr || target_->CanCommandSelection();
+  ip_update_->setEnabled(free && camera_shown_ && selection_count_ > 0);
 }
 
 void CConfigDlgBar::timerEvent(QTimerEvent* event) {

@@ -100,7 +100,7 @@ void CHttpCmdDlg::OnInitDialog() {
 
 void CHttpCmdDlg::OnSend() {
   // The results of an earlier Send still count toward that batch's summary.
-  if (frame_ && !frame_->IsBatchIdle()) {
+  if (frame_ && frame_->View() && frame_->View()->HttpCommandsRunning()) {
     MessageBox::Show(this, QStringLiteral("The previous command is still running. Wait for its results."),
                      QString::fromUtf8(ids::kAppName));
     return;
@@ -149,7 +149,7 @@ void CHttpCmdDlg::keyPressEvent(QKeyEvent* event) {
 
 bool CHttpCmdDlg::CanClose() const {
   // Once the frame has shut down, its batch is stopped and no result will come any more.
-  return !frame_ || frame_->IsShutDown() || frame_->IsBatchIdle();
+  return !frame_ || frame_->IsShutDown() || !frame_->View() || !frame_->View()->HttpCommandsRunning();
 }
 
 void CHttpCmdDlg::done(int result) {

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <cstring>
 
 #include "ui/CAdvDiscoveryDlg.h"  // complete type for the button's QPointer accessor
@@ -76,6 +78,7 @@ constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
     {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
     {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"},
+    {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -215,6 +218,10 @@ void CMainFrame::CreateActions() {
       QStringLiteral("After each reboot, factory default, IP update and firmware update, check that the camera "
                      "came back, answers at its new address, runs its new firmware"));
   addAction(actions_[ids::ID_HTTP_COMMAND]);
+  // Shown in the status bar (and the list's menu) while checks wait; a toolbar may take it.
+  QAction* stop = actions_[ids::ID_STOP_CHECKING];
+  stop->setStatusTip(QStringLiteral("End the checks that wait for cameras; those cameras read \"not checked\""));
+  stop->setEnabled(false);
 }
 
 void CMainFrame::CreateToolBar() {
@@ -249,6 +256,16 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   status_bar_ = new CBCGPRibbonStatusBarEx(this);
   setStatusBar(status_bar_);
+  checking_label_ = new QLabel(status_bar_);
+  checking_label_->setObjectName(QStringLiteral("checkingLabel"));
+  stop_checking_button_ = new QToolButton(status_bar_);
+  stop_checking_button_->setObjectName(QStringLiteral("stopCheckingButton"));
+  stop_checking_button_->setDefaultAction(actions_[ids::ID_STOP_CHECKING]);
+  stop_checking_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  status_bar_->addWidget(checking_label_);
+  status_bar_->addWidget(stop_checking_button_);
+  checking_label_->hide();
+  stop_checking_button_->hide();
 }
 
 void CMainFrame::CreateConfigPane() {
@@ -269,9 +286,16 @@ QAction* CMainFrame::CommandAction(int id) {
 }
 
 bool CMainFrame::IsBatchIdle() {
-  // Idle only once the batch's end has been handled, after every result: a result still on
-  // its way holds a record that a new discovery would delete.
+  // Idle only once every batch's end has been handled, after every result.
   return !view_ || !view_->RunningBatch();
+}
+
+bool CMainFrame::CanCommandSelection() { return !view_ || view_->SelectionFree(); }
+
+bool CMainFrame::CanDiscover() {
+  // A batch's jobs work on their own copies and the run holds its records, so a discovery
+  // may empty the list while checks wait; it waits only for commands still being sent.
+  return !view_ || view_->CamerasInCommand() == 0;
 }
 
 std::optional<CommandKind> CMainFrame::BatchKind() const { return view_ ? view_->BatchKind() : std::nullopt; }
@@ -286,12 +310,13 @@ void CMainFrame::PostCommand(int id) {
 void CMainFrame::OnCommand(int id) {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_) return;
-  // Discovery must never free records that a command job still uses.
+  // No discovery while commands are being sent; a device command only on cameras that no
+  // batch holds (refused as its disabled button is).
   const bool discovery_command =
       id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK || id == ids::ID_DISCOVERY_ADVANCED;
   const bool device_command =
       id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE || id == ids::ID_IP_UPDATE;
-  if ((discovery_command || device_command) && !IsBatchIdle()) return;
+  if ((discovery_command && !CanDiscover()) || (device_command && !CanCommandSelection())) return;
   switch (id) {
     case ids::ID_DISCOVERY_FULL:
       RunDiscovery(1, 1);
@@ -331,6 +356,9 @@ void CMainFrame::OnCommand(int id) {
       break;
     case ids::ID_DEVICE_CREDENTIALS:
       EditDeviceCredentials();
+      break;
+    case ids::ID_STOP_CHECKING:
+      if (view_) view_->StopChecks();
       break;
     case ids::ID_VERIFY_CHANGES:
       SetChecksEnabled(actions_[ids::ID_VERIFY_CHANGES]->isChecked());
@@ -402,10 +430,19 @@ void CMainFrame::OnWebViewer() {
 }
 
 void CMainFrame::UpdateCommandStates() {
-  const bool idle = IsBatchIdle();
-  for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED, ids::ID_REBOOT,
-                 ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE}) {
-    if (QAction* action = CommandAction(id)) action->setEnabled(idle);
+  const bool discover = CanDiscover();
+  for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED})
+    if (QAction* action = CommandAction(id)) action->setEnabled(discover);
+  const bool free = CanCommandSelection();
+  for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE})
+    if (QAction* action = CommandAction(id)) action->setEnabled(free);
+  const int checking = view_ ? view_->CamerasChecking() : 0;
+  if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
+  if (checking_label_ && stop_checking_button_) {
+    checking_label_->setText(checking == 1 ? QStringLiteral("Checking 1 camera")
+                                           : QStringLiteral("Checking %1 cameras").arg(checking));
+    checking_label_->setVisible(checking > 0);
+    stop_checking_button_->setVisible(checking > 0);
   }
 }
 
@@ -474,7 +511,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
 }
 
 void CMainFrame::OnRetryDiscovery(int full_info, int retry_count) {
-  if (!IsBatchIdle()) return;
+  if (!CanDiscover()) return;
   RunDiscovery(full_info, retry_count);
 }
 
@@ -514,7 +551,10 @@ CameraId CMainFrame::OnCameraFound(CameraRecordPtr owned) {
   ThrottlePainting();
   if (view_) {
     CCameraListCtrl* list = view_->List();
-    if ((!config_pane_ || !config_pane_->IsOutsideRange(*record)) && list) list->InsertCamera(record);
+    if ((!config_pane_ || !config_pane_->IsOutsideRange(*record)) && list) {
+      list->InsertCamera(record);
+      view_->ShowBatchStateOf(record);  // a camera a batch still works on stays busy
+    }
     if (status_bar_ && list)
       status_bar_->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : %1").arg(list->RowCount()));
   }
@@ -574,7 +614,7 @@ void CMainFrame::Terminate() {
 
 bool CMainFrame::ConfirmQuitWhileCommandsRun() {
   if (terminating_ || shut_down_ || IsBatchIdle() || !view_) return true;
-  const std::optional<CommandKind> kind = BatchKind();
+  const std::optional<CommandKind> kind = view_->RiskiestKind();
   if (!kind) return true;
   QString doing;
   switch (*kind) {

@@ -38,6 +38,8 @@ class QAction;
 class QToolBar;
 class QDockWidget;
 class QTimer;
+class QLabel;
+class QToolButton;
 
 namespace orv {
 
@@ -73,7 +75,11 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // CommandTarget
   QAction* CommandAction(int id) override;
   bool IsBatchIdle() override;
+  bool CanCommandSelection() override;
   void PostCommand(int id) override;
+  // A discovery may start: no camera of a batch under way is still in its command (checks
+  // that wait for cameras to come back do not hold it up).
+  bool CanDiscover();
 
   // DiscoveryReceiver (engine threads)
   bool IsNewCamera(const CameraRecord& record) override;
@@ -178,6 +184,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   CAdvDiscoveryToolbarButton* adv_button_ = nullptr;
   QAction* adv_action_ = nullptr;  // the toolbar's widget action for adv_button_
   CBCGPRibbonStatusBarEx* status_bar_ = nullptr;
+  // In the status bar while checks wait: "Checking N cameras" and the button for 32803.
+  QLabel* checking_label_ = nullptr;
+  QToolButton* stop_checking_button_ = nullptr;
   CConfigDlgBar* config_pane_ = nullptr;
   QDockWidget* config_dock_ = nullptr;
   CDiscoveryDlg* progress_dialog_ = nullptr;

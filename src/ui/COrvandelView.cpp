@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "base/Ipv4.h"
 #include "export/CameraColumns.h"
@@ -61,7 +63,80 @@ ShortOfAsked CamerasShortOfAsked(const BatchRun& run) {
   return out;
 }
 
+// A camera's MAC as one number, 0 for none.
+uint64_t MacKey(const CameraRecord& camera) {
+  uint64_t key = 0;
+  for (uint8_t byte : camera.mac) key = key << 8 | byte;
+  return key;
+}
+
 }  // namespace
+
+// One batch under way. The run goes before its watcher: the run's destructor waits for the
+// watcher's last call.
+struct COrvandelView::Batch {
+  uint64_t id = 0;
+  std::unique_ptr<Watch> watch;
+  std::unique_ptr<BatchRun> run;
+  // Cameras whose result has not come, and for those checking the command's result.
+  std::unordered_map<const CameraRecord*, std::optional<CommandResult>> unfinished;
+  // What each camera's check found, until its result arrives.
+  std::unordered_map<const CameraRecord*, CheckResult> findings;
+
+  bool Holds(const CameraRecord& camera) const {
+    if (unfinished.count(&camera)) return true;
+    const uint64_t mac = MacKey(camera);
+    if (mac == 0) return false;
+    for (const auto& [record, checking] : unfinished)
+      if (MacKey(*record) == mac) return true;
+    return false;
+  }
+};
+
+// Hears one run on its workers and posts each call to the view's thread, with the batch's
+// number; the view may be handling another batch's news meanwhile.
+class COrvandelView::Watch final : public BatchObserver {
+ public:
+  Watch(COrvandelView* view, uint64_t batch) : view_(view), batch_(batch) {}
+
+  void CameraStarted(size_t, CameraRecord* camera) override {
+    Post([view = view_, batch = batch_, camera] { view->OnCommandStarted(batch, camera); });
+  }
+  void CameraProgress(size_t, CameraRecord* camera, int percent) override {
+    Post([view = view_, camera, percent] { view->OnCommandProgress(camera, percent); });
+  }
+  void CameraMoved(size_t, CameraRecord* camera, const AddressChange& change) override {
+    Post([view = view_, camera, change] { view->OnMoved(camera, change); });
+  }
+  void CheckStarted(size_t, CameraRecord* camera, CommandResult result) override {
+    Post([view = view_, batch = batch_, camera, result] { view->OnCheckStarted(batch, camera, result); });
+  }
+  void CheckFound(size_t, CameraRecord* camera, const CheckResult& check) override {
+    Post([view = view_, batch = batch_, camera, check] { view->OnCheckFinished(batch, camera, check); });
+  }
+  void CameraResult(size_t, CameraRecord* camera, CommandResult result, const std::string& log) override {
+    Post([view = view_, batch = batch_, camera, result, text = QString::fromStdString(log)] {
+      // The dialog collects the answers and shows them with the summary.
+      if (!text.isEmpty() && view->frame_ && !view->frame_->IsShutDown())
+        if (CHttpCmdDlg* dialog = view->frame_->HttpCommandDialog()) dialog->OnCommandText(text);
+      view->OnResult(batch, camera, result);
+    });
+  }
+  void BatchEnded(const BatchSummary& summary) override {
+    // Posted after every result of the run (the last job's worker posts it once the others
+    // have returned), so it is handled after them.
+    Post([view = view_, batch = batch_, summary] { view->OnBatchEnded(batch, summary); });
+  }
+
+ private:
+  template <typename F>
+  void Post(F&& call) {
+    QMetaObject::invokeMethod(view_, std::forward<F>(call), Qt::QueuedConnection);
+  }
+
+  COrvandelView* const view_;
+  const uint64_t batch_;
+};
 
 BatchPlan COrvandelView::Plan(CommandKind kind) const {
   BatchPlan plan;
@@ -114,12 +189,51 @@ void COrvandelView::OnSelectionChanged() {
 
 // ---- batch commands -----------------------------------------------------------------
 
+COrvandelView::Batch* COrvandelView::FindBatch(uint64_t id) const {
+  for (const std::unique_ptr<Batch>& batch : batches_)
+    if (batch->id == id) return batch.get();
+  return nullptr;
+}
+
+CameraRecord* COrvandelView::RowFor(CameraRecord* camera) const {
+  if (!list_ || !camera) return nullptr;
+  if (list_->RowOf(camera) >= 0) return camera;
+  const uint64_t mac = MacKey(*camera);
+  if (mac == 0) return nullptr;
+  for (int row = 0; row < list_->RowCount(); ++row)
+    if (CameraRecord* record = list_->RecordAt(row); record && MacKey(*record) == mac) return record;
+  return nullptr;
+}
+
+bool COrvandelView::RefuseBusy(const std::vector<CameraRecord*>& cameras) {
+  constexpr qsizetype kMaxLines = 15;
+  QStringList busy;
+  int count = 0;
+  for (CameraRecord* camera : cameras) {
+    if (!camera || (list_ && !list_->IsBusy(camera))) continue;
+    if (!list_ && std::none_of(batches_.begin(), batches_.end(), [&](const auto& b) { return b->Holds(*camera); }))
+      continue;
+    ++count;
+    if (busy.size() < kMaxLines) busy << QStringLiteral("  ") + CameraWho(*camera);
+  }
+  if (count == 0) return false;
+  if (count > busy.size()) busy << QStringLiteral("  \u2026 and %1 more").arg(count - busy.size());
+  MessageBox::Show(
+      frame_,
+      QStringLiteral("%1 of the selected cameras are still busy with a command or its check:\n").arg(count) +
+          busy.join(QLatin1Char('\n')) +
+          QStringLiteral("\n\nWait for their results, stop the checks, or select other cameras."),
+      QString::fromUtf8(ids::kAppName), MessageBox::kOk, MessageBox::kWarning);
+  return true;
+}
+
 bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption, const QString& details) {
   if (!list_ || !frame_) return false;
-  // One batch at a time: the commands are disabled while one runs, and refused here.
-  if (batch_) return false;
+  const std::vector<CameraRecord*> selected = list_->SelectedRecords();
+  // A camera belongs to one batch at a time.
+  if (RefuseBusy(selected)) return false;
   list_->ClearCommandResults();
-  const int n = list_->SelectedCount();
+  const int n = static_cast<int>(selected.size());
   if (n == 0) return false;
   // `details` may hold cameras' names: added after the count, never read as a pattern.
   return MessageBox::Show(frame_, text.arg(n) + details, caption, MessageBox::kOkCancel, MessageBox::kNoIcon);
@@ -127,12 +241,21 @@ bool COrvandelView::ConfirmBatch(const QString& text, const QString& caption, co
 
 bool COrvandelView::StartBatch(const std::vector<CameraRecord*>& cameras, BatchPlan plan) {
   ORV_ASSERT_UI_THREAD();
-  if (batch_ || !frame_ || frame_->IsShutDown()) return false;
-  auto run = std::make_unique<BatchRun>(frame_->Session(), std::move(plan), this);
-  if (!run->Start(cameras)) return false;
-  batch_ = std::move(run);
-  findings_.clear();
-  outstanding_ = static_cast<int32_t>(batch_->Cameras().size());
+  if (!frame_ || frame_->IsShutDown()) return false;
+  for (CameraRecord* camera : cameras)
+    if (camera && std::any_of(batches_.begin(), batches_.end(), [&](const auto& b) { return b->Holds(*camera); }))
+      return false;
+  auto batch = std::make_unique<Batch>();
+  batch->id = next_batch_++;
+  batch->watch = std::make_unique<Watch>(this, batch->id);
+  batch->run = std::make_unique<BatchRun>(frame_->Session(), std::move(plan), batch->watch.get());
+  if (!batch->run->Start(cameras)) return false;
+  for (CameraRecord* camera : batch->run->Cameras()) {
+    batch->unfinished.emplace(camera, std::nullopt);
+    // Busy from now on, before the first news of its job: no second batch may take it.
+    if (CameraRecord* row = RowFor(camera); row && list_) list_->SetBusy(row, true);
+  }
+  batches_.push_back(std::move(batch));
   if (list_) {
     // The results come in "Cmd Result": it must be in sight.
     list_->ShowColumn(kColumnCount - 1);
@@ -141,24 +264,86 @@ bool COrvandelView::StartBatch(const std::vector<CameraRecord*>& cameras, BatchP
   return true;
 }
 
+const BatchRun* COrvandelView::RunningBatch() const { return batches_.empty() ? nullptr : batches_.front()->run.get(); }
+
 std::optional<CommandKind> COrvandelView::BatchKind() const {
-  if (!batch_) return std::nullopt;
-  return batch_->Plan().kind;
+  if (batches_.empty()) return std::nullopt;
+  return batches_.front()->run->Plan().kind;
+}
+
+std::optional<CommandKind> COrvandelView::RiskiestKind() const {
+  constexpr CommandKind kByRisk[] = {CommandKind::FirmwareUpdate, CommandKind::FactoryReset, CommandKind::SetIp,
+                                     CommandKind::Reboot, CommandKind::HttpCommand};
+  for (CommandKind kind : kByRisk)
+    for (const std::unique_ptr<Batch>& batch : batches_)
+      if (batch->run->Plan().kind == kind) return kind;
+  return std::nullopt;
+}
+
+bool COrvandelView::HttpCommandsRunning() const {
+  return std::any_of(batches_.begin(), batches_.end(),
+                     [](const auto& b) { return b->run->Plan().kind == CommandKind::HttpCommand; });
 }
 
 void COrvandelView::StopBatch() {
   ORV_ASSERT_UI_THREAD();
-  // Cancels and joins; what the jobs post meanwhile finds the frame shut down, or no batch.
-  batch_.reset();
-  outstanding_ = 0;
+  // Cancels and joins each; what the jobs post meanwhile finds the frame shut down, or no
+  // batch of its number.
+  batches_.clear();
+}
+
+void COrvandelView::StopChecks() {
+  ORV_ASSERT_UI_THREAD();
+  for (const std::unique_ptr<Batch>& batch : batches_) batch->run->StopChecks();
+}
+
+int32_t COrvandelView::OutstandingJobs() const {
+  size_t n = 0;
+  for (const std::unique_ptr<Batch>& batch : batches_) n += batch->unfinished.size();
+  return static_cast<int32_t>(n);
+}
+
+int32_t COrvandelView::CamerasChecking() const {
+  int32_t n = 0;
+  for (const std::unique_ptr<Batch>& batch : batches_)
+    for (const auto& [record, checking] : batch->unfinished) n += checking ? 1 : 0;
+  return n;
+}
+
+int32_t COrvandelView::CamerasInCommand() const { return OutstandingJobs() - CamerasChecking(); }
+
+bool COrvandelView::SelectionFree() const {
+  if (batches_.empty() || !list_) return true;
+  const std::vector<CameraRecord*> selected = list_->SelectedRecords();
+  return std::none_of(selected.begin(), selected.end(), [this](CameraRecord* r) { return r && list_->IsBusy(r); });
+}
+
+void COrvandelView::ShowBatchStateOf(CameraRecord* record) {
+  if (!record || !list_ || batches_.empty()) return;
+  const uint64_t mac = MacKey(*record);
+  if (mac == 0) return;
+  for (const std::unique_ptr<Batch>& batch : batches_)
+    for (const auto& [camera, checking] : batch->unfinished) {
+      if (MacKey(*camera) != mac) continue;
+      list_->SetBusy(record, true);
+      if (checking) {
+        list_->SetResultText(record, QString::fromStdString(ResultText(*checking)));
+        list_->SetCheckText(record, QStringLiteral("checking\u2026"));
+      }
+      return;
+    }
 }
 
 const uint8_t* COrvandelView::FirmwareBuffer() const {
-  return batch_ && !batch_->Plan().firmware.empty() ? batch_->Plan().firmware.data() : nullptr;
+  for (const std::unique_ptr<Batch>& batch : batches_)
+    if (!batch->run->Plan().firmware.empty()) return batch->run->Plan().firmware.data();
+  return nullptr;
 }
 
 uint32_t COrvandelView::FirmwareLength() const {
-  return batch_ ? static_cast<uint32_t>(batch_->Plan().firmware.size()) : 0;
+  for (const std::unique_ptr<Batch>& batch : batches_)
+    if (!batch->run->Plan().firmware.empty()) return static_cast<uint32_t>(batch->run->Plan().firmware.size());
+  return 0;
 }
 
 void COrvandelView::RebootSelected() {
@@ -231,104 +416,73 @@ void COrvandelView::UpdateSelectedFirmware() {
 }
 
 bool COrvandelView::QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path) {
-  if (!frame_ || cameras.empty() || batch_) return false;
+  if (!frame_ || cameras.empty() || HttpCommandsRunning() || RefuseBusy(cameras)) return false;
   BatchPlan plan = Plan(CommandKind::HttpCommand);
   plan.http_path = path;
   return StartBatch(cameras, std::move(plan));
 }
 
 // ---- results ------------------------------------------------------------------------
-// Each observer call crosses to the UI thread queued, with this view as the context.
+// Each watcher call arrives here queued, on the UI thread. A batch's camera is shown on its
+// row, or on the row of the same camera found again by a discovery since.
 
-void COrvandelView::CameraStarted(size_t, CameraRecord* camera) {
-  QMetaObject::invokeMethod(
-      this, [this, camera] { OnCommandStarted(camera); }, Qt::QueuedConnection);
-}
-
-void COrvandelView::CameraResult(size_t, CameraRecord* camera, CommandResult result, const std::string& log) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, camera, result, text = QString::fromStdString(log)] {
-        // The dialog collects the answers and shows them with the summary.
-        if (!text.isEmpty() && frame_ && !frame_->IsShutDown())
-          if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->OnCommandText(text);
-        OnCommandResult(camera, result);
-      },
-      Qt::QueuedConnection);
-}
-
-void COrvandelView::CameraProgress(size_t, CameraRecord* camera, int percent) {
-  QMetaObject::invokeMethod(
-      this, [this, camera, percent] { OnCommandProgress(camera, percent); }, Qt::QueuedConnection);
-}
-
-void COrvandelView::CheckStarted(size_t, CameraRecord* camera, CommandResult result) {
-  QMetaObject::invokeMethod(
-      this, [this, camera, result] { OnCheckStarted(camera, result); }, Qt::QueuedConnection);
-}
-
-void COrvandelView::CheckFound(size_t, CameraRecord* camera, const CheckResult& check) {
-  QMetaObject::invokeMethod(
-      this, [this, camera, check] { OnCheckFinished(camera, check); }, Qt::QueuedConnection);
-}
-
-void COrvandelView::CameraMoved(size_t, CameraRecord* camera, const AddressChange& change) {
+void COrvandelView::OnMoved(CameraRecord* camera, const AddressChange& change) {
+  ORV_ASSERT_UI_THREAD();
   // The record is written here, on the UI thread that reads it (rows, configuration pane),
   // before the job's result is handled.
-  QMetaObject::invokeMethod(
-      this,
-      [this, camera, change] {
-        if (frame_ && !frame_->IsShutDown()) ApplyAddressChange(*camera, change);
-      },
-      Qt::QueuedConnection);
-}
-
-void COrvandelView::BatchEnded(const BatchSummary& summary) {
-  // Posted after every result of the run (the last job's worker posts it once the others
-  // have returned), so it is handled after them.
-  QMetaObject::invokeMethod(
-      this, [this, summary] { OnBatchEnded(summary); }, Qt::QueuedConnection);
+  if (!frame_ || frame_->IsShutDown() || !camera) return;
+  CameraRecord* row = RowFor(camera);
+  ApplyAddressChange(*camera, change);
+  if (row && row != camera) ApplyAddressChange(*row, change);
 }
 
 void COrvandelView::OnCommandProgress(CameraRecord* camera, int percent) {
   ORV_ASSERT_UI_THREAD();
   if (!frame_ || frame_->IsShutDown() || !list_) return;
   // The bytes sent, instead of the marquee.
-  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
+  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(RowFor(camera))) {
     bar->KillTimer1();
     bar->SetMarquee(false);
     bar->SetPos(percent);
   }
 }
 
-void COrvandelView::OnCheckStarted(CameraRecord* camera, CommandResult result) {
+void COrvandelView::OnCheckStarted(uint64_t id, CameraRecord* camera, CommandResult result) {
   ORV_ASSERT_UI_THREAD();
-  if (!frame_ || frame_->IsShutDown() || !list_ || list_->RowOf(camera) < 0) return;
+  if (!frame_ || frame_->IsShutDown()) return;
+  if (Batch* batch = FindBatch(id)) batch->unfinished[camera] = result;
+  CameraRecord* row = RowFor(camera);
+  if (!list_ || !row) return;
   // The command's own result shows at once; the bar runs on while the check waits.
-  list_->SetResultText(camera, QString::fromStdString(ResultText(result)));
-  list_->SetCheckText(camera, QStringLiteral("checking\u2026"));
-  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
+  list_->SetResultText(row, QString::fromStdString(ResultText(result)));
+  list_->SetCheckText(row, QStringLiteral("checking\u2026"));
+  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(row)) {
     bar->SetMarquee(true);
     bar->StartTimer1(ids::kTimerPeriodMs);
   }
 }
 
-void COrvandelView::OnCheckFinished(CameraRecord* camera, const CheckResult& check) {
+void COrvandelView::OnCheckFinished(uint64_t id, CameraRecord* camera, const CheckResult& check) {
   ORV_ASSERT_UI_THREAD();
-  if (!frame_ || frame_->IsShutDown()) return;
-  if (camera) ApplyCheckResult(*camera, check);  // records are written here, on the UI thread
-  if (camera) findings_[camera] = check;         // "Cmd Result" words it with the result
-  if (!list_ || list_->RowOf(camera) < 0) return;
-  list_->SetCheckText(camera, QString::fromStdString(check.text));
+  if (!frame_ || frame_->IsShutDown() || !camera) return;
+  CameraRecord* row = RowFor(camera);
+  // Records are written here, on the UI thread; "Cmd Result" words the finding with the result.
+  ApplyCheckResult(*camera, check);
+  if (row && row != camera) ApplyCheckResult(*row, check);
+  if (Batch* batch = FindBatch(id)) batch->findings[camera] = check;
+  if (!list_ || !row) return;
+  list_->SetCheckText(row, QString::fromStdString(check.text));
   // The check may have found the camera elsewhere, or with its new firmware.
-  list_->UpdateCamera(camera);
+  list_->UpdateCamera(row);
 }
 
-void COrvandelView::OnCommandStarted(CameraRecord* camera) {
+void COrvandelView::OnCommandStarted(uint64_t, CameraRecord* camera) {
   if (!frame_ || frame_->IsShutDown() || !list_) return;
-  list_->SetBusy(camera, true);
+  CameraRecord* row = RowFor(camera);
+  if (!row) return;
+  list_->SetBusy(row, true);
   // A row never painted has no bar yet; it gets one, shown while busy, when painted.
-  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(camera)) {
+  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(row)) {
     bar->SetMarquee(true);
     bar->StartTimer1(ids::kTimerPeriodMs);
   }
@@ -353,50 +507,53 @@ QString COrvandelView::BatchCaption(CommandKind kind) {
 
 void COrvandelView::OnCommandResult(CameraRecord* record, CommandResult result) {
   ORV_ASSERT_UI_THREAD();
+  OnResult(0, record, result);
+}
+
+void COrvandelView::OnResult(uint64_t id, CameraRecord* camera, CommandResult result) {
+  ORV_ASSERT_UI_THREAD();
   // After shutdown the records are gone; nothing of them may be touched.
   if (!frame_ || frame_->IsShutDown()) return;
   // A stray result (outside any batch) counts for nothing.
-  if (batch_ && outstanding_ > 0) --outstanding_;
-  if (record) {
-    if (list_) {
-      list_->SetBusy(record, false);
-      if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(record)) {
-        bar->SetMarquee(false);
-        bar->KillTimer1();
-      }
-    }
+  Batch* batch = FindBatch(id);
+  std::optional<CheckResult> check;
+  if (batch) {
+    batch->unfinished.erase(camera);
+    if (const auto found = batch->findings.find(camera); found != batch->findings.end()) check = found->second;
   }
-  const std::optional<CommandKind> kind = BatchKind();
-  if (list_ && record && list_->RowOf(record) >= 0) {
-    // The result says what the user asked for happened only when the check saw it.
-    const auto found = findings_.find(record);
-    const CheckResult* check = found != findings_.end() ? &found->second : nullptr;
-    list_->SetResultText(record, QString::fromStdString(OutcomeText(result, check)), !OutcomeAsAsked(result, check));
-    if (kind == CommandKind::SetIp && CommandSucceeded(result)) {
-      // The row and the pane show what the camera was set to at once.
-      list_->UpdateCamera(record);
-      if (CConfigDlgBar* pane = frame_->ConfigPane()) pane->RefreshShownCamera(record);
-    }
-    list_->RefreshProgressBars();
+  CameraRecord* row = RowFor(camera);
+  if (!list_ || !row) return;
+  list_->SetBusy(row, false);
+  if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(row)) {
+    bar->SetMarquee(false);
+    bar->KillTimer1();
   }
+  // The result says what the user asked for happened only when the check saw it.
+  const CheckResult* seen = check ? &*check : nullptr;
+  list_->SetResultText(row, QString::fromStdString(OutcomeText(result, seen)), !OutcomeAsAsked(result, seen));
+  if (batch && batch->run->Plan().kind == CommandKind::SetIp && CommandSucceeded(result)) {
+    // The row and the pane show what the camera was set to at once.
+    list_->UpdateCamera(row);
+    if (CConfigDlgBar* pane = frame_->ConfigPane()) pane->RefreshShownCamera(row);
+  }
+  list_->RefreshProgressBars();
 }
 
-void COrvandelView::OnBatchEnded(const BatchSummary& summary) {
+void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   ORV_ASSERT_UI_THREAD();
   // A run stopped by the shutdown ends unseen.
-  if (!frame_ || frame_->IsShutDown() || !batch_) return;
+  const auto it = std::find_if(batches_.begin(), batches_.end(), [id](const auto& b) { return b->id == id; });
+  if (!frame_ || frame_->IsShutDown() || it == batches_.end()) return;
   // The run is over: its workers are past their last call, so joining them is quick. The
-  // commands are enabled again while the box shows.
-  const ShortOfAsked short_of_asked = CamerasShortOfAsked(*batch_);
+  // commands on its cameras are enabled again while the box shows.
+  const ShortOfAsked short_of_asked = CamerasShortOfAsked(*(*it)->run);
   // New addresses: the list takes its order again and shows them whole.
   if (summary.kind == CommandKind::SetIp && list_) {
     list_->Sort(list_->SortColumn(), list_->SortAscending());
     list_->WidenCutColumns();
   }
-  const bool checked = batch_->Plan().check;
-  batch_.reset();
-  findings_.clear();
-  outstanding_ = 0;
+  const bool checked = (*it)->run->Plan().check;
+  batches_.erase(it);
   const QString caption = BatchCaption(summary.kind);
   // The upload's notice is for a batch that did not watch the cameras come back; with the
   // checks, what they found is said instead.

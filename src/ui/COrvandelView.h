@@ -4,18 +4,26 @@
 // selected camera and opens the web pages of the selected cameras.
 //
 // It also runs the batch commands on the selected cameras (firmware update, reboot, factory
-// reset, IP update, and the free HTTP commands of the HTTP command dialog) as one BatchRun
-// at a time and shows what the run tells: each camera's row, the HTTP command dialog's log,
-// and one summary box when the run has ended. With checks on, each job checks its change
+// reset, IP update, and the free HTTP commands of the HTTP command dialog), each as a
+// BatchRun, and shows what the runs tell: each camera's row, the HTTP command dialog's log,
+// and one summary box when a run has ended. With checks on, each job checks its change
 // after a success: the row shows "checking…" and then what was found in the "Check" column,
 // and the summary counts the findings.
 //
+// Several batches may run at once, on different cameras: a camera belongs to one batch
+// until its result has come (its row is busy, and a command on a selection holding it is
+// refused). While every camera of the batches under way is past its command (their checks
+// wait for cameras to come back), discovery runs too; a camera that is found again while
+// its batch works on it gets a busy row, and the batch's news reaches that row (matched by
+// MAC). StopChecks ends the waiting checks of every batch.
+//
 // Owned by CMainFrame (its central widget). Holds no record: rows point into the frame's
-// record list. UI thread only, except the BatchObserver calls, which the run's workers make
-// and which only post, queued, to this view (the context object: a call still queued when
-// the view goes is dropped). The run lives from its start until its end has been handled
-// here, so its results are all handled before the batch counts as over; StopBatch (the
-// frame's shutdown) cancels and joins it before the records go.
+// record list, and each run holds its own cameras' records. UI thread only, except the
+// BatchObserver calls, which each run's workers make on that run's watcher and which only
+// post, queued, to this view with the batch's number (a call still queued when the view
+// goes is dropped; one for a batch already gone finds no batch). A run lives from its start
+// until its end has been handled here, so its results are all handled before it counts as
+// over; StopBatch (the frame's shutdown) cancels and joins every run before the records go.
 
 #include <QString>
 #include <QWidget>
@@ -34,7 +42,7 @@ namespace orv {
 class CCameraListCtrl;
 class CMainFrame;
 
-class COrvandelView : public QWidget, public BatchObserver {
+class COrvandelView : public QWidget {
   Q_OBJECT
 
  public:
@@ -59,53 +67,68 @@ class COrvandelView : public QWidget, public BatchObserver {
   // to the open dialog. False when nothing was started.
   bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path);
 
-  // Starts `plan` on `cameras` as the batch of this view; false when one still runs or
-  // nothing was started.
+  // Starts `plan` on `cameras` as a batch of this view; false when one of them is still in
+  // a batch (its row is busy) or nothing was started.
   bool StartBatch(const std::vector<CameraRecord*>& cameras, BatchPlan plan);
-  // The batch under way (null between batches), and its kind.
-  const BatchRun* RunningBatch() const { return batch_.get(); }
+  // The oldest batch under way (null between batches), and its kind.
+  const BatchRun* RunningBatch() const;
   std::optional<CommandKind> BatchKind() const;
-  // Cancels the batch under way and waits for its jobs (the frame's shutdown).
+  // The kind among the batches under way whose interruption would harm most (firmware
+  // first, then reset, IP update, reboot, HTTP commands); none between batches.
+  std::optional<CommandKind> RiskiestKind() const;
+  // Whether an HTTP command batch is under way (the dialog waits for its own).
+  bool HttpCommandsRunning() const;
+  // Cancels every batch under way and waits for their jobs (the frame's shutdown).
   void StopBatch();
-  // Cameras of the batch under way whose result this view has not shown yet (the quit
+  // Ends the waiting checks of every batch: those cameras read "not checked".
+  void StopChecks();
+  // Cameras of the batches under way whose result this view has not shown yet (the quit
   // question counts them); 0 between batches.
-  int32_t OutstandingJobs() const { return outstanding_; }
-  // The firmware image of the batch under way (freed with the batch), null otherwise.
+  int32_t OutstandingJobs() const;
+  // Of those, the ones whose command still runs (no check begun), and the ones checking.
+  int32_t CamerasInCommand() const;
+  int32_t CamerasChecking() const;
+  // False when a selected row's camera is still in a batch.
+  bool SelectionFree() const;
+  // A row just added by a discovery: busy, with its batch's state, when a batch still works
+  // on that camera.
+  void ShowBatchStateOf(CameraRecord* record);
+  // The firmware image of the oldest firmware batch under way, null otherwise.
   const uint8_t* FirmwareBuffer() const;
   uint32_t FirmwareLength() const;
 
-  // A job's result (the command-result message of the original design), on the UI thread.
+  // A result that belongs to no batch (shown, counted nowhere), on the UI thread.
   void OnCommandResult(CameraRecord* record, CommandResult result);
   // The summary caption of a batch kind.
   static QString BatchCaption(CommandKind kind);
 
-  // BatchObserver (the run's workers): each posts to the UI thread.
-  void CameraStarted(size_t index, CameraRecord* camera) override;
-  void CameraProgress(size_t index, CameraRecord* camera, int percent) override;
-  void CameraMoved(size_t index, CameraRecord* camera, const AddressChange& change) override;
-  void CheckStarted(size_t index, CameraRecord* camera, CommandResult result) override;
-  void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check) override;
-  void CameraResult(size_t index, CameraRecord* camera, CommandResult result, const std::string& log) override;
-  void BatchEnded(const BatchSummary& summary) override;
-
  private:
+  struct Batch;
+  class Watch;
+
   void OnSelectionChanged();
-  void OnCommandStarted(CameraRecord* camera);
+  Batch* FindBatch(uint64_t id) const;
+  // The list's record of a batch's camera: the same one, or the row of a camera found
+  // again since (same MAC); null when the list has none.
+  CameraRecord* RowFor(CameraRecord* camera) const;
+  void OnCommandStarted(uint64_t batch, CameraRecord* camera);
   void OnCommandProgress(CameraRecord* camera, int percent);
-  void OnCheckStarted(CameraRecord* camera, CommandResult result);
-  void OnCheckFinished(CameraRecord* camera, const CheckResult& check);
-  void OnBatchEnded(const BatchSummary& summary);
-  // Clears the results, then asks; false when the command must not go on.
+  void OnCheckStarted(uint64_t batch, CameraRecord* camera, CommandResult result);
+  void OnCheckFinished(uint64_t batch, CameraRecord* camera, const CheckResult& check);
+  void OnMoved(CameraRecord* camera, const AddressChange& change);
+  void OnResult(uint64_t batch, CameraRecord* camera, CommandResult result);
+  void OnBatchEnded(uint64_t batch, const BatchSummary& summary);
+  // Refuses (with a box saying which) when one of `cameras` is still in a batch.
+  bool RefuseBusy(const std::vector<CameraRecord*>& cameras);
+  // Clears the results of the idle rows, then asks; false when the command must not go on.
   bool ConfirmBatch(const QString& text, const QString& caption, const QString& details = QString());
   // A batch of `kind` with the window's check settings.
   BatchPlan Plan(CommandKind kind) const;
 
   CMainFrame* frame_;
   CCameraListCtrl* list_ = nullptr;
-  std::unique_ptr<BatchRun> batch_;
-  // What each camera's check found in the running batch, until its result arrives.
-  std::unordered_map<const CameraRecord*, CheckResult> findings_;
-  int32_t outstanding_ = 0;
+  std::vector<std::unique_ptr<Batch>> batches_;  // oldest first
+  uint64_t next_batch_ = 1;
 };
 
 }  // namespace orv

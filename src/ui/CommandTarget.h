@@ -12,7 +12,9 @@ class CommandTarget {
   virtual ~CommandTarget() = default;
   virtual QAction* CommandAction(int id) = 0;  // the frame's action for a command id (text, icon, enabled state)
   virtual bool IsBatchIdle() = 0;              // no command batch under way
-  virtual void PostCommand(int id) = 0;        // queued, like a posted WM_COMMAND
+  // A device command may start on the selected cameras: none of them is still in a batch.
+  virtual bool CanCommandSelection() { return IsBatchIdle(); }
+  virtual void PostCommand(int id) = 0;  // queued, like a posted WM_COMMAND
 };
 
 }  // namespace orv

@@ -39,6 +39,7 @@ inline constexpr int ID_HTTP_COMMAND = 32800;
 inline constexpr int ID_TOOLBAR_CUSTOMIZE = 126;
 inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
 inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
+inline constexpr int ID_STOP_CHECKING = 32803;   // ends the checks that wait for cameras
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -125,6 +126,7 @@ inline constexpr char kTextFirmwareUpdate[] = "Firmware update";
 inline constexpr char kTextIpUpdate[] = "IP Update";
 inline constexpr char kTextDeviceCredentials[] = "Device credentials";
 inline constexpr char kTextVerifyChanges[] = "Check changes";
+inline constexpr char kTextStopChecking[] = "Stop checking";
 inline constexpr char kContextMenuTitle[] = "Command";
 
 // Each command's object name (its QAction's) and text.
@@ -148,6 +150,7 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_TOOLBAR_CUSTOMIZE, "customizeToolBars", kToolbarCustomizeText},
     {ID_DEVICE_CREDENTIALS, "deviceCredentials", kTextDeviceCredentials},
     {ID_VERIFY_CHANGES, "verifyChanges", kTextVerifyChanges},
+    {ID_STOP_CHECKING, "stopChecking", kTextStopChecking},
 };
 
 inline const CommandEntry* FindCommand(int id) {

@@ -1,17 +1,23 @@
 // The check after each command, in the main window, against simulated cameras: a firmware
 // batch over five cameras of which two behave, one never comes back from its reboot, one
 // comes back at another address and one keeps its old firmware; the "Check" column, the
-// summary, the toggle that hides the column, the upload's percentages, and a close request
-// while the checks still wait.
+// summary, the toggle that hides the column, the upload's percentages, a close request
+// while the checks still wait, and what stays usable while they wait (other cameras'
+// commands, discovery, "Stop checking").
 
 #include <QAction>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <cstdlib>
 
@@ -20,6 +26,7 @@
 #include "model/DeviceCredentials.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CCameraListCtrl.h"
+#include "ui/CConfigDlgBar.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
 #include "ui/CameraListModel.h"
@@ -191,6 +198,73 @@ class BatchCheckTest : public QObject {
     toggle->trigger();
     QVERIFY(toggle->isChecked());
     QVERIFY(!list->isColumnHidden(kCheckColumn));
+  }
+
+  // Clicks the toolbar button of command `id`.
+  static void ClickToolbar(CMainFrame& frame, int id) {
+    QWidget* button = frame.MainToolBar()->widgetForAction(frame.CommandAction(id));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  static void ClickRow(CCameraListCtrl* list, int row) {
+    const QRect cell = list->visualRect(list->model()->index(row, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  }
+
+  void aWaitingCheckBlocksNothingElse() {
+    SetCheckLimit(300);  // the camera that never comes back would hold its check 5 minutes
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    ClickRow(list, 1);
+    QCOMPARE(list->SelectedCount(), 1);
+    const QString silent = list->CellText(1, 1) + QStringLiteral(" (") + list->CellText(1, 0) + ")";
+    ClickToolbar(*frame, ids::ID_REBOOT);
+    QTRY_COMPARE_WITH_TIMEOUT(list->CellText(1, kCheckColumn), QStringLiteral("checking\u2026"), 5000);
+    // Its camera is held; everything else is free: discovery, the other cameras' commands,
+    // and the way out of the wait, in the status bar and the list's menu.
+    QTRY_VERIFY(!frame->CommandAction(ids::ID_REBOOT)->isEnabled());
+    QVERIFY(frame->CommandAction(ids::ID_DISCOVERY_QUICK)->isEnabled());
+    QTRY_VERIFY(!frame->ConfigPane()->findChild<QPushButton*>(QStringLiteral("ipUpdateButton"))->isEnabled());
+    auto* stop = frame->findChild<QToolButton*>(QStringLiteral("stopCheckingButton"));
+    QVERIFY(stop);
+    QTRY_VERIFY(stop->isVisible());
+    QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("checkingLabel"))->text(), QStringLiteral("Checking 1 camera"));
+    std::unique_ptr<QMenu> menu = list->BuildContextMenu(list->visualRect(list->model()->index(1, 1)).center());
+    QVERIFY(menu->actions().contains(frame->CommandAction(ids::ID_STOP_CHECKING)));
+    // A command on a selection that holds it is refused, as its button is off.
+    frame->OnCommand(ids::ID_FACTORY_DEFAULT);
+    QCOMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(list->CellText(1, kCheckColumn), QStringLiteral("checking\u2026"));
+
+    // Another camera: its reboot runs, checked, beside the waiting one.
+    ClickRow(list, 0);
+    QTRY_VERIFY(frame->CommandAction(ids::ID_REBOOT)->isEnabled());
+    ClickToolbar(*frame, ids::ID_REBOOT);
+    QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 3, 20000);
+    QCOMPARE(MessageBox::Shown()[2].text, QStringLiteral("Completed\n\nCheck: 1 verified"));
+    QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
+    QCOMPARE(list->CellText(1, kCheckColumn), QStringLiteral("checking\u2026"));  // still waiting
+
+    // A new discovery while it waits: the silent camera is gone from the list, its batch goes on.
+    ClickToolbar(*frame, ids::ID_DISCOVERY_QUICK);
+    QTRY_VERIFY_WITH_TIMEOUT(list->RowCount() == 4 && !frame->Engine().IsDiscoveryBusy(), 10000);
+    QVERIFY(frame->BatchKind() == orv::CommandKind::Reboot);
+    QCOMPARE(frame->View()->CamerasChecking(), 1);
+
+    // "Stop checking": the batch ends at once with what is known.
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(MessageBox::Shown().size() == 4, 3000);
+    QVERIFY2(stopping.elapsed() < 2000, qPrintable(QString::number(stopping.elapsed())));
+    QCOMPARE(MessageBox::Shown()[3].text,
+             QStringLiteral("Completed\n\n0 of 1 cameras did what was asked. Not as asked:\n  %1: Success, not "
+                            "checked\n\nCheck: 1 not checked")
+                 .arg(silent));
+    QVERIFY(!frame->BatchKind());
+    QTRY_VERIFY(!stop->isVisible());
   }
 
   void closeDuringTheChecksEndsAtOnce() {

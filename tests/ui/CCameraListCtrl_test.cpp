@@ -288,10 +288,19 @@ class CCameraListCtrlTest : public QObject {
     QCOMPARE(list.RecordAt(0), busy.get());
     QTRY_VERIFY(list.visualRect(list.model()->index(0, 9)).contains(busy_bar->parentWidget()->geometry().center()));
 
-    // A command batch starts: results cleared, every bar stopped, hidden and at 0.
+    // A command batch starts while another one still works on `busy`: only the idle row
+    // is cleared; the busy one keeps its state, its bar and its text.
     busy_bar->SetPos(40);
     busy_bar->SetMarquee(true);
     busy_bar->StartTimer1(100);
+    list.SetResultText(busy.get(), QStringLiteral("Success"));
+    list.SetResultText(idle.get(), QStringLiteral("Fail"));
+    list.ClearCommandResults();
+    QCOMPARE(list.CellText(list.RowOf(idle.get()), 9), QString());
+    QCOMPARE(list.CellText(list.RowOf(busy.get()), 9), QStringLiteral("Success"));
+    QVERIFY(list.IsBusy(busy.get()) && busy_bar->IsTimer1Running() && busy_bar->GetPos() == 40);
+    // Once its result is in, the next batch clears it: every bar stopped, hidden and at 0.
+    list.SetBusy(busy.get(), false);
     list.SetResultText(busy.get(), QStringLiteral("Fail"));
     list.ClearCommandResults();
     QVERIFY(!list.IsBusy(busy.get()));

@@ -18,6 +18,8 @@ class FakeCommandTarget : public orv::CommandTarget {
     if (!slot) {
       slot = std::make_unique<QAction>(orv::ids::CommandText(id));
       slot->setData(id);
+      // As the frame's: enabled only while checks wait.
+      if (id == orv::ids::ID_STOP_CHECKING) slot->setEnabled(false);
     }
     return slot.get();
   }
