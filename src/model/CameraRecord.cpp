@@ -45,6 +45,7 @@ void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update) {
   if (update.firmware) {
     record.firmware_version = update.firmware_version;
     record.firmware_date = update.firmware_date;
+    record.firmware_reason = update.firmware_reason;
   }
 }
 

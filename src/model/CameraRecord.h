@@ -72,6 +72,8 @@ struct CameraRecord {
   std::string serial_number;
   std::string firmware_version;
   std::string firmware_date;
+  // Why the firmware could not be read ("connection refused", "HTTP 500", ...); else empty.
+  std::string firmware_reason;
   uint32_t subnet_mask = 0;  // network byte order
   uint32_t gateway = 0;      // network byte order
   uint8_t mac[6] = {};
@@ -91,9 +93,10 @@ using CameraRecordPtr = std::unique_ptr<CameraRecord>;
 struct CameraUpdate {
   CameraId id = 0;
   uint32_t found_by = 0;  // kFoundBy* bits to add
-  bool firmware = false;  // the two fields below replace the record's
+  bool firmware = false;  // the three fields below replace the record's
   std::string firmware_version;
   std::string firmware_date;
+  std::string firmware_reason;
 };
 void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update);
 

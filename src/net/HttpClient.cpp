@@ -542,6 +542,9 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   status_text_.clear();
   header_text_.clear();
   body_text_.clear();
+  last_error_ = 0;
+  answered_ = false;
+  const Clock::time_point began = Clock::now();
   // The vendor dialect: one deadline for the whole exchange, from the connection to the
   // response's last byte. The SOAP dialect bounds the connection and the response apart.
   const bool whole = !request || request->dialect == HttpDialect::kVendor;
@@ -553,7 +556,11 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
       client->EndDeadline();
     }
   } end_of_exchange{this};
-  if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return false;
+  auto failed = [&] {
+    failed_after_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+    return false;
+  };
+  if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return failed();
   bool read = false;
   if (request && SendWith(*request, parts.authority, parts.path, authorization)) {
     read = ReadResponse(receive_limit_ms) >= 0;
@@ -563,7 +570,40 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
     }
   }
   Close();
-  return read;
+  answered_ = read;
+  return read || !request ? read : failed();
+}
+
+std::string CHttpClient::FailureReason() const {
+  if (unauthorized_) return "credentials refused";
+  if (answered_) {
+    const long long status = LeadingNumber(status_text_);
+    return status == 200 ? std::string() : "HTTP " + std::to_string(status);
+  }
+  switch (last_error_) {
+    case ETIMEDOUT: {
+      const int64_t seconds = std::max<int64_t>(1, (failed_after_ms_ + 500) / 1000);
+      return "no answer in " + std::to_string(seconds) + " s";
+    }
+    case ECONNREFUSED:
+      return "connection refused";
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+      return "no route to the camera";
+    case ECONNRESET:
+    case EPIPE:
+      return "connection closed by the camera";
+    case EFBIG:
+      return "answer too large";
+    case EPROTO:
+      return "not an HTTP answer";
+    case ECANCELED:
+      return "stopped";
+    case 0:
+      return "no answer";
+    default:
+      return std::strerror(last_error_);
+  }
 }
 
 bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,

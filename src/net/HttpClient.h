@@ -169,6 +169,9 @@ class CHttpClient {
   void SetAuthCache(AuthCache* cache) { auth_cache_ = cache; }
   // The last Perform ended with 401: the camera refused the credentials we have.
   bool Unauthorized() const { return unauthorized_; }
+  // Why the last exchange gave no 200 answer, in a few words for the user: "HTTP 500",
+  // "connection refused", "no answer in 1 s", "credentials refused"; empty after a 200.
+  std::string FailureReason() const;
 
   const std::string& GetStatusText() const { return status_text_; }
   const std::string& GetHeaderText() const { return header_text_; }
@@ -234,6 +237,8 @@ class CHttpClient {
   std::string header_text_;
   std::string body_text_;
   int32_t last_error_ = 0;
+  int64_t failed_after_ms_ = 0;  // how long the last failed exchange took
+  bool answered_ = false;        // the last exchange read a whole response
   const uint8_t* body_ = nullptr;
   int32_t body_length_ = 0;
   sockaddr_in local_endpoint_{};

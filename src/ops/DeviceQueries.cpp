@@ -54,7 +54,8 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
   client.SetAuthCache(&auth_);
   QueryPsiaDeviceInfo(client, record);
   client.Close();
-  receiver.CameraUpdated(CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date});
+  receiver.CameraUpdated(
+      CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date, record.firmware_reason});
 }
 
 int RunUnicastProbe(QueryJob* job) {

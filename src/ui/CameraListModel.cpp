@@ -48,6 +48,11 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                                        row.record->address_trust == orv::AddressTrust::kNever
                                            ? QStringLiteral("This address is never contacted.")
                                            : QStringLiteral("Nothing is sent there unless you act on this camera."));
+      // A firmware that could not be read says why beside "Not Available".
+      if ((index.column() == kFirmwareColumn || index.column() == kFirmwareColumn + 1) &&
+          !row.record->firmware_reason.empty())
+        return row.cells[static_cast<size_t>(index.column())] + QStringLiteral(": ") +
+               QString::fromStdString(row.record->firmware_reason);
       return row.cells[static_cast<size_t>(index.column())];
     case Qt::ForegroundRole:
       return marked || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))

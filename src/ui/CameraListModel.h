@@ -20,6 +20,7 @@ class CameraListModel : public QAbstractTableModel {
 
  public:
   static constexpr int kResultColumn = orv::kColumnCount - 1;
+  static constexpr int kFirmwareColumn = 7;  // then its date
   // After the ten columns of the list and its exports (the exports keep the ten): how the
   // camera was found, then the check after a command.
   static constexpr int kFoundByColumn = orv::kColumnCount;

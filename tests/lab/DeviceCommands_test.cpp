@@ -136,7 +136,8 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
     const std::string& first = logs.at(cameras_[0].ip);
     EXPECT_EQ(first.rfind(cameras_[0].ip + " : Connected\r\nHTTP/1.1 200 ", 0), 0u) << first;
     EXPECT_NE(first.find("\r\n\r\ndeviceName=" + cameras_[0].name + "\r\n"), std::string::npos) << first;
-    EXPECT_EQ(logs.at(cameras_[6].ip), cameras_[6].ip + " : Not Available\r\n===============================\r\n\r\n");
+    EXPECT_EQ(logs.at(cameras_[6].ip),
+              cameras_[6].ip + " : Not Available (connection refused)\r\n===============================\r\n\r\n");
   }
 }
 

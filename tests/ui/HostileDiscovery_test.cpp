@@ -2,12 +2,14 @@
 // another camera's address (and endpoint) before the camera answers, floods of
 // ProbeMatches, devices that keep talking and answers built to cost the parser dearly. The
 // claim never takes over the camera's row; what a discovery drops is said in the status
-// bar; the window closes at once whatever arrives. Cameras are simulated in namespaces.
+// bar; the window closes at once whatever arrives; a camera whose web server fails gets its
+// reason beside "Not Available". Cameras are simulated in namespaces.
 
 #include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
 
@@ -106,6 +108,34 @@ class HostileDiscoveryTest : public QObject {
     const auto requests = lab::LogLines(net_->log_path, "http ");
     QVERIFY(!requests.empty());
     for (const std::string& request : requests) QCOMPARE(lab::LogField(request, "camera"), cameras_[1].ip + ":80");
+  }
+
+  // A full discovery reads each camera's firmware; where it cannot, the cell keeps "Not
+  // Available" and its tip says why, for each way a camera fails to answer.
+  void fullDiscoverySaysWhyTheFirmwareIsMissing() {
+    auto cameras = lab::MakeCameras(kNet, 3, 20);
+    for (auto& c : cameras) c.port = 80;
+    cameras[1].extra = "status=500";
+    cameras[2].extra = "http=silent";
+    StartCameras(cameras);
+    CMainFrame frame;
+    frame.show();
+    QWidget* full = frame.MainToolBar()->widgetForAction(frame.CommandAction(ids::ID_DISCOVERY_FULL));
+    QVERIFY(full);
+    QTest::mouseClick(full, Qt::LeftButton);  // returns once the discovery's dialog has closed
+    CCameraListCtrl* list = frame.View()->List();
+    QTRY_VERIFY_WITH_TIMEOUT(list->RowCount() == 3 && !frame.Engine().IsDiscoveryBusy(), kWaitMs);
+    const QString expected[][2] = {
+        {QString::fromStdString(cameras_[0].firmware), QString()},
+        {QStringLiteral("Not Available"), QStringLiteral("Not Available: HTTP 500")},
+        {QStringLiteral("Not Available"), QStringLiteral("Not Available: no answer in 1 s")}};
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<int> rows = RowsOf(list, cameras_[static_cast<size_t>(i)].ip);
+      QCOMPARE(rows.size(), size_t{1});
+      const QModelIndex cell = list->model()->index(rows[0], orv::CameraListModel::kFirmwareColumn);
+      QTRY_COMPARE_WITH_TIMEOUT(cell.data().toString(), expected[i][0], kWaitMs);
+      if (!expected[i][1].isEmpty()) QCOMPARE(cell.data(Qt::ToolTipRole).toString(), expected[i][1]);
+    }
   }
 
   // A ProbeMatches flood lists a bounded number of rows and says in the status bar what

@@ -180,7 +180,8 @@ class HttpCmdDlgTest : public QObject {
       // The answers are all in the dialog once the summary shows, one log per camera.
       const QString output = dialog->output_text;
       QCOMPARE(Count(output, QString::fromUtf8(kSeparator)), 3);
-      QVERIFY(output.contains(QString::fromStdString(cameras_[2].ip) + QStringLiteral(" : Not Available\r\n") +
+      QVERIFY(output.contains(QString::fromStdString(cameras_[2].ip) +
+                              QStringLiteral(" : Not Available (connection refused)\r\n") +
                               QString::fromUtf8(kSeparator)));
       for (int i : {0, 1}) {
         QVERIFY(output.contains(QString::fromStdString(cameras_[i].ip) + QStringLiteral(" : Connected\r\n")));

@@ -247,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{"FailBodyWithLineEnd", "/x", test::Plain(kHead + "6\r\n\r\nFaIl\r\n"), "/x",
                                CommandResult::kHttpFail, " : Connected\r\n" + kHead + "6\r\n\r\nFaIl\r\n"},
                       FreeCase{"Status404", "/x", test::Status(404, "nope"), "/x", CommandResult::kNotAvailable,
-                               " : Not Available\r\n"},
+                               " : Not Available (HTTP 404)\r\n"},
+                      FreeCase{"Status500", "/x", test::Status(500, "broken"), "/x", CommandResult::kNotAvailable,
+                               " : Not Available (HTTP 500)\r\n"},
                       FreeCase{"ForgedHeader", "/x HTTP/1.1\r\nHost: evil\r\n\r\nGET /y", test::Ok("OK"), "",
                                CommandResult::kNotAvailable, " : Not sent: the command holds a control character\r\n"},
                       FreeCase{"TabInPath", std::string("/x\ty"), test::Ok("OK"), "", CommandResult::kNotAvailable,
@@ -262,8 +264,8 @@ TEST(FreeCommand, CameraThatDoesNotAnswer) {
   job->data = command.c_str();
   job->log_receiver = &recorder;
   RunCommandJob(job);
-  EXPECT_EQ(recorder.logs,
-            std::vector<std::string>{"127.0.0.1 : Not Available\r\n===============================\r\n\r\n"});
+  EXPECT_EQ(recorder.logs, std::vector<std::string>{"127.0.0.1 : Not Available (connection refused)\r\n"
+                                                    "===============================\r\n\r\n"});
   EXPECT_EQ(recorder.events.back(), "result Not Available");
 }
 

@@ -46,6 +46,8 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
     str("serial_number", r.serial_number);
     str("firmware_version", r.firmware_version);
     str("firmware_date", r.firmware_date);
+    // Why the firmware reads "Not Available", when it was asked for and not read.
+    if (!r.firmware_reason.empty()) str("reason", r.firmware_reason);
     str("subnet_mask", FormatDottedNet(r.subnet_mask));
     str("gateway", FormatDottedNet(r.gateway));
     str("mac", FormatMac(r.mac));

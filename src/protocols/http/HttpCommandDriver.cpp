@@ -33,7 +33,8 @@ FreeCommandOutcome HttpCommandDriver::SendCommand(const DeviceTarget& target, st
       out.log += std::string(" : ") + kUnauthorizedText + "\r\n";
       out.result = CommandResult::kUnauthorized;
     } else {
-      out.log += " : Not Available\r\n";
+      // The reason beside the word: a refused connection, a silent camera, ...
+      out.log += " : Not Available (" + client.FailureReason() + ")\r\n";
     }
     client.Close();
   }

@@ -10,6 +10,7 @@ namespace orv {
 void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera) {
   std::string version = "Not Available";
   std::string date;
+  std::string reason;
   client.SetBodyCap(kQueryBodyCap);
   if (client.Perform(CameraBaseUrl(camera) + kPsiaDeviceInfoPath, REQUEST_GET, kQueryConnectLimitMs,
                      kQueryReceiveLimitMs, 3)) {
@@ -18,9 +19,12 @@ void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera) {
     date = XmlElementText(body, "<firmwareReleasedDate>", "</firmwareReleasedDate>");
   } else if (client.Unauthorized()) {
     version = kUnauthorizedText;
+  } else {
+    reason = client.FailureReason();
   }
   CopyText(camera.firmware_version, version);
   CopyText(camera.firmware_date, date);
+  CopyText(camera.firmware_reason, reason);
 }
 
 bool PsiaStatusOk(bool performed, std::string_view body) {

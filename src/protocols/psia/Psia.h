@@ -18,7 +18,8 @@ inline constexpr const char* kPsiaRebootPath = "/PSIA/System/reboot";
 inline constexpr const char* kPsiaUpdateFirmwarePath = "/PSIA/System/updateFirmware";
 
 // One exchange on `client`: writes the camera's firmware version and date into `camera`
-// ("Not Available" when it did not answer, kUnauthorizedText when it refused us).
+// ("Not Available" when it did not answer, with the reason in `firmware_reason`;
+// kUnauthorizedText when it refused us).
 void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera);
 
 // A command's answer: performed, and a <statusCode> of 1.
