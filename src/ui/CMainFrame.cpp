@@ -363,6 +363,11 @@ void CMainFrame::OnIpUpdate() {
   const QString mask = config_pane_->MaskText();
   const QString gateway = config_pane_->GatewayText();
   if (!config_pane_->IsCameraShown()) return;
+  if (const QString problem = config_pane_->StaticAddressProblem(); mode == 2 && !problem.isEmpty()) {
+    MessageBox::Show(this, tr("The IP update was not started: %1.").arg(problem), tr("Update IP"), MessageBox::kOk,
+                     MessageBox::kWarning);
+    return;
+  }
   const QString zero = QStringLiteral("0.0.0.0");
   if (mode == 2 && (ip.compare(zero, Qt::CaseInsensitive) == 0 || mask.compare(zero, Qt::CaseInsensitive) == 0)) {
     MessageBox::Show(this, QStringLiteral("IP is incorrect."), QString::fromUtf8(ids::kAppName));
