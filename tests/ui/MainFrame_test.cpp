@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,8 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +132,44 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.ConfigDock()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     QVERIFY(frame.ConfigDock()->isVisible());
     QCOMPARE(frame.BannerImage().deviceIndependentSize().toSize(), QSize(ids::kBannerWidth, ids::kBannerHeight));
+  }
+
+  // In a window of a 1366x768 screen every column header shows its whole text beside the
+  // sort arrow, in the header's font and as its style lays the label out.
+  void HeadersShowTheirWholeTextAt1366x768() {
+    CMainFrame frame;
+    frame.resize(1366, 768);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CCameraListCtrl* list = frame.View()->List();
+    QHeaderView* header = list->horizontalHeader();
+    QTRY_VERIFY(header->length() < 1400);  // the first widths were fitted to the window
+    const QFontMetrics metrics = header->fontMetrics();
+    QStyle* style = header->style();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      list->Sort(column, true);  // the arrow shows in this header
+      const QString text = list->model()->headerData(column, Qt::Horizontal).toString();
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.state |= QStyle::State_Horizontal;
+      option.orientation = Qt::Horizontal;
+      option.rect = QRect(0, 0, header->sectionSize(column), header->height());
+      option.sortIndicator = QStyleOptionHeader::SortUp;
+      option.text = text;
+      const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+      const int mark = style->pixelMetric(QStyle::PM_HeaderMarkSize, &option, header);
+      const int text_width = metrics.horizontalAdvance(text);
+      QVERIFY2(
+          header->sectionSize(column) >= text_width + mark + 2 * margin,
+          qPrintable(
+              QStringLiteral("%1: %2 < %3 + %4").arg(text).arg(header->sectionSize(column)).arg(text_width).arg(mark)));
+      const QRect label = style->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+      QVERIFY2(label.width() >= text_width,
+               qPrintable(QStringLiteral("%1: label %2 < %3").arg(text).arg(label.width()).arg(text_width)));
+      const QRect arrow = style->subElementRect(QStyle::SE_HeaderArrow, &option, header);
+      QVERIFY2(!arrow.isValid() || label.left() + text_width <= arrow.left(), qPrintable(text));
+    }
   }
 
   void CamerasFromEngineThreadsFillTheList() {
