@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -52,7 +54,7 @@ CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(n
   bold.setWeight(QFont::Bold);
   header->setFont(bold);
   for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
-    setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
+    setColumnWidth(column, FirstWidth(column));
   }
   connect(header, &QHeaderView::sectionClicked, this, &CCameraListCtrl::OnHeaderClicked);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -185,24 +187,65 @@ void CCameraListCtrl::ShowColumn(int column) {
 }
 
 void CCameraListCtrl::WidenCutColumns() {
+  bool widened = false;
   for (int column = 0; column < orv::kColumnCount; ++column) {
     const int needed = sizeHintForColumn(column);  // the shown rows' cells
-    if (needed > columnWidth(column)) setColumnWidth(column, needed);
+    if (needed > columnWidth(column)) {
+      setColumnWidth(column, needed);
+      widened = true;
+    }
   }
+  // The scroll range follows at once, not at the next layout: a column brought into view
+  // right after (ShowColumn, scrollTo) must not be held at the old range's end.
+  if (widened) updateGeometries();
+}
+
+int CCameraListCtrl::HeaderNeed(int column) const {
+  const QHeaderView* header = horizontalHeader();
+  const QString text = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.state |= QStyle::State_Horizontal;
+  option.orientation = Qt::Horizontal;
+  option.sortIndicator = QStyleOptionHeader::SortDown;
+  option.text = text;
+  QStyle* style = header->style();
+  const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+  // Styles place the arrow in a box of the mark's size or of half the header's height.
+  const int mark =
+      std::max(style->pixelMetric(QStyle::PM_HeaderMarkSize, &option, header), header->sizeHint().height() / 2);
+  // A margin each side of the text, and one each side of the arrow.
+  return header->fontMetrics().horizontalAdvance(text) + 4 * margin + mark;
+}
+
+int CCameraListCtrl::FirstWidth(int column) const {
+  return std::max(kColumnWidths[static_cast<size_t>(column)], HeaderNeed(column));
 }
 
 void CCameraListCtrl::FitFirstWidths() {
   const int room = viewport()->width();
   int total = 0;
-  for (int w : kColumnWidths) total += w;
+  int spare = 0;  // how far all the columns together may narrow
+  for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
+    if (isColumnHidden(column)) continue;
+    total += FirstWidth(column);
+    spare += FirstWidth(column) - HeaderNeed(column);
+  }
   if (room <= 0 || total <= room) return;
-  for (int column = 0; column < orv::kColumnCount; ++column)
-    setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)] * room / total);
+  const int cut = std::min(total - room, spare);
+  // Each column gives up its share of the cut in proportion to what it can spare.
+  for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
+    if (isColumnHidden(column)) continue;
+    const int own_spare = FirstWidth(column) - HeaderNeed(column);
+    const int give = spare > 0 ? static_cast<int>((static_cast<long long>(own_spare) * cut + spare - 1) / spare) : 0;
+    setColumnWidth(column, FirstWidth(column) - std::min(give, own_spare));
+  }
 }
 
 int CCameraListCtrl::FullWidth() const {
   int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
-  for (int w : kColumnWidths) width += w;
+  for (int column = 0; column < CameraListModel::kListColumnCount; ++column)
+    if (!isColumnHidden(column)) width += FirstWidth(column);
   return width;
 }
 

@@ -78,9 +78,13 @@ class CCameraListCtrl : public QTableView {
   void WidenCutColumns();
   // The width of all ten columns at their first widths, the list's frame and its scroll bar.
   int FullWidth() const;
-  // When the columns' first widths do not fit the list's width, narrows them alike so that
-  // all ten are in view (the window's first layout on a small screen).
+  // When the columns' first widths do not fit the list's width, narrows them so that all
+  // ten are in view (the window's first layout on a small screen), but never below what
+  // their header needs: when that does not fit, the list scrolls sideways.
   void FitFirstWidths();
+  // The least width at which a column's header shows its whole text beside the sort
+  // arrow, in the header's font and style.
+  int HeaderNeed(int column) const;
 
   // Opens the camera's web page in a browser (DesktopServices::OpenCameraPage):
   // "http://<address>", or "http://<address>:<port>/" when the camera reported a port
@@ -102,6 +106,8 @@ class CCameraListCtrl : public QTableView {
 
  private:
   void OnHeaderClicked(int column);
+  // A column's width before any fitting: its preset width, or its header's need if wider.
+  int FirstWidth(int column) const;
   void EnsureBarsForRows(int first_row, int last_row);
   CBCGPProgressCtrlEx* CreateBar(int row);
   void DestroyBars();

@@ -197,6 +197,7 @@ void CConfigDlgBar::SetIpUpdateImage(const QIcon& icon) {
 
 CConfigDlgBar::Range CConfigDlgBar::GetRange() const {
   if (!unicast_) return {};
+  if (!from_->IsValid() || !to_->IsValid()) return {true, 1, 0, RangePorts()};
   return {true, ParseHost(from_->Text()), ParseHost(to_->Text()), RangePorts()};
 }
 
@@ -276,6 +277,14 @@ void CConfigDlgBar::SetSelectionCount(int count) {
 QString CConfigDlgBar::IpText() const { return ip_->Text(); }
 QString CConfigDlgBar::MaskText() const { return mask_->Text(); }
 QString CConfigDlgBar::GatewayText() const { return gateway_->Text(); }
+
+QString CConfigDlgBar::StaticAddressProblem() const {
+  const std::pair<const CIPAddressCtrlEx*, QString> entries[] = {
+      {ip_, tr("IP Address")}, {mask_, tr("Subnet mask")}, {gateway_, tr("Gateway")}};
+  for (const auto& [control, name] : entries)
+    if (!control->IsValid()) return name + QStringLiteral(": ") + control->Problem();
+  return {};
+}
 
 void CConfigDlgBar::ExchangeToControls() {
   const QSignalBlocker block(unicast_check_);

@@ -49,6 +49,7 @@ class CConfigDlgBar : public QWidget {
   void SetCommandTarget(CommandTarget* target);
   void SetIpUpdateImage(const QIcon& icon);
 
+  // With From or To holding no valid address, the range is empty (start above end).
   Range GetRange() const;
   // The port list as typed, or {80} when it is not a valid list.
   std::vector<uint16_t> RangePorts() const;
@@ -70,6 +71,9 @@ class CConfigDlgBar : public QWidget {
   QString IpText() const;
   QString MaskText() const;
   QString GatewayText() const;
+  // The first of the address, mask and gateway entries that holds no valid address, by
+  // its label, and why ("IP Address: 300 is not between 0 and 255"); empty when all are.
+  QString StaticAddressProblem() const;
   bool IsCameraShown() const { return camera_shown_; }
 
   // Re-evaluates every control's enabled and checked state (also runs on a short idle

@@ -104,13 +104,20 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
     default_scope_->setChecked(true);
     layout->addWidget(default_scope_);
     layout->addWidget(selected_scope_);
-    use_default_button_ = new QPushButton(QStringLiteral("Selected cameras use the default"), this);
+    use_default_button_ = new QPushButton(QStringLiteral("Use the default for the selected cameras"), this);
     use_default_button_->setObjectName(QStringLiteral("useDefault"));
     use_default_button_->setAutoDefault(false);
+    use_default_button_->setToolTip(
+        QStringLiteral("Forget the selected cameras' own user name and password; they use the default account again."));
     bool any_own = false;
     for (const QString& mac : selected_macs_) any_own = any_own || credentials_.HasCamera(mac.toStdString());
     use_default_button_->setEnabled(any_own);
     layout->addWidget(use_default_button_);
+    use_default_result_ = new QLabel(this);
+    use_default_result_->setObjectName(QStringLiteral("useDefaultResult"));
+    use_default_result_->setWordWrap(true);
+    use_default_result_->hide();
+    layout->addWidget(use_default_result_);
     connect(use_default_button_, &QPushButton::clicked, this, &CCredentialsDlg::UseDefaultForSelected);
     // The fields show what the chosen scope holds now (never a password).
     connect(selected_scope_, &QRadioButton::toggled, this, [this](bool on) {
@@ -133,10 +140,40 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
     note->setWordWrap(true);
     layout->addWidget(note);
   }
+  store_warning_ = new QLabel(this);
+  store_warning_->setObjectName(QStringLiteral("storeWarning"));
+  store_warning_->setWordWrap(true);
+  store_warning_->hide();
+  layout->addWidget(store_warning_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ok_button_ = buttons->button(QDialogButtonBox::Ok);
+  session_only_button_ = buttons->addButton(QStringLiteral("Use until Orvandel closes"), QDialogButtonBox::ApplyRole);
+  session_only_button_->setObjectName(QStringLiteral("sessionOnly"));
+  session_only_button_->hide();
+  connect(session_only_button_, &QPushButton::clicked, this, [this] {
+    persist_ = false;
+    accept();
+  });
   connect(buttons, &QDialogButtonBox::accepted, this, &CCredentialsDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  CheckStore();
+}
+
+void CCredentialsDlg::CheckStore() {
+  QString error;
+  if (store_ && store_->CheckAvailable(&error)) return;
+  if (error.isEmpty()) error = QStringLiteral("no secret store");
+  store_warning_->setText(
+      QStringLiteral("The system's password store is not available (%1). Start or unlock your desktop's keyring "
+                     "(GNOME Keyring, KWallet) and open this dialog again. Until then, \"%2\" uses the entries "
+                     "for this run only.")
+          .arg(error, session_only_button_->text()));
+  store_warning_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  store_warning_->show();
+  ok_button_->setEnabled(false);
+  ok_button_->setToolTip(QStringLiteral("Saving needs the system's password store."));
+  session_only_button_->show();
 }
 
 bool CCredentialsDlg::StorePassword(const QString& key, const QString& password) {
@@ -169,29 +206,43 @@ void CCredentialsDlg::AcceptForSelected() {
     credentials.user = user.toStdString();
     if (new_password) credentials.password = typed.toStdString();
     credentials_.SetCamera(key, credentials);
+    if (!persist_) continue;
     settings.setValue(CameraUserKey(mac), user);
     if (!cameras.contains(mac)) cameras.append(mac);
     // One failure is said once; the rest still apply for this run.
     if (stored) stored = StorePassword(CameraKey(mac), QString::fromStdString(credentials.password));
   }
-  settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
+  if (persist_) settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
   QDialog::accept();
 }
 
 void CCredentialsDlg::UseDefaultForSelected() {
   QSettings settings = AppSettings();
   QStringList cameras = settings.value(QString::fromUtf8(kCamerasKey)).toStringList();
+  QString store_error;
   for (const QString& raw : selected_macs_) {
     const QString mac = raw.toUpper();
     credentials_.ClearCamera(mac.toStdString());
     cameras.removeAll(mac);
     settings.remove(CameraUserKey(mac));
     QString error;
-    if (store_) store_->DeletePassword(CameraKey(mac), &error);
+    if (!store_) {
+      store_error = QStringLiteral("no secret store");
+    } else if (!store_->DeletePassword(CameraKey(mac), &error) && store_error.isEmpty()) {
+      store_error = error.isEmpty() ? QStringLiteral("unknown error") : error;
+    }
   }
   settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
   use_default_button_->setEnabled(false);
   if (selected_scope_ && selected_scope_->isChecked()) default_scope_->setChecked(true);
+  QString said = QStringLiteral("The selected cameras use the default account again.");
+  if (!store_error.isEmpty())
+    said += QStringLiteral(
+                " Their own passwords could not be removed from the system's password store (%1); "
+                "they are no longer used.")
+                .arg(store_error);
+  use_default_result_->setText(said);
+  use_default_result_->show();
 }
 
 void CCredentialsDlg::accept() {
@@ -206,9 +257,10 @@ void CCredentialsDlg::accept() {
   if (new_password) credentials.password = password_edit_->text().toStdString();
   password_edit_->clear();
   credentials_.SetDefault(credentials);
-  AppSettings().setValue(QString::fromUtf8(kUserKey), user);
-
-  StorePassword(user, QString::fromStdString(credentials.password));
+  if (persist_) {
+    AppSettings().setValue(QString::fromUtf8(kUserKey), user);
+    StorePassword(user, QString::fromStdString(credentials.password));
+  }
   QDialog::accept();
 }
 

@@ -7,6 +7,9 @@
 // MAC), never to a file, and are never shown again once entered; user names and the list
 // of cameras with credentials of their own are kept in the settings.
 // ORVANDEL_USER / ORVANDEL_PASSWORD, when set, still win at start for the default.
+// On opening, the dialog asks the store whether it can be used; when it cannot, the dialog
+// says so at once, OK (which saves) is disabled, and the entries can still be used until
+// the program closes, neither stored nor written to the settings.
 //
 // UI thread only.
 
@@ -39,9 +42,16 @@ class CCredentialsDlg : public QDialog {
   QRadioButton* DefaultScope() const { return default_scope_; }
   QRadioButton* SelectedScope() const { return selected_scope_; }
   QPushButton* UseDefaultButton() const { return use_default_button_; }
+  QPushButton* OkButton() const { return ok_button_; }
+  // Shown only while the store cannot be used.
+  QLabel* StoreWarning() const { return store_warning_; }
+  QPushButton* SessionOnlyButton() const { return session_only_button_; }
+  // What the last "use the default" did (empty before).
+  QLabel* UseDefaultResult() const { return use_default_result_; }
 
   // Takes the entries into the setting and the store. A store that cannot keep the
-  // password is reported in a box; the entries still apply for this run.
+  // password is reported in a box; the entries still apply for this run. After the
+  // session-only button, only the session takes them.
   void accept() override;
 
   // At start: the stored default user name and password, unless the environment sets
@@ -54,8 +64,9 @@ class CCredentialsDlg : public QDialog {
  private:
   void AcceptForSelected();
   // The selected cameras use the default again (their user names leave the settings, their
-  // passwords the store).
+  // passwords the store); the dialog says what came of it.
   void UseDefaultForSelected();
+  void CheckStore();
   bool StorePassword(const QString& key, const QString& password);
 
   SessionCredentials& credentials_;
@@ -66,6 +77,11 @@ class CCredentialsDlg : public QDialog {
   QPushButton* use_default_button_ = nullptr;
   QLineEdit* user_edit_ = nullptr;
   QLineEdit* password_edit_ = nullptr;
+  QPushButton* ok_button_ = nullptr;
+  QLabel* store_warning_ = nullptr;
+  QPushButton* session_only_button_ = nullptr;
+  QLabel* use_default_result_ = nullptr;
+  bool persist_ = true;  // false: the entries go to the session only
 };
 
 }  // namespace orv

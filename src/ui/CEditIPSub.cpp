@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QRegularExpressionValidator>
 
 namespace orv {
@@ -28,7 +29,32 @@ int CEditIPSub::LeadingValue(const QString& text) {
   return value;
 }
 
+bool CEditIPSub::IsValid() const { return LeadingValue(text()) <= 255; }
+
+QString CEditIPSub::Problem() const {
+  if (IsValid()) return {};
+  return tr("%1 is not between 0 and 255").arg(LeadingValue(text()));
+}
+
+void CEditIPSub::ShowValidity() {
+  const bool valid = IsValid();
+  setToolTip(Problem());  // the value may change while it stays invalid
+  if (valid == !property("invalid").toBool()) return;
+  setProperty("invalid", !valid);
+  if (valid) {
+    setPalette(QPalette());
+  } else {
+    QPalette marked = palette();
+    marked.setColor(QPalette::Text, QColor(176, 0, 0));
+    marked.setColor(QPalette::Base, QColor(255, 214, 214));
+    marked.setColor(QPalette::Window, QColor(255, 214, 214));
+    setPalette(marked);
+  }
+  setAutoFillBackground(!valid);  // the frameless field shows its base colour only so
+}
+
 void CEditIPSub::OnTextChanged(const QString& text) {
+  ShowValidity();
   if (!partner_) return;
   if (!fixed_text_.isEmpty()) {
     partner_->setText(fixed_text_);
@@ -40,11 +66,12 @@ void CEditIPSub::OnTextChanged(const QString& text) {
 void CEditIPSub::ApplyBoundingRule() {
   if (!partner_ || max_span_ == -1) return;
   const int own = LeadingValue(text());
+  if (own > 255) return;  // not an octet: left for the user to correct
   const int lower = LeadingValue(partner_->text());
   const int upper = lower + max_span_;
   int target = own;
   if (own > upper) {
-    target = own > 255 ? 255 : upper;
+    target = upper;
   } else if (own < lower) {
     target = lower;
   }
@@ -54,8 +81,6 @@ void CEditIPSub::ApplyBoundingRule() {
 void CEditIPSub::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   ApplyBoundingRule();
-  // An octet above 255 cannot be meant; the field keeps the largest one.
-  if (LeadingValue(text()) > 255) setText(QStringLiteral("255"));
 }
 
 void CEditIPSub::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,9 @@
 // - mirroring (max_span -1): every change of this field writes its text, or fixed_text
 //   when that is set, into the partner;
 // - bounding (max_span >= 0): when the user leaves this field, its value is kept between
-//   the partner's value and the partner's value + max_span (255 when it is above 255).
+//   the partner's value and the partner's value + max_span.
+// A value above 255 is never changed into another: the field keeps it, shows it as
+// invalid (red, with a tooltip saying why) and IsValid() is false until it is corrected.
 // Changes made from code count as changes, as typing does. The partner is not owned and
 // is forgotten when it is destroyed. UI thread only.
 
@@ -30,6 +32,11 @@ class CEditIPSub : public QLineEdit {
   // Decimal digits read from the start; 0 for an empty or non-numeric text.
   static int LeadingValue(const QString& text);
 
+  // False while the field holds a value above 255 (an empty field is valid and reads as 0).
+  bool IsValid() const;
+  // Why the field is invalid ("300 is not between 0 and 255"); empty while it is valid.
+  QString Problem() const;
+
   // The reaction to leaving the field (public so the owning control can apply it too).
   void ApplyBoundingRule();
 
@@ -53,6 +60,7 @@ class CEditIPSub : public QLineEdit {
 
  private:
   void OnTextChanged(const QString& text);
+  void ShowValidity();
 
   QPointer<CEditIPSub> partner_;
   QString fixed_text_;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "ui/CEditIPSub.h"
 
@@ -108,7 +109,18 @@ CEditIPSub* CIPAddressCtrlEx::Field(int index) const {
   return fields_[static_cast<size_t>(index)];
 }
 
+bool CIPAddressCtrlEx::IsValid() const {
+  return std::all_of(fields_.begin(), fields_.end(), [](const CEditIPSub* field) { return field->IsValid(); });
+}
+
+QString CIPAddressCtrlEx::Problem() const {
+  for (const CEditIPSub* field : fields_)
+    if (!field->IsValid()) return field->Problem();
+  return {};
+}
+
 QString CIPAddressCtrlEx::Text() const {
+  if (!IsValid()) return {};
   QStringList parts;
   for (const CEditIPSub* field : fields_) parts << QString::number(CEditIPSub::LeadingValue(field->text()));
   return parts.join(QLatin1Char('.'));

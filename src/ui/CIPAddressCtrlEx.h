@@ -26,8 +26,13 @@ class CIPAddressCtrlEx : public QFrame {
 
   CEditIPSub* Field(int index) const;  // null outside 0..3
 
-  // Dotted text; an empty field reads as 0.
+  // Dotted text; an empty field reads as 0. Empty (no valid address) while an octet is
+  // above 255.
   QString Text() const;
+  bool IsValid() const;
+  // Why there is no valid address ("300 is not between 0 and 255", the first bad octet);
+  // empty while the address is valid.
+  QString Problem() const;
   // Splits a dotted text into the fields (extra parts ignored, missing ones emptied);
   // each field's change reaction runs, as it does for typing.
   void SetText(const QString& dotted);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
@@ -157,6 +158,7 @@ CMainFrame::CMainFrame(CameraSession* session, QWidget* parent) : QMainWindow(pa
   // Toolbars and the pane may dock on any side the kit allows; the pane itself left/right.
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
   CreateActions();
+  CreateMenuBar();
   CreateToolBar();
   CreateStatusBar();
   view_ = new COrvandelView(this);
@@ -251,6 +253,64 @@ void CMainFrame::CreateToolBar() {
     }
   }
   addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+void CMainFrame::CreateMenuBar() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("menuBar"));
+  // An entry of its own text (with its mnemonic) that follows the command's action: the
+  // toolbar keeps the action's plain text, and both are enabled alike.
+  auto entry = [this](QMenu* menu, int id, const QString& text) {
+    QAction* command = actions_[id];
+    QAction* item = menu->addAction(command->icon(), text);
+    item->setObjectName(command->objectName() + QStringLiteral("Entry"));
+    item->setStatusTip(command->statusTip());
+    item->setCheckable(command->isCheckable());
+    auto follow = [item, command] {
+      item->setEnabled(command->isEnabled());
+      item->setChecked(command->isChecked());
+    };
+    follow();
+    connect(command, &QAction::changed, item, follow);
+    connect(item, &QAction::triggered, command, [command] { command->trigger(); });
+    menu_actions_[id] = item;
+  };
+  QMenu* file = bar->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  entry(file, ids::ID_EXPORT_TEXT, tr("Export &text..."));
+  entry(file, ids::ID_EXPORT_EXCEL, tr("Export &Excel..."));
+  file->addSeparator();
+  QAction* quit = file->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("&Quit"));
+  quit->setObjectName(QStringLiteral("quit"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setShortcutContext(Qt::WindowShortcut);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* camera = bar->addMenu(tr("&Camera"));
+  camera->setObjectName(QStringLiteral("cameraMenu"));
+  entry(camera, ids::ID_DISCOVERY_QUICK, tr("&Quick discovery (IP only)"));
+  entry(camera, ids::ID_DISCOVERY_FULL, tr("&Discovery (with full info)"));
+  entry(camera, ids::ID_DISCOVERY_ADVANCED, tr("&Advanced discovery (retry mode)..."));
+  camera->addSeparator();
+  entry(camera, ids::ID_IP_UPDATE, tr("&IP update"));
+  entry(camera, ids::ID_REBOOT, tr("&Reboot"));
+  entry(camera, ids::ID_FACTORY_DEFAULT, tr("&Factory default"));
+  entry(camera, ids::ID_FIRMWARE_UPDATE, tr("Fir&mware update..."));
+  camera->addSeparator();
+  entry(camera, ids::ID_WEB_VIEWER, tr("&Web page"));
+  entry(camera, ids::ID_HTTP_COMMAND, tr("&HTTP command..."));
+
+  QMenu* tools = bar->addMenu(tr("&Tools"));
+  tools->setObjectName(QStringLiteral("toolsMenu"));
+  entry(tools, ids::ID_DEVICE_CREDENTIALS, tr("Device &credentials..."));
+  entry(tools, ids::ID_VERIFY_CHANGES, tr("C&heck changes"));
+  tools->addSeparator();
+  entry(tools, ids::ID_TOOLBAR_CUSTOMIZE, tr("Customize &toolbars..."));
+}
+
+QAction* CMainFrame::MenuAction(int id) const {
+  const auto it = menu_actions_.find(id);
+  return it == menu_actions_.end() ? nullptr : it->second;
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -391,6 +451,11 @@ void CMainFrame::OnIpUpdate() {
   const QString mask = config_pane_->MaskText();
   const QString gateway = config_pane_->GatewayText();
   if (!config_pane_->IsCameraShown()) return;
+  if (const QString problem = config_pane_->StaticAddressProblem(); mode == 2 && !problem.isEmpty()) {
+    MessageBox::Show(this, tr("The IP update was not started: %1.").arg(problem), tr("Update IP"), MessageBox::kOk,
+                     MessageBox::kWarning);
+    return;
+  }
   const QString zero = QStringLiteral("0.0.0.0");
   if (mode == 2 && (ip.compare(zero, Qt::CaseInsensitive) == 0 || mask.compare(zero, Qt::CaseInsensitive) == 0)) {
     MessageBox::Show(this, QStringLiteral("IP is incorrect."), QString::fromUtf8(ids::kAppName));

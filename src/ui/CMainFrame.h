@@ -1,9 +1,9 @@
 #pragma once
 // The main window. Owns, for the whole run: the discovery engine, the record list (which
 // owns every CameraRecord) and its lock, the view (which holds the command batch under
-// way), the toolbar, the status bar and the configuration pane. Turns the discovery
-// commands into engine runs with the modal progress dialog and feeds the list with what
-// the engine reports.
+// way), the menu bar, the toolbar, the status bar and the configuration pane. Turns the
+// discovery commands into engine runs with the modal progress dialog and feeds the list
+// with what the engine reports.
 //
 // Threads:
 // - Everything but the DiscoveryReceiver calls runs on the UI thread.
@@ -154,6 +154,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   const std::vector<QToolBar*>& UserToolBars() const { return user_toolbars_; }
   // The action that stands for a command on a toolbar (the retry-mode widget on the main one).
   QAction* ToolBarAction(QToolBar* bar, int id);
+  // A command's entry in the menu bar (null for a command without one). It is enabled and
+  // checked as the command's action is, and triggering it triggers that action.
+  QAction* MenuAction(int id) const;
 
   // The toolbars' right-click menu: the dock and toolbar switches, then "사용자 지정...".
   QMenu* createPopupMenu() override;
@@ -170,6 +173,8 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
  private:
   void CreateActions();
   void CreateToolBar();
+  // File, Camera and Tools: every command once, with mnemonics, and Quit (Ctrl+Q).
+  void CreateMenuBar();
   void CreateStatusBar();
   void CreateConfigPane();
   void DeleteRecords();
@@ -195,6 +200,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   QTimer* paint_throttle_ = nullptr;  // running while the list's painting is held back
   UiMessenger* messenger_ = nullptr;
   std::map<int, QAction*> actions_;
+  std::map<int, QAction*> menu_actions_;  // children of the menus, by command
   std::vector<QToolBar*> user_toolbars_;
   CHttpCmdDlg* http_dialog_ = nullptr;
   std::unique_ptr<CredentialStore> credential_store_;

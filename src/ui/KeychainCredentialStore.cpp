@@ -13,9 +13,13 @@ const char kService[] = "Orvandel";
 // A store that never answers must not hang the window for good.
 constexpr int kStoreTimeoutMs = 15000;
 
-// Runs the job and waits for its end; false when it failed or did not finish in time.
+// The key of the availability check; nothing is ever stored under it.
+const char kCheckKey[] = "orvandel:availability-check";
+
+// Runs the job and waits for its end; false when it failed or did not finish in time,
+// except that "nothing stored under the key" counts as done when `missing_is_fine`.
 // A job that times out is left to delete itself if it ever finishes.
-bool RunJob(QKeychain::Job& job, QString* error) {
+bool RunJob(QKeychain::Job& job, QString* error, bool missing_is_fine = false) {
   job.setAutoDelete(false);
   QEventLoop loop;
   bool finished = false;
@@ -31,6 +35,7 @@ bool RunJob(QKeychain::Job& job, QString* error) {
     if (error) *error = QStringLiteral("the secret store did not answer");
     return false;
   }
+  if (job.error() == QKeychain::EntryNotFound && missing_is_fine) return true;
   if (job.error() != QKeychain::NoError) {
     if (error) *error = job.errorString();
     return false;
@@ -64,7 +69,16 @@ bool KeychainCredentialStore::DeletePassword(const QString& user, QString* error
   auto* job = new QKeychain::DeletePasswordJob(QString::fromUtf8(kService));
   job->setInsecureFallback(false);
   job->setKey(user);
-  const bool ok = RunJob(*job, error);
+  const bool ok = RunJob(*job, error, true);
+  if (!job->autoDelete()) delete job;
+  return ok;
+}
+
+bool KeychainCredentialStore::CheckAvailable(QString* error) {
+  auto* job = new QKeychain::ReadPasswordJob(QString::fromUtf8(kService));
+  job->setInsecureFallback(false);
+  job->setKey(QString::fromUtf8(kCheckKey));
+  const bool ok = RunJob(*job, error, true);
   if (!job->autoDelete()) delete job;
   return ok;
 }

@@ -11,6 +11,7 @@ class KeychainCredentialStore : public CredentialStore {
   bool WritePassword(const QString& user, const QString& password, QString* error) override;
   bool ReadPassword(const QString& user, QString* password, QString* error) override;
   bool DeletePassword(const QString& user, QString* error) override;
+  bool CheckAvailable(QString* error) override;
 };
 
 }  // namespace orv

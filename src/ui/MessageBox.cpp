@@ -1,11 +1,28 @@
 #include "ui/MessageBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 #include <deque>
 
 namespace orv {
 
 namespace {
+
+// Beside its title a title bar holds the window's icon and buttons (minimise, maximise,
+// close) and the frame's padding; window managers differ, this covers the common themes.
+constexpr int kTitleBarAllowance = 160;
+
+// Title bars draw the title in the desktop's font, often bold: measured bold to be safe.
+int TitleBarWidth(const QString& caption) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarAllowance;
+}
 
 struct MessageBoxSeam {
   bool intercept = false;
@@ -63,6 +80,17 @@ bool MessageBox::Show(QWidget* owner, const QString& text, const QString& captio
   QMessageBox box(qicon, caption, text, standard, owner);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setDefaultButton(default_button);
+  // QMessageBox fixes its own size from its text; a spacer across the bottom of its grid
+  // makes the least width one that shows the whole title (as far as the screen allows).
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    int width = TitleBarWidth(caption);
+    if (const QScreen* screen = owner ? owner->screen() : QApplication::primaryScreen())
+      width = std::min(width, screen->availableGeometry().width());
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(std::max(0, width - margins.left() - margins.right()), 0, QSizePolicy::Fixed,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const int answer = box.exec();
   return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }

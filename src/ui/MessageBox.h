@@ -2,6 +2,9 @@
 // The program's message boxes: one entry point, so that every confirmation, summary and
 // error shows the same way, and so that tests can answer boxes without a window.
 //
+// A box is at least as wide as its title needs in a title bar, so that window managers
+// do not cut the title short.
+//
 // Test seam: while intercepting, Show opens nothing; it records the box and answers with
 // the next queued answer (OK when the queue is empty). UI thread only.
 

@@ -350,8 +350,21 @@ class BatchCommandsTest : public QObject {
     CConfigDlgBar* pane = frame->ConfigPane();
     QTRY_VERIFY(pane->IsCameraShown());
     pane->findChild<QRadioButton*>(ids::ControlName(ids::IDC_MODE_STATIC))->click();
-    pane->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_SUBNET_MASK))->SetText(QStringLiteral("0.0.0.0"));
     QCOMPARE(pane->AddressingMode(), 2);
+    // An octet typed above 255 is no address: refused, naming the field and the value.
+    auto* gateway = pane->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_GATEWAY));
+    const QString typed_gateway = gateway->Text();
+    gateway->Field(3)->selectAll();
+    QTest::keyClicks(gateway->Field(3), QStringLiteral("300"));
+    QVERIFY(pane->GatewayText().isEmpty());
+    QTest::mouseClick(pane->findChild<QPushButton*>(ids::ControlName(ids::IDC_IP_UPDATE_BUTTON)), Qt::LeftButton);
+    QTRY_COMPARE(MessageBox::Shown().size(), size_t{1});
+    QCOMPARE(MessageBox::Shown()[0].text,
+             QStringLiteral("The IP update was not started: Gateway: 300 is not between 0 and 255."));
+    QVERIFY(!frame->BatchKind());
+    MessageBox::ClearShown();
+    gateway->SetText(typed_gateway);
+    pane->findChild<CIPAddressCtrlEx*>(ids::ControlName(ids::IDC_SUBNET_MASK))->SetText(QStringLiteral("0.0.0.0"));
     frame->OnCommand(ids::ID_IP_UPDATE);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
     QCOMPARE(MessageBox::Shown()[0].text, QStringLiteral("IP is incorrect."));

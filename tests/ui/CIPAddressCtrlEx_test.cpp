@@ -1,6 +1,7 @@
 // The address controls as the user types into them: whole dotted addresses typed from any
-// octet, pasted addresses; the linked From/To pair: mirroring while typing, the fixed
-// "255", and the span rule applied when the user leaves To's third field.
+// octet, pasted addresses, an octet above 255 refused at the field; the linked From/To
+// pair: mirroring while typing, the fixed "255", and the span rule applied when the user
+// leaves To's third field.
 
 #include "ui/CIPAddressCtrlEx.h"
 
@@ -197,9 +198,9 @@ class CIPAddressCtrlExTest : public QObject {
     QTest::newRow("top of the octet") << "250"
                                       << "255"
                                       << "255";
-    QTest::newRow("above 255") << "250"
-                               << "300"
-                               << "255";
+    QTest::newRow("above 255, left for the user") << "250"
+                                                  << "300"
+                                                  << "300";
     QTest::newRow("emptied") << "20"
                              << ""
                              << "20";
@@ -214,7 +215,50 @@ class CIPAddressCtrlExTest : public QObject {
     pair.from->Field(2)->setText(from_third);
     pair.Type(pair.to->Field(2), typed);
     QCOMPARE(pair.to->Field(2)->text(), expected);
+    QCOMPARE(pair.to->IsValid(), expected.toInt() <= 255);
     QCOMPARE(pair.from->Field(2)->text(), from_third);  // To never changes From
+  }
+
+  // An octet above 255 stays as typed, marked at the field with the reason, and the control
+  // has no address to give until it is corrected.
+  void anOctetAbove255IsRefusedAtTheField_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("first") << 0 << "300";
+    QTest::newRow("third") << 2 << "256";
+    QTest::newRow("last") << 3 << "999";
+  }
+
+  void anOctetAbove255IsRefusedAtTheField() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    LinkedPair pair;
+    QVERIFY(pair.Show());
+    CIPAddressCtrlEx* control = pair.to;  // the last field of From only writes "255" into To
+    CEditIPSub* octet = control->Field(field);
+    const QColor normal_text = octet->palette().color(QPalette::Text);
+    pair.Type(octet, typed);
+    QCOMPARE(QApplication::focusWidget(), pair.elsewhere);  // the field was left
+    QCOMPARE(octet->text(), typed);                         // not clamped
+    QVERIFY(!octet->IsValid());
+    QVERIFY(!control->IsValid());
+    const QString reason = typed + QStringLiteral(" is not between 0 and 255");
+    QCOMPARE(octet->toolTip(), reason);
+    QCOMPARE(control->Problem(), reason);
+    QVERIFY(octet->palette().color(QPalette::Text) != normal_text);
+    QCOMPARE(control->Text(), QString());  // no valid address
+    for (int other = 0; other < 4; ++other)
+      if (other != field) QVERIFY(control->Field(other)->IsValid());
+
+    // Corrected by typing: the mark goes, the address is back.
+    octet->setFocus();
+    QTest::keyClick(octet, Qt::Key_Backspace);
+    QCOMPARE(octet->text(), typed.left(2));
+    QVERIFY(octet->IsValid());
+    QCOMPARE(octet->toolTip(), QString());
+    QCOMPARE(octet->palette().color(QPalette::Text), normal_text);
+    QVERIFY(control->IsValid());
+    QCOMPARE(control->Text().section(QLatin1Char('.'), field, field), typed.left(2));
   }
 
   void editingToByHandIsKept() {
@@ -226,10 +270,14 @@ class CIPAddressCtrlExTest : public QObject {
     QCOMPARE(pair.from->Text(), QStringLiteral("192.168.0.1"));
   }
 
-  void unlinkedFieldsOnlyClamp() {
+  void deviceTextsAreCutToOctets() {
     CIPAddressCtrlEx plain;
     plain.SetText(QStringLiteral("10.x.300000.4.9"));  // device texts may be anything
-    QCOMPARE(plain.Text(), QStringLiteral("10.0.300.4"));
+    QCOMPARE(plain.Field(2)->text(), QStringLiteral("300"));
+    QCOMPARE(plain.Text(), QString());  // 300 is no octet: no address
+    QCOMPARE(plain.Problem(), QStringLiteral("300 is not between 0 and 255"));
+    plain.SetText(QStringLiteral("10.x.30.4.9"));
+    QCOMPARE(plain.Text(), QStringLiteral("10.0.30.4"));
     QCOMPARE(CEditIPSub::LeadingValue(QStringLiteral("12ab")), 12);
     QCOMPARE(CEditIPSub::LeadingValue(QString()), 0);
   }

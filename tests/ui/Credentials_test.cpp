@@ -1,11 +1,12 @@
 // The device credentials dialog with a stand-in secret store: the setting every request
 // uses, the password kept only in the store and never shown again, a store that cannot
-// keep it, the environment's precedence at start; and the desktop's store when there is
-// no secret service at all.
+// keep it or is not there when the dialog opens, the environment's precedence at start;
+// and the desktop's store when there is no secret service at all.
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,9 @@ class CredentialsTest : public QObject {
       QCOMPARE(dialog.UserEdit()->text(), QString::fromStdString(orv::DefaultDeviceCredentials().user));
       QCOMPARE(dialog.PasswordEdit()->text(), QString());
       QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+      QVERIFY(dialog.OkButton()->isEnabled());  // the store answered: nothing to warn of
+      QVERIFY(dialog.StoreWarning()->isHidden());
+      QVERIFY(dialog.SessionOnlyButton()->isHidden());
       dialog.UserEdit()->setText(QStringLiteral("ops"));
       dialog.PasswordEdit()->setText(QStringLiteral("s3cr\u00E9t"));
       dialog.accept();
@@ -103,8 +107,8 @@ class CredentialsTest : public QObject {
 
   void aStoreThatCannotKeepThePasswordIsSaidClearly() {
     MemoryStore store;
-    store.broken = true;
     CCredentialsDlg dialog(*credentials, &store);
+    store.broken = true;  // it answered when the dialog opened, no longer when OK is pressed
     dialog.UserEdit()->setText(QStringLiteral("night"));
     dialog.PasswordEdit()->setText(QStringLiteral("shift"));
     dialog.accept();
@@ -115,6 +119,37 @@ class CredentialsTest : public QObject {
     // Still used for this session.
     QCOMPARE(credentials->Default().user, std::string("night"));
     QCOMPARE(credentials->Default().password, std::string("shift"));
+  }
+
+  // A store that does not answer when the dialog opens: said at once, in the dialog, with
+  // what to do; OK cannot save, the entries can still be used for this run only.
+  void aStoreUnavailableAtOpeningIsSaidAtOnce() {
+    MemoryStore store;
+    store.broken = true;
+    CCredentialsDlg dialog(*credentials, &store);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.StoreWarning()->isVisible());
+    const QString warning = dialog.StoreWarning()->text();
+    QVERIFY2(warning.startsWith(QStringLiteral("The system's password store is not available (no secret service). "
+                                               "Start or unlock your desktop's keyring")),
+             qPrintable(warning));
+    QVERIFY(!dialog.OkButton()->isEnabled());
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(MessageBox::Shown().empty());
+
+    dialog.UserEdit()->selectAll();
+    QTest::keyClicks(dialog.UserEdit(), QStringLiteral("night"));
+    QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("shift"));
+    QVERIFY(dialog.SessionOnlyButton()->isVisible());
+    QTest::mouseClick(dialog.SessionOnlyButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(credentials->Default().user, std::string("night"));
+    QCOMPARE(credentials->Default().password, std::string("shift"));
+    QVERIFY(MessageBox::Shown().empty());  // already said; no box after the fact
+    QVERIFY(store.passwords.empty());
+    QVERIFY(!AppSettings().contains(QStringLiteral("DeviceCredentials/user")));  // not kept for the next start
   }
 
   void startUpLoadsTheStoreUnlessTheEnvironmentSetsThem() {
@@ -174,15 +209,28 @@ class CredentialsTest : public QObject {
     QTest::mouseClick(again.SelectedScope(), Qt::LeftButton);
     QCOMPARE(again.UserEdit()->text(), QStringLiteral("yardop"));
     QCOMPARE(again.PasswordEdit()->text(), QString());
+    QVERIFY(again.UseDefaultResult()->text().isEmpty());
     QTest::mouseClick(again.UseDefaultButton(), Qt::LeftButton);
+    QCOMPARE(again.UseDefaultResult()->text(), QStringLiteral("The selected cameras use the default account again."));
+    QVERIFY(!again.UseDefaultButton()->isEnabled());
     QCOMPARE(ForMac(gate).user, orv::DefaultDeviceCredentials().user);
     QCOMPARE(ForMac(yard).user, std::string("yardop"));
-    QVERIFY(!store.passwords.count(QStringLiteral("camera:02:00:00:00:00:0A")) ||
-            store.passwords[QStringLiteral("camera:02:00:00:00:00:0A")].isEmpty());
+    QVERIFY(!store.passwords.count(QStringLiteral("camera:02:00:00:00:00:0A")));
+    QVERIFY(store.passwords.count(QStringLiteral("camera:02:00:00:00:00:0B")));
     credentials->ClearAllCameras();
     CCredentialsDlg::LoadStoredCredentials(store, *credentials);
     QCOMPARE(ForMac(gate).user, orv::DefaultDeviceCredentials().user);
     QCOMPARE(ForMac(yard).user, std::string("yardop"));
+
+    // A store that fails to forget the password: the camera still uses the default, and
+    // the dialog says what was left behind.
+    CCredentialsDlg third(*credentials, &store, nullptr, {QStringLiteral("02:00:00:00:00:0B")});
+    store.broken = true;
+    QTest::mouseClick(third.UseDefaultButton(), Qt::LeftButton);
+    QCOMPARE(ForMac(yard).user, orv::DefaultDeviceCredentials().user);
+    QVERIFY2(third.UseDefaultResult()->text().contains(
+                 QStringLiteral("could not be removed from the system's password store (no secret service)")),
+             qPrintable(third.UseDefaultResult()->text()));
   }
 
   void reachableFromTheToolbar() {
@@ -201,9 +249,13 @@ class CredentialsTest : public QObject {
     QElapsedTimer timer;
     timer.start();
     QString error;
+    QString check_error;
+    const bool available = store.CheckAvailable(&check_error);
     const bool written = store.WritePassword(QStringLiteral("ops"), QStringLiteral("pw"), &error);
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
     if (written) QSKIP("a secret service answered on this machine");
+    QVERIFY(!available);
+    QVERIFY(!check_error.isEmpty());
     QVERIFY(!error.isEmpty());
     QVERIFY(!error.contains(QStringLiteral("pw")));
     QVERIFY(timer.elapsed() < 20000);

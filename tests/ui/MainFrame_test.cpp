@@ -7,14 +7,18 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +37,7 @@
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
 #include "ui/CDiscoveryDlg.h"
+#include "ui/CHttpCmdDlg.h"
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
@@ -89,7 +94,19 @@ class MainFrameTest : public QObject {
     frame.show();
     QVERIFY(frame.windowTitle() == QStringLiteral("Orvandel") ||
             frame.windowTitle().startsWith(QStringLiteral("Orvandel v")));
-    QVERIFY(frame.menuWidget() == nullptr);  // no menu bar
+    // A menu bar with every command once, and Quit on Ctrl+Q.
+    QMenuBar* bar = frame.menuBar();
+    QStringList titles;
+    for (QAction* menu : bar->actions()) titles << menu->text();
+    QCOMPARE(titles, (QStringList{"&File", "&Camera", "&Tools"}));
+    for (int id : CMainFrame::CommandIds()) {
+      QAction* item = frame.MenuAction(id);
+      QVERIFY2(item, qPrintable(ids::CommandName(id)));
+      QVERIFY2(item->text().contains(QLatin1Char('&')), qPrintable(item->text()));  // a mnemonic
+    }
+    auto* quit = frame.findChild<QAction*>(QStringLiteral("quit"));
+    QVERIFY(quit);
+    QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
 
     // Toolbar 311 in order; the retry-mode button stands where 32797 would.
     const std::vector<int> expected = {ids::ID_DISCOVERY_QUICK,
@@ -129,6 +146,96 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame.ConfigDock()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     QVERIFY(frame.ConfigDock()->isVisible());
     QCOMPARE(frame.BannerImage().deviceIndependentSize().toSize(), QSize(ids::kBannerWidth, ids::kBannerHeight));
+  }
+
+  // In a window of a 1366x768 screen every column header shows its whole text beside the
+  // sort arrow, in the header's font and as its style lays the label out.
+  void HeadersShowTheirWholeTextAt1366x768() {
+    CMainFrame frame;
+    frame.resize(1366, 768);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    CCameraListCtrl* list = frame.View()->List();
+    QHeaderView* header = list->horizontalHeader();
+    QTRY_VERIFY(header->length() < 1400);  // the first widths were fitted to the window
+    const QFontMetrics metrics = header->fontMetrics();
+    QStyle* style = header->style();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      list->Sort(column, true);  // the arrow shows in this header
+      const QString text = list->model()->headerData(column, Qt::Horizontal).toString();
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.state |= QStyle::State_Horizontal;
+      option.orientation = Qt::Horizontal;
+      option.rect = QRect(0, 0, header->sectionSize(column), header->height());
+      option.sortIndicator = QStyleOptionHeader::SortUp;
+      option.text = text;
+      const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+      const int mark = style->pixelMetric(QStyle::PM_HeaderMarkSize, &option, header);
+      const int text_width = metrics.horizontalAdvance(text);
+      QVERIFY2(
+          header->sectionSize(column) >= text_width + mark + 2 * margin,
+          qPrintable(
+              QStringLiteral("%1: %2 < %3 + %4").arg(text).arg(header->sectionSize(column)).arg(text_width).arg(mark)));
+      const QRect label = style->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+      QVERIFY2(label.width() >= text_width,
+               qPrintable(QStringLiteral("%1: label %2 < %3").arg(text).arg(label.width()).arg(text_width)));
+      const QRect arrow = style->subElementRect(QStyle::SE_HeaderArrow, &option, header);
+      QVERIFY2(!arrow.isValid() || label.left() + text_width <= arrow.left(), qPrintable(text));
+    }
+  }
+
+  // The HTTP command dialog is found in the Camera menu: by keys (Alt+C, H) and by mouse;
+  // Ctrl+Q quits.
+  void HttpCommandFromTheMenu_data() {
+    QTest::addColumn<bool>("by_keys");
+    QTest::newRow("keys") << true;
+    QTest::newRow("mouse") << false;
+  }
+
+  void HttpCommandFromTheMenu() {
+    QFETCH(bool, by_keys);
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    DeliveringThread sender(&frame, Records({"10.1.0.1", "10.1.0.2"}));
+    QTRY_VERIFY(sender.Done());
+    sender.Join();
+    frame.View()->List()->selectRow(1);
+    QMenuBar* bar = frame.menuBar();
+    auto* camera = bar->findChild<QMenu*>(QStringLiteral("cameraMenu"));
+    QVERIFY(camera);
+    QAction* entry = frame.MenuAction(ids::ID_HTTP_COMMAND);
+    QVERIFY(camera->actions().contains(entry));
+
+    QString opened_for;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &frame, [&] {
+      auto* dialog = qobject_cast<orv::CHttpCmdDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      for (const orv::CameraRecord* record : dialog->cameras) opened_for += QString::fromUtf8(record->ip_address);
+      dialog->reject();
+    });
+    poll.start(10);
+    if (by_keys) {
+      QTest::keyClick(&frame, Qt::Key_C, Qt::AltModifier);
+      QTRY_VERIFY(camera->isVisible());
+      QTest::keyClick(camera, Qt::Key_H);
+    } else {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(camera->menuAction()).center());
+      QTRY_VERIFY(camera->isVisible());
+      QTest::mouseClick(camera, Qt::LeftButton, {}, camera->actionGeometry(entry).center());
+    }
+    QTRY_COMPARE(opened_for, QStringLiteral("10.1.0.2"));
+    QVERIFY(!camera->isVisible());
+    // And Ctrl+Q quits.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!frame.isVisible());
   }
 
   void CamerasFromEngineThreadsFillTheList() {
@@ -285,6 +392,11 @@ class MainFrameTest : public QObject {
     QVERIFY(frame.View()->StartBatch({camera.get()}, std::move(plan)));
     for (int id : discovery) QTRY_VERIFY(!frame.CommandAction(id)->isEnabled());
     QTRY_VERIFY(!frame.AdvDiscoveryButton()->isEnabled());
+    // The menu's entries are enabled exactly as the toolbar's.
+    for (int id : CMainFrame::CommandIds())
+      QVERIFY2(frame.MenuAction(id)->isEnabled() == frame.CommandAction(id)->isEnabled(),
+               qPrintable(ids::CommandName(id)));
+    QVERIFY(!frame.MenuAction(ids::ID_REBOOT)->isEnabled());
     QVERIFY(frame.CommandAction(ids::ID_WEB_VIEWER)->isEnabled());
     // A posted discovery command is refused too while the job runs.
     frame.PostCommand(ids::ID_DISCOVERY_QUICK);
@@ -292,6 +404,8 @@ class MainFrameTest : public QObject {
     QVERIFY(frame.ProgressDialog() == nullptr);
     release = true;
     for (int id : discovery) QTRY_VERIFY(frame.CommandAction(id)->isEnabled());
+    for (int id : CMainFrame::CommandIds())
+      QCOMPARE(frame.MenuAction(id)->isEnabled(), frame.CommandAction(id)->isEnabled());
     // Enabled once the batch's end is handled, which shows its one summary.
     QVERIFY(frame.View()->RunningBatch() == nullptr);
     QCOMPARE(orv::MessageBox::Shown().size(), size_t{1});

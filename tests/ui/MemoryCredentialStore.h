@@ -25,6 +25,18 @@ class MemoryCredentialStore : public CredentialStore {
     *password = it->second;
     return true;
   }
+  bool DeletePassword(const QString& user, QString* error) override {
+    if (broken) {
+      *error = QStringLiteral("no secret service");
+      return false;
+    }
+    passwords.erase(user);
+    return true;
+  }
+  bool CheckAvailable(QString* error) override {
+    if (broken) *error = QStringLiteral("no secret service");
+    return !broken;
+  }
   bool broken = false;
   std::map<QString, QString> passwords;
 };
