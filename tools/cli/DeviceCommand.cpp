@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "Addresses.h"
 #include "CheckOutput.h"
 #include "Discover.h"
 #include "Selection.h"
@@ -131,13 +132,15 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       o.addressing = addressing;
       if (addressing == Addressing::Static) {
         if (o.have_address) return usage("--static is given twice");
-        if (!value(v) || !ParseStrictDottedHost(v, o.address)) return usage("--static takes a dotted IPv4 address");
+        if (!value(v)) return usage("--static takes a dotted IPv4 address");
+        if (!ParseTypedAddress(v, o.address, error)) return usage(error);
         o.have_address = true;
       }
     } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
       if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
-      if (!value(v) || !ParseStrictDottedHost(v, target)) return usage(a + " takes a dotted IPv4 address");
+      if (!value(v)) return usage(a + " takes a dotted IPv4 address");
+      if (!ParseTypedAddress(v, target, error)) return usage(error);
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Addresses.h"
 #include "CliReceiver.h"
 #include "Netrc.h"
 #include "Usage.h"
@@ -82,9 +83,16 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     const size_t colon = v.find(':');
     const std::string addresses = v.substr(0, colon);
     const size_t dash = addresses.find('-');
-    if (dash == std::string::npos || !ParseStrictDottedHost(addresses.substr(0, dash), options.range_start) ||
-        !ParseStrictDottedHost(addresses.substr(dash + 1), options.range_end)) {
+    if (dash == std::string::npos) {
       error = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+      return false;
+    }
+    for (const auto& [text, target] : {std::pair{addresses.substr(0, dash), &options.range_start},
+                                       std::pair{addresses.substr(dash + 1), &options.range_end}}) {
+      if (ParseStrictDottedHost(text, *target)) continue;
+      // A typed address with a wrong number is named; anything else gets the form.
+      error = LooksLikeAddress(text) ? NotAnAddress(text)
+                                     : "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
       return false;
     }
     options.range_ports = {80};
