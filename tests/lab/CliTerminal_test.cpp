@@ -1,6 +1,6 @@
 // orvandel-cli as a person at a terminal meets it, and as a script reads it: result lines as
-// the cameras finish, what the checks wait for, the plan shown before the question. The
-// tool runs as a separate process on a pseudo-terminal.
+// the cameras finish, what the checks wait for, the plan shown before the question, and a
+// table that fits the terminal. The tool runs as a separate process on a pseudo-terminal.
 #include "CliTerminal.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,18 @@ constexpr int kNet = 31;
 
 // The screen's lines, the terminal's \r\n as \n.
 std::string Lines(const std::string& screen) { return std::regex_replace(screen, std::regex("\r\n"), "\n"); }
+
+// Display columns of a UTF-8 line: Hangul takes two, every other character one.
+size_t Columns(const std::string& line) {
+  size_t columns = 0;
+  for (size_t i = 0; i < line.size();) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+    columns += (len == 3 && c == 0xEA) || (len == 3 && c >= 0xEB && c <= 0xED) ? 2 : 1;  // U+AC00..U+D7A3
+    i += len;
+  }
+  return columns;
+}
 
 class CliTerminalLab : public ::testing::Test {
  protected:
@@ -119,6 +131,53 @@ TEST_F(CliTerminalLab, ConfirmationShowsWhatEachCameraGets) {
   }
   EXPECT_TRUE(LogLines(net_->log_path, "setip ").empty());
   EXPECT_TRUE(LogLines(net_->log_path, "http ").empty());
+}
+
+// The discovery's table on an 80-column terminal fits it; --wide, a pipe and --tsv keep
+// every column whatever the width.
+TEST_F(CliTerminalLab, TableFitsTheTerminalOnlyThere) {
+  auto cameras = MakeCameras(kNet, 8);
+  cameras[2].name = "A name as long as the field";
+  Start(cameras);
+  const std::string all_headers =
+      "IP +Name +Model +IP Mode +Http Port +MAC Address +Serial No +Firmware Ver +Firmware UpdateTime +Cmd Result +"
+      "Found By";
+  struct Case {
+    std::vector<std::string> args;
+    TerminalSetup setup;
+    size_t fits;         // every line at most this wide; 0: no limit
+    const char* header;  // the header line, as a pattern
+  };
+  const Case kCases[] = {
+      {{"discover"}, {.columns = 80}, 80, "IP +Name +Model +MAC Address"},
+      {{"discover"}, {.env = {"COLUMNS=60"}}, 60, "IP +Name +MAC Address"},
+      {{"discover"}, {.columns = 120}, 120, nullptr},
+      {{"discover", "--wide"}, {.columns = 80}, 0, all_headers.c_str()},
+      {{"discover"}, {.columns = 80, .stdout_to_pipe = true}, 0, all_headers.c_str()},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.args.back() + " " + std::to_string(k.setup.columns) + (k.setup.stdout_to_pipe ? " pipe" : ""));
+    const TerminalRun run = RunCliOnTerminal(k.args, k.setup);
+    ASSERT_EQ(run.status, 0) << run.screen;
+    std::string table = k.setup.stdout_to_pipe ? run.out : Lines(run.screen);
+    table = table.substr(table.find("IP "));
+    std::vector<std::string> lines;
+    for (size_t pos = 0, end; (end = table.find('\n', pos)) != std::string::npos; pos = end + 1)
+      lines.push_back(table.substr(pos, end - pos));
+    ASSERT_EQ(lines.size(), 1 + cameras_.size()) << table;
+    if (k.header) {
+      EXPECT_TRUE(std::regex_match(lines[0], std::regex(k.header))) << lines[0];
+    }
+    size_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, Columns(line));
+    if (k.fits) {
+      EXPECT_LE(widest, k.fits) << table;
+      EXPECT_GT(widest, k.fits * 2 / 3) << table;  // what fits stays
+    } else {
+      EXPECT_GT(widest, 80u) << table;
+    }
+    for (const LabCamera& c : cameras_) EXPECT_NE(table.find(c.ip + " "), std::string::npos) << table;
+  }
 }
 
 }  // namespace

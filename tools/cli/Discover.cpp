@@ -13,6 +13,7 @@
 #include "Addresses.h"
 #include "CliReceiver.h"
 #include "Netrc.h"
+#include "Terminal.h"
 #include "Usage.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
@@ -188,7 +189,12 @@ std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session
 
 int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   DiscoveryOptions options;
+  bool wide = false;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--wide") {
+      wide = true;
+      continue;
+    }
     bool matched = false;
     std::string error;
     if (!ParseDiscoveryOption(args, i, options, matched, error)) {
@@ -211,7 +217,9 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "orvandel-cli: " << error << "\n";
     return kExitNoDiscovery;
   }
-  PrintCameras(out, options.format, *records);
+  // A table on a terminal fits its width; into a pipe or a file it is never trimmed.
+  const bool fit = !wide && options.format == OutputFormat::kTable && &out == &std::cout && IsTerminal(STDOUT_FILENO);
+  PrintCameras(out, options.format, *records, {}, fit ? TerminalColumns(STDOUT_FILENO) : 0);
   // A full discovery that some cameras refused (wrong credentials) is not a clean run.
   size_t refused = 0;
   for (const auto& r : *records)
