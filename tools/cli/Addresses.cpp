@@ -17,9 +17,9 @@ std::string NotAnAddress(const std::string& text) {
          "192.168.0.10)";
 }
 
-bool ParseTypedAddress(const std::string& text, uint32_t& host, std::string& error) {
+bool ParseTypedAddress(const std::string& text, uint32_t& host, std::string& error, const std::string& form) {
   if (ParseStrictDottedHost(text, host)) return true;
-  error = NotAnAddress(text);
+  error = LooksLikeAddress(text) ? NotAnAddress(text) : form;
   return false;
 }
 

@@ -12,9 +12,10 @@ namespace orv::cli {
 // Digits and dots only, with at least three dots: what a person types as an address.
 bool LooksLikeAddress(const std::string& text);
 
-// `text` as a host-order address; false, with `error` set to one line ("192.168.0.300 is
-// not an address (...)"), for anything else.
-bool ParseTypedAddress(const std::string& text, uint32_t& host, std::string& error);
+// `text` as a host-order address; else false, with `error` set to one line: for a text
+// that looks like an address, "192.168.0.300 is not an address (...)", for any other
+// `form` (what the option takes).
+bool ParseTypedAddress(const std::string& text, uint32_t& host, std::string& error, const std::string& form);
 
 // The line of that refusal.
 std::string NotAnAddress(const std::string& text);

@@ -142,11 +142,11 @@ std::vector<CommandRow> BatchPrinter::PrintUntilEnded() {
       dirty_ = false;
       ended = ended_;
       finished.swap(finished_);
+      for (const size_t index : finished) logs[index] = std::move(cameras_[index].log);  // taken once, not copied
       snapshot = cameras_;
     }
     for (const size_t index : finished) {
       rows[index] = MakeRow(index, snapshot[index]);
-      logs[index] = snapshot[index].log;
       if (!live) continue;
       // The cameras' own bytes on a terminal: control characters shown escaped.
       ClearStatus();

@@ -77,7 +77,7 @@ class BatchPrinter : public BatchObserver {
     std::optional<CheckResult> check;
     bool ended = false;
     CommandResult result = CommandResult::kFail;
-    std::string log;  // HttpCommand
+    std::string log;  // HttpCommand: until the printing thread takes it
   };
 
   CommandRow MakeRow(size_t index, const Camera& camera);

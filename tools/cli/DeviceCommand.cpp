@@ -152,14 +152,14 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       if (addressing == Addressing::Static) {
         if (o.have_address) return usage("--static is given twice");
         if (!value(v)) return usage("--static takes a dotted IPv4 address");
-        if (!ParseTypedAddress(v, o.address, error)) return usage(error);
+        if (!ParseTypedAddress(v, o.address, error, "--static takes a dotted IPv4 address")) return usage(error);
         o.have_address = true;
       }
     } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
       if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
       if (!value(v)) return usage(a + " takes a dotted IPv4 address");
-      if (!ParseTypedAddress(v, target, error)) return usage(error);
+      if (!ParseTypedAddress(v, target, error, a + " takes a dotted IPv4 address")) return usage(error);
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {

@@ -84,18 +84,15 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     const size_t colon = v.find(':');
     const std::string addresses = v.substr(0, colon);
     const size_t dash = addresses.find('-');
+    const std::string form = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
     if (dash == std::string::npos) {
-      error = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+      error = form;
       return false;
     }
-    for (const auto& [text, target] : {std::pair{addresses.substr(0, dash), &options.range_start},
-                                       std::pair{addresses.substr(dash + 1), &options.range_end}}) {
-      if (ParseStrictDottedHost(text, *target)) continue;
-      // A typed address with a wrong number is named; anything else gets the form.
-      error = LooksLikeAddress(text) ? NotAnAddress(text)
-                                     : "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+    // A typed address with a wrong number is named; anything else gets the form.
+    if (!ParseTypedAddress(addresses.substr(0, dash), options.range_start, error, form) ||
+        !ParseTypedAddress(addresses.substr(dash + 1), options.range_end, error, form))
       return false;
-    }
     options.range_ports = {80};
     if (colon != std::string::npos && !ParsePortList(std::string_view(v).substr(colon + 1), options.range_ports)) {
       error = "--range: the ports after ':' are 1 to " + std::to_string(kMaxRangePorts) +

@@ -40,7 +40,7 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& 
   // An item shaped like an address is one, or a typing error: never a serial number.
   for (const std::string& i : items) {
     uint32_t host = 0;
-    if (LooksLikeAddress(i) && !ParseTypedAddress(i, host, error)) return false;
+    if (LooksLikeAddress(i) && !ParseTypedAddress(i, host, error, std::string())) return false;
   }
   std::set<const CameraRecord*> chosen;
   for (const std::string& i : items) {
