@@ -305,6 +305,34 @@ TEST_F(CliLab, ContradictoryOptionsAreUsageErrorsWithOneLine) {
   EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // none of them ran a discovery
 }
 
+// An address with a number above 255 (or a leading zero, or a fifth number) is refused as
+// typed, before anything is sent: never clamped, and in --select never taken for a serial.
+TEST_F(CliLab, TypedAddressesWithAWrongNumberAreRefused) {
+  const std::string net = SubnetAddress(3, 0).substr(0, SubnetAddress(3, 0).rfind('.') + 1);  // "10.61.3."
+  const std::string gateway = net + "1", mask = "255.255.255.0";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"reboot", "--select", net + "300", "--yes"}, net + "300"},
+      {{"reboot", "--select", cameras_[0].ip + ",256." + net.substr(3) + "9", "--yes"}, "256." + net.substr(3) + "9"},
+      {{"reboot", "--select", net + "010", "--yes"}, net + "010"},
+      {{"reboot", "--select", net + "10.5", "--yes"}, net + "10.5"},
+      {{"set-ip", "--static", net + "300", "--mask", mask, "--gateway", gateway, "--select", "all", "--yes"},
+       net + "300"},
+      {{"set-ip", "--static", net + "20", "--mask", "255.255.256.0", "--gateway", gateway, "--select", "all", "--yes"},
+       "255.255.256.0"},
+      {{"set-ip", "--static", net + "20", "--mask", mask, "--gateway", net + "999", "--select", "all", "--yes"},
+       net + "999"},
+      {{"discover", "--range", net + "1-" + net + "300"}, net + "300"},
+  };
+  for (const auto& [args, typed] : cases) {
+    std::string out, err;
+    EXPECT_EQ(RunCli(args, out, err), 2) << typed;
+    EXPECT_EQ(err, "orvandel-cli: " + typed +
+                       " is not an address (four numbers 0 to 255 without leading zeros, as in 192.168.0.10)\n");
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_TRUE(LogLines(net_->log_path, "discovery ").empty());  // refused before any discovery
+}
+
 TEST_F(CliLab, ProgressIntoAPipeShowsTheRealCounts) {
   std::string out, err;
   ASSERT_EQ(RunCli({"discover", "--retry", "2", "--tsv"}, out, err), 0) << err;

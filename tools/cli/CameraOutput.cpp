@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "base/Ipv4.h"
 #include "export/CameraColumns.h"
@@ -82,10 +83,69 @@ size_t Width(const std::string& s) {
   return width;
 }
 
-void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {
+// The longest start of `s` that takes at most `columns - 1` columns, and "…"; `s` itself
+// when it fits in `columns`.
+std::string Shorten(const std::string& s, size_t columns) {
+  if (Width(s) <= columns || columns == 0) return s;
+  std::string kept;
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    const std::string character = s.substr(i, len);
+    if (Width(kept) + Width(character) > columns - 1) break;
+    kept += character;
+    i += len;
+  }
+  return kept + "\u2026";
+}
+
+std::vector<size_t> ColumnWidths(const std::vector<std::vector<std::string>>& lines) {
   std::vector<size_t> widths(lines.empty() ? 0 : lines[0].size(), 0);
   for (const auto& line : lines)
     for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], Width(line[c]));
+  return widths;
+}
+
+size_t TableWidth(const std::vector<size_t>& widths) {
+  size_t total = 0;
+  for (const size_t w : widths) total += w + 2;
+  return widths.empty() ? 0 : total - 2;
+}
+
+// How a table wider than the terminal is made to fit, step by step until it does: columns
+// left out, and two shortened first (to a least width, ending in "…"). discover's help and
+// the man page state the same order.
+struct FitStep {
+  std::string_view header;
+  size_t shortest;  // 0: the column is left out
+};
+constexpr FitStep kFitSteps[] = {
+    {"Cmd Result", 0},   {"Firmware UpdateTime", 0}, {"Found By", 0}, {"Http Port", 0}, {"IP Mode", 0},
+    {"Firmware Ver", 0}, {"Serial No", 0},           {"Model", 12},   {"Model", 0},     {"Name", 8},
+};
+
+// Leaves out and shortens columns of `lines` (the header first) until the table fits in
+// `columns`, or only IP, Name (shortened) and MAC Address are left.
+void FitTable(std::vector<std::vector<std::string>>& lines, size_t columns) {
+  if (lines.empty()) return;
+  for (const FitStep& step : kFitSteps) {
+    const std::vector<size_t> widths = ColumnWidths(lines);
+    const size_t width = TableWidth(widths);
+    if (width <= columns) return;
+    const auto at = std::find(lines[0].begin(), lines[0].end(), step.header);
+    if (at == lines[0].end()) continue;
+    const auto c = static_cast<size_t>(at - lines[0].begin());
+    if (step.shortest == 0) {
+      for (auto& line : lines) line.erase(line.begin() + static_cast<std::ptrdiff_t>(c));
+      continue;
+    }
+    const size_t room = std::max(step.shortest, widths[c] - std::min(widths[c], width - columns));
+    for (auto& line : lines) line[c] = Shorten(line[c], room);
+  }
+}
+
+void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {
+  const std::vector<size_t> widths = ColumnWidths(lines);
   for (const auto& line : lines) {
     std::string text;
     for (size_t c = 0; c < line.size(); ++c) {
@@ -100,7 +160,7 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
 }  // namespace
 
 void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecord*>& cameras,
-                  const std::vector<std::string>& results) {
+                  const std::vector<std::string>& results, size_t table_columns) {
   if (format == OutputFormat::kJson) {
     PrintJson(out, cameras);
     return;
@@ -132,6 +192,7 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
   for (auto& row : rows)
     for (std::string& cell : row) cell = EscapeForTerminal(cell);
   rows.insert(rows.begin(), headers);
+  if (table_columns > 0) FitTable(rows, table_columns);
   PrintTable(out, rows);
 }
 

@@ -2,6 +2,7 @@
 // The three ways the tool prints a camera list: TSV (the text export's format), JSON, and an
 // aligned table for a person.
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,8 +13,15 @@ namespace orv::cli {
 
 enum class OutputFormat { kTable, kTsv, kJson };
 
+// The cameras as `format` says. A table with `table_columns` (non-zero: the terminal's
+// width) is fitted into that many columns, step by step until it fits: Cmd Result,
+// Firmware UpdateTime, Found By, Http Port, IP Mode, Firmware Ver and Serial No are left
+// out in that order, then Model is shortened (to 12 columns at the least, ending in "…")
+// and then left out, then Name is shortened (to 8 columns at the least). IP, Name and MAC
+// Address always stay; discover's help and the man page state the same order. 0 leaves
+// the table whole. TSV and JSON are never trimmed.
 void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecord*>& cameras,
-                  const std::vector<std::string>& results = {});
+                  const std::vector<std::string>& results = {}, size_t table_columns = 0);
 
 // "ok", "other sender" (the reply came from another address than the one it names: no
 // request unless the user names it) or "never" (an address that is never contacted).

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 
+#include "Addresses.h"
+#include "BatchPrinter.h"
 #include "CheckOutput.h"
 #include "Discover.h"
 #include "Selection.h"
+#include "Terminal.h"
 #include "Usage.h"
 #include "base/Ipv4.h"
 #include "export/TextSafety.h"
@@ -42,18 +44,6 @@ bool ParseSeconds(const std::string& text, int& seconds) {
   return seconds >= 1 && seconds <= 86400;
 }
 
-// Tells the upload's progress, per camera line; the calls come from the batch's workers.
-class ProgressObserver : public BatchObserver {
- public:
-  explicit ProgressObserver(UploadProgress* progress) : progress_(progress) {}
-  void CameraProgress(size_t index, CameraRecord*, int percent) override {
-    if (progress_) progress_->Update(index, percent);
-  }
-
- private:
-  UploadProgress* const progress_;
-};
-
 const char* Caption(CommandKind kind) {
   switch (kind) {
     case CommandKind::FirmwareUpdate:
@@ -68,6 +58,35 @@ const char* Caption(CommandKind kind) {
       break;
   }
   return "Send the HTTP command to";
+}
+
+// "name (address)", or the address alone for a camera without a name; escaped, as the
+// camera's own text.
+std::string NameAndAddress(const CameraRecord& camera) {
+  const std::string address = EscapeForTerminal(camera.ip_address);
+  return camera.name.empty() ? address : EscapeForTerminal(camera.name) + " (" + address + ")";
+}
+
+// The confirmation's lines: each selected camera (and for set-IP what it gets), in the
+// order the batch takes them.
+std::string PlanText(const CommandOptions& o, const std::vector<CameraRecord*>& selected) {
+  std::string text;
+  const bool set_ip = o.kind == CommandKind::SetIp;
+  if (set_ip && o.addressing == Addressing::Dhcp) text += "Addressing: DHCP\n";
+  if (set_ip && o.addressing == Addressing::Apipa) text += "Addressing: APIPA (169.254.0.0/16)\n";
+  for (size_t k = 0; k < selected.size(); ++k) {
+    text += "  " + NameAndAddress(*selected[k]);
+    if (set_ip) {
+      text += " \u2192 ";
+      text += o.addressing == Addressing::Static ? FormatDottedHost(o.address + static_cast<uint32_t>(k))
+              : o.addressing == Addressing::Dhcp ? "DHCP"
+                                                 : "APIPA";
+    }
+    text += "\n";
+  }
+  if (set_ip && o.addressing == Addressing::Static)
+    text += "Subnet mask " + FormatDottedHost(o.mask) + ", gateway " + FormatDottedHost(o.gateway) + "\n";
+  return text;
 }
 
 }  // namespace
@@ -131,13 +150,15 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       o.addressing = addressing;
       if (addressing == Addressing::Static) {
         if (o.have_address) return usage("--static is given twice");
-        if (!value(v) || !ParseStrictDottedHost(v, o.address)) return usage("--static takes a dotted IPv4 address");
+        if (!value(v)) return usage("--static takes a dotted IPv4 address");
+        if (!ParseTypedAddress(v, o.address, error, "--static takes a dotted IPv4 address")) return usage(error);
         o.have_address = true;
       }
     } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
       if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
-      if (!value(v) || !ParseStrictDottedHost(v, target)) return usage(a + " takes a dotted IPv4 address");
+      if (!value(v)) return usage(a + " takes a dotted IPv4 address");
+      if (!ParseTypedAddress(v, target, error, a + " takes a dotted IPv4 address")) return usage(error);
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {
@@ -209,6 +230,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   if (!o.yes) {
+    // The plan, camera by camera, before the question: what will happen to which camera.
+    err << PlanText(o, selected);
     err << Caption(o.kind) << " " << selected.size() << (selected.size() == 1 ? " camera" : " cameras") << "? [y/N] "
         << std::flush;
     std::string answer;
@@ -219,11 +242,19 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   std::vector<std::string> addresses;
   for (CameraRecord* c : selected) addresses.emplace_back(c->ip_address);
   // Checks are on for a person at a terminal, off for scripts, unless the options say.
-  const bool check = o.verify.value_or(interactive && ::isatty(STDOUT_FILENO) == 1) && HasCheck(o.kind);
-  std::unique_ptr<UploadProgress> progress;
-  if (o.kind == CommandKind::FirmwareUpdate)
-    progress = std::make_unique<UploadProgress>(err, ::isatty(STDERR_FILENO) == 1, addresses);
-  ProgressObserver observer(progress.get());
+  const bool out_terminal = &out == &std::cout && IsTerminal(STDOUT_FILENO);
+  const bool err_terminal = &err == &std::cerr && IsTerminal(STDERR_FILENO);
+  const bool check = o.verify.value_or(interactive && IsTerminal(STDOUT_FILENO)) && HasCheck(o.kind);
+  BatchPrinterSettings settings;
+  settings.kind = o.kind;
+  settings.addresses = addresses;
+  settings.check = check;
+  settings.json = o.discovery.format == OutputFormat::kJson;  // --json, taken with the discovery options
+  settings.out_terminal = out_terminal;
+  settings.finish_order = out_terminal;
+  settings.status_line = err_terminal;
+  settings.status_columns = TerminalColumns(STDERR_FILENO);
+  BatchPrinter printer(out, err, std::move(settings));  // outlives the run, which it observes
   plan.check = check;
   plan.check_limits.back_limit_ms = o.check_limit_s * 1000;
   if (o.kind == CommandKind::HttpCommand) {
@@ -234,45 +265,12 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     plan.mask = HostToNet(o.mask);
     plan.gateway = HostToNet(o.gateway);
   }
-  BatchRun run(session, std::move(plan), &observer);
+  BatchRun run(session, std::move(plan), &printer);
   if (!run.Start(selected)) return cannot_run("the command threads could not be started");
+  const std::vector<CommandRow> rows = printer.PrintUntilEnded();
   run.Wait();
-  if (progress) progress->Finish();
-
-  // The answers are the cameras' own bytes: on a terminal their control characters are
-  // shown escaped, so that no answer can clear the screen or retitle the window. Each
-  // camera's log whole, in selection order.
-  const bool terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
-  if (o.kind == CommandKind::HttpCommand)
-    for (size_t k = 0; k < selected.size(); ++k) {
-      const std::string log = run.Outcome(k).log;
-      out << (terminal ? EscapeForTerminal(log, true) : log);
-    }
-  bool all_ok = true;
-  std::vector<CommandRow> rows;
-  for (size_t k = 0; k < selected.size(); ++k) {
-    const BatchCameraOutcome outcome = run.Outcome(k);
-    const CommandResult result = outcome.result;
-    CommandRow row;
-    row.ip = addresses[k];
-    row.result = ResultText(result);
-    if (outcome.check) {
-      row.checked = true;
-      row.check = *outcome.check;
-      all_ok = all_ok && outcome.check->outcome == CheckOutcome::kVerified;
-    } else if (check && CommandSucceeded(result)) {
-      row.checked = true;  // a check that could not run counts as not verified
-      all_ok = false;
-    }
-    all_ok = all_ok && CommandSucceeded(result);
-    rows.push_back(std::move(row));
-  }
-  if (o.discovery.format == OutputFormat::kJson)  // --json, taken with the discovery options
-    PrintRowsJson(out, rows);
-  else
-    PrintRowsText(out, rows);
   if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
-  return all_ok ? kExitOk : kExitFailed;
+  return printer.AllAsAsked() ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli

@@ -1,7 +1,8 @@
 #pragma once
-// The device commands of the command-line tool: a discovery as the options describe, then
-// one BatchRun on the selected cameras, as the app runs it, waited for, and one result line
-// per camera.
+// The device commands of the command-line tool: a discovery as the options describe, the
+// plan shown and confirmed, then one BatchRun on the selected cameras, as the app runs it,
+// and one result line per camera as soon as it is known (BatchPrinter, on the calling
+// thread).
 
 #include <istream>
 #include <ostream>

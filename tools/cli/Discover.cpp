@@ -10,8 +10,10 @@
 #include <mutex>
 #include <thread>
 
+#include "Addresses.h"
 #include "CliReceiver.h"
 #include "Netrc.h"
+#include "Terminal.h"
 #include "Usage.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
@@ -82,11 +84,15 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     const size_t colon = v.find(':');
     const std::string addresses = v.substr(0, colon);
     const size_t dash = addresses.find('-');
-    if (dash == std::string::npos || !ParseStrictDottedHost(addresses.substr(0, dash), options.range_start) ||
-        !ParseStrictDottedHost(addresses.substr(dash + 1), options.range_end)) {
-      error = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+    const std::string form = "--range takes FROM-TO, two dotted IPv4 addresses, and optionally :PORT,PORT...";
+    if (dash == std::string::npos) {
+      error = form;
       return false;
     }
+    // A typed address with a wrong number is named; anything else gets the form.
+    if (!ParseTypedAddress(addresses.substr(0, dash), options.range_start, error, form) ||
+        !ParseTypedAddress(addresses.substr(dash + 1), options.range_end, error, form))
+      return false;
     options.range_ports = {80};
     if (colon != std::string::npos && !ParsePortList(std::string_view(v).substr(colon + 1), options.range_ports)) {
       error = "--range: the ports after ':' are 1 to " + std::to_string(kMaxRangePorts) +
@@ -180,7 +186,12 @@ std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session
 
 int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   DiscoveryOptions options;
+  bool wide = false;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--wide") {
+      wide = true;
+      continue;
+    }
     bool matched = false;
     std::string error;
     if (!ParseDiscoveryOption(args, i, options, matched, error)) {
@@ -203,7 +214,9 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "orvandel-cli: " << error << "\n";
     return kExitNoDiscovery;
   }
-  PrintCameras(out, options.format, *records);
+  // A table on a terminal fits its width; into a pipe or a file it is never trimmed.
+  const bool fit = !wide && options.format == OutputFormat::kTable && &out == &std::cout && IsTerminal(STDOUT_FILENO);
+  PrintCameras(out, options.format, *records, {}, fit ? TerminalColumns(STDOUT_FILENO) : 0);
   // A full discovery that some cameras refused (wrong credentials) is not a clean run.
   size_t refused = 0;
   for (const auto& r : *records)

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "Addresses.h"
 #include "base/AsciiText.h"
 
 namespace orv::cli {
@@ -35,6 +36,11 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& 
   if (items.size() > 1 && std::find(items.begin(), items.end(), "all") != items.end()) {
     error = "--select all cannot be combined with other items";
     return false;
+  }
+  // An item shaped like an address is one, or a typing error: never a serial number.
+  for (const std::string& i : items) {
+    uint32_t host = 0;
+    if (LooksLikeAddress(i) && !ParseTypedAddress(i, host, error, std::string())) return false;
   }
   std::set<const CameraRecord*> chosen;
   for (const std::string& i : items) {

@@ -14,7 +14,8 @@
 namespace orv::cli {
 
 // `selected` in the order of `records` (address order), each camera once. False when the
-// text is malformed (empty items, "all" among other items), with `error` set.
+// text is malformed (empty items, "all" among other items, an item of digits and dots that
+// is not an address, such as 192.168.0.300), with `error` set.
 bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& records,
                    std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
                    std::vector<CameraRecord*>* left_out = nullptr);

@@ -40,7 +40,15 @@ const char kSelectOptions[] =
     "                    off otherwise\n"
     "  --check-limit S   how long a check waits for a camera, in seconds (default 300)\n"
     "  --json            the results as a JSON array (ip, result, check, outcome, address)\n"
-    "A firmware upload prints each camera's percentage on stderr.\n";
+    "Without --yes the tool lists the selected cameras (for set-ip: what each one gets) and\n"
+    "asks. Each camera's line is printed as soon as its result and check are known: on a\n"
+    "terminal in the order the cameras finish; into a pipe or a file, and with --json, in\n"
+    "the order of the selection (by address). A firmware upload prints each camera's\n"
+    "percentage on stderr; on a terminal stderr also tells what the checks wait for\n"
+    "(\"waiting for 2 cameras to come back, 41 s\").\n"
+    "Every address typed in an option is four numbers 0 to 255 without leading zeros; one\n"
+    "such as 192.168.0.300 is refused, and a --select item of digits and at least three dots\n"
+    "is taken for an address, never for a serial number.\n";
 
 struct CommandHelp {
   const char* name;
@@ -51,9 +59,16 @@ struct CommandHelp {
 };
 
 constexpr CommandHelp kCommands[] = {
-    {"discover", "discover [DISCOVERY OPTIONS] [--tsv | --json]",
+    {"discover", "discover [DISCOVERY OPTIONS] [--wide | --tsv | --json]",
      "Finds the cameras and prints them sorted by IP address: an aligned table, the text\n"
      "export's tab-separated lines (--tsv) or a JSON array (--json). Progress goes to stderr.\n"
+     "On a terminal the table fits its width (or COLUMNS when the terminal does not tell):\n"
+     "step by step until it fits, Cmd Result, Firmware UpdateTime, Found By, Http Port,\n"
+     "IP Mode, Firmware Ver and Serial No are left out in that order, then Model is\n"
+     "shortened (to 12 columns at the least, ending in an ellipsis) and then left out, then\n"
+     "Name is shortened (to 8 columns at the least). IP, Name and MAC Address always stay.\n"
+     "--wide shows every column; into a pipe or a file, and with --tsv and --json, nothing\n"
+     "is ever left out.\n"
      "The table shows the control characters of camera text, bidirectional ones (U+202E)\n"
      "included, as \\xHH; --tsv, like the text export, writes a cell that a spreadsheet would\n"
      "run as a formula (=, +, - or @ first) with a leading ' so that it stays text.\n",
