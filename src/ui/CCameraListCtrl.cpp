@@ -231,7 +231,7 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      ID_HTTP_COMMAND,
                                      0,
                                      ID_DEVICE_CREDENTIALS};
-  auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
+  auto menu = std::make_unique<QMenu>(Text(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
   for (int id : kEntries) {
     if (id == 0) {

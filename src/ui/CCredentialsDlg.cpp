@@ -79,7 +79,7 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   setObjectName(QStringLiteral("CCredentialsDlg"));
   setWindowTitle(ids::CommandText(ids::ID_DEVICE_CREDENTIALS));
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(QStringLiteral("User name and password sent to the cameras with every request."), this);
+  auto* intro = new QLabel(tr("User name and password sent to the cameras with every request."), this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
 
@@ -90,21 +90,21 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   password_edit_->setObjectName(QStringLiteral("password"));
   password_edit_->setEchoMode(QLineEdit::Password);
   // The current password is never put back into the field.
-  password_edit_->setPlaceholderText(QStringLiteral("(unchanged)"));
-  form->addRow(QStringLiteral("User name:"), user_edit_);
-  form->addRow(QStringLiteral("Password:"), password_edit_);
+  password_edit_->setPlaceholderText(tr("(unchanged)"));
+  form->addRow(tr("User name:"), user_edit_);
+  form->addRow(tr("Password:"), password_edit_);
   layout->addLayout(form);
 
   if (!selected_macs_.isEmpty()) {
-    default_scope_ = new QRadioButton(QStringLiteral("Default for all cameras"), this);
+    default_scope_ = new QRadioButton(tr("Default for all cameras"), this);
     default_scope_->setObjectName(QStringLiteral("defaultScope"));
-    selected_scope_ = new QRadioButton(
-        QStringLiteral("Only the selected cameras (%1), by MAC address").arg(selected_macs_.size()), this);
+    selected_scope_ =
+        new QRadioButton(tr("Only the selected cameras (%1), by MAC address").arg(selected_macs_.size()), this);
     selected_scope_->setObjectName(QStringLiteral("selectedScope"));
     default_scope_->setChecked(true);
     layout->addWidget(default_scope_);
     layout->addWidget(selected_scope_);
-    use_default_button_ = new QPushButton(QStringLiteral("Selected cameras use the default"), this);
+    use_default_button_ = new QPushButton(tr("Selected cameras use the default"), this);
     use_default_button_->setObjectName(QStringLiteral("useDefault"));
     use_default_button_->setAutoDefault(false);
     bool any_own = false;
@@ -126,10 +126,9 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   }
 
   if (EnvironmentOverrides()) {
-    auto* note =
-        new QLabel(QStringLiteral("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
-                                  "instead of the stored ones."),
-                   this);
+    auto* note = new QLabel(tr("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
+                               "instead of the stored ones."),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
   }
@@ -142,10 +141,10 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
 bool CCredentialsDlg::StorePassword(const QString& key, const QString& password) {
   QString error;
   if (store_ && store_->WritePassword(key, password, &error)) return true;
-  if (error.isEmpty()) error = QStringLiteral("no secret store");
+  if (error.isEmpty()) error = tr("no secret store");
   MessageBox::Show(this,
-                   QStringLiteral("The password could not be stored in the desktop's secret store (%1).\n"
-                                  "It is used until Orvandel closes.")
+                   tr("The password could not be stored in the desktop's secret store (%1).\n"
+                      "It is used until Orvandel closes.")
                        .arg(error),
                    windowTitle(), MessageBox::kOk, MessageBox::kWarning);
   return false;

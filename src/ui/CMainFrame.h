@@ -149,7 +149,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // The action that stands for a command on a toolbar (the retry-mode widget on the main one).
   QAction* ToolBarAction(QToolBar* bar, int id);
 
-  // The toolbars' right-click menu: the dock and toolbar switches, then "사용자 지정...".
+  // The toolbars' right-click menu: the dock and toolbar switches, then "Customize...".
   QMenu* createPopupMenu() override;
 
   // Window layout between runs (QSettings, application "Orvandel").

@@ -2,6 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -28,7 +29,7 @@ bool RunJob(QKeychain::Job& job, QString* error) {
   if (!finished) loop.exec();
   if (!finished) {
     job.setAutoDelete(true);
-    if (error) *error = QStringLiteral("the secret store did not answer");
+    if (error) *error = QCoreApplication::translate("orv::KeychainCredentialStore", "the secret store did not answer");
     return false;
   }
   if (job.error() != QKeychain::NoError) {
