@@ -411,7 +411,7 @@ void COrvandelView::OnBatchEnded(const BatchSummary& summary) {
             short_of_asked.lines.join(QLatin1Char('\n'));
   }
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
-    text += tr("\n\nCheck: ") + QString::fromStdString(checks);
+    text += tr("\n\nCheck: ") + CameraTextList(QString::fromStdString(checks));
   // The HTTP command's answers are in its dialog before the box covers it.
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);

@@ -1,6 +1,7 @@
 #include "ui/CameraTexts.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -65,7 +66,14 @@ QString CameraText(const QString& text) {
 QString CameraTextList(const QString& text) {
   const QLatin1String separator(", ");
   QStringList parts = text.split(separator);
-  for (QString& part : parts) part = CameraText(part);
+  // A count before a word ("3 verified", the check's summary) stays as it is.
+  static const QRegularExpression kCounted(QStringLiteral("^(\\d+ )(.+)$"));
+  for (QString& part : parts) {
+    const QRegularExpressionMatch counted = kCounted.match(part);
+    part = counted.hasMatch() && Words().contains(counted.captured(2))
+               ? counted.captured(1) + CameraText(counted.captured(2))
+               : CameraText(part);
+  }
   return parts.join(separator);
 }
 

@@ -15,7 +15,7 @@ inline constexpr char kCheckingText[] = "checking\u2026";
 // One of the core's fixed words or phrases in the user's language; any other text unchanged.
 QString CameraText(const QString& text);
 // A text the core joins from such words with ", " ("Success, did not come back",
-// "broadcast, onvif"), each part in the user's language.
+// "broadcast, onvif", "3 verified, 1 did not come back"), each part in the user's language.
 QString CameraTextList(const QString& text);
 
 }  // namespace orv

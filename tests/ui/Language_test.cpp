@@ -31,6 +31,7 @@
 #include "ui/COrvandelView.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/CameraListModel.h"
+#include "ui/CameraTexts.h"
 #include "ui/ListTexts.h"
 #include "ui/ResourceIds.h"
 
@@ -142,11 +143,12 @@ class LanguageTest : public QObject {
     };
     QCOMPARE(report.value("customize"), expect("Customize...", "사용자 지정..."));
     QCOMPARE(report.value("customizeTitle"), expect("Customize", "사용자 지정"));
-    QCOMPARE(report.value("reboot"), expect("Reboot", "재부팅"));
+    QCOMPARE(report.value("rebootCommand"), expect("Reboot", "재부팅"));
     QCOMPARE(report.value("dock"), expect("Configuration", "구성"));
     QCOMPARE(report.value("header"), expect("Name", "이름"));
     QCOMPARE(report.value("result"), expect("Success, did not come back", "성공, 돌아오지 않음"));
     QCOMPARE(report.value("firmware"), expect("Not Available", "사용할 수 없음"));
+    QCOMPARE(report.value("checkSummary"), expect("3 verified, 1 did not come back", "3 확인됨, 1 돌아오지 않음"));
     // The same in every language: addresses as typed, and what the exports write.
     QCOMPARE(report.value("ipField"), QStringLiteral("192.168.0.11"));
     QCOMPARE(report.value("ipText"), QStringLiteral("192.168.0.11"));
@@ -190,7 +192,7 @@ class LanguageTest : public QObject {
     Report report;
     report["customize"] = frame->CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)->text();
     report["customizeTitle"] = orv::CToolbarCustomizeDlg(frame).windowTitle();
-    report["reboot"] = frame->CommandAction(ids::ID_REBOOT)->text();
+    report["rebootCommand"] = frame->CommandAction(ids::ID_REBOOT)->text();
     report["dock"] = frame->ConfigDock()->windowTitle();
     report["header"] = model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
     report["result"] = model->index(0, orv::CameraListModel::kResultColumn).data().toString();
@@ -202,6 +204,7 @@ class LanguageTest : public QObject {
     report["exportResult"] = QString::fromStdString(export_rows.at(0).at(orv::CameraListModel::kResultColumn));
     report["numeric"] = QString::fromLatin1(setlocale(LC_NUMERIC, nullptr));
     report["messages"] = QString::fromLatin1(setlocale(LC_MESSAGES, nullptr));
+    report["checkSummary"] = orv::CameraTextList(QStringLiteral("3 verified, 1 did not come back"));
     report["qtCancel"] = QCoreApplication::translate("QPlatformTheme", "Cancel");
 
     QFile file(report_path);
