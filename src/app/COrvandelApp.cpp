@@ -1,13 +1,16 @@
 #include "app/COrvandelApp.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QIcon>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
+#include "app/AppTranslations.h"
 #include "ops/CameraSession.h"
 #include "ui/CMainFrame.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
@@ -31,6 +34,10 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 }  // namespace
 
 COrvandelApp::COrvandelApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // The toolkit has taken the desktop's C locale (setlocale(LC_ALL, "")). Numbers the core
+  // writes and reads keep the C notation, as in the command-line tool: what goes on the wire
+  // and into files never depends on the user's locale. Texts stay in the desktop's language.
+  setlocale(LC_NUMERIC, "C");
   // The framework's profile key: no company level, the application name (string 57344).
   setOrganizationName(QString());
   setApplicationName(QString::fromUtf8(ids::kAppName));
@@ -58,6 +65,9 @@ bool COrvandelApp::InitInstance() {
   // One application style for every window, as the kit's visual manager gave one look.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) setStyle(style);
   setWindowIcon(QIcon(QStringLiteral(":/orvandel.svg")));
+  // The windows' language, before any window is made.
+  const QSettings settings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat);
+  InstallTranslations(*this, WindowsLocale(settings.value(QLatin1String(kLanguageSetting)).toString()));
 
   RequestTcbPrivilege();
   AddFirewallException();

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: start-up (InitInstance) prepares the process and the toolkit,
 // creates the main window with its view, shows it and posts the first quick discovery;
-// shutdown (ExitInstance) runs after the main window is gone.
+// shutdown (ExitInstance) runs after the main window is gone. The windows' language is
+// chosen at start-up (app/AppTranslations.h); the C library's numbers stay in the C locale.
 //
 // A termination signal (SIGTERM, SIGINT, SIGHUP) becomes a close request of the main window
 // on the UI thread, which also ends a discovery whose modal progress dialog is open.

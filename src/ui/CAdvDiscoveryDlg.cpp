@@ -24,14 +24,14 @@ bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 CAdvDiscoveryDlg::CAdvDiscoveryDlg(QWidget* parent) : QDialog(parent) {
   using namespace orv::ids;
   setObjectName(ControlName(IDD_ADV_DISCOVERY));
-  setWindowTitle(QString::fromUtf8(kTextDiscoveryAdvanced));
+  setWindowTitle(Text(kTextDiscoveryAdvanced));
 
-  auto* group = new QGroupBox(QStringLiteral("Discovery (Retry mode)"), this);
+  auto* group = new QGroupBox(tr("Discovery (Retry mode)"), this);
   group->setGeometry(Dlu(7, 3, 123, 76));
-  full_info_ = new QCheckBox(QStringLiteral("Discovery with full info."), this);
+  full_info_ = new QCheckBox(tr("Discovery with full info."), this);
   full_info_->setObjectName(ControlName(IDC_ADV_FULL_INFO));
   full_info_->setGeometry(Dlu(17, 18, 107, 10));
-  auto* label = new QLabel(QStringLiteral("Retry count : "), this);
+  auto* label = new QLabel(tr("Retry count : "), this);
   label->setGeometry(Dlu(17, 36, 46, 8));
   retry_edit_ = new QLineEdit(this);
   retry_edit_->setObjectName(ControlName(IDC_ADV_RETRY_COUNT));
@@ -39,10 +39,10 @@ CAdvDiscoveryDlg::CAdvDiscoveryDlg(QWidget* parent) : QDialog(parent) {
   retry_edit_->setMaxLength(2);
   retry_edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
   label->setBuddy(retry_edit_);
-  discovery_ = new QPushButton(QStringLiteral("Discovery"), this);
+  discovery_ = new QPushButton(tr("Discovery"), this);
   discovery_->setObjectName(ControlName(IDC_ADV_DISCOVERY));
   discovery_->setGeometry(Dlu(15, 58, 50, 14));
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(tr("Cancel"), this);
   cancel_->setObjectName(ControlName(IDCANCEL));
   cancel_->setGeometry(Dlu(70, 58, 50, 14));
   // Enter starts the discovery wherever the focus is, even on "Cancel".

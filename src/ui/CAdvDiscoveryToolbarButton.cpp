@@ -42,7 +42,7 @@ CAdvDiscoveryToolbarButton::~CAdvDiscoveryToolbarButton() {
 }
 
 void CAdvDiscoveryToolbarButton::SyncWithAction() {
-  const QString text = action_ ? action_->text() : QString::fromUtf8(orv::ids::kTextDiscoveryAdvanced);
+  const QString text = action_ ? action_->text() : orv::ids::Text(orv::ids::kTextDiscoveryAdvanced);
   setToolTip(action_ && !action_->toolTip().isEmpty() ? action_->toolTip() : text);
   edit_->setToolTip(toolTip());
   edit_->setAccessibleName(text);

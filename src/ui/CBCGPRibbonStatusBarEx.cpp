@@ -8,10 +8,10 @@ namespace orv {
 
 namespace {
 QLabel* MakePane(QWidget* parent, const ids::ControlId& id, const char* text, const char* label) {
-  auto* pane = new QLabel(QString::fromUtf8(text), parent);
+  auto* pane = new QLabel(orv::ids::Text(text), parent);
   pane->setObjectName(orv::ids::ControlName(id));
-  pane->setToolTip(QString::fromUtf8(label));
-  pane->setAccessibleName(QString::fromUtf8(label));
+  pane->setToolTip(orv::ids::Text(label));
+  pane->setAccessibleName(orv::ids::Text(label));
   pane->setContentsMargins(6, 0, 6, 0);
   return pane;
 }

@@ -275,7 +275,7 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      0,
                                      ID_DEVICE_CREDENTIALS,
                                      ID_STOP_CHECKING};
-  auto menu = std::make_unique<QMenu>(QString::fromUtf8(kContextMenuTitle), parent);
+  auto menu = std::make_unique<QMenu>(Text(kContextMenuTitle), parent);
   menu->setObjectName(ControlName(IDR_CONTEXT_MENU));
   for (int id : kEntries) {
     if (id == 0) {

@@ -56,7 +56,7 @@ void CConfigDlgBar::BuildControls() {
   using namespace orv::ids;
   auto place = [this](QWidget* widget, int x, int y, int w, int h) { placed_.push_back({widget, x, y, w, h}); };
   auto label = [this, &place](const char* text, int x, int y, int w, int h) {
-    auto* static_text = new QLabel(QString::fromUtf8(text), this);
+    auto* static_text = new QLabel(tr(text), this);
     static_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     place(static_text, x, y, w, h);
   };
@@ -71,22 +71,22 @@ void CConfigDlgBar::BuildControls() {
   auto* upper = new QGroupBox(this);
   upper_group_ = upper;
   place(upper, 7, 9, 178, 98);
-  auto* lower = new QGroupBox(QStringLiteral("IP Setting"), this);
+  auto* lower = new QGroupBox(tr("IP Setting"), this);
   lower_group_ = lower;
   place(lower, 5, 114, 179, 197);
   auto* modes = new QGroupBox(this);
   mode_group_ = modes;
   place(modes, 10, 182, 168, 90);
 
-  unicast_check_ = new QCheckBox(QStringLiteral("Unicast Discovery"), this);
+  unicast_check_ = new QCheckBox(tr("Unicast Discovery"), this);
   unicast_check_->setObjectName(ControlName(IDC_UNICAST_CHECK));
   unicast_check_->setAutoFillBackground(true);  // it sits on the group's frame line
   place(unicast_check_, 17, 5, 70, 10);         // the frame line runs through its middle
-  label("From", 47, 32, 18, 8);
+  label(QT_TR_NOOP("From"), 47, 32, 18, 8);
   from_ = address(IDC_RANGE_FROM, 71, 28);
-  label("To", 55, 48, 10, 8);
+  label(QT_TR_NOOP("To"), 55, 48, 10, 8);
   to_ = address(IDC_RANGE_TO, 71, 45);
-  label("Ports", 47, 65, 22, 8);
+  label(QT_TR_NOOP("Ports"), 47, 65, 22, 8);
   ports_ = new QComboBox(this);
   ports_->setObjectName(ControlName(IDC_RANGE_PORTS));
   ports_->setEditable(true);
@@ -96,43 +96,43 @@ void CConfigDlgBar::BuildControls() {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, ]{0,64}")), ports_));
   place(ports_, 71, 62, 100, 15);
   // The protocols of a broadcast discovery: the cameras' own, ONVIF, or both.
-  label("Protocol", 40, 82, 29, 8);
+  label(QT_TR_NOOP("Protocol"), 40, 82, 29, 8);
   protocol_ = new QComboBox(this);
   protocol_->setObjectName(ControlName(IDC_DISCOVERY_PROTOCOL));
-  protocol_->addItem(QStringLiteral("All"), QVariant::fromValue(orv::kProtocolAll));
-  protocol_->addItem(QStringLiteral("Broadcast"), QVariant::fromValue(orv::kProtocolBroadcast));
+  protocol_->addItem(tr("All"), QVariant::fromValue(orv::kProtocolAll));
+  protocol_->addItem(tr("Broadcast"), QVariant::fromValue(orv::kProtocolBroadcast));
   protocol_->addItem(QStringLiteral("ONVIF"), QVariant::fromValue(orv::kProtocolOnvif));
   place(protocol_, 71, 79, 100, 15);
 
-  label("PC IP Address", 12, 130, 55, 8);
+  label(QT_TR_NOOP("PC IP Address"), 12, 130, 55, 8);
   pc_ip_ = address(IDC_PC_IP_ADDRESS, 71, 126);
-  label("Serial No", 12, 148, 55, 8);
+  label(QT_TR_NOOP("Serial No"), 12, 148, 55, 8);
   serial_ = new QLineEdit(this);
   serial_->setObjectName(ControlName(IDC_SERIAL_NO));
   place(serial_, 71, 146, 100, 14);
-  label("Mac Address", 12, 166, 55, 8);
+  label(QT_TR_NOOP("Mac Address"), 12, 166, 55, 8);
   mac_ = new QLineEdit(this);
   mac_->setObjectName(ControlName(IDC_MAC_ADDRESS));
   place(mac_, 71, 165, 100, 14);
 
   auto radio = [this, &place](const ControlId& id, const char* text, int x, int w) {
-    auto* button = new QRadioButton(QString::fromUtf8(text), this);
+    auto* button = new QRadioButton(tr(text), this);
     button->setObjectName(ControlName(id));
     button->setAutoExclusive(false);  // the addressing mode decides which one is checked
     place(button, x, 193, w, 10);
     return button;
   };
-  apipa_ = radio(IDC_MODE_APIPA, "APIPA", 29, 36);
-  dhcp_ = radio(IDC_MODE_DHCP, "DHCP", 78, 35);
-  static_ = radio(IDC_MODE_STATIC, "STATIC", 126, 41);
-  label("IP Address", 21, 215, 44, 8);
+  apipa_ = radio(IDC_MODE_APIPA, QT_TR_NOOP("APIPA"), 29, 36);
+  dhcp_ = radio(IDC_MODE_DHCP, QT_TR_NOOP("DHCP"), 78, 35);
+  static_ = radio(IDC_MODE_STATIC, QT_TR_NOOP("STATIC"), 126, 41);
+  label(QT_TR_NOOP("IP Address"), 21, 215, 44, 8);
   ip_ = address(IDC_IP_ADDRESS, 71, 211);
-  label("Subnet mask", 21, 234, 44, 8);
+  label(QT_TR_NOOP("Subnet mask"), 21, 234, 44, 8);
   mask_ = address(IDC_SUBNET_MASK, 71, 230);
-  label("Gateway", 21, 253, 44, 8);
+  label(QT_TR_NOOP("Gateway"), 21, 253, 44, 8);
   gateway_ = address(IDC_GATEWAY, 71, 249);
 
-  ip_update_ = new QPushButton(QString::fromUtf8(kTextIpUpdate), this);
+  ip_update_ = new QPushButton(Text(kTextIpUpdate), this);
   ip_update_->setObjectName(ControlName(IDC_IP_UPDATE_BUTTON));
   ip_update_->setAutoDefault(false);
   place(ip_update_, 116, 276, 62, 26);

@@ -79,7 +79,7 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   setObjectName(QStringLiteral("CCredentialsDlg"));
   setWindowTitle(ids::CommandText(ids::ID_DEVICE_CREDENTIALS));
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(QStringLiteral("User name and password sent to the cameras with every request."), this);
+  auto* intro = new QLabel(tr("User name and password sent to the cameras with every request."), this);
   intro->setWordWrap(true);
   layout->addWidget(intro);
 
@@ -90,25 +90,25 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   password_edit_->setObjectName(QStringLiteral("password"));
   password_edit_->setEchoMode(QLineEdit::Password);
   // The current password is never put back into the field.
-  password_edit_->setPlaceholderText(QStringLiteral("(unchanged)"));
-  form->addRow(QStringLiteral("User name:"), user_edit_);
-  form->addRow(QStringLiteral("Password:"), password_edit_);
+  password_edit_->setPlaceholderText(tr("(unchanged)"));
+  form->addRow(tr("User name:"), user_edit_);
+  form->addRow(tr("Password:"), password_edit_);
   layout->addLayout(form);
 
   if (!selected_macs_.isEmpty()) {
-    default_scope_ = new QRadioButton(QStringLiteral("Default for all cameras"), this);
+    default_scope_ = new QRadioButton(tr("Default for all cameras"), this);
     default_scope_->setObjectName(QStringLiteral("defaultScope"));
-    selected_scope_ = new QRadioButton(
-        QStringLiteral("Only the selected cameras (%1), by MAC address").arg(selected_macs_.size()), this);
+    selected_scope_ =
+        new QRadioButton(tr("Only the selected cameras (%1), by MAC address").arg(selected_macs_.size()), this);
     selected_scope_->setObjectName(QStringLiteral("selectedScope"));
     default_scope_->setChecked(true);
     layout->addWidget(default_scope_);
     layout->addWidget(selected_scope_);
-    use_default_button_ = new QPushButton(QStringLiteral("Use the default for the selected cameras"), this);
+    use_default_button_ = new QPushButton(tr("Use the default for the selected cameras"), this);
     use_default_button_->setObjectName(QStringLiteral("useDefault"));
     use_default_button_->setAutoDefault(false);
     use_default_button_->setToolTip(
-        QStringLiteral("Forget the selected cameras' own user name and password; they use the default account again."));
+        tr("Forget the selected cameras' own user name and password; they use the default account again."));
     bool any_own = false;
     for (const QString& mac : selected_macs_) any_own = any_own || credentials_.HasCamera(mac.toStdString());
     use_default_button_->setEnabled(any_own);
@@ -133,10 +133,9 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   }
 
   if (EnvironmentOverrides()) {
-    auto* note =
-        new QLabel(QStringLiteral("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
-                                  "instead of the stored ones."),
-                   this);
+    auto* note = new QLabel(tr("ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used "
+                               "instead of the stored ones."),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
   }
@@ -147,7 +146,7 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
   layout->addWidget(store_warning_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_button_ = buttons->button(QDialogButtonBox::Ok);
-  session_only_button_ = buttons->addButton(QStringLiteral("Use until Orvandel closes"), QDialogButtonBox::ApplyRole);
+  session_only_button_ = buttons->addButton(tr("Use until Orvandel closes"), QDialogButtonBox::ApplyRole);
   session_only_button_->setObjectName(QStringLiteral("sessionOnly"));
   session_only_button_->hide();
   connect(session_only_button_, &QPushButton::clicked, this, [this] {
@@ -163,26 +162,26 @@ CCredentialsDlg::CCredentialsDlg(SessionCredentials& credentials, CredentialStor
 void CCredentialsDlg::CheckStore() {
   QString error;
   if (store_ && store_->CheckAvailable(&error)) return;
-  if (error.isEmpty()) error = QStringLiteral("no secret store");
+  if (error.isEmpty()) error = tr("no secret store");
   store_warning_->setText(
-      QStringLiteral("The system's password store is not available (%1). Start or unlock your desktop's keyring "
-                     "(GNOME Keyring, KWallet) and open this dialog again. Until then, \"%2\" uses the entries "
-                     "for this run only.")
+      tr("The system's password store is not available (%1). Start or unlock your desktop's keyring "
+         "(GNOME Keyring, KWallet) and open this dialog again. Until then, \"%2\" uses the entries "
+         "for this run only.")
           .arg(error, session_only_button_->text()));
   store_warning_->setStyleSheet(QStringLiteral("color: #b00000;"));
   store_warning_->show();
   ok_button_->setEnabled(false);
-  ok_button_->setToolTip(QStringLiteral("Saving needs the system's password store."));
+  ok_button_->setToolTip(tr("Saving needs the system's password store."));
   session_only_button_->show();
 }
 
 bool CCredentialsDlg::StorePassword(const QString& key, const QString& password) {
   QString error;
   if (store_ && store_->WritePassword(key, password, &error)) return true;
-  if (error.isEmpty()) error = QStringLiteral("no secret store");
+  if (error.isEmpty()) error = tr("no secret store");
   MessageBox::Show(this,
-                   QStringLiteral("The password could not be stored in the desktop's secret store (%1).\n"
-                                  "It is used until Orvandel closes.")
+                   tr("The password could not be stored in the desktop's secret store (%1).\n"
+                      "It is used until Orvandel closes.")
                        .arg(error),
                    windowTitle(), MessageBox::kOk, MessageBox::kWarning);
   return false;
@@ -227,19 +226,18 @@ void CCredentialsDlg::UseDefaultForSelected() {
     settings.remove(CameraUserKey(mac));
     QString error;
     if (!store_) {
-      store_error = QStringLiteral("no secret store");
+      store_error = tr("no secret store");
     } else if (!store_->DeletePassword(CameraKey(mac), &error) && store_error.isEmpty()) {
-      store_error = error.isEmpty() ? QStringLiteral("unknown error") : error;
+      store_error = error.isEmpty() ? tr("unknown error") : error;
     }
   }
   settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
   use_default_button_->setEnabled(false);
   if (selected_scope_ && selected_scope_->isChecked()) default_scope_->setChecked(true);
-  QString said = QStringLiteral("The selected cameras use the default account again.");
+  QString said = tr("The selected cameras use the default account again.");
   if (!store_error.isEmpty())
-    said += QStringLiteral(
-                " Their own passwords could not be removed from the system's password store (%1); "
-                "they are no longer used.")
+    said += tr(" Their own passwords could not be removed from the system's password store (%1); "
+               "they are no longer used.")
                 .arg(store_error);
   use_default_result_->setText(said);
   use_default_result_->show();

@@ -54,7 +54,7 @@ CDiscoveryDlg::CDiscoveryDlg(const QString& title, orv::DiscoveryEngine* engine,
   line->setFrameShadow(QFrame::Sunken);
   place(line, IDC_DISC_LINE, 7, 70, 233, 1);
   // A long run (up to 99 passes) can be ended by the user; what was found stays listed.
-  stop_ = new QPushButton(QStringLiteral("Stop"), this);
+  stop_ = new QPushButton(tr("Stop"), this);
   place(stop_, IDC_DISC_CANCEL, 190, 78, 50, 14);
   stop_->setAutoDefault(false);
   connect(stop_, &QPushButton::clicked, this, &CDiscoveryDlg::Stop);
@@ -82,8 +82,8 @@ int CDiscoveryDlg::BannerHeight() const {
 }
 
 QString CDiscoveryDlg::BannerText() const {
-  return full_info_ != 0 ? QStringLiteral("Request firmware version info to '%1'").arg(current_camera_)
-                         : QStringLiteral("Found '%1'").arg(current_camera_);
+  return full_info_ != 0 ? tr("Request firmware version info to '%1'").arg(current_camera_)
+                         : tr("Found '%1'").arg(current_camera_);
 }
 
 void CDiscoveryDlg::SetCurrentCameraText(const QString& text) {
@@ -136,7 +136,7 @@ void CDiscoveryDlg::Stop() {
   if (stopping_ || finishing_) return;
   stopping_ = true;
   stop_->setEnabled(false);
-  message2_->setText(QStringLiteral("Stopping..."));
+  message2_->setText(tr("Stopping..."));
   if (engine_ != nullptr) engine_->RequestStop();
 }
 

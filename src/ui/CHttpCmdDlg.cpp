@@ -21,18 +21,18 @@ namespace orv {
 
 namespace {
 
-const char kCaption[] = "HTTP Command";
+const char kCaption[] = QT_TRANSLATE_NOOP("orv::CHttpCmdDlg", "HTTP Command");
 const char kCueText[] = "/cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets";
 
 }  // namespace
 
 CHttpCmdDlg::CHttpCmdDlg(CMainFrame* frame) : QDialog(frame), frame_(frame) {
   setObjectName(ids::ControlName(ids::IDD_HTTP_COMMAND));
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(tr(kCaption));
   setSizeGripEnabled(true);
   const QFontMetrics metrics(font());
 
-  auto* explain = new QLabel(QStringLiteral("<Send> - GET (edit box text) HTTP/1.1"), this);
+  auto* explain = new QLabel(tr("<Send> - GET (edit box text) HTTP/1.1"), this);
   explain->setTextFormat(Qt::PlainText);
 
   path_edit_ = new CBCGPEditEx(this);
@@ -47,7 +47,7 @@ CHttpCmdDlg::CHttpCmdDlg(CMainFrame* frame) : QDialog(frame), frame_(frame) {
   palette.setColor(QPalette::Highlight, QColor(0, 191, 255));
   path_edit_->setPalette(palette);
 
-  send_button_ = new QPushButton(QStringLiteral("Send"), this);
+  send_button_ = new QPushButton(tr("Send"), this);
   send_button_->setObjectName(ids::ControlName(ids::IDC_HTTP_SEND));
   send_button_->setAutoDefault(false);
 
@@ -56,7 +56,7 @@ CHttpCmdDlg::CHttpCmdDlg(CMainFrame* frame) : QDialog(frame), frame_(frame) {
   output_edit_->setReadOnly(true);
   output_edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-  close_button_ = new QPushButton(QStringLiteral("Close"), this);
+  close_button_ = new QPushButton(tr("Close"), this);
   close_button_->setObjectName(ids::ControlName(ids::IDC_HTTP_CLOSE));
   close_button_->setAutoDefault(false);
 
@@ -89,10 +89,10 @@ void CHttpCmdDlg::showEvent(QShowEvent* event) {
 
 void CHttpCmdDlg::OnInitDialog() {
   initialised_ = true;
-  QString title = QString::fromUtf8(kCaption);
+  QString title = tr(kCaption);
   if (!cameras.empty() && cameras.front()) {
     title += QStringLiteral(" - ") + QString::fromUtf8(cameras.front()->ip_address);
-    if (cameras.size() > 1) title += QStringLiteral(" (total : %1)").arg(cameras.size());
+    if (cameras.size() > 1) title += tr(" (total : %1)").arg(cameras.size());
   }
   setWindowTitle(title);
   path_edit_->setFocus();
@@ -101,14 +101,14 @@ void CHttpCmdDlg::OnInitDialog() {
 void CHttpCmdDlg::OnSend() {
   // The results of an earlier Send still count toward that batch's summary.
   if (frame_ && frame_->View() && frame_->View()->HttpCommandsRunning()) {
-    MessageBox::Show(this, QStringLiteral("The previous command is still running. Wait for its results."),
+    MessageBox::Show(this, tr("The previous command is still running. Wait for its results."),
                      QString::fromUtf8(ids::kAppName));
     return;
   }
   path_text = path_edit_->text();
   output_text.clear();
   if (path_text.isEmpty()) {
-    MessageBox::Show(this, QStringLiteral("Enter Parameter Value"), QString::fromUtf8(ids::kAppName));
+    MessageBox::Show(this, tr("Enter Parameter Value"), QString::fromUtf8(ids::kAppName));
     return;
   }
   const QByteArray utf8 = path_text.toUtf8();
@@ -116,8 +116,8 @@ void CHttpCmdDlg::OnSend() {
   // request; other control characters have no place in a request target either.
   if (HasControlCharacter(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())))) {
     MessageBox::Show(this,
-                     QStringLiteral("The path contains a control character (such as a line break or a tab). "
-                                    "Remove it and send again."),
+                     tr("The path contains a control character (such as a line break or a tab). "
+                        "Remove it and send again."),
                      QString::fromUtf8(ids::kAppName));
     return;
   }

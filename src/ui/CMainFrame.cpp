@@ -211,23 +211,23 @@ void CMainFrame::CreateActions() {
   for (const CommandInfo& info : kToolbarCommands)
     if (info.id) make(info);
   for (const CommandInfo& info : kOtherCommands) make(info);
-  actions_[ids::ID_HTTP_COMMAND]->setText(QStringLiteral("HTTP command"));
+  actions_[ids::ID_HTTP_COMMAND]->setText(tr("HTTP command"));
   // On unless the user switched it off; the list's "Check" column follows it.
   QAction* verify = actions_[ids::ID_VERIFY_CHANGES];
   verify->setCheckable(true);
   verify->setChecked(LayoutSettings().value(kSettingsCheckEnabled, true).toBool());
   verify->setStatusTip(
-      QStringLiteral("After each reboot, factory default, IP update and firmware update, check that the camera "
-                     "came back, answers at its new address, runs its new firmware"));
+      tr("After each reboot, factory default, IP update and firmware update, check that the camera "
+         "came back, answers at its new address, runs its new firmware"));
   addAction(actions_[ids::ID_HTTP_COMMAND]);
   // Shown in the status bar (and the list's menu) while checks wait; a toolbar may take it.
   QAction* stop = actions_[ids::ID_STOP_CHECKING];
-  stop->setStatusTip(QStringLiteral("End the checks that wait for cameras; those cameras read \"not checked\""));
+  stop->setStatusTip(tr("End the checks that wait for cameras; those cameras read \"not checked\""));
   stop->setEnabled(false);
 }
 
 void CMainFrame::CreateToolBar() {
-  toolbar_ = new QToolBar(QStringLiteral("Standard"), this);
+  toolbar_ = new QToolBar(tr("Standard"), this);
   toolbar_->setObjectName(ids::ControlName(ids::IDR_TOOLBAR));
   toolbar_->setMovable(true);
   toolbar_->setFloatable(true);
@@ -304,6 +304,7 @@ void CMainFrame::CreateMenuBar() {
   tools->setObjectName(QStringLiteral("toolsMenu"));
   entry(tools, ids::ID_DEVICE_CREDENTIALS, tr("Device &credentials..."));
   entry(tools, ids::ID_VERIFY_CHANGES, tr("C&heck changes"));
+  entry(tools, ids::ID_STOP_CHECKING, tr("&Stop checking"));
   tools->addSeparator();
   entry(tools, ids::ID_TOOLBAR_CUSTOMIZE, tr("Customize &toolbars..."));
 }
@@ -329,7 +330,7 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::CreateConfigPane() {
-  config_dock_ = new QDockWidget(QStringLiteral("Configuration"), this);
+  config_dock_ = new QDockWidget(tr("Configuration"), this);
   config_dock_->setObjectName(ids::ControlName(ids::IDD_CONFIG_BAR_DOCK));
   config_dock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   config_pane_ = new CConfigDlgBar(config_dock_);
@@ -458,7 +459,7 @@ void CMainFrame::OnIpUpdate() {
   }
   const QString zero = QStringLiteral("0.0.0.0");
   if (mode == 2 && (ip.compare(zero, Qt::CaseInsensitive) == 0 || mask.compare(zero, Qt::CaseInsensitive) == 0)) {
-    MessageBox::Show(this, QStringLiteral("IP is incorrect."), QString::fromUtf8(ids::kAppName));
+    MessageBox::Show(this, tr("IP is incorrect."), QString::fromUtf8(ids::kAppName));
     return;
   }
   if (view_) view_->UpdateSelectedIp(mode, ip, mask, gateway);
@@ -504,8 +505,7 @@ void CMainFrame::UpdateCommandStates() {
   const int checking = view_ ? view_->CamerasChecking() : 0;
   if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
   if (checking_label_ && stop_checking_button_) {
-    checking_label_->setText(checking == 1 ? QStringLiteral("Checking 1 camera")
-                                           : QStringLiteral("Checking %1 cameras").arg(checking));
+    checking_label_->setText(checking == 1 ? tr("Checking 1 camera") : tr("Checking %1 cameras").arg(checking));
     checking_label_->setVisible(checking > 0);
     stop_checking_button_->setVisible(checking > 0);
   }
@@ -537,8 +537,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   if (shut_down_ || progress_dialog_) return;
   if (view_) view_->ClearCameras();
   DeleteRecords();
-  const QString title =
-      full_info ? QStringLiteral("Discovery oru-camera") : QStringLiteral("Quick discovery oru-camera");
+  const QString title = full_info ? tr("Discovery oru-camera") : tr("Quick discovery oru-camera");
   int32_t mode = 0;
   uint32_t from = 0;
   uint32_t to = 0;
@@ -620,8 +619,7 @@ CameraId CMainFrame::OnCameraFound(CameraRecordPtr owned) {
       list->InsertCamera(record);
       view_->ShowBatchStateOf(record);  // a camera a batch still works on stays busy
     }
-    if (status_bar_ && list)
-      status_bar_->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : %1").arg(list->RowCount()));
+    if (status_bar_ && list) status_bar_->SetPaneText(ids::ID_PANE_TOTAL, tr("Total : %1").arg(list->RowCount()));
   }
   return id;
 }
@@ -639,7 +637,7 @@ void CMainFrame::OnCameraUpdated(const CameraUpdate& update) {
 void CMainFrame::OnPassStarted(int pass) {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_ || !progress_dialog_) return;
-  progress_dialog_->SetSecondLine(QStringLiteral("Retry ( %1 / %2 )").arg(pass).arg(progress_dialog_->RetryCount()));
+  progress_dialog_->SetSecondLine(tr("Retry ( %1 / %2 )").arg(pass).arg(progress_dialog_->RetryCount()));
 }
 
 void CMainFrame::OnDiscoveryOver() {
@@ -684,24 +682,24 @@ bool CMainFrame::ConfirmQuitWhileCommandsRun() {
   QString doing;
   switch (*kind) {
     case CommandKind::FirmwareUpdate:
-      doing = QStringLiteral("receiving firmware");
+      doing = tr("receiving firmware");
       break;
     case CommandKind::Reboot:
-      doing = QStringLiteral("being rebooted");
+      doing = tr("being rebooted");
       break;
     case CommandKind::FactoryReset:
-      doing = QStringLiteral("being reset to factory defaults");
+      doing = tr("being reset to factory defaults");
       break;
     case CommandKind::SetIp:
-      doing = QStringLiteral("receiving new IP settings");
+      doing = tr("receiving new IP settings");
       break;
     case CommandKind::HttpCommand:
       return true;  // a free HTTP command: nothing half done to lose
   }
   if (asking_to_quit_) return false;
   const int count = view_->OutstandingJobs();
-  const QString text = count == 1 ? QStringLiteral("1 camera is still %1. Quit anyway?").arg(doing)
-                                  : QStringLiteral("%1 cameras are still %2. Quit anyway?").arg(count).arg(doing);
+  const QString text = count == 1 ? tr("1 camera is still %1. Quit anyway?").arg(doing)
+                                  : tr("%1 cameras are still %2. Quit anyway?").arg(count).arg(doing);
   // A half-written firmware can leave a camera unusable: Enter keeps the app running.
   const auto buttons = *kind == CommandKind::FirmwareUpdate ? MessageBox::kYesNoDefaultNo : MessageBox::kYesNo;
   asking_to_quit_ = true;

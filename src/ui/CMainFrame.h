@@ -158,7 +158,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // checked as the command's action is, and triggering it triggers that action.
   QAction* MenuAction(int id) const;
 
-  // The toolbars' right-click menu: the dock and toolbar switches, then "사용자 지정...".
+  // The toolbars' right-click menu: the dock and toolbar switches, then "Customize...".
   QMenu* createPopupMenu() override;
 
   // Window layout between runs (QSettings, application "Orvandel").

@@ -1,5 +1,6 @@
 #include "ui/COrvandelView.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "ui/CConfigDlgBar.h"
 #include "ui/CHttpCmdDlg.h"
 #include "ui/CMainFrame.h"
+#include "ui/CameraTexts.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
@@ -25,11 +27,12 @@ namespace orv {
 
 namespace {
 
-const char kFirmwareNotice[] =
+const char kFirmwareNotice[] = QT_TRANSLATE_NOOP(
+    "orv::COrvandelView",
     "After the firmware is updated, an automatic rebooting will write the systems file. Please do not turn the "
     "camera off until the automatic rebooting has completed.\n\nIt normally takes about 2 minutes for the system "
     "to automatically reboot. If power shuts off during the system file writing process, please contact our "
-    "technical support team.";
+    "technical support team.");
 
 // "name (address)", or the address alone for a camera without a name.
 QString CameraWho(const CameraRecord& camera) {
@@ -54,12 +57,13 @@ ShortOfAsked CamerasShortOfAsked(const BatchRun& run) {
     ++out.count;
     if (out.lines.size() >= kMaxLines) continue;
     const QString who = CameraWho(*run.Cameras()[i]);
-    const QString what =
-        outcome.reported ? QString::fromStdString(OutcomeText(outcome.result, check)) : QStringLiteral("no result");
+    const QString what = outcome.reported ? CameraTextList(QString::fromStdString(OutcomeText(outcome.result, check)))
+                                          : QCoreApplication::translate("orv::COrvandelView", "no result");
     out.lines << QStringLiteral("  %1: %2").arg(who, what);
   }
   if (out.count > static_cast<size_t>(out.lines.size()))
-    out.lines << QStringLiteral("  \u2026 and %1 more").arg(out.count - static_cast<size_t>(out.lines.size()));
+    out.lines << QCoreApplication::translate("orv::COrvandelView", "  … and %1 more")
+                     .arg(out.count - static_cast<size_t>(out.lines.size()));
   return out;
 }
 
@@ -164,8 +168,8 @@ COrvandelView::~COrvandelView() { StopBatch(); }
 void COrvandelView::ClearCameras() {
   if (list_) list_->DeleteAllRows();
   if (CBCGPRibbonStatusBarEx* bar = frame_ ? frame_->StatusBar() : nullptr) {
-    bar->SetPaneText(ids::ID_PANE_TOTAL, QStringLiteral("Total : 0"));
-    bar->SetPaneText(ids::ID_PANE_SELECTED, QStringLiteral("Selected : 0"));
+    bar->SetPaneText(ids::ID_PANE_TOTAL, tr("Total : 0"));
+    bar->SetPaneText(ids::ID_PANE_SELECTED, tr("Selected : 0"));
   }
 }
 
@@ -178,7 +182,7 @@ void COrvandelView::ShowSelectedWebPages() {
 void COrvandelView::OnSelectionChanged() {
   if (!frame_) return;
   if (CBCGPRibbonStatusBarEx* bar = frame_->StatusBar())
-    bar->SetPaneText(ids::ID_PANE_SELECTED, QStringLiteral("Selected : %1").arg(list_->SelectedCount()));
+    bar->SetPaneText(ids::ID_PANE_SELECTED, tr("Selected : %1").arg(list_->SelectedCount()));
   const std::vector<CameraRecord*> selected = list_->SelectedRecords();
   // An empty selection leaves the pane showing the last camera, with "IP Update" disabled.
   if (CConfigDlgBar* pane = frame_->ConfigPane()) {
@@ -217,13 +221,12 @@ bool COrvandelView::RefuseBusy(const std::vector<CameraRecord*>& cameras) {
     if (busy.size() < kMaxLines) busy << QStringLiteral("  ") + CameraWho(*camera);
   }
   if (count == 0) return false;
-  if (count > busy.size()) busy << QStringLiteral("  \u2026 and %1 more").arg(count - busy.size());
-  MessageBox::Show(
-      frame_,
-      QStringLiteral("%1 of the selected cameras are still busy with a command or its check:\n").arg(count) +
-          busy.join(QLatin1Char('\n')) +
-          QStringLiteral("\n\nWait for their results, stop the checks, or select other cameras."),
-      QString::fromUtf8(ids::kAppName), MessageBox::kOk, MessageBox::kWarning);
+  if (count > busy.size()) busy << tr("  \u2026 and %1 more").arg(count - busy.size());
+  MessageBox::Show(frame_,
+                   tr("%1 of the selected cameras are still busy with a command or its check:\n").arg(count) +
+                       busy.join(QLatin1Char('\n')) +
+                       tr("\n\nWait for their results, stop the checks, or select other cameras."),
+                   QString::fromUtf8(ids::kAppName), MessageBox::kOk, MessageBox::kWarning);
   return true;
 }
 
@@ -328,7 +331,7 @@ void COrvandelView::ShowBatchStateOf(CameraRecord* record) {
       list_->SetBusy(record, true);
       if (checking) {
         list_->SetResultText(record, QString::fromStdString(ResultText(*checking)));
-        list_->SetCheckText(record, QStringLiteral("checking\u2026"));
+        list_->SetCheckText(record, QString::fromUtf8(kCheckingText));
       }
       return;
     }
@@ -347,13 +350,12 @@ uint32_t COrvandelView::FirmwareLength() const {
 }
 
 void COrvandelView::RebootSelected() {
-  if (!ConfirmBatch(QStringLiteral("Reboot selected cameras?\n[Total %1]"), QStringLiteral("Reboot"))) return;
+  if (!ConfirmBatch(tr("Reboot selected cameras?\n[Total %1]"), tr("Reboot"))) return;
   StartBatch(list_->SelectedRecords(), Plan(CommandKind::Reboot));
 }
 
 void COrvandelView::ResetSelected() {
-  if (!ConfirmBatch(QStringLiteral("Reset selected cameras?\n[Total %1]"), QStringLiteral("Factory default(Reset)")))
-    return;
+  if (!ConfirmBatch(tr("Reset selected cameras?\n[Total %1]"), tr("Factory default(Reset)"))) return;
   StartBatch(list_->SelectedRecords(), Plan(CommandKind::FactoryReset));
 }
 
@@ -364,7 +366,7 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
   plan.first_address = NetToHost(ParseDottedNet(ip_text.toUtf8().toStdString()));
   plan.mask = ParseDottedNet(mask_text.toUtf8().toStdString());
   plan.gateway = ParseDottedNet(gateway_text.toUtf8().toStdString());
-  QString question = QStringLiteral("Update IP selected cameras?\n[Total %1]");
+  QString question = tr("Update IP selected cameras?\n[Total %1]");
   if (plan.addressing == Addressing::Static && list_ && list_->SelectedCount() > 0) {
     // Settings that no camera could work with are refused before anything is sent.
     const auto count = static_cast<uint32_t>(list_->SelectedCount());
@@ -372,7 +374,7 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
     const uint32_t gateway = NetToHost(plan.gateway);
     const IpPlanCheck check = CheckStaticIpPlan(plan.first_address, count, mask, gateway);
     if (check.field != IpField::kNone) {
-      MessageBox::Show(frame_, QString::fromStdString(check.reason), QStringLiteral("Update IP"), MessageBox::kOk,
+      MessageBox::Show(frame_, QString::fromStdString(check.reason), tr("Update IP"), MessageBox::kOk,
                        MessageBox::kWarning);
       return;
     }
@@ -383,33 +385,33 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
   const std::vector<CameraRecord*> selected = list_ ? list_->SelectedRecords() : std::vector<CameraRecord*>{};
   constexpr size_t kMaxLines = 12;
   QString details = plan.addressing == Addressing::Static ? QString()
-                    : plan.addressing == Addressing::Dhcp ? QStringLiteral("\nAddressing: DHCP")
-                                                          : QStringLiteral("\nAddressing: APIPA (169.254.0.0/16)");
+                    : plan.addressing == Addressing::Dhcp ? tr("\nAddressing: DHCP")
+                                                          : tr("\nAddressing: APIPA (169.254.0.0/16)");
   details += QLatin1Char('\n');
   for (size_t k = 0; k < selected.size() && k < kMaxLines; ++k) {
     const QString who = CameraWho(*selected[k]);
     const QString to = plan.addressing == Addressing::Static
                            ? QString::fromStdString(FormatDottedHost(plan.first_address + static_cast<uint32_t>(k)))
-                       : plan.addressing == Addressing::Dhcp ? QStringLiteral("DHCP")
-                                                             : QStringLiteral("APIPA");
+                       : plan.addressing == Addressing::Dhcp ? tr("DHCP")
+                                                             : tr("APIPA");
     details += QStringLiteral("\n  %1 \u2192 %2").arg(who, to);
   }
-  if (selected.size() > kMaxLines) details += QStringLiteral("\n  \u2026 and %1 more").arg(selected.size() - kMaxLines);
-  if (!ConfirmBatch(question, QStringLiteral("Update IP"), details)) return;
+  if (selected.size() > kMaxLines) details += tr("\n  … and %1 more").arg(selected.size() - kMaxLines);
+  if (!ConfirmBatch(question, tr("Update IP"), details)) return;
   StartBatch(selected, std::move(plan));
 }
 
 void COrvandelView::UpdateSelectedFirmware() {
-  const QString caption = QStringLiteral("Update Firmware");
-  if (!ConfirmBatch(QStringLiteral("Update Firmware Will Take a few minutes.\nContinue?\n[Total %1]"), caption)) return;
-  const QString path = FileDialog::GetOpenFileName(nullptr, QStringLiteral("firmware files (*.dat *.bin)"));
+  const QString caption = tr("Update Firmware");
+  if (!ConfirmBatch(tr("Update Firmware Will Take a few minutes.\nContinue?\n[Total %1]"), caption)) return;
+  const QString path = FileDialog::GetOpenFileName(nullptr, tr("firmware files (*.dat *.bin)"));
   if (path.isEmpty()) return;
-  const QString second = QStringLiteral("Selected '%1' file\n").arg(QFileInfo(path).fileName()) +
-                         QStringLiteral("Update Firmware Will Take a few minutes.\r\n\r\nContinue?");
+  const QString second = tr("Selected '%1' file\n").arg(QFileInfo(path).fileName()) +
+                         tr("Update Firmware Will Take a few minutes.\r\n\r\nContinue?");
   if (!MessageBox::Show(frame_, second, caption, MessageBox::kOkCancel, MessageBox::kNoIcon)) return;
   BatchPlan plan = Plan(CommandKind::FirmwareUpdate);
   if (!ReadFirmwareImage(QFile::encodeName(path).toStdString(), plan.firmware)) {
-    MessageBox::Show(frame_, QStringLiteral("Could not read firmware file"), QStringLiteral("Firmware Update"));
+    MessageBox::Show(frame_, tr("Could not read firmware file"), tr("Firmware Update"));
     return;
   }
   StartBatch(list_->SelectedRecords(), std::move(plan));
@@ -455,7 +457,7 @@ void COrvandelView::OnCheckStarted(uint64_t id, CameraRecord* camera, CommandRes
   if (!list_ || !row) return;
   // The command's own result shows at once; the bar runs on while the check waits.
   list_->SetResultText(row, QString::fromStdString(ResultText(result)));
-  list_->SetCheckText(row, QStringLiteral("checking\u2026"));
+  list_->SetCheckText(row, QString::fromUtf8(kCheckingText));
   if (CBCGPProgressCtrlEx* bar = list_->ProgressBarFor(row)) {
     bar->SetMarquee(true);
     bar->StartTimer1(ids::kTimerPeriodMs);
@@ -492,15 +494,15 @@ void COrvandelView::OnCommandStarted(uint64_t, CameraRecord* camera) {
 QString COrvandelView::BatchCaption(CommandKind kind) {
   switch (kind) {
     case CommandKind::FirmwareUpdate:
-      return QStringLiteral("Firmware Update");
+      return tr("Firmware Update");
     case CommandKind::Reboot:
-      return QStringLiteral("Reboot");
+      return tr("Reboot");
     case CommandKind::FactoryReset:
-      return QStringLiteral("Factory default(Reset)");
+      return tr("Factory default(Reset)");
     case CommandKind::SetIp:
-      return QStringLiteral("Update IP");
+      return tr("Update IP");
     case CommandKind::HttpCommand:
-      return QStringLiteral("HTTP Command");
+      return tr("HTTP Command");
   }
   return {};
 }
@@ -557,16 +559,15 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   const QString caption = BatchCaption(summary.kind);
   // The upload's notice is for a batch that did not watch the cameras come back; with the
   // checks, what they found is said instead.
-  QString text = summary.kind == CommandKind::FirmwareUpdate && !checked ? QString::fromUtf8(kFirmwareNotice)
-                                                                         : QStringLiteral("Completed");
+  QString text = summary.kind == CommandKind::FirmwareUpdate && !checked ? tr(kFirmwareNotice) : tr("Completed");
   if (short_of_asked.count > 0) {
-    text += QStringLiteral("\n\n%1 of %2 cameras did what was asked. Not as asked:\n")
+    text += tr("\n\n%1 of %2 cameras did what was asked. Not as asked:\n")
                 .arg(summary.cameras - short_of_asked.count)
                 .arg(summary.cameras) +
             short_of_asked.lines.join(QLatin1Char('\n'));
   }
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
-    text += QStringLiteral("\n\nCheck: ") + QString::fromStdString(checks);
+    text += tr("\n\nCheck: ") + CameraTextList(QString::fromStdString(checks));
   // The HTTP command's answers are in its dialog before the box covers it.
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);

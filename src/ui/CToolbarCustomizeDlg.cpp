@@ -34,7 +34,7 @@ QListWidgetItem* MakeItem(CMainFrame* frame, int id) {
 
 CToolbarCustomizeDlg::CToolbarCustomizeDlg(CMainFrame* frame) : QDialog(frame), frame_(frame) {
   setObjectName(QStringLiteral("CToolbarCustomizeDlg"));
-  setWindowTitle(QString::fromUtf8(ids::kToolbarCustomizeText).remove(QStringLiteral("...")));
+  setWindowTitle(ids::Text(ids::kToolbarCustomizeTitle));
   toolbars_ = new QComboBox(this);
   toolbars_->setObjectName(QStringLiteral("toolbars"));
   available_ = new QListWidget(this);
@@ -49,20 +49,20 @@ CToolbarCustomizeDlg::CToolbarCustomizeDlg(CMainFrame* frame) : QDialog(frame), 
     b->setAutoDefault(false);
     return b;
   };
-  QPushButton* add = button(QStringLiteral("Add →"), "add");
-  QPushButton* separator = button(QStringLiteral("Separator →"), "separator");
-  QPushButton* remove = button(QStringLiteral("← Remove"), "remove");
-  QPushButton* up = button(QStringLiteral("Up"), "up");
-  QPushButton* down = button(QStringLiteral("Down"), "down");
-  QPushButton* new_bar = button(QStringLiteral("New toolbar..."), "newToolBar");
-  delete_toolbar_ = button(QStringLiteral("Delete toolbar"), "deleteToolBar");
-  QPushButton* reset = button(QStringLiteral("Reset"), "reset");
+  QPushButton* add = button(tr("Add →"), "add");
+  QPushButton* separator = button(tr("Separator →"), "separator");
+  QPushButton* remove = button(tr("← Remove"), "remove");
+  QPushButton* up = button(tr("Up"), "up");
+  QPushButton* down = button(tr("Down"), "down");
+  QPushButton* new_bar = button(tr("New toolbar..."), "newToolBar");
+  delete_toolbar_ = button(tr("Delete toolbar"), "deleteToolBar");
+  QPushButton* reset = button(tr("Reset"), "reset");
 
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(QStringLiteral("Toolbar:"), this), 0, 0);
+  grid->addWidget(new QLabel(tr("Toolbar:"), this), 0, 0);
   grid->addWidget(toolbars_, 0, 1, 1, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Commands:"), this), 1, 0);
-  grid->addWidget(new QLabel(QStringLiteral("Buttons of the toolbar:"), this), 1, 2);
+  grid->addWidget(new QLabel(tr("Commands:"), this), 1, 0);
+  grid->addWidget(new QLabel(tr("Buttons of the toolbar:"), this), 1, 2);
   grid->addWidget(available_, 2, 0);
   auto* middle = new QVBoxLayout;
   middle->addStretch();
@@ -93,8 +93,8 @@ CToolbarCustomizeDlg::CToolbarCustomizeDlg(CMainFrame* frame) : QDialog(frame), 
   connect(down, &QPushButton::clicked, this, [this] { MoveSelected(1); });
   connect(new_bar, &QPushButton::clicked, this, [this] {
     bool ok = false;
-    const QString title = QInputDialog::getText(this, windowTitle(), QStringLiteral("Toolbar name:"), QLineEdit::Normal,
-                                                QStringLiteral("Custom"), &ok);
+    const QString title =
+        QInputDialog::getText(this, windowTitle(), tr("Toolbar name:"), QLineEdit::Normal, tr("Custom"), &ok);
     if (ok && !title.trimmed().isEmpty()) NewToolBar(title.trimmed());
   });
   connect(delete_toolbar_, &QPushButton::clicked, this, &CToolbarCustomizeDlg::DeleteToolBar);

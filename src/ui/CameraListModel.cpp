@@ -5,12 +5,26 @@
 #include <numeric>
 
 #include "base/Ipv4.h"
+#include "ui/CameraTexts.h"
 
 namespace orv {
 
 namespace {
 constexpr int kIpColumn = 0;
 constexpr int kPortColumn = 4;
+
+constexpr int kFirmwareColumn = 7;
+constexpr int kFirmwareDateColumn = 8;
+
+// The cells keep the core's words (the exports and the order read them); the list shows
+// them in the user's language.
+QString Shown(int column, const QString& text) {
+  if (column == CameraListModel::kResultColumn || column == CameraListModel::kFoundByColumn)
+    return CameraTextList(text);
+  if (column == kFirmwareColumn || column == kFirmwareDateColumn || column == CameraListModel::kCheckColumn)
+    return CameraText(text);
+  return text;
+}
 
 int ThreeWay(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -40,20 +54,20 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   const bool marked = index.column() == 0 && row.record->address_trust != orv::AddressTrust::kConfirmed;
   switch (role) {
     case Qt::DisplayRole:
-      return row.cells[static_cast<size_t>(index.column())];
+      return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
     case Qt::ToolTipRole:
       if (marked)
-        return row.cells[0] + QStringLiteral("\nThe reply came from %1.\n%2")
+        return row.cells[0] + tr("\nThe reply came from %1.\n%2")
                                   .arg(QString::fromUtf8(row.record->reply_source),
                                        row.record->address_trust == orv::AddressTrust::kNever
-                                           ? QStringLiteral("This address is never contacted.")
-                                           : QStringLiteral("Nothing is sent there unless you act on this camera."));
+                                           ? tr("This address is never contacted.")
+                                           : tr("Nothing is sent there unless you act on this camera."));
       // A firmware that could not be read says why beside "Not Available".
       if ((index.column() == kFirmwareColumn || index.column() == kFirmwareColumn + 1) &&
           !row.record->firmware_reason.empty())
-        return row.cells[static_cast<size_t>(index.column())] + QStringLiteral(": ") +
+        return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]) + QStringLiteral(": ") +
                QString::fromStdString(row.record->firmware_reason);
-      return row.cells[static_cast<size_t>(index.column())];
+      return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
     case Qt::ForegroundRole:
       return marked || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))
                                                                              : QVariant();
@@ -69,11 +83,14 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
 
 QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kListColumnCount) return {};
-  if (role == Qt::DisplayRole && section == kCheckColumn) return QStringLiteral("Check");
-  if (role == Qt::DisplayRole) {
-    if (section == kFoundByColumn) return QStringLiteral("Found By");
+  if (role == kSourceTextRole && section == kCheckColumn) return QStringLiteral("Check");
+  if (role == kSourceTextRole && section == kFoundByColumn) return QStringLiteral("Found By");
+  if (role == Qt::DisplayRole && section == kCheckColumn) return tr("Check");
+  if (role == Qt::DisplayRole && section == kFoundByColumn) return tr("Found By");
+  if (role == Qt::DisplayRole || role == kSourceTextRole) {
     const auto header = orv::kColumnHeaders[static_cast<size_t>(section)];
-    return QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()));
+    const QString text = QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size()));
+    return role == Qt::DisplayRole ? CameraText(text) : text;
   }
   if (role == Qt::TextAlignmentRole) {
     return section == kPortColumn ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);

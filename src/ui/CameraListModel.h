@@ -27,6 +27,8 @@ class CameraListModel : public QAbstractTableModel {
   static constexpr int kCheckColumn = orv::kColumnCount + 1;
   static constexpr int kListColumnCount = orv::kColumnCount + 2;
   static constexpr int kRecordRole = Qt::UserRole + 1;  // the row's record, as quintptr
+  // A header's English text, as the exports write it (DisplayRole is the user's language).
+  static constexpr int kSourceTextRole = Qt::UserRole + 2;
 
   explicit CameraListModel(QObject* parent = nullptr);
   ~CameraListModel() override;

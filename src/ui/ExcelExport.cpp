@@ -1,5 +1,6 @@
 #include "ui/ExcelExport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "export/SpreadsheetExport.h"
@@ -26,15 +27,16 @@ void ExportExcel(CCameraListCtrl* list) {
 }
 
 bool SaveSheetAs(ExcelExport& excel) {
-  const QString target =
-      FileDialog::GetSaveFileName(nullptr, QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("xlsx"),
-                                  FileDialog::DatedName(QStringLiteral("cameras"), QStringLiteral("xlsx")));
+  const QString target = FileDialog::GetSaveFileName(
+      nullptr, QCoreApplication::translate("orv::ExcelExport", "Excel Workbook (*.xlsx)"), QStringLiteral("xlsx"),
+      FileDialog::DatedName(QStringLiteral("cameras"), QStringLiteral("xlsx")));
   if (target.isEmpty()) return false;
   const std::optional<std::string> written = WriteSpreadsheetExport(excel.headers, excel.rows);
   const QString temp = written ? QString::fromStdString(*written) : QString();
   QString reason;
   if (temp.isEmpty()) {
-    reason = QStringLiteral("The workbook could not be written to the temporary folder.");
+    reason =
+        QCoreApplication::translate("orv::ExcelExport", "The workbook could not be written to the temporary folder.");
   } else {
     // The dialog has asked before replacing an existing file.
     // Copied by hand: the new file is made as any file the user saves (0666 less the umask),
@@ -54,12 +56,16 @@ bool SaveSheetAs(ExcelExport& excel) {
     QFile::remove(temp);
   }
   if (!reason.isEmpty()) {
-    MessageBox::Show(nullptr, QStringLiteral("The workbook could not be saved to %1:\n%2").arg(target, reason),
-                     QStringLiteral("Export excel"), MessageBox::kOk, MessageBox::kError);
+    MessageBox::Show(nullptr,
+                     QCoreApplication::translate("orv::ExcelExport", "The workbook could not be saved to %1:\n%2")
+                         .arg(target, reason),
+                     QCoreApplication::translate("orv::ExcelExport", "Export excel"), MessageBox::kOk,
+                     MessageBox::kError);
     return false;
   }
   excel.path = QFile::encodeName(target).toStdString();
-  MessageBox::Show(nullptr, QStringLiteral("Saved path : %1").arg(target), QStringLiteral("Export excel"));
+  MessageBox::Show(nullptr, QCoreApplication::translate("orv::ExcelExport", "Saved path : %1").arg(target),
+                   QCoreApplication::translate("orv::ExcelExport", "Export excel"));
   return true;
 }
 
@@ -69,7 +75,8 @@ bool OpenExcel(ExcelExport& excel) {
     return false;
   if (DesktopServices::DefaultApplication(QString::fromUtf8(kSpreadsheetMimeType)).isEmpty()) {
     excel.no_application = true;
-    MessageBox::Show(nullptr, QStringLiteral("Excel is not installed."), QStringLiteral("Export excel"));
+    MessageBox::Show(nullptr, QCoreApplication::translate("orv::ExcelExport", "Excel is not installed."),
+                     QCoreApplication::translate("orv::ExcelExport", "Export excel"));
     return false;
   }
   return true;
@@ -79,8 +86,10 @@ bool WriteSheet(ExcelExport& excel) {
   // A fresh file every time: each export is a workbook of its own.
   const std::optional<std::string> path = WriteSpreadsheetExport(excel.headers, excel.rows);
   if (!path) {
-    MessageBox::Show(nullptr, QStringLiteral("The workbook could not be written to the temporary folder."),
-                     QStringLiteral("Export excel"), MessageBox::kOk, MessageBox::kError);
+    MessageBox::Show(
+        nullptr,
+        QCoreApplication::translate("orv::ExcelExport", "The workbook could not be written to the temporary folder."),
+        QCoreApplication::translate("orv::ExcelExport", "Export excel"), MessageBox::kOk, MessageBox::kError);
     return false;
   }
   excel.path = *path;

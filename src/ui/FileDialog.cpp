@@ -1,5 +1,6 @@
 #include "ui/FileDialog.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -69,7 +70,7 @@ class NameOnlyIconProvider : public QFileIconProvider {
   }
   QString type(const QFileInfo& info) const override {
     if (info.isDir()) return QFileIconProvider::type(info);
-    if (!info.isFile()) return QStringLiteral("Special file");
+    if (!info.isFile()) return QCoreApplication::translate("orv::FileDialog", "Special file");
     const QMimeType mime = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
   }

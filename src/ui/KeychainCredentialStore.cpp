@@ -2,6 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ bool RunJob(QKeychain::Job& job, QString* error, bool missing_is_fine = false) {
   if (!finished) loop.exec();
   if (!finished) {
     job.setAutoDelete(true);
-    if (error) *error = QStringLiteral("the secret store did not answer");
+    if (error) *error = QCoreApplication::translate("orv::KeychainCredentialStore", "the secret store did not answer");
     return false;
   }
   if (job.error() == QKeychain::EntryNotFound && missing_is_fine) return true;

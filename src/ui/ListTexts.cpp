@@ -5,6 +5,7 @@
 
 #include "export/CameraColumns.h"
 #include "ui/CCameraListCtrl.h"
+#include "ui/CameraListModel.h"
 
 namespace orv {
 
@@ -14,13 +15,14 @@ bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* header
   if (!model) return false;
   const int row_count = list.RowCount();
   // The ten columns in their order (other programs read them), then what follows them in
-  // the list: how each camera was found and the check after a command.
+  // the list: how each camera was found and the check after a command. Headers and cells in
+  // English, whatever the windows' language.
   const int column_count = model->columnCount();
   if (row_count == 0 || column_count == 0) return false;
   headers->clear();
   rows->clear();
   for (int c = 0; c < column_count; ++c)
-    headers->push_back(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    headers->push_back(model->headerData(c, Qt::Horizontal, CameraListModel::kSourceTextRole).toString().toStdString());
   rows->reserve(static_cast<size_t>(row_count));
   for (int r = 0; r < row_count; ++r) {
     std::vector<std::string> cells;

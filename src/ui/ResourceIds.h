@@ -4,9 +4,14 @@
 // part keeps its number beside the object name it goes by, so one table serves the frame,
 // the pane, the dialogs and the list's context menu alike.
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace orv::ids {
+
+// The texts below are marked for translation under the context "ResourceIds"; Text() gives
+// one in the user's language (the English source when no translation is loaded).
+inline QString Text(const char* source) { return QCoreApplication::translate("ResourceIds", source); }
 
 // A window part: its resource number and the object name it goes by.
 // Numbers repeat across windows (1018 is both the Total pane and the pane's PC IP
@@ -58,15 +63,17 @@ inline constexpr int kBannerHeight = 40;
 
 // Strings.
 inline constexpr char kAppName[] = "Orvandel";
-inline constexpr char kToolbarCustomizeText[] = "사용자 지정...";
+inline constexpr char kToolbarCustomizeText[] = QT_TRANSLATE_NOOP("ResourceIds", "Customize...");
+// The title of the toolbar customisation dialog.
+inline constexpr char kToolbarCustomizeTitle[] = QT_TRANSLATE_NOOP("ResourceIds", "Customize");
 
 // Status bar panes.
 inline constexpr ControlId ID_PANE_TOTAL{1018, "totalPane"};
 inline constexpr ControlId ID_PANE_SELECTED{1019, "selectedPane"};
-inline constexpr char kPaneTotalInitial[] = "Total : 0   ";
-inline constexpr char kPaneSelectedInitial[] = "Selected : 0   ";
-inline constexpr char kPaneTotalLabel[] = "Total Camera";
-inline constexpr char kPaneSelectedLabel[] = "Selected Camera";
+inline constexpr char kPaneTotalInitial[] = QT_TRANSLATE_NOOP("ResourceIds", "Total : 0   ");
+inline constexpr char kPaneSelectedInitial[] = QT_TRANSLATE_NOOP("ResourceIds", "Selected : 0   ");
+inline constexpr char kPaneTotalLabel[] = QT_TRANSLATE_NOOP("ResourceIds", "Total Camera");
+inline constexpr char kPaneSelectedLabel[] = QT_TRANSLATE_NOOP("ResourceIds", "Selected Camera");
 
 // The camera list.
 inline constexpr ControlId IDC_CAMERA_LIST{100, "cameraList"};
@@ -114,20 +121,20 @@ inline constexpr ControlId IDC_DISC_LINE{17121, "separatorLine"};
 inline constexpr ControlId IDC_DISC_CANCEL{2, "stop"};
 
 // Texts of the commands (menu texts and toolbar tooltips).
-inline constexpr char kTextDiscoveryFull[] = "Discovery (with full info)";
-inline constexpr char kTextDiscoveryQuick[] = "Quick Discovery (IP only)";
-inline constexpr char kTextDiscoveryAdvanced[] = "Advanced Discovery (Retry mode)";
-inline constexpr char kTextWebViewer[] = "Web viewer";
-inline constexpr char kTextExportText[] = "Export text";
-inline constexpr char kTextExportExcel[] = "Export excel";
-inline constexpr char kTextReboot[] = "Reboot";
-inline constexpr char kTextFactoryDefault[] = "Factory default";
-inline constexpr char kTextFirmwareUpdate[] = "Firmware update";
-inline constexpr char kTextIpUpdate[] = "IP Update";
-inline constexpr char kTextDeviceCredentials[] = "Device credentials";
-inline constexpr char kTextVerifyChanges[] = "Check changes";
-inline constexpr char kTextStopChecking[] = "Stop checking";
-inline constexpr char kContextMenuTitle[] = "Command";
+inline constexpr char kTextDiscoveryFull[] = QT_TRANSLATE_NOOP("ResourceIds", "Discovery (with full info)");
+inline constexpr char kTextDiscoveryQuick[] = QT_TRANSLATE_NOOP("ResourceIds", "Quick Discovery (IP only)");
+inline constexpr char kTextDiscoveryAdvanced[] = QT_TRANSLATE_NOOP("ResourceIds", "Advanced Discovery (Retry mode)");
+inline constexpr char kTextWebViewer[] = QT_TRANSLATE_NOOP("ResourceIds", "Web viewer");
+inline constexpr char kTextExportText[] = QT_TRANSLATE_NOOP("ResourceIds", "Export text");
+inline constexpr char kTextExportExcel[] = QT_TRANSLATE_NOOP("ResourceIds", "Export excel");
+inline constexpr char kTextReboot[] = QT_TRANSLATE_NOOP("ResourceIds", "Reboot");
+inline constexpr char kTextFactoryDefault[] = QT_TRANSLATE_NOOP("ResourceIds", "Factory default");
+inline constexpr char kTextFirmwareUpdate[] = QT_TRANSLATE_NOOP("ResourceIds", "Firmware update");
+inline constexpr char kTextIpUpdate[] = QT_TRANSLATE_NOOP("ResourceIds", "IP Update");
+inline constexpr char kTextDeviceCredentials[] = QT_TRANSLATE_NOOP("ResourceIds", "Device credentials");
+inline constexpr char kTextVerifyChanges[] = QT_TRANSLATE_NOOP("ResourceIds", "Check changes");
+inline constexpr char kTextStopChecking[] = QT_TRANSLATE_NOOP("ResourceIds", "Stop checking");
+inline constexpr char kContextMenuTitle[] = QT_TRANSLATE_NOOP("ResourceIds", "Command");
 
 // Each command's object name (its QAction's) and text.
 struct CommandEntry {
@@ -159,10 +166,10 @@ inline const CommandEntry* FindCommand(int id) {
   return nullptr;
 }
 
-// The text of a command id, empty for an id without one.
+// The text of a command id in the user's language, empty for an id without one.
 inline QString CommandText(int id) {
   const CommandEntry* command = FindCommand(id);
-  return QString::fromUtf8(command ? command->text : "");
+  return command && *command->text ? Text(command->text) : QString();
 }
 
 // The object name of a command's action, empty for an unknown id.

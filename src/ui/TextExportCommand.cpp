@@ -1,5 +1,6 @@
 #include "ui/TextExportCommand.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <string>
 #include <vector>
@@ -18,18 +19,21 @@ void ExportText(CCameraListCtrl* list, QWidget* owner) {
   std::vector<std::string> headers;
   std::vector<std::vector<std::string>> rows;
   if (!ReadListTexts(*list, &headers, &rows)) return;
-  const QString path =
-      FileDialog::GetSaveFileName(owner, QStringLiteral("TXT Files (*.txt)"), QStringLiteral("txt"),
-                                  FileDialog::DatedName(QStringLiteral("cameras"), QStringLiteral("txt")));
+  const QString path = FileDialog::GetSaveFileName(
+      owner, QCoreApplication::translate("orv::TextExportCommand", "TXT Files (*.txt)"), QStringLiteral("txt"),
+      FileDialog::DatedName(QStringLiteral("cameras"), QStringLiteral("txt")));
   if (path.isEmpty()) return;
   std::string error;
   if (!WriteTextExportFile(QFile::encodeName(path).toStdString(), headers, rows, &error)) {
     MessageBox::Show(owner,
-                     QStringLiteral("The list could not be saved to %1:\n%2").arg(path, QString::fromLocal8Bit(error)),
-                     QStringLiteral("Export text"), MessageBox::kOk, MessageBox::kError);
+                     QCoreApplication::translate("orv::TextExportCommand", "The list could not be saved to %1:\n%2")
+                         .arg(path, QString::fromLocal8Bit(error)),
+                     QCoreApplication::translate("orv::TextExportCommand", "Export text"), MessageBox::kOk,
+                     MessageBox::kError);
     return;
   }
-  MessageBox::Show(owner, QStringLiteral("Saved path : %1").arg(path), QStringLiteral("Export text"));
+  MessageBox::Show(owner, QCoreApplication::translate("orv::TextExportCommand", "Saved path : %1").arg(path),
+                   QCoreApplication::translate("orv::TextExportCommand", "Export text"));
   DesktopServices::OpenFile(path);
 }
 

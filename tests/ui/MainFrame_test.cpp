@@ -136,7 +136,7 @@ class MainFrameTest : public QObject {
 
     std::unique_ptr<QMenu> menu(frame.createPopupMenu());
     QVERIFY(menu->actions().contains(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)));
-    QCOMPARE(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)->text(), QString::fromUtf8("사용자 지정..."));
+    QCOMPARE(frame.CommandAction(ids::ID_TOOLBAR_CUSTOMIZE)->text(), QStringLiteral("Customize..."));
 
     QCOMPARE(PaneText(frame, ids::ID_PANE_TOTAL), QStringLiteral("Total : 0   "));
     QCOMPARE(PaneText(frame, ids::ID_PANE_SELECTED), QStringLiteral("Selected : 0   "));

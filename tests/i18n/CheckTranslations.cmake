@@ -1,0 +1,70 @@
+# Every translation (translations/*.ts) is complete and up to date with the sources: lupdate,
+# run on a copy, finds no text it lacks and none it no longer needs, and every message has
+# a finished translation with the same placeholders (%1, %2, ...) as its English text.
+#
+#   cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder> -P CheckTranslations.cmake
+file(GLOB ts_files ${SOURCE_DIR}/translations/*.ts)
+if(NOT ts_files)
+  message(FATAL_ERROR "no translations in ${SOURCE_DIR}/translations")
+endif()
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(failures 0)
+foreach(ts ${ts_files})
+  get_filename_component(name ${ts} NAME)
+  set(copy ${WORK_DIR}/${name})
+  file(COPY_FILE ${ts} ${copy})
+  # The options of the refresh target (src/ui/CMakeLists.txt), so that an up-to-date file
+  # comes back unchanged.
+  execute_process(
+    COMMAND ${LUPDATE} -I ${SOURCE_DIR}/src -no-obsolete -locations none ${SOURCE_DIR}/src/ui ${SOURCE_DIR}/src/app
+            -ts ${copy}
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "lupdate failed (${code}): ${out}${err}")
+  endif()
+  if(err MATCHES "[^\n]")
+    message(SEND_ERROR "${name}: lupdate warns about the sources:\n${err}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+  file(READ ${ts} before)
+  file(READ ${copy} text)
+  if(NOT before STREQUAL text)
+    message(SEND_ERROR "${name} is not up to date with the sources (${out}): build the target orvandel_ui_lupdate "
+                       "and translate what it adds")
+    math(EXPR failures "${failures} + 1")
+  endif()
+  # One list entry per message (';' is the list separator: kept aside first).
+  string(REPLACE ";" "@semicolon@" text "${text}")
+  string(REPLACE "</message>" ";" messages "${text}")
+  set(count 0)
+  foreach(message IN LISTS messages)
+    if(NOT message MATCHES "<source>")
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    string(REGEX MATCH "<source>.*</source>" source "${message}")
+    string(REGEX MATCH "<translation[^>]*>.*</translation>" translation "${message}")
+    if(translation MATCHES "type=\"(unfinished|vanished|obsolete)\"" OR translation MATCHES "<translation[^>]*></translation>"
+       OR translation STREQUAL "")
+      message(SEND_ERROR "${name}: no finished translation of ${source}")
+      math(EXPR failures "${failures} + 1")
+      continue()
+    endif()
+    string(REGEX MATCHALL "%[0-9]" source_marks "${source}")
+    string(REGEX MATCHALL "%[0-9]" translation_marks "${translation}")
+    list(SORT source_marks)
+    list(SORT translation_marks)
+    if(NOT source_marks STREQUAL translation_marks)
+      message(SEND_ERROR "${name}: the placeholders differ in ${source} and ${translation}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+  if(count EQUAL 0)
+    message(SEND_ERROR "${name} has no messages")
+    math(EXPR failures "${failures} + 1")
+  endif()
+  message(STATUS "${name}: ${count} messages")
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} problem(s) in the translations")
+endif()

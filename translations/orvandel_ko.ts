@@ -1,0 +1,907 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>CameraText</name>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>모델</translation>
+    </message>
+    <message>
+        <source>IP Mode</source>
+        <translation>IP 모드</translation>
+    </message>
+    <message>
+        <source>Http Port</source>
+        <translation>HTTP 포트</translation>
+    </message>
+    <message>
+        <source>MAC Address</source>
+        <translation>MAC 주소</translation>
+    </message>
+    <message>
+        <source>Serial No</source>
+        <translation>일련번호</translation>
+    </message>
+    <message>
+        <source>Firmware Ver</source>
+        <translation>펌웨어 버전</translation>
+    </message>
+    <message>
+        <source>Firmware UpdateTime</source>
+        <translation>펌웨어 업데이트 시각</translation>
+    </message>
+    <message>
+        <source>Cmd Result</source>
+        <translation>명령 결과</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>성공</translation>
+    </message>
+    <message>
+        <source>Fail</source>
+        <translation>실패</translation>
+    </message>
+    <message>
+        <source>HTTP Status OK (200)</source>
+        <translation>HTTP 상태 OK (200)</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>실패</translation>
+    </message>
+    <message>
+        <source>Not Available</source>
+        <translation>사용할 수 없음</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>인증 실패</translation>
+    </message>
+    <message>
+        <source>verified</source>
+        <translation>확인됨</translation>
+    </message>
+    <message>
+        <source>no restart seen</source>
+        <translation>재시작 확인 안 됨</translation>
+    </message>
+    <message>
+        <source>did not come back</source>
+        <translation>돌아오지 않음</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>찾지 못함</translation>
+    </message>
+    <message>
+        <source>kept the old firmware</source>
+        <translation>이전 펌웨어 유지</translation>
+    </message>
+    <message>
+        <source>version not read</source>
+        <translation>버전을 읽지 못함</translation>
+    </message>
+    <message>
+        <source>found elsewhere (not verified)</source>
+        <translation>다른 곳에서 발견됨 (확인 안 됨)</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>확인 중…</translation>
+    </message>
+    <message>
+        <source>broadcast</source>
+        <translation>브로드캐스트</translation>
+    </message>
+    <message>
+        <source>onvif</source>
+        <translation>ONVIF</translation>
+    </message>
+    <message>
+        <source>range</source>
+        <translation>범위</translation>
+    </message>
+    <message>
+        <source>not checked</source>
+        <translation>확인 안 함</translation>
+    </message>
+</context>
+<context>
+    <name>ResourceIds</name>
+    <message>
+        <source>Customize...</source>
+        <translation>사용자 지정...</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>사용자 지정</translation>
+    </message>
+    <message>
+        <source>Total : 0   </source>
+        <translation>전체 : 0   </translation>
+    </message>
+    <message>
+        <source>Selected : 0   </source>
+        <translation>선택 : 0   </translation>
+    </message>
+    <message>
+        <source>Total Camera</source>
+        <translation>전체 카메라</translation>
+    </message>
+    <message>
+        <source>Selected Camera</source>
+        <translation>선택한 카메라</translation>
+    </message>
+    <message>
+        <source>Discovery (with full info)</source>
+        <translation>검색 (전체 정보)</translation>
+    </message>
+    <message>
+        <source>Quick Discovery (IP only)</source>
+        <translation>빠른 검색 (IP만)</translation>
+    </message>
+    <message>
+        <source>Advanced Discovery (Retry mode)</source>
+        <translation>고급 검색 (재시도 모드)</translation>
+    </message>
+    <message>
+        <source>Web viewer</source>
+        <translation>웹 뷰어</translation>
+    </message>
+    <message>
+        <source>Export text</source>
+        <translation>텍스트로 내보내기</translation>
+    </message>
+    <message>
+        <source>Export excel</source>
+        <translation>Excel로 내보내기</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>재부팅</translation>
+    </message>
+    <message>
+        <source>Factory default</source>
+        <translation>공장 초기화</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>펌웨어 업데이트</translation>
+    </message>
+    <message>
+        <source>IP Update</source>
+        <translation>IP 업데이트</translation>
+    </message>
+    <message>
+        <source>Device credentials</source>
+        <translation>장치 인증 정보</translation>
+    </message>
+    <message>
+        <source>Check changes</source>
+        <translation>변경 확인</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>명령</translation>
+    </message>
+    <message>
+        <source>Stop checking</source>
+        <translation>확인 중지</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CAdvDiscoveryDlg</name>
+    <message>
+        <source>Discovery (Retry mode)</source>
+        <translation>검색 (재시도 모드)</translation>
+    </message>
+    <message>
+        <source>Discovery with full info.</source>
+        <translation>전체 정보로 검색.</translation>
+    </message>
+    <message>
+        <source>Retry count : </source>
+        <translation>재시도 횟수 : </translation>
+    </message>
+    <message>
+        <source>Discovery</source>
+        <translation>검색</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CConfigDlgBar</name>
+    <message>
+        <source>IP Setting</source>
+        <translation>IP 설정</translation>
+    </message>
+    <message>
+        <source>Unicast Discovery</source>
+        <translation>유니캐스트 검색</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>시작</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>끝</translation>
+    </message>
+    <message>
+        <source>Ports</source>
+        <translation>포트</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>프로토콜</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>전체</translation>
+    </message>
+    <message>
+        <source>Broadcast</source>
+        <translation>브로드캐스트</translation>
+    </message>
+    <message>
+        <source>PC IP Address</source>
+        <translation>PC IP 주소</translation>
+    </message>
+    <message>
+        <source>Serial No</source>
+        <translation>일련번호</translation>
+    </message>
+    <message>
+        <source>Mac Address</source>
+        <translation>MAC 주소</translation>
+    </message>
+    <message>
+        <source>APIPA</source>
+        <translation>APIPA</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>STATIC</source>
+        <translation>고정</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 주소</translation>
+    </message>
+    <message>
+        <source>Subnet mask</source>
+        <translation>서브넷 마스크</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>게이트웨이</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CCredentialsDlg</name>
+    <message>
+        <source>User name and password sent to the cameras with every request.</source>
+        <translation>모든 요청과 함께 카메라에 보내는 사용자 이름과 암호입니다.</translation>
+    </message>
+    <message>
+        <source>(unchanged)</source>
+        <translation>(변경 없음)</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>사용자 이름:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>암호:</translation>
+    </message>
+    <message>
+        <source>Default for all cameras</source>
+        <translation>모든 카메라의 기본값</translation>
+    </message>
+    <message>
+        <source>Only the selected cameras (%1), by MAC address</source>
+        <translation>선택한 카메라만 (%1대), MAC 주소별</translation>
+    </message>
+    <message>
+        <source>ORVANDEL_USER or ORVANDEL_PASSWORD is set: at the next start those values are used instead of the stored ones.</source>
+        <translation>ORVANDEL_USER 또는 ORVANDEL_PASSWORD가 설정되어 있습니다: 다음 시작 때 저장된 값 대신 그 값을 사용합니다.</translation>
+    </message>
+    <message>
+        <source>no secret store</source>
+        <translation>비밀 저장소 없음</translation>
+    </message>
+    <message>
+        <source>The password could not be stored in the desktop&apos;s secret store (%1).
+It is used until Orvandel closes.</source>
+        <translation>암호를 데스크톱의 비밀 저장소에 저장하지 못했습니다 (%1).
+Orvandel을 닫을 때까지 사용합니다.</translation>
+    </message>
+    <message>
+        <source>Use the default for the selected cameras</source>
+        <translation>선택한 카메라에 기본 계정 사용</translation>
+    </message>
+    <message>
+        <source>Forget the selected cameras&apos; own user name and password; they use the default account again.</source>
+        <translation>선택한 카메라의 개별 사용자 이름과 암호를 지웁니다. 해당 카메라는 다시 기본 계정을 사용합니다.</translation>
+    </message>
+    <message>
+        <source>Use until Orvandel closes</source>
+        <translation>Orvandel을 닫을 때까지 사용</translation>
+    </message>
+    <message>
+        <source>The system&apos;s password store is not available (%1). Start or unlock your desktop&apos;s keyring (GNOME Keyring, KWallet) and open this dialog again. Until then, &quot;%2&quot; uses the entries for this run only.</source>
+        <translation>시스템 암호 저장소를 사용할 수 없습니다 (%1). 데스크톱의 키링(GNOME Keyring, KWallet)을 시작하거나 잠금을 해제한 뒤 이 대화 상자를 다시 여십시오. 그때까지 &quot;%2&quot;는 입력한 내용을 이번 실행에만 사용합니다.</translation>
+    </message>
+    <message>
+        <source>Saving needs the system&apos;s password store.</source>
+        <translation>저장하려면 시스템 암호 저장소가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>알 수 없는 오류</translation>
+    </message>
+    <message>
+        <source>The selected cameras use the default account again.</source>
+        <translation>선택한 카메라는 다시 기본 계정을 사용합니다.</translation>
+    </message>
+    <message>
+        <source> Their own passwords could not be removed from the system&apos;s password store (%1); they are no longer used.</source>
+        <translation> 개별 암호를 시스템 암호 저장소에서 지우지 못했습니다 (%1). 해당 암호는 더 이상 사용되지 않습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CDiscoveryDlg</name>
+    <message>
+        <source>Stop</source>
+        <translation>중지</translation>
+    </message>
+    <message>
+        <source>Request firmware version info to &apos;%1&apos;</source>
+        <translation>&apos;%1&apos;에 펌웨어 버전 정보 요청</translation>
+    </message>
+    <message>
+        <source>Found &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; 발견</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>중지하는 중...</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CEditIPSub</name>
+    <message>
+        <source>%1 is not between 0 and 255</source>
+        <translation>%1은(는) 0에서 255 사이가 아닙니다</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CHttpCmdDlg</name>
+    <message>
+        <source>HTTP Command</source>
+        <translation>HTTP 명령</translation>
+    </message>
+    <message>
+        <source>&lt;Send&gt; - GET (edit box text) HTTP/1.1</source>
+        <translation>&lt;보내기&gt; - GET (입력란 텍스트) HTTP/1.1</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>보내기</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source> (total : %1)</source>
+        <translation> (전체 : %1)</translation>
+    </message>
+    <message>
+        <source>The previous command is still running. Wait for its results.</source>
+        <translation>이전 명령이 아직 실행 중입니다. 결과를 기다리십시오.</translation>
+    </message>
+    <message>
+        <source>Enter Parameter Value</source>
+        <translation>매개변수 값을 입력하십시오</translation>
+    </message>
+    <message>
+        <source>The path contains a control character (such as a line break or a tab). Remove it and send again.</source>
+        <translation>경로에 제어 문자(줄 바꿈이나 탭 등)가 있습니다. 제거하고 다시 보내십시오.</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CIPAddressCtrlEx</name>
+    <message>
+        <source>Octet %1</source>
+        <translation>옥텟 %1</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CMainFrame</name>
+    <message>
+        <source>HTTP command</source>
+        <translation>HTTP 명령</translation>
+    </message>
+    <message>
+        <source>After each reboot, factory default, IP update and firmware update, check that the camera came back, answers at its new address, runs its new firmware</source>
+        <translation>재부팅, 공장 초기화, IP 업데이트, 펌웨어 업데이트 후마다 카메라가 돌아왔는지, 새 주소에서 응답하는지, 새 펌웨어로 동작하는지 확인합니다</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>표준</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>구성</translation>
+    </message>
+    <message>
+        <source>IP is incorrect.</source>
+        <translation>IP가 올바르지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Discovery oru-camera</source>
+        <translation>검색 oru-camera</translation>
+    </message>
+    <message>
+        <source>Quick discovery oru-camera</source>
+        <translation>빠른 검색 oru-camera</translation>
+    </message>
+    <message>
+        <source>Total : %1</source>
+        <translation>전체 : %1</translation>
+    </message>
+    <message>
+        <source>Retry ( %1 / %2 )</source>
+        <translation>재시도 ( %1 / %2 )</translation>
+    </message>
+    <message>
+        <source>receiving firmware</source>
+        <translation>펌웨어를 받는 중</translation>
+    </message>
+    <message>
+        <source>being rebooted</source>
+        <translation>재부팅 중</translation>
+    </message>
+    <message>
+        <source>being reset to factory defaults</source>
+        <translation>공장 초기화 중</translation>
+    </message>
+    <message>
+        <source>receiving new IP settings</source>
+        <translation>새 IP 설정을 받는 중</translation>
+    </message>
+    <message>
+        <source>1 camera is still %1. Quit anyway?</source>
+        <translation>카메라 1대가 아직 %1입니다. 그래도 종료하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>%1 cameras are still %2. Quit anyway?</source>
+        <translation>카메라 %1대가 아직 %2입니다. 그래도 종료하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>End the checks that wait for cameras; those cameras read &quot;not checked&quot;</source>
+        <translation>카메라를 기다리는 확인을 끝냅니다. 해당 카메라는 &quot;확인 안 함&quot;으로 표시됩니다</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>파일(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Export &amp;text...</source>
+        <translation>텍스트로 내보내기(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>Export &amp;Excel...</source>
+        <translation>Excel로 내보내기(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>끝내기(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Camera</source>
+        <translation>카메라(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Quick discovery (IP only)</source>
+        <translation>빠른 검색 (IP만)(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Discovery (with full info)</source>
+        <translation>검색 (전체 정보)(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Advanced discovery (retry mode)...</source>
+        <translation>고급 검색 (재시도 모드)(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>&amp;IP update</source>
+        <translation>IP 업데이트(&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;Reboot</source>
+        <translation>재부팅(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Factory default</source>
+        <translation>공장 초기화(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Fir&amp;mware update...</source>
+        <translation>펌웨어 업데이트(&amp;M)...</translation>
+    </message>
+    <message>
+        <source>&amp;Web page</source>
+        <translation>웹 페이지(&amp;W)</translation>
+    </message>
+    <message>
+        <source>&amp;HTTP command...</source>
+        <translation>HTTP 명령(&amp;H)...</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>도구(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Device &amp;credentials...</source>
+        <translation>장치 인증 정보(&amp;C)...</translation>
+    </message>
+    <message>
+        <source>C&amp;heck changes</source>
+        <translation>변경 확인(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Stop checking</source>
+        <translation>확인 중지(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Customize &amp;toolbars...</source>
+        <translation>도구 모음 사용자 지정(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>The IP update was not started: %1.</source>
+        <translation>IP 업데이트를 시작하지 않았습니다: %1.</translation>
+    </message>
+    <message>
+        <source>Update IP</source>
+        <translation>IP 업데이트</translation>
+    </message>
+    <message>
+        <source>Checking 1 camera</source>
+        <translation>카메라 1대 확인 중</translation>
+    </message>
+    <message>
+        <source>Checking %1 cameras</source>
+        <translation>카메라 %1대 확인 중</translation>
+    </message>
+</context>
+<context>
+    <name>orv::COrvandelView</name>
+    <message>
+        <source>After the firmware is updated, an automatic rebooting will write the systems file. Please do not turn the camera off until the automatic rebooting has completed.
+
+It normally takes about 2 minutes for the system to automatically reboot. If power shuts off during the system file writing process, please contact our technical support team.</source>
+        <translation>펌웨어가 업데이트되면 자동 재부팅 중에 시스템 파일을 기록합니다. 자동 재부팅이 끝날 때까지 카메라의 전원을 끄지 마십시오.
+
+시스템이 자동으로 재부팅되기까지 보통 약 2분이 걸립니다. 시스템 파일을 기록하는 중에 전원이 꺼지면 기술 지원팀에 문의하십시오.</translation>
+    </message>
+    <message>
+        <source>no result</source>
+        <translation>결과 없음</translation>
+    </message>
+    <message>
+        <source>  … and %1 more</source>
+        <translation>  … 외 %1대</translation>
+    </message>
+    <message>
+        <source>Total : 0</source>
+        <translation>전체 : 0</translation>
+    </message>
+    <message>
+        <source>Selected : 0</source>
+        <translation>선택 : 0</translation>
+    </message>
+    <message>
+        <source>Selected : %1</source>
+        <translation>선택 : %1</translation>
+    </message>
+    <message>
+        <source>Reboot selected cameras?
+[Total %1]</source>
+        <translation>선택한 카메라를 재부팅하시겠습니까?
+[전체 %1]</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>재부팅</translation>
+    </message>
+    <message>
+        <source>Reset selected cameras?
+[Total %1]</source>
+        <translation>선택한 카메라를 초기화하시겠습니까?
+[전체 %1]</translation>
+    </message>
+    <message>
+        <source>Factory default(Reset)</source>
+        <translation>공장 초기화(리셋)</translation>
+    </message>
+    <message>
+        <source>Update IP selected cameras?
+[Total %1]</source>
+        <translation>선택한 카메라의 IP를 업데이트하시겠습니까?
+[전체 %1]</translation>
+    </message>
+    <message>
+        <source>Update IP</source>
+        <translation>IP 업데이트</translation>
+    </message>
+    <message>
+        <source>
+Addressing: DHCP</source>
+        <translation>
+주소 지정: DHCP</translation>
+    </message>
+    <message>
+        <source>
+Addressing: APIPA (169.254.0.0/16)</source>
+        <translation>
+주소 지정: APIPA (169.254.0.0/16)</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>APIPA</source>
+        <translation>APIPA</translation>
+    </message>
+    <message>
+        <source>
+  … and %1 more</source>
+        <translation>
+  … 외 %1대</translation>
+    </message>
+    <message>
+        <source>Update Firmware</source>
+        <translation>펌웨어 업데이트</translation>
+    </message>
+    <message>
+        <source>Update Firmware Will Take a few minutes.
+Continue?
+[Total %1]</source>
+        <translation>펌웨어 업데이트는 몇 분 정도 걸립니다.
+계속하시겠습니까?
+[전체 %1]</translation>
+    </message>
+    <message>
+        <source>firmware files (*.dat *.bin)</source>
+        <translation>펌웨어 파일 (*.dat *.bin)</translation>
+    </message>
+    <message>
+        <source>Selected &apos;%1&apos; file
+</source>
+        <translation>선택한 파일: &apos;%1&apos;
+</translation>
+    </message>
+    <message>
+        <source>Update Firmware Will Take a few minutes.<byte value="xd"/>
+<byte value="xd"/>
+Continue?</source>
+        <translation>펌웨어 업데이트는 몇 분 정도 걸립니다.<byte value="xd"/>
+<byte value="xd"/>
+계속하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Could not read firmware file</source>
+        <translation>펌웨어 파일을 읽지 못했습니다</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>펌웨어 업데이트</translation>
+    </message>
+    <message>
+        <source>HTTP Command</source>
+        <translation>HTTP 명령</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>완료</translation>
+    </message>
+    <message>
+        <source>
+
+%1 of %2 cameras did what was asked. Not as asked:
+</source>
+        <translation>
+
+카메라 %2대 중 %1대가 요청대로 수행했습니다. 요청대로 되지 않은 카메라:
+</translation>
+    </message>
+    <message>
+        <source>
+
+Check: </source>
+        <translation>
+
+확인: </translation>
+    </message>
+    <message>
+        <source>%1 of the selected cameras are still busy with a command or its check:
+</source>
+        <translation>선택한 카메라 중 %1대가 아직 명령 또는 확인을 진행 중입니다:
+</translation>
+    </message>
+    <message>
+        <source>
+
+Wait for their results, stop the checks, or select other cameras.</source>
+        <translation>
+
+결과를 기다리거나, 확인을 중지하거나, 다른 카메라를 선택하십시오.</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CToolbarCustomizeDlg</name>
+    <message>
+        <source>Add →</source>
+        <translation>추가 →</translation>
+    </message>
+    <message>
+        <source>Separator →</source>
+        <translation>구분선 →</translation>
+    </message>
+    <message>
+        <source>← Remove</source>
+        <translation>← 제거</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>위로</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>아래로</translation>
+    </message>
+    <message>
+        <source>New toolbar...</source>
+        <translation>새 도구 모음...</translation>
+    </message>
+    <message>
+        <source>Delete toolbar</source>
+        <translation>도구 모음 삭제</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>초기화</translation>
+    </message>
+    <message>
+        <source>Toolbar:</source>
+        <translation>도구 모음:</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>명령:</translation>
+    </message>
+    <message>
+        <source>Buttons of the toolbar:</source>
+        <translation>도구 모음의 단추:</translation>
+    </message>
+    <message>
+        <source>Toolbar name:</source>
+        <translation>도구 모음 이름:</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>사용자 정의</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CameraListModel</name>
+    <message>
+        <source>
+The reply came from %1.
+%2</source>
+        <translation>
+응답은 %1에서 왔습니다.
+%2</translation>
+    </message>
+    <message>
+        <source>This address is never contacted.</source>
+        <translation>이 주소로는 아무것도 보내지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Nothing is sent there unless you act on this camera.</source>
+        <translation>이 카메라에 명령을 내리지 않는 한 그곳으로는 아무것도 보내지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Found By</source>
+        <translation>발견 방법</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ExcelExport</name>
+    <message>
+        <source>Excel Workbook (*.xlsx)</source>
+        <translation>Excel 통합 문서 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>The workbook could not be written to the temporary folder.</source>
+        <translation>통합 문서를 임시 폴더에 쓰지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>The workbook could not be saved to %1:
+%2</source>
+        <translation>통합 문서를 %1에 저장하지 못했습니다:
+%2</translation>
+    </message>
+    <message>
+        <source>Export excel</source>
+        <translation>Excel로 내보내기</translation>
+    </message>
+    <message>
+        <source>Saved path : %1</source>
+        <translation>저장 경로 : %1</translation>
+    </message>
+    <message>
+        <source>Excel is not installed.</source>
+        <translation>Excel이 설치되어 있지 않습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>orv::FileDialog</name>
+    <message>
+        <source>Special file</source>
+        <translation>특수 파일</translation>
+    </message>
+</context>
+<context>
+    <name>orv::KeychainCredentialStore</name>
+    <message>
+        <source>the secret store did not answer</source>
+        <translation>비밀 저장소가 응답하지 않았습니다</translation>
+    </message>
+</context>
+<context>
+    <name>orv::TextExportCommand</name>
+    <message>
+        <source>TXT Files (*.txt)</source>
+        <translation>TXT 파일 (*.txt)</translation>
+    </message>
+    <message>
+        <source>The list could not be saved to %1:
+%2</source>
+        <translation>목록을 %1에 저장하지 못했습니다:
+%2</translation>
+    </message>
+    <message>
+        <source>Export text</source>
+        <translation>텍스트로 내보내기</translation>
+    </message>
+    <message>
+        <source>Saved path : %1</source>
+        <translation>저장 경로 : %1</translation>
+    </message>
+</context>
+</TS>
