@@ -188,7 +188,8 @@ void CCameraListCtrl::ShowColumn(int column) {
 
 void CCameraListCtrl::WidenCutColumns() {
   bool widened = false;
-  for (int column = 0; column < orv::kColumnCount; ++column) {
+  for (int column = 0; column < model_->columnCount(); ++column) {
+    if (isColumnHidden(column)) continue;
     const int needed = sizeHintForColumn(column);  // the shown rows' cells
     if (needed > columnWidth(column)) {
       setColumnWidth(column, needed);

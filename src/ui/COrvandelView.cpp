@@ -549,12 +549,20 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   // The run is over: its workers are past their last call, so joining them is quick. The
   // commands on its cameras are enabled again while the box shows.
   const ShortOfAsked short_of_asked = CamerasShortOfAsked(*(*it)->run);
-  // New addresses: the list takes its order again and shows them whole.
-  if (summary.kind == CommandKind::SetIp && list_) {
-    list_->Sort(list_->SortColumn(), list_->SortAscending());
+  // New addresses: the list takes its order again. Results and findings, like new
+  // addresses, are shown whole.
+  if (summary.kind == CommandKind::SetIp && list_) list_->Sort(list_->SortColumn(), list_->SortAscending());
+  if (list_) {
     list_->WidenCutColumns();
+    list_->ShowColumn(kColumnCount - 1);  // "Cmd Result" whole, in view
   }
   const bool checked = (*it)->run->Plan().check;
+  // The HTTP command's answers, in the order of the selection (they came as each camera
+  // answered).
+  QString answers;
+  if (summary.kind == CommandKind::HttpCommand)
+    for (size_t i = 0; i < (*it)->run->Cameras().size(); ++i)
+      answers += QString::fromStdString((*it)->run->Outcome(i).log);
   batches_.erase(it);
   const QString caption = BatchCaption(summary.kind);
   // The upload's notice is for a batch that did not watch the cameras come back; with the
@@ -569,7 +577,11 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
     text += tr("\n\nCheck: ") + CameraTextList(QString::fromStdString(checks));
   // The HTTP command's answers are in its dialog before the box covers it.
-  if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) dialog->RefreshFromData();
+  if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) {
+    if (summary.kind == CommandKind::HttpCommand) dialog->output_text = answers;
+    dialog->RefreshFromData();
+  }
+  frame_->UpdateCommandStates();  // the commands and the status bar say the batch is over
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
 }
 

@@ -180,6 +180,28 @@ TEST_F(CliLab, JsonDescribesTheSameCameras) {
   EXPECT_EQ(got, expected);
 }
 
+// A full discovery's JSON says why a firmware reads "Not Available"; a camera whose
+// firmware was read has no reason.
+TEST_F(CliLab, FullJsonSaysWhyAFirmwareIsMissing) {
+  cameras_[0].extra = "status=500";
+  cameras_[1].extra = "http=silent";
+  lab_.StopCamsim(*net_);
+  std::string error;
+  ASSERT_TRUE(ServeCameras(lab_, *net_, cameras_, &error)) << error;
+  std::string out;
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--full", "--json"}, &out), 0);
+  bool ok = false;
+  const auto objects = ParseJsonArray(out, ok);
+  ASSERT_TRUE(ok) << out;
+  ASSERT_EQ(objects.size(), cameras_.size());
+  std::map<std::string, std::pair<std::string, std::string>> seen;  // ip -> firmware, reason
+  for (const JsonObject& o : objects)
+    seen[o.at("ip_address")] = {o.at("firmware_version"), o.count("reason") ? o.at("reason") : "(none)"};
+  EXPECT_EQ(seen[cameras_[0].ip], std::make_pair(std::string("Not Available"), std::string("HTTP 500")));
+  EXPECT_EQ(seen[cameras_[1].ip], std::make_pair(std::string("Not Available"), std::string("no answer in 1 s")));
+  EXPECT_EQ(seen[cameras_[2].ip], std::make_pair(cameras_[2].firmware, std::string("(none)")));
+}
+
 // Runs orvandel-cli with `args` as a separate process, stdout and stderr each into a pipe.
 // With `without_sockets`, socket() fails in the child with EMFILE, as it does when the
 // process has no descriptor left. With `limit_s`, the child is killed (SIGALRM) when it

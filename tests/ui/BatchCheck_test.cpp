@@ -225,7 +225,7 @@ class BatchCheckTest : public QObject {
     // Its camera is held; everything else is free: discovery, the other cameras' commands,
     // and the way out of the wait, in the status bar and the list's menu.
     QTRY_VERIFY(!frame->CommandAction(ids::ID_REBOOT)->isEnabled());
-    QVERIFY(frame->CommandAction(ids::ID_DISCOVERY_QUICK)->isEnabled());
+    QTRY_VERIFY(frame->CommandAction(ids::ID_DISCOVERY_QUICK)->isEnabled());
     QTRY_VERIFY(!frame->ConfigPane()->findChild<QPushButton*>(QStringLiteral("ipUpdateButton"))->isEnabled());
     auto* stop = frame->findChild<QToolButton*>(QStringLiteral("stopCheckingButton"));
     QVERIFY(stop);

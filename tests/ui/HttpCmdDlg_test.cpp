@@ -180,6 +180,11 @@ class HttpCmdDlgTest : public QObject {
       // The answers are all in the dialog once the summary shows, one log per camera.
       const QString output = dialog->output_text;
       QCOMPARE(Count(output, QString::fromUtf8(kSeparator)), 3);
+      // In the order of the selection, though the slow camera (the second) answered last.
+      qsizetype at[3];
+      for (int i = 0; i < 3; ++i)
+        at[i] = output.indexOf(QString::fromStdString(cameras_[i].ip) + QStringLiteral(" : "));
+      QVERIFY2(at[0] == 0 && at[0] < at[1] && at[1] < at[2], qPrintable(output));
       QVERIFY(output.contains(QString::fromStdString(cameras_[2].ip) +
                               QStringLiteral(" : Not Available (connection refused)\r\n") +
                               QString::fromUtf8(kSeparator)));

@@ -396,7 +396,8 @@ class MainFrameTest : public QObject {
     for (int id : CMainFrame::CommandIds())
       QVERIFY2(frame.MenuAction(id)->isEnabled() == frame.CommandAction(id)->isEnabled(),
                qPrintable(ids::CommandName(id)));
-    QVERIFY(!frame.MenuAction(ids::ID_REBOOT)->isEnabled());
+    // The batch holds no selected camera: the device commands stay at hand.
+    QVERIFY(frame.MenuAction(ids::ID_REBOOT)->isEnabled());
     QVERIFY(frame.CommandAction(ids::ID_WEB_VIEWER)->isEnabled());
     // A posted discovery command is refused too while the job runs.
     frame.PostCommand(ids::ID_DISCOVERY_QUICK);

@@ -5,13 +5,20 @@
 //
 // Runs a full discovery (command 32771) as the toolbar would, grabs the progress dialog
 // once cameras have been found, the main window when the discovery is over (two rows
-// selected), then the advanced discovery popup over the window.
+// selected), then the advanced discovery popup over the window. Last, at 1366x768, a checked
+// reboot of three of the demo's cameras that end three ways (back, never back, refusing the
+// default account): the window when the batch is over, and its summary box over it. Its
+// settings go to a scratch folder, never to the user's.
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "ui/CAdvDiscoveryDlg.h"
 #include "ui/CAdvDiscoveryToolbarButton.h"
@@ -19,6 +26,7 @@
 #include "ui/CDiscoveryDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
+#include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
 
 using orv::CAdvDiscoveryDlg;
@@ -42,9 +50,18 @@ QPixmap Compose(QWidget* window, QWidget* popup) {
   return shot;
 }
 
+// The row of the camera at `address`, -1 when none.
+int RowOf(CCameraListCtrl* list, const QString& address) {
+  for (int row = 0; row < list->RowCount(); ++row)
+    if (list->CellText(row, 0) == address) return row;
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  QTemporaryDir config;
+  if (config.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
   QApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   QDir().mkpath(out);
@@ -55,6 +72,7 @@ int main(int argc, char** argv) {
   frame.move(0, 0);
   frame.show();
 
+  std::function<void()> MixedBatch;  // the last shots, once the first ones are taken
   bool dialog_taken = false;
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, &frame, [&] {
@@ -91,10 +109,50 @@ int main(int argc, char** argv) {
           std::printf("FAILED: the progress dialog was not caught with cameras in it\n");
           ++failures;
         }
-        frame.close();
-        QApplication::exit(failures);
+        MixedBatch();
       });
     });
   });
+  // A reboot with checks of .11 (comes back), .14 (never does) and .19 (has an account of
+  // its own: refuses the default), in a window of 1366x768.
+  MixedBatch = [&] {
+    QSettings(orv::CMainFrame::LayoutSettingsPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Check/limitSeconds"), 15);
+    frame.SetChecksEnabled(true);
+    frame.resize(1366, 768);
+    CCameraListCtrl* list = frame.View()->List();
+    list->clearSelection();
+    for (const char* address : {"192.168.0.11", "192.168.0.14", "192.168.0.19"}) {
+      const int row = RowOf(list, QString::fromLatin1(address));
+      if (row < 0) {
+        std::printf("FAILED: %s is not listed\n", address);
+        ++failures;
+        continue;
+      }
+      list->selectionModel()->select(list->model()->index(row, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    orv::MessageBox::Intercept(true);  // the confirmation is taken, the summary kept
+    orv::MessageBox::ClearShown();
+    frame.OnCommand(orv::ids::ID_REBOOT);
+    auto* waiting = new QTimer(&frame);
+    QObject::connect(waiting, &QTimer::timeout, &frame, [&, waiting, list] {
+      if (frame.BatchKind() || orv::MessageBox::Shown().size() < 2) return;
+      waiting->stop();
+      QApplication::processEvents();
+      failures += !Save(frame.grab(), out + QStringLiteral("/mixed-batch.png"));
+      const orv::ShownBox summary = orv::MessageBox::Shown().back();
+      QMessageBox box(QMessageBox::Information, summary.caption, summary.text, QMessageBox::Ok, &frame);
+      box.show();
+      QApplication::processEvents();
+      box.move(frame.mapToGlobal(QPoint((frame.width() - box.width()) / 2, (frame.height() - box.height()) / 3)));
+      QApplication::processEvents();
+      failures += !Save(Compose(&frame, &box), out + QStringLiteral("/mixed-batch-summary.png"));
+      box.close();
+      frame.close();
+      QApplication::exit(failures);
+    });
+    waiting->start(100);
+  };
   return app.exec();
 }
