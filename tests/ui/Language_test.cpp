@@ -110,7 +110,7 @@ class LanguageTest : public QObject {
     if (qEnvironmentVariableIsSet(kReportVariable)) return;
     QVERIFY(locales_.isValid());
     // The C library's locales of both languages, so that the child really runs in them
-    // (a machine may have generated neither).
+    // (a machine may have generated neither). Their sources come with the test packages.
     have_locales_ = true;
     for (const char* name : {"ko_KR", "en_US"}) {
       const int code =
@@ -119,6 +119,7 @@ class LanguageTest : public QObject {
                              QStringLiteral("UTF-8"), locales_.filePath(QString::fromLatin1(name) + ".UTF-8")});
       have_locales_ = have_locales_ && code == 0;
     }
+    QVERIFY2(have_locales_, "localedef could not build ko_KR.UTF-8 and en_US.UTF-8 (the locales package)");
   }
 
   void Captions_data() {
