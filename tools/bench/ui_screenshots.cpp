@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     orv::MessageBox::ClearShown();
     frame.OnCommand(orv::ids::ID_REBOOT);
     auto* waiting = new QTimer(&frame);
-    QObject::connect(waiting, &QTimer::timeout, &frame, [&, waiting, list] {
+    QObject::connect(waiting, &QTimer::timeout, &frame, [&, waiting] {
       if (frame.BatchKind() || orv::MessageBox::Shown().size() < 2) return;
       waiting->stop();
       QApplication::processEvents();
