@@ -1,5 +1,6 @@
 #include "base/WorkerPool.h"
 
+#include <system_error>
 #include <vector>
 
 namespace orv {
@@ -10,21 +11,10 @@ bool WorkerPool::StartPool(int worker_count) {
   ORV_ASSERT(owner_.IsCurrent(), "StartPool is called by the pool's owner");
   StopPool();
   std::lock_guard<std::mutex> life(lifecycle_lock_);
-  for (int i = 0; i < worker_count; ++i) {
-    auto worker = std::make_unique<Worker>();
-    Worker* raw = worker.get();
-    // The worker looks itself up under the worker lock before it waits; holding the lock
-    // while it is inserted means it can never find itself missing.
-    std::lock_guard<std::mutex> lock(worker_lock_);
-    try {
-      raw->thread = std::thread(&WorkerPool::WorkerMain, this, raw);
-    } catch (const std::system_error&) {
-      continue;  // a worker that cannot be created is skipped
-    }
-    workers_.emplace(raw->thread.get_id(), std::move(worker));
-  }
   std::lock_guard<std::mutex> lock(worker_lock_);
-  return !workers_.empty();
+  cap_ = worker_count > 0 ? static_cast<size_t>(worker_count) : 0;
+  started_ = cap_ > 0;
+  return started_;
 }
 
 void WorkerPool::StopPool() {
@@ -32,7 +22,9 @@ void WorkerPool::StopPool() {
   std::lock_guard<std::mutex> life(lifecycle_lock_);
   std::map<std::thread::id, std::unique_ptr<Worker>> taken;
   {
+    // From here on a queued job starts no worker: the ones taken are all there will be.
     std::lock_guard<std::mutex> lock(worker_lock_);
+    started_ = false;
     taken.swap(workers_);
   }
   for (auto& [id, worker] : taken) {
@@ -44,6 +36,20 @@ void WorkerPool::StopPool() {
     if (worker->thread.joinable()) worker->thread.join();
   }
   DropJobs();
+}
+
+void WorkerPool::StartWorker() {
+  auto worker = std::make_unique<Worker>();
+  worker->wake = true;  // for the job just queued
+  Worker* raw = worker.get();
+  // The worker looks itself up under the worker lock before it waits; the caller holds the
+  // lock while it is inserted, so it can never find itself missing.
+  try {
+    raw->thread = std::thread(&WorkerPool::WorkerMain, this, raw);
+  } catch (const std::system_error&) {
+    return;  // the job waits for another worker
+  }
+  workers_.emplace(raw->thread.get_id(), std::move(worker));
 }
 
 void WorkerPool::DropJobs() {
@@ -73,7 +79,9 @@ void WorkerPool::Queue(JobPtr job) {
       return;
     }
   }
-  // Every worker is awake: one of them takes the job when it next looks at the list.
+  // Every worker is busy: one more takes the job, up to the cap; at the cap, one of the
+  // busy ones takes it when it next looks at the list.
+  if (started_ && workers_.size() < cap_) StartWorker();
 }
 
 bool WorkerPool::IsPoolIdle() {
@@ -109,7 +117,7 @@ WorkerPool::JobPtr WorkerPool::TakeJob() {
 
 void WorkerPool::WorkerMain(Worker* self) {
   {
-    // Start-up look-up: wait until StartPool has put this worker into the table.
+    // Start-up look-up: wait until the worker is in the table (its creator holds the lock).
     std::lock_guard<std::mutex> lock(worker_lock_);
   }
   for (;;) {

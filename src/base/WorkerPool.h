@@ -1,5 +1,8 @@
 #pragma once
-// A fixed set of 128 threads that run small jobs in the order they were queued.
+// Up to 128 threads that run small jobs in the order they were queued. Threads start as
+// the work needs them: a started pool has none until a job is queued, and a job starts a
+// new worker only when no worker is idle and fewer than the cap are running. Workers, once
+// started, stay until StopPool.
 //
 // A job is a function and its data: the typed form `QueueJob(int (*fn)(T*), unique_ptr<T>)`
 // hands the data to the function, which owns it from then on; a job dropped without
@@ -10,10 +13,18 @@
 // - StartPool, StopPool and destruction are called by the pool's owner, the thread that
 //   made the pool (the UI thread, or the discovery engine's owner); StartPool and StopPool
 //   check it. StopPool waits, without a time-out, for running jobs.
-// - QueueJob and IsPoolIdle may be called from any thread, jobs included.
-// - job_lock_ guards jobs_; worker_lock_ guards workers_. The two are never held together.
+// - QueueJob and IsPoolIdle may be called from any thread, jobs included. QueueJob may
+//   create a worker thread, on the calling thread, with worker_lock_ held.
+// - job_lock_ guards jobs_; worker_lock_ guards workers_, started_ and cap_. The two are
+//   never held together.
+// - Workers are created only while started_ is set and joined only by StopPool, which
+//   clears started_ in the same hold of worker_lock_ in which it takes the workers: no
+//   worker can be created behind it, so every worker that ever ran is joined.
 // - A worker's wake flag is guarded by that worker's own mutex; a worker that is running a
 //   job keeps its wake flag set, so it counts as busy until it finds the job list empty.
+//   A new worker starts with its flag set, for the job that made it.
+// - A job queued when no worker can be created (the system refuses threads) waits in the
+//   list for a worker that a later job starts, or one that finishes its job.
 
 #include <condition_variable>
 #include <cstddef>
@@ -40,7 +51,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Stops the pool (dropping queued jobs), then starts the workers. True if at least one runs.
+  // Stops the pool (dropping queued jobs), then lets up to `worker_count` workers start as
+  // jobs come. True unless the cap is below one. Starts no thread.
   bool StartPool(int worker_count = kWorkerCount);
   // Ends every worker (running jobs finish first) and drops every queued job.
   void StopPool();
@@ -56,6 +68,7 @@ class WorkerPool {
   // jobs already running go on. Any thread.
   void DropQueuedJobs() { DropJobs(); }
   size_t QueuedJobCount();
+  // The workers started so far (none before the first job of a start).
   size_t WorkerCount();
 
  private:
@@ -99,12 +112,16 @@ class WorkerPool {
   };
 
   void Queue(JobPtr job);
+  // Creates a worker, already woken, and adds it to workers_. worker_lock_ is held.
+  void StartWorker();
   void WorkerMain(Worker* self);
   JobPtr TakeJob();
   void DropJobs();
 
   std::mutex worker_lock_;
   std::map<std::thread::id, std::unique_ptr<Worker>> workers_;
+  bool started_ = false;  // between StartPool and StopPool: new workers may be created
+  size_t cap_ = 0;
   std::mutex job_lock_;
   std::deque<JobPtr> jobs_;
   // Serialises StartPool/StopPool against each other.

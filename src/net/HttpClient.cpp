@@ -309,12 +309,21 @@ bool CHttpClient::SendWith(const HttpRequest& request, const std::string& author
            SendAll(request.body, static_cast<size_t>(request.body_length)) == request.body_length;
   if (request.body_length <= 0) return false;
   const size_t total = static_cast<size_t>(request.body_length);
+  // The cameras' firmware receivers are slow to drain: the image goes at one piece per
+  // interval, on a monotonic clock. Each piece's slot is fixed from the start, so a wake-up
+  // that comes late is not added to the next one; a piece that misses its slot by more than
+  // the slack (a stalled send, a thread that was not scheduled) moves the rest of the
+  // schedule back rather than sending a burst to catch up.
+  using PaceClock = std::chrono::steady_clock;
+  PaceClock::time_point due = PaceClock::now();
   for (size_t offset = 0; offset < total; offset += kPutPiece) {
     const size_t piece = std::min(kPutPiece, total - offset);
     if (SendAll(request.body + offset, piece) < 1) return false;
     if (progress_fn_) progress_fn_(offset + piece, total);
-    // The cameras' firmware receivers are slow to drain: pace the image as they expect.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The last piece has its interval too: the next request never follows it sooner.
+    due += kPutPieceInterval;
+    due = std::max(due, PaceClock::now() - kPutPaceSlack);
+    std::this_thread::sleep_until(due);
   }
   return true;
 }

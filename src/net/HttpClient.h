@@ -80,7 +80,14 @@ class CHttpClient {
   // Largest body taken; a larger one fails the exchange (firmware answers are small, but a
   // free command may read a page or a file).
   static constexpr size_t kMaxBodyBytes = 16u * 1024 * 1024;
+  // An upload body goes in pieces of kPutPiece bytes, one per kPutPieceInterval (the rate a
+  // camera's firmware receiver takes), timed on a monotonic clock: piece k never starts
+  // before k intervals after the first, and the body takes its whole length's intervals.
+  // After a piece that went late, at most kPutPaceSlack's worth of pieces follow without a
+  // wait; beyond that the schedule slips, so the rate is never made up in a burst.
   static constexpr size_t kPutPiece = 4096;
+  static constexpr std::chrono::milliseconds kPutPieceInterval{1};
+  static constexpr std::chrono::milliseconds kPutPaceSlack{2};
   static constexpr size_t kReadPiece = 2048;
   static constexpr int kRepeatDelayMs = 500;
   static constexpr size_t kMaxUrlLength = 1023;

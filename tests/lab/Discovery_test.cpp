@@ -1,8 +1,12 @@
 // The discovery engine against simulated cameras on veth networks of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "LabCameras.h"
@@ -63,6 +67,33 @@ TEST_F(DiscoveryLab, TwoHundredCamerasAllFoundWithExactFields) {
   EXPECT_EQ(records.size(), cameras.size());
   for (const LabCamera& c : cameras) ExpectRecordOf(FindByIp(records, c.ip), c, SubnetAddress(1, 1));
   EXPECT_EQ(receiver_.Passes(), std::vector<int>{1});
+}
+
+// A quick discovery pays for the threads it uses: the engine's pool starts workers only for
+// work, so listing 30 cameras by broadcast keeps the process under 10 threads throughout.
+TEST_F(DiscoveryLab, QuickDiscoveryOfThirtyCamerasRunsOnFewThreads) {
+  const auto cameras = MakeCameras(1, 30);
+  ASSERT_TRUE(StartNetwork(1, cameras));
+  const auto count_threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+  };
+  std::atomic<bool> done{false};
+  std::atomic<long> peak{0};
+  std::thread sampler([&] {
+    while (!done) {
+      peak = std::max<long>(peak, count_threads() - 1);  // not counting the sampler
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_TRUE(engine_.StartDiscovery(0, 0, 0, 0, 1, &receiver_));
+  const bool finished = WaitDiscoveryDone(engine_, 30000);
+  done = true;
+  sampler.join();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(receiver_.Records().size(), cameras.size());
+  EXPECT_GE(peak.load(), 2);  // the sampler saw the engine's own threads at work
+  EXPECT_LT(peak.load(), 10);
+  EXPECT_LT(count_threads(), 10);
 }
 
 TEST_F(DiscoveryLab, RepeatedReplyListedOnceSameMacElsewhereListedTwice) {

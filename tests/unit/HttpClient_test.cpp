@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "HttpTestServer.h"
 #include "model/DeviceCredentials.h"
@@ -481,6 +483,47 @@ TEST(HttpExchange, PeerThatNeverReadsFailsTheUpload) {
   EXPECT_EQ(client.LastError(), ETIMEDOUT);
   EXPECT_FALSE(client.IsOpen());
   ::close(fd);
+}
+
+// The upload goes at the cameras' rate and no slower: N pieces take N intervals, give or
+// take a loaded machine's scheduling; no piece starts ahead of its slot; the bytes arrive
+// as they were.
+TEST(HttpExchange, UploadIsPacedAtThePieceRate) {
+  HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
+  ASSERT_TRUE(server.ok());
+  const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+  constexpr size_t kPieces = 600;
+  std::string image((kPieces - 1) * CHttpClient::kPutPiece + 1000, '\0');  // the last piece is short
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 2654435761u >> 24);
+  AuthCache cache;
+  cache.RememberBasic(authority);  // the body goes at once, without a GET to learn the scheme
+  CHttpClient client;
+  client.SetAuthCache(&cache);
+  client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
+  std::vector<Clock::time_point> sent;  // when each piece had gone
+  std::vector<size_t> counts;
+  client.SetProgressFunction([&](size_t done, size_t total) {
+    sent.push_back(Clock::now());
+    counts.push_back(done);
+    EXPECT_EQ(total, image.size());
+  });
+  const auto start = Clock::now();
+  ASSERT_TRUE(client.Perform("http://" + authority + "/PSIA/System/updateFirmware", REQUEST_PUT, 0, 30000, 0));
+  const auto elapsed = MsSince(start);
+
+  const long long interval = CHttpClient::kPutPieceInterval.count();
+  EXPECT_GE(elapsed, static_cast<long long>(kPieces) * interval);
+  EXPECT_LT(elapsed, static_cast<long long>(kPieces) * interval * 3 / 2 + 200);
+  ASSERT_EQ(sent.size(), kPieces);
+  for (size_t k = 0; k < kPieces; ++k) {
+    EXPECT_EQ(counts[k], std::min((k + 1) * CHttpClient::kPutPiece, image.size())) << k;
+    // Piece k starts no sooner than k intervals after the first one did.
+    const auto ahead = std::chrono::duration_cast<std::chrono::microseconds>(sent[k] - sent[0]).count();
+    EXPECT_GE(ahead, (static_cast<long long>(k) - 1) * interval * 1000) << k;
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, image);
 }
 
 TEST(HttpExchange, SendAllWithoutSocketFails) {

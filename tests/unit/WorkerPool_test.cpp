@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -57,11 +59,12 @@ bool WaitFor(Board& b, Pred pred, std::chrono::milliseconds limit = 10s) {
 TEST(WorkerPool, RunsAllJobsInOrderAtMost128AtOnce) {
   WorkerPool pool;
   ASSERT_TRUE(pool.StartPool());
-  EXPECT_EQ(pool.WorkerCount(), 128u);
+  EXPECT_EQ(pool.WorkerCount(), 0u);  // none before the first job
   Board b;
   for (int i = 0; i < 200; ++i) pool.QueueJob(&RunBoardJob, std::make_unique<BoardJob>(BoardJob{&b, i}));
   ASSERT_TRUE(WaitFor(b, [&] { return b.running == 128; }));
   std::this_thread::sleep_for(50ms);  // give a 129th job the chance to start, were it possible
+  EXPECT_EQ(pool.WorkerCount(), 128u);
   {
     std::lock_guard<std::mutex> lock(b.m);
     EXPECT_EQ(b.running, 128);
@@ -74,6 +77,102 @@ TEST(WorkerPool, RunsAllJobsInOrderAtMost128AtOnce) {
   }
   ASSERT_TRUE(WaitFor(b, [&] { return b.finished == 200; }));
   EXPECT_EQ(b.peak, 128);
+}
+
+// Threads of this process, as the kernel lists them.
+size_t ThreadCount() {
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// Threads start as the work needs them: none for a started pool, one for jobs that come
+// one after another, one more for each job that finds every worker busy; StopPool ends
+// them all.
+TEST(WorkerPool, StartsAWorkerOnlyWhenNoneIsIdle) {
+  const size_t before = ThreadCount();
+  WorkerPool pool;
+  ASSERT_TRUE(pool.StartPool());
+  EXPECT_EQ(pool.WorkerCount(), 0u);
+  EXPECT_EQ(ThreadCount(), before);
+
+  Board one_by_one;
+  one_by_one.release = true;
+  for (int i = 0; i < 20; ++i) {
+    pool.QueueJob(&RunBoardJob, std::make_unique<BoardJob>(BoardJob{&one_by_one, i}));
+    ASSERT_TRUE(WaitFor(one_by_one, [&] { return one_by_one.finished == i + 1; }));
+    // The worker is idle again once it has found the list empty.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!pool.IsPoolIdle() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(pool.WorkerCount(), 1u);
+
+  Board held;
+  for (int i = 0; i < 5; ++i) pool.QueueJob(&RunBoardJob, std::make_unique<BoardJob>(BoardJob{&held, i}));
+  ASSERT_TRUE(WaitFor(held, [&] { return held.running == 5; }));
+  EXPECT_EQ(pool.WorkerCount(), 5u);
+  EXPECT_EQ(ThreadCount(), before + 5);
+  {
+    std::lock_guard<std::mutex> lock(held.m);
+    held.release = true;
+    held.cv.notify_all();
+  }
+  pool.StopPool();
+  EXPECT_EQ(held.finished, 5);
+  EXPECT_EQ(pool.WorkerCount(), 0u);
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+// Jobs that queue jobs (and so start workers) while the owner stops the pool: the cap
+// holds, every worker is joined, and every job either ran or was released, exactly once.
+TEST(WorkerPool, StopWhileJobsStartWorkersJoinsThemAll) {
+  const size_t before = ThreadCount();
+  struct Tally {
+    std::atomic<int> created{0};
+    std::atomic<int> ran{0};
+    std::atomic<int> gone{0};  // deleted, by the job or by the pool
+    std::atomic<size_t> peak_threads{0};
+  };
+  struct Spawn {
+    WorkerPool* pool;
+    Tally* tally;
+    int depth;
+    ~Spawn() { ++tally->gone; }
+  };
+  static int (*fork)(Spawn*) = nullptr;
+  fork = [](Spawn* s) -> int {
+    ++s->tally->ran;
+    const size_t now = ThreadCount();
+    size_t peak = s->tally->peak_threads;
+    while (now > peak && !s->tally->peak_threads.compare_exchange_weak(peak, now)) {
+    }
+    if (s->depth > 0)
+      for (int i = 0; i < 2; ++i) {
+        ++s->tally->created;
+        s->pool->QueueJob(fork, std::unique_ptr<Spawn>(new Spawn{s->pool, s->tally, s->depth - 1}));
+      }
+    delete s;
+    return 0;
+  };
+  for (int round = 0; round < 20; ++round) {
+    Tally tally;
+    {
+      WorkerPool pool;
+      ASSERT_TRUE(pool.StartPool(8));
+      ++tally.created;
+      pool.QueueJob(fork, std::unique_ptr<Spawn>(new Spawn{&pool, &tally, 12}));
+      // Stop once the jobs are spreading, a little later each round.
+      const auto deadline = std::chrono::steady_clock::now() + 10s;
+      while (tally.ran == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      ASSERT_GE(tally.ran.load(), 1) << round;
+      std::this_thread::sleep_for(std::chrono::microseconds(250 * (round % 5)));
+      pool.StopPool();
+      EXPECT_EQ(pool.WorkerCount(), 0u) << round;
+      EXPECT_EQ(ThreadCount(), before) << round;
+      EXPECT_EQ(pool.QueuedJobCount(), 0u) << round;
+    }
+    EXPECT_EQ(tally.gone.load(), tally.created.load()) << round;
+    EXPECT_LE(tally.peak_threads.load(), before + 8) << round;
+  }
 }
 
 TEST(WorkerPool, OneWorkerRunsJobsInTheOrderQueued) {
