@@ -14,6 +14,10 @@ bool WorkerPool::StartPool(int worker_count) {
   std::lock_guard<std::mutex> lock(worker_lock_);
   cap_ = worker_count > 0 ? static_cast<size_t>(worker_count) : 0;
   started_ = cap_ > 0;
+  // One worker at once: a system that cannot give the pool any thread is found here, not
+  // by a job that would wait for ever.
+  if (started_) StartWorker(false);
+  started_ = !workers_.empty();
   return started_;
 }
 
@@ -38,9 +42,9 @@ void WorkerPool::StopPool() {
   DropJobs();
 }
 
-void WorkerPool::StartWorker() {
+void WorkerPool::StartWorker(bool woken) {
   auto worker = std::make_unique<Worker>();
-  worker->wake = true;  // for the job just queued
+  worker->wake = woken;  // for the job just queued
   Worker* raw = worker.get();
   // The worker looks itself up under the worker lock before it waits; the caller holds the
   // lock while it is inserted, so it can never find itself missing.
@@ -81,7 +85,7 @@ void WorkerPool::Queue(JobPtr job) {
   }
   // Every worker is busy: one more takes the job, up to the cap; at the cap, one of the
   // busy ones takes it when it next looks at the list.
-  if (started_ && workers_.size() < cap_) StartWorker();
+  if (started_ && workers_.size() < cap_) StartWorker(true);
 }
 
 bool WorkerPool::IsPoolIdle() {

@@ -51,8 +51,9 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Stops the pool (dropping queued jobs), then lets up to `worker_count` workers start as
-  // jobs come. True unless the cap is below one. Starts no thread.
+  // Stops the pool (dropping queued jobs), starts one worker, and lets up to `worker_count`
+  // start as jobs come. False when the cap is below one or no thread could be started
+  // (then nothing ever runs).
   bool StartPool(int worker_count = kWorkerCount);
   // Ends every worker (running jobs finish first) and drops every queued job.
   void StopPool();
@@ -112,8 +113,9 @@ class WorkerPool {
   };
 
   void Queue(JobPtr job);
-  // Creates a worker, already woken, and adds it to workers_. worker_lock_ is held.
-  void StartWorker();
+  // Creates a worker (`woken`: for a job just queued) and adds it to workers_; a thread
+  // the system refuses is left out. worker_lock_ is held.
+  void StartWorker(bool woken);
   void WorkerMain(Worker* self);
   JobPtr TakeJob();
   void DropJobs();

@@ -59,7 +59,7 @@ bool WaitFor(Board& b, Pred pred, std::chrono::milliseconds limit = 10s) {
 TEST(WorkerPool, RunsAllJobsInOrderAtMost128AtOnce) {
   WorkerPool pool;
   ASSERT_TRUE(pool.StartPool());
-  EXPECT_EQ(pool.WorkerCount(), 0u);  // none before the first job
+  EXPECT_EQ(pool.WorkerCount(), 1u);  // one before the first job
   Board b;
   for (int i = 0; i < 200; ++i) pool.QueueJob(&RunBoardJob, std::make_unique<BoardJob>(BoardJob{&b, i}));
   ASSERT_TRUE(WaitFor(b, [&] { return b.running == 128; }));
@@ -85,15 +85,15 @@ size_t ThreadCount() {
       std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
-// Threads start as the work needs them: none for a started pool, one for jobs that come
-// one after another, one more for each job that finds every worker busy; StopPool ends
-// them all.
+// Threads start as the work needs them: one for a started pool (so that a system without
+// threads to give is found at once), and it serves jobs that come one after another; one
+// more for each job that finds every worker busy; StopPool ends them all.
 TEST(WorkerPool, StartsAWorkerOnlyWhenNoneIsIdle) {
   const size_t before = ThreadCount();
   WorkerPool pool;
   ASSERT_TRUE(pool.StartPool());
-  EXPECT_EQ(pool.WorkerCount(), 0u);
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(pool.WorkerCount(), 1u);
+  EXPECT_EQ(ThreadCount(), before + 1);
 
   Board one_by_one;
   one_by_one.release = true;
