@@ -16,6 +16,7 @@
 #include "base/Ipv4.h"
 #include "discovery/ClaimedAddress.h"
 #include "net/Adapters.h"
+#include "net/ConnectSweep.h"
 
 namespace orv {
 namespace {
@@ -474,40 +475,41 @@ void DiscoveryEngine::ReceiveReplies(const Adapter& adapter) {
   }
 }
 
-bool DiscoveryEngine::WaitForUnicastRoom() {
-  for (;;) {
-    size_t backlog;
-    {
-      std::lock_guard<std::mutex> lock(queue_lock_);
-      backlog = pending_.size();
-    }
-    backlog += pool_.QueuedJobCount();
-    std::unique_lock<std::mutex> lock(event_lock_);
-    if (stop_) return false;
-    if (backlog < kUnicastBacklog) return true;
-    event_cv_.wait_for(lock, std::chrono::milliseconds(5), [this] { return stop_; });
+bool DiscoveryEngine::HasUnicastRoom() {
+  size_t backlog;
+  {
+    std::lock_guard<std::mutex> lock(queue_lock_);
+    backlog = pending_.size();
   }
+  backlog += pool_.QueuedJobCount();
+  std::lock_guard<std::mutex> lock(event_lock_);
+  return !stop_ && backlog < kUnicastBacklog;
 }
 
 void DiscoveryEngine::RunUnicastEnumeration() {
-  // Visits every address once and ends after range_end, even at 255.255.255.255.
-  if (range_start_ > range_end_) return;
-  uint32_t address = range_start_;
-  for (;;) {
-    // A wide range (a mistyped first field spans millions of addresses) must not pile up
-    // records faster than the probes use them: wait while enough work is queued. A stop
-    // request ends the enumeration, so closing the window never waits for a whole range.
-    if (!WaitForUnicastRoom()) return;
-    CameraRecordPtr record = CreateCameraRecord();
-    record->origin = Origin::kUnicast;
-    record->found_by = kFoundByRange;
-    record->probe_attempts = retry_count_;
-    record->full_info = full_info_;
-    CopyText(record->ip_address, FormatDottedHost(address));
-    Enqueue(std::move(record));
-    if (address == range_end_) break;
-    ++address;
-  }
+  // Only the addresses that accept a connection on one of the ports are probed over HTTP,
+  // on those ports in the list's order. A wide range (a mistyped first field spans millions
+  // of addresses) must not pile up records faster than the probes use them: no new address
+  // is swept while enough work is queued. A stop request ends the sweep, so closing the
+  // window never waits for a whole range.
+  ConnectSweep::Options options;
+  for (size_t i = 0; i < range_ports_.size() && i < kMaxProbePorts; ++i) options.ports.push_back(range_ports_[i]);
+  options.limit_ms = kRangeConnectLimitMs;
+  options.repeat_count = retry_count_;
+  ConnectSweep sweep(std::move(options));
+  sweep.Run(
+      range_start_, range_end_, stop_fd_, [this] { return HasUnicastRoom(); },
+      [this](uint32_t address, std::vector<uint16_t> ports) {
+        CameraRecordPtr record = CreateCameraRecord();
+        record->origin = Origin::kUnicast;
+        record->found_by = kFoundByRange;
+        record->probe_attempts = retry_count_;
+        record->full_info = full_info_;
+        for (size_t i = 0; i < ports.size() && i < std::size(record->probe_ports); ++i)
+          record->probe_ports[i] = ports[i];
+        CopyText(record->ip_address, FormatDottedHost(address));
+        Enqueue(std::move(record));
+      });
 }
 
 CameraRecordPtr DiscoveryEngine::ParseReply(const RawReply& reply) const {
@@ -706,8 +708,6 @@ bool DiscoveryEngine::Deliver(CameraRecordPtr record) {
   }
   if (!receiver_->IsNewCamera(*record)) return false;
   if (record->origin == Origin::kUnicast) {
-    for (size_t i = 0; i < range_ports_.size() && i < std::size(record->probe_ports); ++i)
-      record->probe_ports[i] = range_ports_[i];
     pool_.QueueJob(&RunProbeJob,
                    std::make_unique<ProbeJob>(ProbeJob{&queries_, receiver_, std::move(record), &queries_cancelled_}));
     return true;

@@ -36,11 +36,13 @@
 // sender, so that the burst has that many buffers to fill. Only the first socket takes
 // broadcast replies (every socket gets a copy of those).
 //
-// Unicast mode: the sender thread makes one record per address of a range, and the
-// engine's worker pool probes each through the engine's CameraQueries (HTTP in the app), on
-// each port of the range's port list in turn. A full discovery also queues a full-info
-// query for every delivered camera. A dispatcher thread takes records off the
-// pending queue, drops duplicates and delivers the rest.
+// Unicast mode: the sender thread sweeps the range with non-blocking connects on every port
+// of the range's port list (ConnectSweep: thousands in flight, each with its own
+// kRangeConnectLimitMs), and makes one record per address that accepted a connection, with
+// the ports that did, in the list's order. The engine's worker pool probes each record
+// through the engine's CameraQueries (HTTP in the app), on those ports in turn. A full discovery also queues a
+// full-info query for every delivered camera. A dispatcher thread takes records off the pending queue, drops duplicates
+// and delivers the rest.
 //
 // ONVIF: with kProtocolOnvif a broadcast discovery also sends, from every adapter, the
 // multicast discoverer's probe (WS-Discovery: to 239.255.255.250:3702) with the multicast
@@ -153,6 +155,9 @@ class DiscoveryEngine {
   // Cameras one WS-Discovery sender may announce in one discovery (a camera is one, a
   // recorder answering for its channels a few dozen).
   static constexpr size_t kMaxMatchesPerSender = 64;
+  // A range's connect to one port of one address waits this long, as the HTTP queries'
+  // own connects do.
+  static constexpr int kRangeConnectLimitMs = 1000;
   // Cameras one discovery delivers, far above any site.
   static constexpr size_t kMaxRows = 100000;
 
@@ -216,7 +221,8 @@ class DiscoveryEngine {
   bool StopRequested();
   // Sets the stop flags and wakes the threads' waits; joins nothing.
   void SignalStop();
-  bool WaitForUnicastRoom();  // false when a stop was asked
+  // Sender thread: whether the sweep may start another address (false once stop is asked).
+  bool HasUnicastRoom();
   // Records of a unicast range queued or waiting for a probe, at most.
   static constexpr size_t kUnicastBacklog = 1024;
 

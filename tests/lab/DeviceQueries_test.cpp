@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "LabCameras.h"
@@ -93,7 +94,11 @@ TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {
   ASSERT_TRUE(engine.StartDiscovery(1, from, to, 1, 1, &receiver));
   ASSERT_TRUE(WaitDiscoveryDone(engine, 60000));
   engine.StopDiscovery();
-  EXPECT_EQ(receiver.IsNewCalls(), 31);
+  // Only the addresses that accept a connection are offered: every camera but the one
+  // that refuses them; the addresses without a camera reset theirs.
+  EXPECT_EQ(receiver.IsNewCalls(), std::count_if(std::begin(kModes), std::end(kModes), [](const Mode& m) {
+              return std::string(m.extra).find("http=refuse") == std::string::npos;
+            }));
   EXPECT_TRUE(receiver.Passes().empty());
   const auto records = receiver.Records();
   size_t expected = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "CliProcess.h"
@@ -111,6 +112,60 @@ TEST_F(HostileLab, TricklingCamerasCannotStretchADiscovery) {
 
 // Bodies that never end are cut at the cap of their kind of exchange: the command ends at
 // once for every camera, and the process stays small.
+// A range of silent addresses (every TCP segment to them is dropped, as to an address
+// nobody holds) around three cameras, one of which accepts a connection only after 800 ms:
+// every camera is found, each once, and the empty addresses are waited for side by side,
+// not 128 at a time.
+TEST_F(HostileLab, SilentAddressesOfARangeAreWaitedForTogether) {
+  auto cameras = MakeCameras(9, 3);
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    cameras[i].ip = "10.74.0." + std::to_string(10 + i);
+    cameras[i].gateway = "10.74.0.1";
+    cameras[i].port = 80;
+  }
+  cameras_ = cameras;
+  std::string error;
+  net_ = StartCameras(lab_, NetworkPlace{"10.74.0.1", "10.74.0.2", 24}, cameras_, &error);
+  ASSERT_NE(net_, nullptr) << error;
+  // 10.74.1.0 and above are routed to the camera namespace, which holds all of 10.74.0.0/20
+  // and drops whatever reaches an address without a camera. The slow camera leaves the
+  // first ARP request for it unanswered, and the PC asks again after 800 ms: its first
+  // connection is accepted 800 ms after it was asked for.
+  const std::string& slow = cameras_[1].ip;
+  ASSERT_EQ(RunProgram({"ip", "route", "add", "10.74.0.0/20", "via", "10.74.0.2"}), 0);
+  ASSERT_EQ(lab_.RunInCameraNamespace(*net_, {"ip", "route", "add", "local", "10.74.0.0/20", "dev", "lo"}), 0);
+  const std::string cameras_set = "{ " + cameras_[0].ip + ", " + slow + ", " + cameras_[2].ip + " }";
+  for (const std::vector<std::string>& nft :
+       {std::vector<std::string>{"add", "table", "ip", "lab"},
+        {"add", "chain", "ip", "lab", "in", "{ type filter hook input priority 0; }"},
+        {"add", "rule", "ip", "lab", "in", "ip", "daddr", "!=", cameras_set, "meta", "l4proto", "tcp", "drop"},
+        {"add", "table", "arp", "lab"},
+        {"add", "chain", "arp", "lab", "in", "{ type filter hook input priority 0; }"},
+        {"add", "rule", "arp", "lab", "in", "arp", "operation", "request", "arp", "daddr", "ip", slow, "numgen", "inc",
+         "mod", "1000", "0", "drop"}}) {
+    std::vector<std::string> argv{"nft"};
+    argv.insert(argv.end(), nft.begin(), nft.end());
+    ASSERT_EQ(lab_.RunInCameraNamespace(*net_, argv), 0) << nft.back();
+  }
+  {
+    std::ofstream retrans("/proc/sys/net/ipv4/neigh/" + net_->pc_if + "/retrans_time_ms");
+    retrans << 800;
+    ASSERT_TRUE(retrans.flush()) << "retrans_time_ms of " << net_->pc_if;
+  }
+
+  const CliRun run = RunCli({"discover", "--range", "10.74.0.1-10.74.15.254", "--tsv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  size_t rows = 0;
+  for (size_t p = run.out.find("\n10.74."); p != std::string::npos; p = run.out.find("\n10.74.", p + 1)) ++rows;
+  if (run.out.rfind("10.74.", 0) == 0) ++rows;
+  EXPECT_EQ(rows, cameras_.size()) << run.out;
+  for (const LabCamera& camera : cameras_)
+    EXPECT_NE(run.out.find(camera.ip + "\t" + camera.name + "\t"), std::string::npos) << camera.ip << "\n" << run.out;
+  // 4094 addresses, 4091 of them silent: a second each, 128 at a time, was 32 s.
+  constexpr long kSilent = 4094 - 3;
+  EXPECT_LT(run.elapsed_ms, kSilent * 1000 / 128 / 3);
+}
+
 TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
   auto cameras = MakeCameras(9, 16);
   for (auto& c : cameras) c.extra = "http=endless";

@@ -1,9 +1,15 @@
 // The engine without cameras: its threads, busy test and stop, driven through unicast
-// enumeration (which needs no network: records are made for a range of addresses).
+// enumeration on loopback: a listener on 0.0.0.0 accepts connections to every address of
+// 127.0.0.0/8 on its port, so a record is made for each address of a range there.
 #include "discovery/DiscoveryEngine.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -54,6 +60,42 @@ class GateReceiver : public DiscoveryReceiver {
   bool open_ = false;
 };
 
+// Accepts (and closes) connections to any local address on a port of its own.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 4096) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) > 0) {
+          const int client = ::accept(fd_, nullptr, nullptr);
+          if (client >= 0) ::close(client);
+        }
+      }
+    });
+  }
+  ~Listener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 bool WaitIdle(DiscoveryEngine& engine) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (engine.IsDiscoveryBusy()) {
@@ -67,7 +109,10 @@ TEST(DiscoveryEngine, StaysBusyWhileTheLastRecordIsBeingDelivered) {
   GateReceiver receiver;
   CameraSession session;
   DiscoveryEngine& engine = session.Engine();
-  const uint32_t a = ParseDottedHost("10.99.0.1");
+  Listener listener;
+  ASSERT_NE(listener.port(), 0);
+  engine.SetRangePorts({listener.port()});
+  const uint32_t a = ParseDottedHost("127.99.0.1");
   ASSERT_TRUE(engine.StartDiscovery(1, a, a, 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
   // The sender has ended and the queue is empty, but the record is still in the dispatcher.
@@ -85,8 +130,12 @@ TEST(DiscoveryEngine, StopDeletesRecordsStillQueued) {
   GateReceiver receiver;
   CameraSession session;
   DiscoveryEngine& engine = session.Engine();
+  Listener listener;
+  ASSERT_NE(listener.port(), 0);
+  engine.SetRangePorts({listener.port()});
   // 1000 records; the dispatcher is held at the first one.
-  ASSERT_TRUE(engine.StartDiscovery(1, ParseDottedHost("10.99.0.0"), ParseDottedHost("10.99.3.231"), 0, 1, &receiver));
+  ASSERT_TRUE(
+      engine.StartDiscovery(1, ParseDottedHost("127.99.0.0"), ParseDottedHost("127.99.3.231"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
   // StopDiscovery asks the threads to stop before it waits for them; the gate opens a
   // moment later, and the dispatcher must then find the stop request and deliver no more.
@@ -101,13 +150,16 @@ TEST(DiscoveryEngine, StopDeletesRecordsStillQueued) {
 }
 
 TEST(DiscoveryEngine, StopEndsTheEnumerationOfAWideRange) {
-  // Four billion addresses: the enumeration must wait for its probes instead of queueing
-  // them all, and must end when asked.
+  // Sixteen million addresses, every one answering: the enumeration must wait for its
+  // probes instead of queueing them all, and must end when asked.
   GateReceiver receiver;
   CameraSession session;
   DiscoveryEngine& engine = session.Engine();
+  Listener listener;
+  ASSERT_NE(listener.port(), 0);
+  engine.SetRangePorts({listener.port()});
   ASSERT_TRUE(
-      engine.StartDiscovery(1, ParseDottedHost("0.0.0.1"), ParseDottedHost("255.255.255.254"), 0, 1, &receiver));
+      engine.StartDiscovery(1, ParseDottedHost("127.0.0.1"), ParseDottedHost("127.255.255.254"), 0, 1, &receiver));
   ASSERT_TRUE(receiver.WaitSeen(1));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(engine.IsDiscoveryBusy());

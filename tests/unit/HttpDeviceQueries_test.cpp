@@ -235,9 +235,10 @@ TEST(UnicastDiscovery, StartAfterEndMakesNoRecord) {
 }
 
 TEST(UnicastDiscovery, EndsAfterTheLastAddress) {
+  // Nothing answers there (ConnectSweep_test counts the addresses visited): the range ends.
   RecordingReceiver receiver;
   RunUnicast(0xFFFFFFFAu, 0xFFFFFFFFu, receiver);
-  EXPECT_EQ(receiver.offered, 6);
+  EXPECT_EQ(receiver.offered, 0);
   EXPECT_EQ(receiver.DeliveredCount(), 0u);
 }
 
@@ -247,7 +248,7 @@ TEST(UnicastDiscovery, ElevenAddressesOneCamera) {
   ASSERT_TRUE(camera.server.ok()) << "cannot listen on 127.0.4.15:80";
   RecordingReceiver receiver;
   RunUnicast(ParseDottedHost("127.0.4.10"), ParseDottedHost("127.0.4.20"), receiver);
-  EXPECT_EQ(receiver.offered, 11);
+  EXPECT_EQ(receiver.offered, 1);  // the other addresses refuse the connection
   EXPECT_EQ(receiver.DeliveredAddresses(), std::vector<std::string>{"127.0.4.15"});
   ASSERT_EQ(receiver.DeliveredCount(), 1u);
   EXPECT_EQ(receiver.Delivered(0)->origin, Origin::kUnicast);

@@ -109,27 +109,45 @@ class Results : public orv::BatchObserver {
   std::atomic<int> ok_{0};
 };
 
-// The PC at 10.71.0.1/24, 20 cameras at 10.71.0.10-29 (port 80). Addresses 10.71.1.0 to
-// 10.71.15.255 are routed into the camera namespace, which drops them: silent hosts.
-orv::lab::NetLab::Network* UnicastLab(orv::lab::NetLab& lab, int cameras) {
+// The PC at 10.71.0.1/24, `cameras` cameras from 10.71.0.10 on (port 80). The camera
+// namespace holds every address of 10.71.0.0/20 (10.71.1.0 and above are routed to it from
+// the PC): with `silent`, the addresses without a camera drop every TCP segment, as an empty
+// address does; otherwise they reset the connection.
+orv::lab::NetLab::Network* UnicastLab(orv::lab::NetLab& lab, int cameras, bool silent) {
   std::string error;
   auto* net = lab.AddNetwork("10.71.0.1", "10.71.0.2", 24, &error);
-  if (!net || orv::lab::RunProgram({"ip", "route", "add", "10.71.0.0/20", "via", "10.71.0.2"}) != 0 ||
-      !orv::lab::ServeCameras(lab, *net, {}, &error,
-                              {"--generate", std::to_string(cameras), "--base", "10.71.0.10", "--all", "port=80"})) {
+  const std::string last_camera = orv::FormatDottedHost(orv::ParseDottedHost("10.71.0.10") + cameras - 1);
+  bool ok = net && orv::lab::RunProgram({"ip", "route", "add", "10.71.0.0/20", "via", "10.71.0.2"}) == 0 &&
+            lab.RunInCameraNamespace(*net, {"ip", "route", "add", "local", "10.71.0.0/20", "dev", "lo"}) == 0;
+  if (ok && silent) {
+    ok = lab.RunInCameraNamespace(*net, {"nft", "add", "table", "ip", "bench"}) == 0 &&
+         lab.RunInCameraNamespace(
+             *net, {"nft", "add", "chain", "ip", "bench", "in", "{ type filter hook input priority 0; }"}) == 0 &&
+         lab.RunInCameraNamespace(*net, {"nft", "add", "rule", "ip", "bench", "in", "ip", "daddr",
+                                         "!=", "10.71.0.10-" + last_camera, "meta", "l4proto", "tcp", "drop"}) == 0;
+    if (!ok) error = "nft in the camera namespace failed";
+  }
+  if (!ok || !orv::lab::ServeCameras(lab, *net, {}, &error,
+                                     {"--generate", std::to_string(cameras), "--base", "10.71.0.10", "--mask",
+                                      "255.255.240.0", "--all", "port=80"})) {
     std::cerr << "lab: " << error << "\n";
     return nullptr;
   }
   return net;
 }
 
-void Print(const char* what, double ms, const std::string& result, long threads) {
-  std::printf("%-34s %10.1f %-26s %9ld %7ld\n", what, ms, result.c_str(), StatusValue("VmHWM:"), threads);
+void Print(const std::string& what, double ms, const std::string& result, long threads) {
+  std::printf("%-44s %10.1f %-26s %9ld %7ld\n", what.c_str(), ms, result.c_str(), StatusValue("VmHWM:"), threads);
 }
 
-int RunUnicast(const std::string& to) {
+// What a unicast row names: the range, its cameras and how empty addresses behave.
+std::string RangeText(const std::string& to, int cameras, bool silent) {
+  return "10.71.0.0-" + to + ", " + std::to_string(cameras) + " cam, " + (silent ? "silent" : "reset");
+}
+
+int RunUnicast(const std::string& to, int cameras, bool silent) {
   orv::lab::NetLab lab;
-  if (!UnicastLab(lab, 20)) return 1;
+  if (!UnicastLab(lab, cameras, silent)) return 1;
   Receiver receiver;
   ThreadSampler sampler;
   const auto start = Clock::now();
@@ -143,24 +161,28 @@ int RunUnicast(const std::string& to) {
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long threads = sampler.Stop();
-  Print(("unicast 10.71.0.0-" + to).c_str(), ms, std::to_string(receiver.Count()) + " cameras", threads);
+  Print("unicast " + RangeText(to, cameras, silent), ms, std::to_string(receiver.Count()) + " cameras", threads);
   return 0;
 }
 
-int RunNmap(const std::string& to) {
+// nmap's TCP connect scan of the same range in the same lab; skipped (exit 3) without nmap.
+int RunNmap(const std::string& to, int cameras, bool silent) {
+  if (orv::lab::RunProgram({"nmap", "--version"}) != 0) return 3;
   orv::lab::NetLab lab;
-  if (!UnicastLab(lab, 20)) return 1;
+  if (!UnicastLab(lab, cameras, silent)) return 1;
   const auto start = Clock::now();
   std::string out;
   // nmap writes ranges per octet: 10.71.0.0-10.71.10.255 is 10.71.0-10.0-255.
   const std::string third = to.substr(6, to.rfind('.') - 6);
   const std::string target = third == "0" ? "10.71.0.0-255" : "10.71.0-" + third + ".0-255";
-  const int rc = orv::lab::RunProgram({"nmap", "-n", "-Pn", "-sT", "-p80", "--open", "-oG", "-", target}, &out);
+  const int rc = orv::lab::RunProgram(
+      {"nmap", "-sT", "-p80", "-n", "-Pn", "-T5", "--min-parallelism", "128", "--open", "-oG", "-", target}, &out,
+      "/dev/null");
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   size_t open = 0;
   for (size_t p = out.find("80/open"); p != std::string::npos; p = out.find("80/open", p + 1)) ++open;
   if (rc != 0) return 1;
-  std::printf("%-34s %10.1f %-26s %9s %7s\n", ("nmap -sT -p80 10.71.0.0-" + to).c_str(), ms,
+  std::printf("%-44s %10.1f %-26s %9s %7s\n", ("nmap " + RangeText(to, cameras, silent)).c_str(), ms,
               (std::to_string(open) + " open").c_str(), "-", "-");
   return 0;
 }
@@ -187,14 +209,14 @@ int RunFull(int cameras) {
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long threads = sampler.Stop();
-  Print(("full discovery, " + std::to_string(cameras) + " cameras").c_str(), ms,
+  Print("full discovery, " + std::to_string(cameras) + " cameras", ms,
         std::to_string(receiver.Count()) + " found, " + std::to_string(receiver.WithFirmware()) + " with fw", threads);
   return 0;
 }
 
 int RunFirmware(int cameras, size_t mib) {
   orv::lab::NetLab lab;
-  if (!UnicastLab(lab, cameras)) return 1;
+  if (!UnicastLab(lab, cameras, false)) return 1;
   Receiver receiver;
   orv::CameraSession session;
   {
@@ -217,7 +239,7 @@ int RunFirmware(int cameras, size_t mib) {
   const int ok = results.Succeeded();
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long threads = sampler.Stop();
-  Print(("firmware " + std::to_string(mib) + " MiB to " + std::to_string(records.size()) + " cameras").c_str(), ms,
+  Print("firmware " + std::to_string(mib) + " MiB to " + std::to_string(records.size()) + " cameras", ms,
         std::to_string(ok) + " succeeded", threads);
   return 0;
 }
@@ -233,32 +255,50 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "--one") {
     const std::string& what = args[1];
     const std::string arg = args.size() > 2 ? args[2] : "";
-    if (what == "unicast") return RunUnicast(arg);
-    if (what == "nmap") return RunNmap(arg);
+    const int cameras = args.size() > 3 ? std::stoi(args[3]) : 20;
+    const bool silent = args.size() <= 4 || args[4] != "reset";
+    if (what == "unicast") return RunUnicast(arg, cameras, silent);
+    if (what == "nmap") return RunNmap(arg, cameras, silent);
     if (what == "full") return RunFull(std::stoi(arg));
     if (what == "firmware") return RunFirmware(20, static_cast<size_t>(std::stoi(arg)));
     return 2;
   }
-  if (!args.empty()) {
-    std::cout << "usage: orvandel-bench-http   (as root, inside `unshare --net` only)\n";
-    return args[0] == "--help" ? 0 : 2;
+  // Empty addresses of the unicast ranges: silent (they drop what they get, the default)
+  // or reset (they refuse the connection).
+  std::string empty = "silent";
+  bool only_ranges = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--empty" && i + 1 < args.size() && (args[i + 1] == "silent" || args[i + 1] == "reset")) {
+      empty = args[++i];
+    } else if (args[i] == "--ranges") {
+      only_ranges = true;
+    } else {
+      std::cout << "usage: orvandel-bench-http [--empty silent|reset] [--ranges]   (as root, inside `unshare "
+                   "--net` only)\n";
+      return args[i] == "--help" ? 0 : 2;
+    }
   }
   if (getuid() != 0) {
     std::cerr << "orvandel-bench-http: needs root inside `unshare --net` (it builds a veth lab)\n";
     return 2;
   }
-  std::printf("%-34s %10s %-26s %9s %7s\n", "measurement", "wall(ms)", "result", "VmHWM(kB)", "threads");
+  std::printf("%-44s %10s %-26s %9s %7s\n", "measurement", "wall(ms)", "result", "VmHWM(kB)", "threads");
   std::fflush(stdout);
-  const std::vector<std::vector<std::string>> runs = {
-      {"unicast", "10.71.0.255"}, {"nmap", "10.71.0.255"}, {"unicast", "10.71.10.255"},
-      {"nmap", "10.71.10.255"},   {"full", "1000"},        {"firmware", "32"}};
+  std::vector<std::vector<std::string>> runs = {{"unicast", "10.71.0.255", "20", empty},
+                                                {"nmap", "10.71.0.255", "20", empty},
+                                                {"unicast", "10.71.10.255", "256", empty},
+                                                {"nmap", "10.71.10.255", "256", empty}};
+  if (!only_ranges) runs.insert(runs.end(), {{"full", "1000"}, {"firmware", "32"}});
   for (const auto& run : runs) {
     std::vector<std::string> child{"/proc/self/exe", "--one"};
     child.insert(child.end(), run.begin(), run.end());
     std::string line;
     const int rc = orv::lab::RunProgram(child, &line);
     std::fputs(line.c_str(), stdout);
-    if (rc != 0) std::printf("%s %s: failed (%d)\n", run[0].c_str(), run[1].c_str(), rc);
+    if (rc == 3)
+      std::printf("%s %s: nmap is not installed (scripts/deps/bench.txt)\n", run[0].c_str(), run[1].c_str());
+    else if (rc != 0)
+      std::printf("%s %s: failed (%d)\n", run[0].c_str(), run[1].c_str(), rc);
     std::fflush(stdout);
   }
   return 0;
