@@ -85,11 +85,19 @@ size_t ThreadCount() {
       std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
+// The count before a test's pool: taken once a thread has been made and joined, so that a
+// runtime's own helper thread (ThreadSanitizer starts one with the first thread) is
+// already in it.
+size_t ThreadCountBeforePool() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
+
 // Threads start as the work needs them: one for a started pool (so that a system without
 // threads to give is found at once), and it serves jobs that come one after another; one
 // more for each job that finds every worker busy; StopPool ends them all.
 TEST(WorkerPool, StartsAWorkerOnlyWhenNoneIsIdle) {
-  const size_t before = ThreadCount();
+  const size_t before = ThreadCountBeforePool();
   WorkerPool pool;
   ASSERT_TRUE(pool.StartPool());
   EXPECT_EQ(pool.WorkerCount(), 1u);
@@ -125,7 +133,7 @@ TEST(WorkerPool, StartsAWorkerOnlyWhenNoneIsIdle) {
 // Jobs that queue jobs (and so start workers) while the owner stops the pool: the cap
 // holds, every worker is joined, and every job either ran or was released, exactly once.
 TEST(WorkerPool, StopWhileJobsStartWorkersJoinsThemAll) {
-  const size_t before = ThreadCount();
+  const size_t before = ThreadCountBeforePool();
   struct Tally {
     std::atomic<int> created{0};
     std::atomic<int> ran{0};
