@@ -169,6 +169,8 @@ engine=$(sed -n 's/.*kReceiveBufferBytes = \([0-9* ]*\);.*/\1/p' "$src/src/disco
 [ -n "$engine" ] || fail "kReceiveBufferBytes not found in DiscoveryEngine.h"
 value=$(sed -n 's/^net\.core\.rmem_max *= *//p' "$conf")
 [ -n "$engine" ] && [ "$value" = "$((engine))" ] || fail "$conf sets rmem_max to '$value', the discovery asks for $((engine))"
+thresh=$(sed -n 's/^net\.ipv4\.neigh\.default\.gc_thresh3 *= *//p' "$conf")
+[ "${thresh:-0}" -gt 1024 ] 2>/dev/null || fail "$conf does not raise gc_thresh3 above the kernel's 1024 ('$thresh')"
 
 echo "== removal"
 dpkg --root="$root" --log=/dev/null --force-script-chrootless --force-not-root --purge orvandel > "$scratch/dpkg.log" 2>&1 ||

@@ -553,6 +553,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   body_text_.clear();
   last_error_ = 0;
   answered_ = false;
+  connect_failed_ = false;
   const Clock::time_point began = Clock::now();
   // The vendor dialect: one deadline for the whole exchange, from the connection to the
   // response's last byte. The SOAP dialect bounds the connection and the response apart.
@@ -569,7 +570,10 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
     failed_after_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
     return false;
   };
-  if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) return failed();
+  if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) {
+    connect_failed_ = true;
+    return failed();
+  }
   bool read = false;
   if (request && SendWith(*request, parts.authority, parts.path, authorization)) {
     read = ReadResponse(receive_limit_ms) >= 0;

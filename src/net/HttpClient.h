@@ -179,6 +179,8 @@ class CHttpClient {
   // Why the last exchange gave no 200 answer, in a few words for the user: "HTTP 500",
   // "connection refused", "no answer in 1 s", "credentials refused"; empty after a 200.
   std::string FailureReason() const;
+  // The last exchange ended before it had a connection (refused, unreachable, no answer).
+  bool ConnectFailed() const { return connect_failed_; }
 
   const std::string& GetStatusText() const { return status_text_; }
   const std::string& GetHeaderText() const { return header_text_; }
@@ -246,6 +248,7 @@ class CHttpClient {
   int32_t last_error_ = 0;
   int64_t failed_after_ms_ = 0;  // how long the last failed exchange took
   bool answered_ = false;        // the last exchange read a whole response
+  bool connect_failed_ = false;  // the last exchange had no connection
   const uint8_t* body_ = nullptr;
   int32_t body_length_ = 0;
   sockaddr_in local_endpoint_{};

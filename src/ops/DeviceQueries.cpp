@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
 
@@ -48,12 +49,29 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
 
 void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,
                                       const std::atomic<bool>* cancel) {
-  CHttpClient client;
-  client.SetCancelFlag(cancel);
-  client.SetCredentials(credentials_.For(record));
-  client.SetAuthCache(&auth_);
-  QueryPsiaDeviceInfo(client, record);
-  client.Close();
+  // A camera on the PC's own subnet may find no room in the kernel's neighbour table (past
+  // about a thousand of them): its query then waits until room may have come and is made
+  // again, within the room's limit.
+  uint32_t address = 0;
+  const bool has_address = ParseStrictDottedHost(record.ip_address, address);
+  for (bool first = true;; first = false) {
+    if (has_address && !neighbours_.WaitForRoom(address, cancel)) {
+      if (first) {
+        record.firmware_version = "Not Available";
+        record.firmware_date.clear();
+      }
+      if (!(cancel && cancel->load())) record.firmware_reason = kNoNeighbourRoomText;
+      break;
+    }
+    CHttpClient client;
+    client.SetCancelFlag(cancel);
+    client.SetCredentials(credentials_.For(record));
+    client.SetAuthCache(&auth_);
+    QueryPsiaDeviceInfo(client, record);
+    client.Close();
+    if (!has_address || !client.ConnectFailed() || !neighbours_.LackedEntry(address)) break;
+    neighbours_.MarkFull();
+  }
   receiver.CameraUpdated(
       CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date, record.firmware_reason});
 }

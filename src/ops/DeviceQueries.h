@@ -16,6 +16,7 @@
 #include "discovery/DiscoveryReceiver.h"
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
+#include "net/NeighbourRoom.h"
 #include "net/auth/HttpAuth.h"
 #include "protocols/CameraHttp.h"
 #include "protocols/cgi/Cgi.h"
@@ -36,7 +37,8 @@ struct QueryJob {
 // The discovery engine's queries over HTTP, with a session's credentials and authentication
 // table (not owned; both guard themselves and must outlive the queries). One object serves
 // the session's engine on all its workers. ProbeAddress tries the record's probe_ports in
-// turn; the record keeps the port that answered.
+// turn; the record keeps the port that answered. QueryFullInfo of a camera on the PC's own
+// subnet waits for room in the neighbour table when the kernel had none (NeighbourRoom).
 class HttpCameraQueries final : public CameraQueries {
  public:
   HttpCameraQueries(const SessionCredentials& credentials, AuthCache& auth) : credentials_(credentials), auth_(auth) {}
@@ -47,7 +49,11 @@ class HttpCameraQueries final : public CameraQueries {
  private:
   const SessionCredentials& credentials_;
   AuthCache& auth_;
+  NeighbourRoom neighbours_;  // shared by the session's workers
 };
+
+// The reason beside "Not Available" when the neighbour table had no room within its limit.
+inline constexpr const char* kNoNeighbourRoomText = "no room in the system's neighbour table";
 
 // Pool job bodies: the probe and the query of one job's record through the job's queries;
 // each frees its job.

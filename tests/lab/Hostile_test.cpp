@@ -166,6 +166,60 @@ TEST_F(HostileLab, SilentAddressesOfARangeAreWaitedForTogether) {
   EXPECT_LT(run.elapsed_ms, kSilent * 1000 / 128 / 3);
 }
 
+// Past about a thousand neighbours on one subnet the kernel has no room for another: a
+// connection's SYN never leaves, and no neighbour entry is made for the camera. Here the
+// first camera's SYNs are dropped on their way out (so it gets no entry either) until its
+// first firmware query has given up: the query waits for room, asks again and reads the
+// firmware, where it was left "Not Available".
+TEST_F(HostileLab, FirmwareQueryWaitsForRoomInTheNeighbourTable) {
+  Start(MakeCameras(9, 2));
+  // The camera namespace knows the PC without asking, so no ARP request of it gives the
+  // PC an entry for the camera.
+  std::string link;
+  ASSERT_EQ(RunProgram({"ip", "-o", "link", "show", "dev", net_->pc_if}, &link), 0);
+  const size_t ether = link.find("link/ether ");
+  ASSERT_NE(ether, std::string::npos) << link;
+  const std::string pc_mac = link.substr(ether + 11, 17);
+  ASSERT_EQ(lab_.RunInCameraNamespace(*net_, {"ip", "neigh", "replace", net_->pc_address, "lladdr", pc_mac, "dev",
+                                              net_->cam_if, "nud", "permanent"}),
+            0);
+  const std::string& held = cameras_[0].ip;
+  ASSERT_EQ(RunProgram({"nft", "add", "table", "ip", "room"}), 0);
+  struct DropTable {
+    ~DropTable() { RunProgram({"nft", "delete", "table", "ip", "room"}); }
+  } drop_table;
+  ASSERT_EQ(RunProgram({"nft", "add", "chain", "ip", "room", "out", "{ type filter hook output priority 0; }"}), 0);
+  ASSERT_EQ(RunProgram({"nft", "add", "rule", "ip", "room", "out", "ip", "daddr", held, "tcp", "flags", "syn",
+                        "counter", "drop"}),
+            0);
+  std::atomic<bool> released{false};
+  std::thread release([&] {
+    // Once the first SYN was dropped, the query's one second to connect runs out; then the
+    // way out opens.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string listing;
+    while (std::chrono::steady_clock::now() < give_up) {
+      listing.clear();
+      RunProgram({"nft", "list", "chain", "ip", "room", "out"}, &listing);
+      if (listing.find("packets 0 ") == std::string::npos && listing.find("packets ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    released = RunProgram({"nft", "flush", "chain", "ip", "room", "out"}) == 0;
+  });
+  const CliRun run = RunCli({"discover", "--full", "--tsv"});
+  release.join();
+  ASSERT_TRUE(released);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const LabCamera& camera : cameras_) {
+    const size_t row = run.out.find(camera.ip + "\t");
+    ASSERT_NE(row, std::string::npos) << camera.ip << "\n" << run.out;
+    const std::string line = run.out.substr(row, run.out.find('\n', row) - row);
+    EXPECT_NE(line.find("\t" + camera.firmware + "\t"), std::string::npos) << line;
+  }
+  EXPECT_LT(run.elapsed_ms, 8000);
+}
+
 TEST_F(HostileLab, EndlessBodiesAreCutAtTheCap) {
   auto cameras = MakeCameras(9, 16);
   for (auto& c : cameras) c.extra = "http=endless";

@@ -267,14 +267,24 @@ int main(int argc, char** argv) {
   // or reset (they refuse the connection).
   std::string empty = "silent";
   bool only_ranges = false;
+  std::vector<std::string> full_counts{"1000"};
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--empty" && i + 1 < args.size() && (args[i + 1] == "silent" || args[i + 1] == "reset")) {
       empty = args[++i];
     } else if (args[i] == "--ranges") {
       only_ranges = true;
+    } else if (args[i] == "--full" && i + 1 < args.size() &&
+               args[i + 1].find_first_not_of("0123456789,") == std::string::npos) {
+      full_counts.clear();
+      const std::string& list = args[++i];
+      for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) full_counts.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
     } else {
-      std::cout << "usage: orvandel-bench-http [--empty silent|reset] [--ranges]   (as root, inside `unshare "
-                   "--net` only)\n";
+      std::cout << "usage: orvandel-bench-http [--empty silent|reset] [--ranges] [--full N,N...]   (as root, "
+                   "inside `unshare --net` only)\n";
       return args[i] == "--help" ? 0 : 2;
     }
   }
@@ -288,7 +298,10 @@ int main(int argc, char** argv) {
                                                 {"nmap", "10.71.0.255", "20", empty},
                                                 {"unicast", "10.71.10.255", "256", empty},
                                                 {"nmap", "10.71.10.255", "256", empty}};
-  if (!only_ranges) runs.insert(runs.end(), {{"full", "1000"}, {"firmware", "32"}});
+  if (!only_ranges) {
+    for (const std::string& count : full_counts) runs.push_back({"full", count});
+    runs.push_back({"firmware", "32"});
+  }
   for (const auto& run : runs) {
     std::vector<std::string> child{"/proc/self/exe", "--one"};
     child.insert(child.end(), run.begin(), run.end());

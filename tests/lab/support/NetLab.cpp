@@ -152,7 +152,8 @@ NetLab::Network* NetLab::AddNetwork(const std::string& pc_address, const std::st
   auto net = std::make_unique<Network>();
   net->ns = prefix_ + "-cam" + std::to_string(counter_);
   net->pc_if = Unique('p');
-  const std::string cam_if = Unique('c');
+  net->cam_if = Unique('c');
+  const std::string& cam_if = net->cam_if;
   net->pc_address = pc_address;
   net->cam_address = cam_address;
   net->log_path = TempPath(net->ns + ".log");

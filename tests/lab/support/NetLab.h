@@ -48,6 +48,7 @@ class NetLab {
   struct Network {
     std::string ns;           // the camera namespace
     std::string pc_if;        // the PC end of the veth, in the test's namespace
+    std::string cam_if;       // its camera end, in the camera namespace
     std::string pc_address;   // the PC adapter's address
     std::string cam_address;  // the camera namespace's own address on the link
     std::string log_path;     // the simulator's request log
