@@ -257,7 +257,7 @@ class DiscoveryEngine {
   bool queued_ = false;
   int stop_fd_ = -1;  // eventfd, readable once stop is asked: wakes a waiting receive loop
 
-  static constexpr size_t kReceiveSockets = 4;
+  static constexpr size_t kReceiveSockets = 8;
   std::vector<Adapter> adapters_;  // sender thread only
   // This PC's addresses, never contacted: set by StartDiscovery before the threads start,
   // then read only.

@@ -70,9 +70,14 @@ class BenchReceiver : public orv::DiscoveryReceiver {
     return ++delivered_;
   }
   void CameraUpdated(const orv::CameraUpdate&) override {}
-  void PassStarted(int) override {}
+  void PassStarted(int pass) override {
+    if (pass == 2) first_pass_ = delivered_.load();
+  }
+  // The cameras delivered in the first pass (all of them when there was one pass).
+  size_t FirstPass() const { return first_pass_ ? first_pass_.load() : delivered_.load(); }
   std::atomic<int64_t> last_delivery_{0};
   std::atomic<size_t> delivered_{0};
+  std::atomic<size_t> first_pass_{0};
 
  private:
   std::mutex lock_;
@@ -172,10 +177,10 @@ int RunOne(int cameras, int retry, BufferMode mode, int user_cap) {
   orv::lab::RunProgram({"cat", "/proc/net/snmp"}, &pc_snmp);
   const auto [in_datagrams, rcvbuf_errors] = UdpCounters(pc_snmp);
   const long sent = static_cast<long>(cameras) * retry;
-  std::printf("%7d %5d %-8s %d x %7d %10.1f %9.1f %8zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
+  std::printf("%7d %5d %-8s %d x %7d %10.1f %9.1f %8zu %7zu %7ld %8ld %8ld %9ld %7ld\n", cameras, retry, ModeName(mode),
               stats.receive_sockets, stats.receive_buffer_bytes, to_last_ms, total_ms, receiver.delivered_.load(),
-              sent - static_cast<long>(stats.replies_accepted), sent - in_datagrams - rcvbuf_errors, rcvbuf_errors,
-              StatusValue("VmHWM:"), peak_threads);
+              static_cast<size_t>(cameras) - receiver.FirstPass(), sent - static_cast<long>(stats.replies_accepted),
+              sent - in_datagrams - rcvbuf_errors, rcvbuf_errors, StatusValue("VmHWM:"), peak_threads);
   return 0;
 }
 
@@ -271,8 +276,8 @@ int main(int argc, char** argv) {
   }
   if (busy > 0) std::printf("# %d busy processes compete for the CPUs during each measurement\n", busy);
   std::printf(
-      "cameras retry rcvbuf     rcvbuf(B) tolast(ms)  total(ms)    found    lost  transit   rcvbuf  VmHWM(kB) "
-      "threads\n");
+      "cameras retry rcvbuf     rcvbuf(B) tolast(ms)  total(ms)    found   lost1    lost  transit   rcvbuf  "
+      "VmHWM(kB) threads\n");
   std::fflush(stdout);
   for (int count : counts)
     for (int retry : retries)

@@ -110,15 +110,15 @@ class Results : public orv::BatchObserver {
 };
 
 // The PC at 10.71.0.1/24, `cameras` cameras from 10.71.0.10 on (port 80). The camera
-// namespace holds every address of 10.71.0.0/20 (10.71.1.0 and above are routed to it from
+// namespace holds every address of 10.71.0.0/16 (10.71.1.0 and above are routed to it from
 // the PC): with `silent`, the addresses without a camera drop every TCP segment, as an empty
 // address does; otherwise they reset the connection.
 orv::lab::NetLab::Network* UnicastLab(orv::lab::NetLab& lab, int cameras, bool silent) {
   std::string error;
   auto* net = lab.AddNetwork("10.71.0.1", "10.71.0.2", 24, &error);
   const std::string last_camera = orv::FormatDottedHost(orv::ParseDottedHost("10.71.0.10") + cameras - 1);
-  bool ok = net && orv::lab::RunProgram({"ip", "route", "add", "10.71.0.0/20", "via", "10.71.0.2"}) == 0 &&
-            lab.RunInCameraNamespace(*net, {"ip", "route", "add", "local", "10.71.0.0/20", "dev", "lo"}) == 0;
+  bool ok = net && orv::lab::RunProgram({"ip", "route", "add", "10.71.0.0/16", "via", "10.71.0.2"}) == 0 &&
+            lab.RunInCameraNamespace(*net, {"ip", "route", "add", "local", "10.71.0.0/16", "dev", "lo"}) == 0;
   if (ok && silent) {
     ok = lab.RunInCameraNamespace(*net, {"nft", "add", "table", "ip", "bench"}) == 0 &&
          lab.RunInCameraNamespace(
@@ -297,7 +297,9 @@ int main(int argc, char** argv) {
   std::vector<std::vector<std::string>> runs = {{"unicast", "10.71.0.255", "20", empty},
                                                 {"nmap", "10.71.0.255", "20", empty},
                                                 {"unicast", "10.71.10.255", "256", empty},
-                                                {"nmap", "10.71.10.255", "256", empty}};
+                                                {"nmap", "10.71.10.255", "256", empty},
+                                                // a /16, routed (nmap would take minutes)
+                                                {"unicast", "10.71.255.255", "256", empty}};
   if (!only_ranges) {
     for (const std::string& count : full_counts) runs.push_back({"full", count});
     runs.push_back({"firmware", "32"});
