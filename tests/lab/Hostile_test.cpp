@@ -153,7 +153,16 @@ TEST_F(HostileLab, SilentAddressesOfARangeAreWaitedForTogether) {
     ASSERT_TRUE(retrans.flush()) << "retrans_time_ms of " << net_->pc_if;
   }
 
+  // The CLI starts as a desktop session starts it, with a soft descriptor limit of 1024
+  // (and the test's hard one): it raises its own, or the sweep holds 640 connects at a time.
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  if (limits.rlim_max != RLIM_INFINITY && limits.rlim_max < 8192)
+    GTEST_SKIP() << "the hard descriptor limit (" << limits.rlim_max << ") leaves no room to raise the soft one";
+  const rlimit session{1024, limits.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &session), 0);
   const CliRun run = RunCli({"discover", "--range", "10.74.0.1-10.74.15.254", "--tsv"});
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
   EXPECT_EQ(run.status, 0) << run.err;
   size_t rows = 0;
   for (size_t p = run.out.find("\n10.74."); p != std::string::npos; p = run.out.find("\n10.74.", p + 1)) ++rows;
@@ -161,9 +170,9 @@ TEST_F(HostileLab, SilentAddressesOfARangeAreWaitedForTogether) {
   EXPECT_EQ(rows, cameras_.size()) << run.out;
   for (const LabCamera& camera : cameras_)
     EXPECT_NE(run.out.find(camera.ip + "\t" + camera.name + "\t"), std::string::npos) << camera.ip << "\n" << run.out;
-  // 4094 addresses, 4091 of them silent: a second each, 128 at a time, was 32 s.
-  constexpr long kSilent = 4094 - 3;
-  EXPECT_LT(run.elapsed_ms, kSilent * 1000 / 128 / 3);
+  // 4094 addresses, 4091 of them silent: a second each, 128 at a time, was 32 s; 640 at a
+  // time (the soft limit kept), 7 s; all at once, one second and the cameras' queries.
+  EXPECT_LT(run.elapsed_ms, 4500);
 }
 
 // Past about a thousand neighbours on one subnet the kernel has no room for another: a

@@ -8,12 +8,15 @@
 #include "DeviceCommand.h"
 #include "Discover.h"
 #include "Usage.h"
+#include "net/ConnectSweep.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
 #include "FirewallCommand.h"
 #endif
 
 int main(int argc, char** argv) {
   using namespace orv::cli;
+  // Range scans hold thousands of connects at once; this program never calls select().
+  orv::ConnectSweep::RaiseDescriptorLimit();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     PrintUsage(std::cerr);
