@@ -79,6 +79,9 @@ struct CameraRecord {
   uint8_t mac[6] = {};
   std::string device_service;  // ONVIF device service address, when it has one
   std::string location;        // ONVIF location scope
+  // ONVIF: the camera's clock less the PC's, in seconds, when the camera told its time.
+  bool clock_known = false;
+  int64_t clock_offset_s = 0;
   // Unicast probe: the ports to try in order (0 ends; none: http_port).
   std::array<uint16_t, kMaxProbePorts> probe_ports{};
   uint32_t found_by = 0;  // kFoundBy* bits

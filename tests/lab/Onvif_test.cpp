@@ -24,6 +24,7 @@
 #include "ops/DeviceQueries.h"
 #include "protocols/onvif/OnvifDevice.h"
 #include "protocols/onvif/OnvifXml.h"
+#include "protocols/onvif/Soap.h"
 
 namespace orv::lab {
 namespace {
@@ -231,6 +232,44 @@ TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--protocol", "psia"}), 2);
 }
 
+// Cameras whose clocks run two hours ahead and behind, and refuse a UsernameToken more than
+// 5 s from their own time: the CLI reads each one's clock first, so the queries that need the
+// account (model, serial, firmware) and a reboot succeed, and JSON tells the offset.
+TEST(OnvifClock, CamerasWithWrongClocksTakeOurTokens) {
+  auto cameras = MakeCameras(13, 2);
+  cameras[0].extra = "onvif=only onvif_clock=7200";
+  cameras[1].extra = "onvif=only onvif_clock=-7200";
+  NetLab lab;
+  std::string error;
+  NetLab::Network* net = StartCameras(lab, 13, cameras, &error, {"--user", "onvadm", "--password", "clockpw"});
+  ASSERT_NE(net, nullptr) << error;
+  ::setenv("ORVANDEL_USER", "onvadm", 1);
+  ::setenv("ORVANDEL_PASSWORD", "clockpw", 1);
+  std::string out;
+  ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--full", "--json", "--protocol", "onvif"}, &out), 0) << out;
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    const size_t at = out.find("\"ip_address\": \"" + cameras[i].ip + "\"");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string entry = out.substr(at, out.find('}', at) - at);
+    EXPECT_NE(entry.find("\"serial_number\": \"" + cameras[i].serial + "\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"firmware_version\": \"" + cameras[i].firmware + "\""), std::string::npos) << entry;
+    const size_t offset = entry.find("\"clock_offset_s\": ");
+    ASSERT_NE(offset, std::string::npos) << entry;
+    const long long seconds = std::atoll(entry.c_str() + offset + 18);
+    const long long expected = i == 0 ? 7200 : -7200;
+    EXPECT_LE(std::llabs(seconds - expected), 2) << entry;
+  }
+  out.clear();
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--protocol", "onvif", "--select", cameras[0].ip, "--yes"}, &out),
+            0)
+      << out;
+  EXPECT_EQ(out, cameras[0].ip + "\tSuccess\n");
+  const auto lines = LogLines(net->log_path, "onvif ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(LogField(lines.back(), "action") + " " + LogField(lines.back(), "status"), "tds:SystemReboot 200");
+  for (const std::string& line : lines) EXPECT_NE(LogField(line, "auth"), "clock") << line;
+}
+
 // wsdd answers probes for computers (wsdp:Device). Its real answer is a ProbeMatches message
 // our parser reads as one without a camera, and a discovery with it on the link lists only
 // the cameras.
@@ -304,10 +343,19 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
   std::string error;
   NetLab::Network* net = StartCameras(lab, 10, cameras, &error, {"--user", "onvadm", "--password", "s3cret&<pw>"});
   ASSERT_NE(net, nullptr) << error;
+  // The requests to camera i, but for the questions of its time (asked bare, answered to
+  // anyone, one before each call).
+  const std::string clock_question = Fnv1a64Hex(onvif::BuildGetSystemDateAndTime());
   auto requests = [&](size_t i) {
     std::vector<std::string> out;
     for (const std::string& line : LogLines(net->log_path, "http "))
-      if (LogField(line, "camera").rfind(cameras[i].ip + ":", 0) == 0) out.push_back(line);
+      if (LogField(line, "camera").rfind(cameras[i].ip + ":", 0) == 0) {
+        if (LogField(line, "fnv") == clock_question) {
+          EXPECT_EQ(LogField(line, "scheme"), "none") << line;
+          continue;
+        }
+        out.push_back(line);
+      }
     return out;
   };
   const std::string image(70000, 'F');

@@ -100,6 +100,54 @@ TEST(OnvifXml, DeviceServiceAnswersAndFaults) {
   EXPECT_EQ(ParseNetworkInterfaces("not xml", nic, &fault), SoapResult::kMalformed);
 }
 
+// A camera's clock is read from its UTC time only (its local time would need its zone), as
+// seconds since the epoch, with the calendar done right (a leap day, the day's last second).
+TEST(OnvifXml, SystemDateAndTimeIsTheCamerasUtcClock) {
+  const std::string answer = Corpus("system-date-and-time.xml");
+  int64_t utc = 0;
+  ASSERT_EQ(ParseSystemDateAndTime(answer, utc, nullptr), SoapResult::kOk);
+  EXPECT_EQ(utc, 1709251198);  // 2024-02-29T23:59:58Z
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = answer;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    SoapResult result;
+    int64_t utc;
+  } cases[] = {
+      {replaced("<tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day>",
+                "<tt:Year>1970</tt:Year><tt:Month>1</tt:Month><tt:Day>1</tt:Day>"),
+       SoapResult::kOk, 86398},
+      {replaced("<tt:Month>2</tt:Month>", "<tt:Month>13</tt:Month>"), SoapResult::kMalformed, 0},
+      {replaced("<tt:Hour>23</tt:Hour>", "<tt:Hour>-1</tt:Hour>"), SoapResult::kMalformed, 0},
+      {replaced("<tt:Second>58</tt:Second>", "<tt:Second></tt:Second>"), SoapResult::kMalformed, 0},
+      // A date without its time; only a local time: not taken.
+      {replaced("<tt:Time><tt:Hour>23</tt:Hour><tt:Minute>59</tt:Minute><tt:Second>58</tt:Second></tt:Time>", ""),
+       SoapResult::kMalformed, 0},
+      {answer.substr(0, answer.find("<tt:UTCDateTime>")) +
+           answer.substr(answer.find("</tt:UTCDateTime>") + std::string("</tt:UTCDateTime>").size()),
+       SoapResult::kMalformed, 0},
+      {Corpus("fault.xml"), SoapResult::kFault, 0},
+      {"not xml", SoapResult::kMalformed, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t read = 0;
+    EXPECT_EQ(ParseSystemDateAndTime(c.text, read, nullptr), c.result) << c.text;
+    if (c.result == SoapResult::kOk) {
+      EXPECT_EQ(read, c.utc) << c.text;
+    }
+  }
+  // Tokens are stamped in the camera's time: two hours ahead reads two hours ahead.
+  const std::string now = CreatedAt(0), ahead = CreatedAt(7200);
+  ASSERT_EQ(now.size(), 20u);
+  EXPECT_NE(now, ahead);
+  EXPECT_EQ(now.back(), 'Z');
+  EXPECT_NE(BuildGetSystemDateAndTime().find("<tds:GetSystemDateAndTime/>"), std::string::npos);
+  EXPECT_EQ(BuildGetSystemDateAndTime().find("Security"), std::string::npos);
+}
+
 // What reaches libxml2 is bounded in attributes: its duplicate check is pairwise, so an
 // answer of thousands of distinct attributes on one element is refused before any parse.
 TEST(OnvifXml, AttributeFloodsAreRefusedBeforeParsing) {

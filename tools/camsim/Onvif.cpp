@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace camsim {
 namespace {
@@ -159,8 +160,46 @@ std::string BuildProbeMatch(const SimCamera& c, const std::string& relates_to) {
          "</SOAP-ENV:Envelope>\n";
 }
 
+namespace {
+
+constexpr int64_t kOnvifClockTolerance = 5;  // seconds
+
+// The device's UTC time as GetSystemDateAndTime tells it.
+std::string SystemDateAndTime(std::time_t when) {
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  auto element = [](const char* name, int value) {
+    return std::string("<tt:") + name + ">" + std::to_string(value) + "</tt:" + name + ">";
+  };
+  return "<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>"
+         "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>UTC0</tt:TZ></tt:TimeZone>"
+         "<tt:UTCDateTime><tt:Time>" +
+         element("Hour", utc.tm_hour) + element("Minute", utc.tm_min) + element("Second", utc.tm_sec) +
+         "</tt:Time><tt:Date>" + element("Year", utc.tm_year + 1900) + element("Month", utc.tm_mon + 1) +
+         element("Day", utc.tm_mday) +
+         "</tt:Date></tt:UTCDateTime></tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>";
+}
+
+// A token's Created ("2026-12-16T12:00:00Z") within the tolerance of `now`.
+bool CreatedNear(const std::string& created, std::time_t now) {
+  std::tm utc{};
+  const char* end = strptime(created.c_str(), "%Y-%m-%dT%H:%M:%S", &utc);
+  if (!end || (*end != 'Z' && *end != '\0')) return false;
+  const int64_t difference = static_cast<int64_t>(timegm(&utc)) - static_cast<int64_t>(now);
+  return difference >= -kOnvifClockTolerance && difference <= kOnvifClockTolerance;
+}
+
+}  // namespace
+
 HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std::string& body, const std::string& user,
                              const std::string& password, std::string& auth) {
+  // The device's own clock; its time is told to anyone (a client needs it before it can
+  // make a token this device takes).
+  const std::time_t device_now = std::time(nullptr) + static_cast<std::time_t>(c.onvif_clock_s);
+  if (HasElement(body, "GetSystemDateAndTime")) {
+    auth = "none";
+    return Soap(200, SystemDateAndTime(device_now));
+  }
   const std::string given_user = ElementText(body, "Username");
   const std::string given_digest = ElementText(body, "Password");
   const std::string nonce_text = ElementText(body, "Nonce");
@@ -169,7 +208,7 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
   std::string nonce;
   if (!given_user.empty() && DecodeBase64(nonce_text, nonce) && given_user == user &&
       given_digest == Digest(nonce, created, password))
-    auth = "ok";
+    auth = c.has_onvif_clock && !CreatedNear(created, device_now) ? "clock" : "ok";
   if (auth != "ok") return Fault(400, "env:Sender", "ter:NotAuthorized", "Sender not Authorized");
 
   if (HasElement(body, "GetDeviceInformation"))

@@ -10,7 +10,9 @@ bool SpeaksOnvif(const SimCamera& camera) { return camera.onvif != OnvifMode::kO
 bool AnyCamera(const SimCamera&) { return true; }
 
 HttpAnswer OnvifDevice(const RouteRequest& r) {
-  if (r.camera.onvif_http_auth && !r.authenticated) return Unauthorized();
+  // The time is told to anyone, as ONVIF devices do: a client needs it to make a token.
+  const bool clock_question = r.body.find("GetSystemDateAndTime") != std::string::npos;
+  if (r.camera.onvif_http_auth && !r.authenticated && !clock_question) return Unauthorized();
   std::string onvif_auth;
   const size_t colon = r.account.find(':');
   HttpAnswer answer = AnswerOnvifDevice(r.camera, r.original, r.body, r.account.substr(0, colon),

@@ -248,6 +248,12 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "onvif_http") {
       ok = value == "open" || value == "auth";
       c.onvif_http_auth = value == "auth";
+    } else if (key == "onvif_clock") {
+      char* end = nullptr;
+      const long long seconds = std::strtoll(value.c_str(), &end, 10);
+      ok = !value.empty() && end && *end == '\0' && seconds > -100LL * 365 * 86400 && seconds < 100LL * 365 * 86400;
+      c.has_onvif_clock = ok;
+      c.onvif_clock_s = ok ? seconds : 0;
     } else if (key == "answer") {
       ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
@@ -326,6 +332,7 @@ std::string FormatCameraLine(const SimCamera& c) {
   if (c.firmware_keeps) out << " fw_update=keep";
   if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
   if (c.onvif_http_auth) out << " onvif_http=auth";
+  if (c.has_onvif_clock) out << " onvif_clock=" << c.onvif_clock_s;
   out << AuthFields(c.auth);
   if (c.impostor) out << " impostor=" << MacText(c.mac);
   return out.str();
@@ -390,6 +397,9 @@ std::string CameraKeysHelp() {
                                        camera's credentials); only: no port-4079 discovery reply
   onvif_http=open|auth                 auth: the device service and the upload also demand HTTP
                                        authentication on the transport, by the schemes of auth=
+  onvif_clock=SECONDS                  the device's clock runs SECONDS from the true time (its
+                                       GetSystemDateAndTime says so), and it refuses a
+                                       UsernameToken whose Created is more than 5 s from it
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse|trickle|tricklebody|endless|noread
        slow: pause before answering; silent: accept, never answer; split: header block and

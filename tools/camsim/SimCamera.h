@@ -71,6 +71,10 @@ struct SimCamera {
   bool has_claim = false;    // the reply names `claim` as the camera's address
   uint32_t claim = 0;
   bool onvif_http_auth = false;  // the device service also wants HTTP authentication (auth=)
+  // onvif_clock=SECONDS: the device's clock runs this far from the true time, and it refuses
+  // a UsernameToken whose Created is more than kOnvifClockTolerance from its own clock.
+  bool has_onvif_clock = false;
+  int64_t onvif_clock_s = 0;
 
   // An impostor (impostor=MAC): a device of its own that passes for the camera of `mac` in
   // discovery and in its web server's identity, but is not that camera: a set-IP for the MAC

@@ -53,6 +53,8 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
     str("gateway", FormatDottedNet(r.gateway));
     str("mac", FormatMac(r.mac));
     if (r.location[0]) str("location", r.location);
+    // An ONVIF camera's clock less the PC's, when it told its time.
+    if (r.clock_known) out << "\"clock_offset_s\": " << r.clock_offset_s << ", ";
     // Whether the reply came from the address it names (see CameraRecord.h).
     str("reply_source", r.reply_source);
     str("address_check", AddressCheckText(r.address_trust));

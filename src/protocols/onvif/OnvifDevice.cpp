@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -105,11 +106,33 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
                            auth_cache, kSoapReceiveLimitMs, out, cancel);
 }
 
+std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel) {
+  using Clock = std::chrono::system_clock;
+  SoapExchange x;
+  const Clock::time_point asked = Clock::now();
+  // No account, and a scheme table of its own that learns nothing for the other requests.
+  if (!Wanted(PostSoap(url, BuildGetSystemDateAndTime(), x, cancel, DeviceCredentials{}, nullptr), cancel) ||
+      x.status != 200)
+    return std::nullopt;
+  const Clock::time_point answered = Clock::now();
+  int64_t camera_utc = 0;
+  if (ParseSystemDateAndTime(x.body, camera_utc, nullptr) != SoapResult::kOk) return std::nullopt;
+  // The camera read its clock somewhere between the question and the answer: the middle.
+  const auto middle = asked + (answered - asked) / 2;
+  const int64_t pc_utc = std::chrono::duration_cast<std::chrono::seconds>(middle.time_since_epoch()).count();
+  return camera_utc - pc_utc;
+}
+
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
                        AuthCache* auth_cache) {
   const std::string url = camera.device_service;
+  const std::optional<int64_t> offset = ReadClockOffset(url, cancel);
+  if (cancel && *cancel) return CallResult::kNoAnswer;
+  camera.clock_known = offset.has_value();
+  camera.clock_offset_s = offset.value_or(0);
+  const std::string created = CreatedAt(camera.clock_offset_s);
   SoapExchange x;
-  UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+  UsernameToken token = MakeUsernameToken(credentials.user, credentials.password, {}, created);
   bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials, auth_cache), cancel);
   DeviceInformation info;
   SoapFault fault;
@@ -120,7 +143,8 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
   if (!info.serial_number.empty()) CopyText(camera.serial_number, info.serial_number);
   if (!info.firmware_version.empty()) CopyText(camera.firmware_version, info.firmware_version);
 
-  token = MakeUsernameToken(credentials.user, credentials.password);  // a fresh nonce per request
+  token = MakeUsernameToken(credentials.user, credentials.password, {},
+                            CreatedAt(camera.clock_offset_s));  // a fresh nonce per request
   answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials, auth_cache), cancel);
   NetworkInterface nic;
   if (Outcome(answered, x, answered ? ParseNetworkInterfaces(x.body, nic, &fault) : SoapResult::kMalformed) ==
@@ -134,13 +158,19 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
 
 namespace {
 
+// The camera's clock less the PC's for a command's tokens (0 when the camera does not say).
+int64_t CommandClock(const DeviceTarget& target) {
+  return ReadClockOffset(target.device_service, target.cancel).value_or(0);
+}
+
 // One request to the device service at `url`, authenticated with the target's account and
-// cache, answered by the device-namespace element `response`; false on no answer, a fault, a
-// 401 or anything else.
-bool Command(const std::string& url, const DeviceTarget& target,
+// cache and stamped in the camera's time, answered by the device-namespace element `response`; false on no answer, a
+// fault, a 401 or anything else.
+bool Command(const std::string& url, const DeviceTarget& target, int64_t clock_offset_s,
              const std::function<std::string(const UsernameToken*)>& build, const char* response,
              std::string* message) {
-  const UsernameToken token = MakeUsernameToken(target.credentials.user, target.credentials.password);
+  const UsernameToken token =
+      MakeUsernameToken(target.credentials.user, target.credentials.password, {}, CreatedAt(clock_offset_s));
   SoapExchange x;
   if (!Wanted(PostSoap(url, build(&token), x, target.cancel, target.credentials, target.auth_cache), target.cancel) ||
       x.status != 200)
@@ -151,18 +181,20 @@ bool Command(const std::string& url, const DeviceTarget& target,
 }  // namespace
 
 bool SystemReboot(const DeviceTarget& target) {
-  return Command(target.device_service, target, BuildSystemReboot, "SystemRebootResponse", nullptr);
+  return Command(target.device_service, target, CommandClock(target), BuildSystemReboot, "SystemRebootResponse",
+                 nullptr);
 }
 
 bool FactoryDefaultHard(const DeviceTarget& target) {
-  return Command(target.device_service, target, BuildSetSystemFactoryDefaultHard, "SetSystemFactoryDefaultResponse",
-                 nullptr);
+  return Command(target.device_service, target, CommandClock(target), BuildSetSystemFactoryDefaultHard,
+                 "SetSystemFactoryDefaultResponse", nullptr);
 }
 
 bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway) {
   // The interface token first: SetNetworkInterfaces names the interface it changes.
   const DeviceCredentials& credentials = target.credentials;
-  UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+  const int64_t clock = CommandClock(target);
+  UsernameToken token = MakeUsernameToken(credentials.user, credentials.password, {}, CreatedAt(clock));
   SoapExchange x;
   NetworkInterface nic;
   if (!PostSoap(target.device_service, BuildGetNetworkInterfaces(&token), x, target.cancel, credentials,
@@ -173,7 +205,7 @@ bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_
   for (uint32_t m = NetToHost(mask); m & 0x80000000u; m <<= 1) ++prefix;
   const std::string address_text = FormatDottedNet(address);
   if (!Command(
-          target.device_service, target,
+          target.device_service, target, clock,
           [&](const UsernameToken* t) { return BuildSetNetworkInterfaces(t, nic.token, dhcp, address_text, prefix); },
           "SetNetworkInterfacesResponse", nullptr))
     return false;
@@ -183,14 +215,15 @@ bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_
   // of the new address alone would not find).
   const std::string gateway_text = FormatDottedNet(gateway);
   return Command(
-      DeviceUrlAt(target.device_service, address_text), target,
+      DeviceUrlAt(target.device_service, address_text), target, clock,
       [&](const UsernameToken* t) { return BuildSetNetworkDefaultGateway(t, gateway_text); },
       "SetNetworkDefaultGatewayResponse", nullptr);
 }
 
 bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms) {
   const DeviceCredentials& credentials = target.credentials;
-  const UsernameToken token = MakeUsernameToken(credentials.user, credentials.password);
+  const UsernameToken token =
+      MakeUsernameToken(credentials.user, credentials.password, {}, CreatedAt(CommandClock(target)));
   SoapExchange x;
   std::string upload;
   if (!PostSoap(target.device_service, BuildStartFirmwareUpgrade(&token), x, target.cancel, credentials,

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/CameraRecord.h"
@@ -44,17 +45,26 @@ struct SoapExchange {
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
               const DeviceCredentials& credentials, AuthCache* auth_cache);
 
+// The camera's clock less the PC's, in seconds, from GetSystemDateAndTime, which a device
+// answers to anyone: it is asked without any credentials (a device that wants them for it
+// is not given them). Every UsernameToken then carries the camera's time in its Created,
+// since a camera refuses a token too far from its own clock (often 5 s). nullopt when the
+// camera gave no UTC time; the PC's clock is used then.
+std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel);
+
 // Fills the record from GetDeviceInformation (model, serial number, firmware version) and
 // GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address, asking
 // with `credentials` (the camera's, or the command's own account for the check after a
-// command); `auth_cache` as for PostSoap. kOk when the device information came.
+// command); `auth_cache` as for PostSoap. The camera's clock is read first (clock_known,
+// clock_offset_s). kOk when the device information came.
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
                        AuthCache* auth_cache);
 
 // The device commands on an ONVIF camera's device service (`target.device_service`), each
 // authenticated like QueryDevice with the target's account, cache and cancel flag; true
 // when the device accepted the command. Every request of one command carries the target's
-// account, also one that goes to its new address.
+// account, also one that goes to its new address, and the camera's time (ReadClockOffset,
+// once per command).
 bool SystemReboot(const DeviceTarget& target);
 bool FactoryDefaultHard(const DeviceTarget& target);
 // Static (`dhcp` false: address, mask, gateway in network order) or DHCP addressing of the

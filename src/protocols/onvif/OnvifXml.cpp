@@ -327,6 +327,38 @@ SoapResult ParseNetworkInterfaces(std::string_view xml, NetworkInterface& out, S
   return SoapResult::kMalformed;
 }
 
+SoapResult ParseSystemDateAndTime(std::string_view xml, int64_t& utc_seconds, SoapFault* fault) {
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "GetSystemDateAndTimeResponse", result, fault);
+  if (!r) return result;
+  const xmlNode* utc = Child(Child(r, kNsDeviceWsdl, "SystemDateAndTime"), kNsSchema, "UTCDateTime");
+  const xmlNode* date = Child(utc, kNsSchema, "Date");
+  const xmlNode* time = Child(utc, kNsSchema, "Time");
+  auto number = [](const xmlNode* node, int low, int high, int& out) {
+    const std::string text = Text(node);
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(text);
+    return out >= low && out <= high;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!number(Child(date, kNsSchema, "Year"), 1970, 9999, year) ||
+      !number(Child(date, kNsSchema, "Month"), 1, 12, month) || !number(Child(date, kNsSchema, "Day"), 1, 31, day) ||
+      !number(Child(time, kNsSchema, "Hour"), 0, 23, hour) ||
+      !number(Child(time, kNsSchema, "Minute"), 0, 59, minute) ||
+      !number(Child(time, kNsSchema, "Second"), 0, 60, second))
+    return SoapResult::kMalformed;
+  // Days from the civil date (proleptic Gregorian), without the C library's time zone.
+  const int y = month <= 2 ? year - 1 : year;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
+  utc_seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+  return SoapResult::kOk;
+}
+
 SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_name, std::string* message,
                                SoapFault* fault) {
   const Doc doc = Parse(xml, kMaxSoapResponseBytes);

@@ -15,6 +15,7 @@
 // Thread-safe: every call parses its own document (libxml2 is set up once, on first use).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,10 @@ SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_n
                                SoapFault* fault);
 // The UploadUri of a StartFirmwareUpgradeResponse.
 SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault);
+// GetSystemDateAndTime's UTCDateTime, in seconds since the epoch. kMalformed when the
+// answer gives no UTC time (only a local one, whose zone we would have to trust) or an
+// impossible one.
+SoapResult ParseSystemDateAndTime(std::string_view xml, int64_t& utc_seconds, SoapFault* fault);
 
 // A device-service address read once, as the address checks and the HTTP client both use
 // it: the host is a strict dotted IPv4 address (never a name: nothing is ever resolved), the

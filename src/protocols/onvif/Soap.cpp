@@ -135,24 +135,27 @@ std::string PasswordDigest(std::string_view nonce, std::string_view created, std
   return Base64(std::string_view(reinterpret_cast<const char*>(hash), length));
 }
 
+std::string CreatedAt(int64_t offset_s) {
+  const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset_s);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 UsernameToken MakeUsernameToken(std::string_view user, std::string_view password, std::string nonce,
                                 std::string created) {
   UsernameToken token;
   token.user = std::string(user);
   token.nonce = nonce.empty() ? RandomBytes(16) : std::move(nonce);
-  if (created.empty()) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    created = text;
-  }
+  if (created.empty()) created = CreatedAt(0);
   token.created = std::move(created);
   token.digest = PasswordDigest(token.nonce, token.created, password);
   return token;
 }
 
+std::string BuildGetSystemDateAndTime() { return Envelope(nullptr, "<tds:GetSystemDateAndTime/>"); }
 std::string BuildGetDeviceInformation(const UsernameToken* token) {
   return Envelope(token, "<tds:GetDeviceInformation/>");
 }

@@ -32,11 +32,16 @@ struct UsernameToken {
 // and time may be given (tests).
 UsernameToken MakeUsernameToken(std::string_view user, std::string_view password, std::string nonce = {},
                                 std::string created = {});
+// The time `offset_s` seconds from the PC's now, as a token's Created is written: a camera
+// refuses a token too far from its own clock, so the offset is the camera's (its clock less
+// the PC's).
+std::string CreatedAt(int64_t offset_s);
 // Base64(SHA-1(nonce + created + password)); empty if libcrypto fails.
 std::string PasswordDigest(std::string_view nonce, std::string_view created, std::string_view password);
 std::string Base64(std::string_view bytes);
 
 // The device-service requests. `token` null: no Security header.
+std::string BuildGetSystemDateAndTime();
 std::string BuildGetDeviceInformation(const UsernameToken* token);
 std::string BuildGetNetworkInterfaces(const UsernameToken* token);
 std::string BuildSystemReboot(const UsernameToken* token);
