@@ -181,5 +181,31 @@ TEST_F(CheckImpostorLab, CliVerifiesNothingAnImpostorSays) {
       << setips[0];
 }
 
+// A MAC address that four devices claim (the camera and its impostors) selects none of
+// them: the command is refused before anything is sent, naming every device it matches;
+// the camera's own address or serial still selects the camera alone.
+TEST_F(CheckImpostorLab, CliRefusesAnItemThatSeveralDevicesClaim) {
+  const std::string mac = cameras_[0].MacText();
+  std::string out;
+  const std::string err_path = lab_.TempPath("ambiguous.txt");
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--select", mac, "--yes"}, &out, err_path), 2);
+  const std::string err = ReadFileText(err_path);
+  EXPECT_NE(err.find("--select item " + mac + " matches 4 devices"), std::string::npos) << err;
+  // Each as its reply named it: the camera, the impostor at its own address, and the two
+  // that name the PC's loopback and the set-IP's target.
+  for (const std::string& ip : {cameras_[0].ip, SubnetAddress(kNet, 120), std::string("127.0.0.1"), kTarget})
+    EXPECT_NE(err.find("  " + ip + " ("), std::string::npos) << ip << "\n" << err;
+  EXPECT_NE(err.find("nothing was done"), std::string::npos) << err;
+  EXPECT_EQ(out, "");
+  for (int host : {120, 140, 160}) EXPECT_TRUE(RequestsTo(host).empty()) << host;
+  const std::string camera_host = cameras_[0].ip.substr(cameras_[0].ip.rfind('.') + 1);
+  EXPECT_TRUE(RequestsTo(std::stoi(camera_host)).empty());
+  // Named by its serial number, the camera alone is rebooted.
+  out.clear();
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--select", cameras_[0].serial, "--yes", "--no-verify"}, &out), 0);
+  EXPECT_EQ(out, cameras_[0].ip + "\tSuccess\n");
+  EXPECT_TRUE(RequestsTo(120).empty());
+}
+
 }  // namespace
 }  // namespace orv::lab

@@ -209,10 +209,20 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   std::vector<CameraRecord*> selected;
   std::vector<std::string> unmatched;
   std::vector<CameraRecord*> left_out;
-  if (!SelectCameras(o.select, *records, selected, unmatched, error, &left_out)) return usage(error);
-  if (!unmatched.empty()) {
-    // All or nothing: a mistyped item must not leave the other cameras half done.
-    for (const std::string& item : unmatched) err << "orvandel-cli: no camera matches --select item " << item << "\n";
+  std::vector<AmbiguousItem> ambiguous;
+  if (!SelectCameras(o.select, *records, selected, unmatched, error, &left_out, &ambiguous)) return usage(error);
+  if (!unmatched.empty() || !ambiguous.empty()) {
+    // All or nothing: a mistyped item must not leave the other cameras half done, and an
+    // item that two devices claim must not reach the one that is not what it says.
+    for (const std::string& item : unmatched)
+      err << "orvandel-cli: no camera matches --select item " << EscapeForTerminal(item) << "\n";
+    for (const AmbiguousItem& a : ambiguous) {
+      err << "orvandel-cli: --select item " << EscapeForTerminal(a.item) << " matches " << a.cameras.size()
+          << " devices; name the one you mean by its IP address:\n";
+      for (const CameraRecord* r : a.cameras)
+        err << "  " << EscapeForTerminal(r->ip_address) << " (" << EscapeForTerminal(r->name) << ", serial "
+            << EscapeForTerminal(r->serial_number) << ", MAC " << EscapeForTerminal(r->mac_text) << ")\n";
+    }
     err << "orvandel-cli: nothing was done\n";
     return kExitUsage;
   }

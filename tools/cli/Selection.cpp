@@ -20,10 +20,11 @@ bool Matches(const std::string& item, const CameraRecord& r) {
 
 bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& records,
                    std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
-                   std::vector<CameraRecord*>* left_out) {
+                   std::vector<CameraRecord*>* left_out, std::vector<AmbiguousItem>* ambiguous) {
   selected.clear();
   unmatched.clear();
   if (left_out) left_out->clear();
+  if (ambiguous) ambiguous->clear();
   std::vector<std::string> items;
   std::stringstream list(select);
   std::string item;
@@ -45,16 +46,25 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& 
   std::set<const CameraRecord*> chosen;
   for (const std::string& i : items) {
     bool found = false;
+    AmbiguousItem matched{i, {}};
     for (CameraRecord* r : records) {
       if (i == "all" && r->address_trust != AddressTrust::kConfirmed) {
         if (left_out) left_out->push_back(r);
         found = true;
-      } else if (i == "all" || Matches(i, *r)) {
+      } else if (i == "all") {
         chosen.insert(r);
+        found = true;
+      } else if (Matches(i, *r)) {
+        matched.cameras.push_back(r);
         found = true;
       }
     }
     if (!found) unmatched.push_back(i);
+    if (matched.cameras.size() > 1 && ambiguous) {
+      ambiguous->push_back(std::move(matched));
+    } else {
+      chosen.insert(matched.cameras.begin(), matched.cameras.end());
+    }
   }
   for (CameraRecord* r : records)
     if (chosen.count(r)) selected.push_back(r);

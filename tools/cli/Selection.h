@@ -4,7 +4,10 @@
 // address in either case of its hex digits). Nothing partial: an item that matches no
 // camera is returned in `unmatched`, and the caller then does nothing at all. "all" means
 // the cameras whose address is confirmed (see AddressTrust::kConfirmed): the others go to
-// `left_out`, and are selected only when an item names them.
+// `left_out`, and are selected only when an item names them. An item that matches more than
+// one camera (a MAC address or a serial number that two devices claim: one of them is not
+// what it says) is returned in `ambiguous` with the cameras it matches, and the caller does
+// nothing at all either: the user names the one meant by its address.
 
 #include <string>
 #include <vector>
@@ -16,8 +19,12 @@ namespace orv::cli {
 // `selected` in the order of `records` (address order), each camera once. False when the
 // text is malformed (empty items, "all" among other items, an item of digits and dots that
 // is not an address, such as 192.168.0.300), with `error` set.
+struct AmbiguousItem {
+  std::string item;
+  std::vector<CameraRecord*> cameras;  // in the order of `records`
+};
 bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& records,
                    std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
-                   std::vector<CameraRecord*>* left_out = nullptr);
+                   std::vector<CameraRecord*>* left_out = nullptr, std::vector<AmbiguousItem>* ambiguous = nullptr);
 
 }  // namespace orv::cli

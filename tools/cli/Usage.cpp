@@ -8,7 +8,8 @@ const char kExitStatuses[] =
     "  0  done: every selected camera succeeded (firewall: the rule is in place)\n"
     "  1  done, but a camera's command failed, refused the credentials or was not verified\n"
     "     by its check (firewall: the rule is not in place)\n"
-    "  2  nothing done: a usage error, a --select item that matches no camera, or no confirmation\n"
+    "  2  nothing done: a usage error, a --select item that matches no camera or more than one,\n"
+    "     or no confirmation\n"
     "  3  firewall: no host firewall (neither firewalld running nor ufw enabled)\n"
     "  4  nothing done: the discovery or the command threads could not run\n";
 
@@ -29,7 +30,7 @@ const char kDiscoveryOptions[] =
 const char kSelectOptions[] =
     "  --select ITEMS    all, or a comma-separated list of IP addresses, MAC addresses and\n"
     "                    serial numbers, each matched exactly; an item that matches no\n"
-    "                    camera is reported and nothing is done\n"
+    "                    camera, or more than one, is reported and nothing is done\n"
     "  --yes             act without asking (required when stdin is not a terminal)\n"
     "  --verify, --no-verify\n"
     "                    after reboot, reset, firmware and set-ip, check that the change\n"
