@@ -47,6 +47,13 @@ bool IsBroadcastFor(const std::vector<Adapter>& adapters, uint32_t destination_n
   return false;
 }
 
+bool IsOnAdapterSubnet(const std::vector<Adapter>& adapters, uint32_t address_host) {
+  const uint32_t net = htonl(address_host);
+  for (const Adapter& a : adapters)
+    if (a.mask_net != 0 && (net & a.mask_net) == (a.address_net & a.mask_net)) return true;
+  return false;
+}
+
 std::set<std::string> ReadAdapterAddresses() {
   std::set<std::string> result;
   for (const Adapter& adapter : ReadAdapters()) result.insert(adapter.address);

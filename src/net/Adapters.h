@@ -18,6 +18,10 @@ struct Adapter {
 // the directed broadcast of one adapter's subnet.
 bool IsBroadcastFor(const std::vector<Adapter>& adapters, uint32_t destination_net);
 
+// Whether `address_host` (host order) lies on the subnet of one of these adapters, so that
+// reaching it takes a neighbour entry rather than a router.
+bool IsOnAdapterSubnet(const std::vector<Adapter>& adapters, uint32_t address_host);
+
 // Every adapter: no 0.0.0.0, no duplicates, in ascending order of the address text.
 // Empty when the list cannot be read.
 std::vector<Adapter> ReadAdapters();

@@ -1,7 +1,5 @@
 #include "net/NeighbourRoom.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -26,10 +24,7 @@ bool NeighbourRoom::IsOnLink(uint32_t address) {
     adapters_ = read_adapters_();
     adapters_read_ = now;
   }
-  const uint32_t net = htonl(address);
-  return std::any_of(adapters_.begin(), adapters_.end(), [&](const Adapter& a) {
-    return a.mask_net != 0 && (net & a.mask_net) == (a.address_net & a.mask_net);
-  });
+  return IsOnAdapterSubnet(adapters_, address);
 }
 
 bool NeighbourRoom::TableHasEntry(std::string_view table, uint32_t address) {

@@ -54,12 +54,10 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
   // again, within the room's limit.
   uint32_t address = 0;
   const bool has_address = ParseStrictDottedHost(record.ip_address, address);
-  for (bool first = true;; first = false) {
+  for (;;) {
     if (has_address && !neighbours_.WaitForRoom(address, cancel)) {
-      if (first) {
-        record.firmware_version = "Not Available";
-        record.firmware_date.clear();
-      }
+      record.firmware_version = "Not Available";
+      record.firmware_date.clear();
       if (!(cancel && cancel->load())) record.firmware_reason = kNoNeighbourRoomText;
       break;
     }

@@ -121,6 +121,7 @@ TEST(OnvifXml, SystemDateAndTimeIsTheCamerasUtcClock) {
                 "<tt:Year>1970</tt:Year><tt:Month>1</tt:Month><tt:Day>1</tt:Day>"),
        SoapResult::kOk, 86398},
       {replaced("<tt:Month>2</tt:Month>", "<tt:Month>13</tt:Month>"), SoapResult::kMalformed, 0},
+      {replaced("<tt:Day>29</tt:Day>", "<tt:Day>30</tt:Day>"), SoapResult::kMalformed, 0},  // no 30 February
       {replaced("<tt:Hour>23</tt:Hour>", "<tt:Hour>-1</tt:Hour>"), SoapResult::kMalformed, 0},
       {replaced("<tt:Second>58</tt:Second>", "<tt:Second></tt:Second>"), SoapResult::kMalformed, 0},
       // A date without its time; only a local time: not taken.

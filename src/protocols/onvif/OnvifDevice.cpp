@@ -164,8 +164,8 @@ int64_t CommandClock(const DeviceTarget& target) {
 }
 
 // One request to the device service at `url`, authenticated with the target's account and
-// cache and stamped in the camera's time, answered by the device-namespace element `response`; false on no answer, a
-// fault, a 401 or anything else.
+// cache and stamped in the camera's time, answered by the device-namespace element
+// `response`; false on no answer, a fault, a 401 or anything else.
 bool Command(const std::string& url, const DeviceTarget& target, int64_t clock_offset_s,
              const std::function<std::string(const UsernameToken*)>& build, const char* response,
              std::string* message) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -348,14 +349,18 @@ SoapResult ParseSystemDateAndTime(std::string_view xml, int64_t& utc_seconds, So
       !number(Child(time, kNsSchema, "Minute"), 0, 59, minute) ||
       !number(Child(time, kNsSchema, "Second"), 0, 60, second))
     return SoapResult::kMalformed;
-  // Days from the civil date (proleptic Gregorian), without the C library's time zone.
-  const int y = month <= 2 ? year - 1 : year;
-  const int era = y / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
-  utc_seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+  // timegm reads the fields as UTC (no time zone of ours) and carries a day past the month's
+  // end into the next month: such a date is none.
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  const std::time_t seconds = timegm(&fields);
+  if (seconds == static_cast<std::time_t>(-1) || fields.tm_mday != day) return SoapResult::kMalformed;
+  utc_seconds = static_cast<int64_t>(seconds);
   return SoapResult::kOk;
 }
 
