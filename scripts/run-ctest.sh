@@ -13,7 +13,10 @@ remove_lab_leftovers() {
     case "$ns" in "$ORVANDEL_LAB_PREFIX"-*) ip netns del "$ns" 2>/dev/null || true ;; esac
   done
 }
-trap remove_lab_leftovers EXIT
+# What the programs remember between runs goes to a scratch folder, never the user's own.
+state_root=$(mktemp -d "${TMPDIR:-/tmp}/orvandel-ctest-state.XXXXXX")
+export XDG_STATE_HOME="$state_root"
+trap 'remove_lab_leftovers; rm -rf "$state_root"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export ORVANDEL_TEST_CONFIG="$config"
 case "$config" in

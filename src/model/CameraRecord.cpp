@@ -64,6 +64,12 @@ std::string FormatMac(const uint8_t mac[6]) {
   return text;
 }
 
+std::string FormatKnownMac(const uint8_t mac[6]) {
+  for (int i = 0; i < 6; ++i)
+    if (mac[i] != 0) return FormatMac(mac);
+  return {};
+}
+
 std::vector<std::string> FoundByNames(uint32_t found_by) {
   std::vector<std::string> names;
   if (found_by & kFoundByBroadcast) names.emplace_back("broadcast");

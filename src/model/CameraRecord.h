@@ -125,5 +125,7 @@ std::vector<std::string> FoundByNames(uint32_t found_by);
 
 // "%02X" then ":%02X" five times.
 std::string FormatMac(const uint8_t mac[6]);
+// FormatMac, or empty when all six bytes are zero (no MAC known).
+std::string FormatKnownMac(const uint8_t mac[6]);
 
 }  // namespace orv

@@ -174,6 +174,10 @@ class CHttpClient {
   // owned; it guards itself and must outlive the client). Null: the client's own, which
   // starts empty and goes with it.
   void SetAuthCache(AuthCache* cache) { auth_cache_ = cache; }
+  // The MAC address the camera is known by ("02:00:00:00:00:0A", FormatMac's form; empty:
+  // not known). It keys what is remembered of the camera from one run to the next.
+  void SetCameraMac(std::string mac) { camera_mac_ = std::move(mac); }
+  const std::string& CameraMac() const { return camera_mac_; }
   // The last Perform ended with 401: the camera refused the credentials we have.
   bool Unauthorized() const { return unauthorized_; }
   // Why the last exchange gave no 200 answer, in a few words for the user: "HTTP 500",
@@ -256,6 +260,7 @@ class CHttpClient {
   ProgressFunction progress_fn_;
   std::string pending_;  // bytes received but not yet taken
   std::optional<DeviceCredentials> credentials_;
+  std::string camera_mac_;
   AuthCache* auth_cache_ = nullptr;
   AuthCache own_auth_cache_;
   AuthCache& Cache() { return auth_cache_ ? *auth_cache_ : own_auth_cache_; }

@@ -65,6 +65,7 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
     client.SetCancelFlag(cancel);
     client.SetCredentials(credentials_.For(record));
     client.SetAuthCache(&auth_);
+    client.SetCameraMac(FormatKnownMac(record.mac));
     QueryPsiaDeviceInfo(client, record);
     client.Close();
     if (!has_address || !client.ConnectFailed() || !neighbours_.LackedEntry(address)) break;

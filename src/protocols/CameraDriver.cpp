@@ -18,10 +18,13 @@ FreeCommandOutcome CameraDriver::SendCommand(const DeviceTarget& target, std::st
   return {CommandResult::kNotAvailable, target.address + " : Not Available\r\n" + kCommandLogSeparator};
 }
 
+std::string DeviceTarget::MacText() const { return FormatKnownMac(mac); }
+
 void UseTarget(CHttpClient& client, const DeviceTarget& target) {
   client.SetCancelFlag(target.cancel);
   client.SetCredentials(target.credentials);
   client.SetAuthCache(target.auth_cache);
+  client.SetCameraMac(target.MacText());
 }
 
 CommandResult HttpCommandResult(const CHttpClient& client, bool ok) {

@@ -45,6 +45,8 @@ struct DeviceTarget {
   const std::atomic<bool>* cancel = nullptr;  // not owned; null for none
 
   std::string BaseUrl() const { return CameraBaseUrl(address, port); }
+  // The MAC as FormatMac writes it; empty when it is all zero (not known).
+  std::string MacText() const;
 };
 
 // A set-IP command's new settings; address, mask and gateway in network order (zero for
@@ -91,7 +93,7 @@ class CameraDriver {
   virtual FreeCommandOutcome SendCommand(const DeviceTarget& target, std::string_view command) const;
 };
 
-// Gives `client` the target's cancel flag, credentials and authentication cache: what every
+// Gives `client` the target's cancel flag, credentials, authentication cache and MAC: what every
 // HTTP client of a command is made with.
 void UseTarget(CHttpClient& client, const DeviceTarget& target);
 // A command's result over HTTP: kUnauthorized when the camera refused the credentials,

@@ -6,8 +6,33 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace orv::lab {
+namespace {
+
+std::string made_state_dir;  // the folder TestStateDirectory made, removed at exit
+
+void RemoveMadeStateDirectory() {
+  std::error_code ignored;
+  if (!made_state_dir.empty()) std::filesystem::remove_all(made_state_dir, ignored);
+}
+
+}  // namespace
+
+const char* TestStateDirectory() {
+  static const std::string dir = [] {
+    if (const char* own = std::getenv("ORVANDEL_STATE_DIR")) return std::string(own);
+    std::string name = std::filesystem::temp_directory_path().string() + "/orvandel-test-state-XXXXXX";
+    if (!::mkdtemp(name.data())) return std::string();
+    made_state_dir = name;
+    std::atexit(RemoveMadeStateDirectory);
+    return name;
+  }();
+  return dir.c_str();
+}
 
 CliRun RunCli(const std::vector<std::string>& args) {
   using Clock = std::chrono::steady_clock;
@@ -15,8 +40,10 @@ CliRun RunCli(const std::vector<std::string>& args) {
   int o[2], e[2];
   if (pipe(o) != 0 || pipe(e) != 0) return run;
   const auto start = Clock::now();
+  const char* state = TestStateDirectory();
   const pid_t pid = fork();
   if (pid == 0) {
+    if (*state) ::setenv("ORVANDEL_STATE_DIR", state, 1);
     dup2(o[1], 1);
     dup2(e[1], 2);
     std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};

@@ -13,6 +13,11 @@ struct CliRun {
   long max_rss_kb = 0;  // the process's peak resident memory
 };
 
+// The folder of what the CLI remembers between runs (ORVANDEL_STATE_DIR) for this test
+// process: the test's own when it set one, else a new one, removed when the process ends.
+// Every CLI run of one test shares it; no two tests do, and the user's state is never read.
+const char* TestStateDirectory();
+
 // Runs the CLI with `args` and waits for it; stdout and stderr captured, with its time and
 // peak memory.
 CliRun RunCli(const std::vector<std::string>& args);
