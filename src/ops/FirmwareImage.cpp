@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <string_view>
+
+#include "net/auth/HttpAuth.h"
 
 namespace orv {
 
@@ -30,6 +33,11 @@ bool ReadFirmwareImage(const std::string& path, std::vector<uint8_t>& image) {
   ::close(fd);
   if (!ok) image.clear();
   return ok;
+}
+
+std::string FirmwareImageSha256(const std::vector<uint8_t>& image) {
+  return DigestHex(DigestAlgorithm::kSha256,
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 }  // namespace orv

@@ -15,4 +15,8 @@ namespace orv {
 // shorter than its size or too large.
 bool ReadFirmwareImage(const std::string& path, std::vector<uint8_t>& image);
 
+// The SHA-256 of an image as 64 lower-case hex digits: what a confirmation shows and the
+// change log records, so that the image sent can be told from any other.
+std::string FirmwareImageSha256(const std::vector<uint8_t>& image);
+
 }  // namespace orv
