@@ -33,7 +33,9 @@ SessionCredentials::SessionCredentials(DeviceCredentials fallback) : fallback_(s
 
 DeviceCredentials SessionCredentials::Default() const {
   std::lock_guard<std::mutex> lock(lock_);
-  return fallback_;
+  DeviceCredentials found = fallback_;
+  found.plain_basic = plain_basic_for_all_;
+  return found;
 }
 
 void SessionCredentials::SetDefault(DeviceCredentials credentials) {
@@ -69,21 +71,35 @@ std::vector<std::string> SessionCredentials::CameraKeys() const {
 }
 
 DeviceCredentials SessionCredentials::For(const CameraRecord& camera) const {
-  static constexpr uint8_t kNoMac[6] = {};
-  const bool has_mac = std::char_traits<char>::compare(reinterpret_cast<const char*>(camera.mac),
-                                                       reinterpret_cast<const char*>(kNoMac), 6) != 0;
-  const std::string mac = has_mac ? FormatMac(camera.mac) : std::string();
+  const std::string mac = FormatKnownMac(camera.mac);
   const std::string address = Upper(camera.ip_address);
   std::lock_guard<std::mutex> lock(lock_);
-  if (has_mac) {
-    const auto it = cameras_.find(mac);
-    if (it != cameras_.end()) return it->second;
-  }
-  if (!address.empty()) {
-    const auto it = cameras_.find(address);
-    if (it != cameras_.end()) return it->second;
-  }
-  return fallback_;
+  DeviceCredentials found = fallback_;
+  if (const auto it = cameras_.find(mac); !mac.empty() && it != cameras_.end())
+    found = it->second;
+  else if (const auto at = cameras_.find(address); !address.empty() && at != cameras_.end())
+    found = at->second;
+  found.plain_basic = plain_basic_for_all_ || (!mac.empty() && plain_basic_.count(mac) != 0) ||
+                      (!address.empty() && plain_basic_.count(address) != 0);
+  return found;
+}
+
+void SessionCredentials::AllowPlainBasicForAll(bool allowed) {
+  std::lock_guard<std::mutex> lock(lock_);
+  plain_basic_for_all_ = allowed;
+}
+
+void SessionCredentials::AllowPlainBasic(const std::string& key, bool allowed) {
+  std::lock_guard<std::mutex> lock(lock_);
+  if (allowed)
+    plain_basic_.insert(Upper(key));
+  else
+    plain_basic_.erase(Upper(key));
+}
+
+bool SessionCredentials::PlainBasicAllowed(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return plain_basic_for_all_ || plain_basic_.count(Upper(key)) != 0;
 }
 
 }  // namespace orv

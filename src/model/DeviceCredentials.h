@@ -12,6 +12,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct CameraRecord;
 struct DeviceCredentials {
   std::string user;
   std::string password;
+  // The user allowed this account to go to the camera as Basic authentication over plain
+  // HTTP, where anyone on the network can read it. Without that word a camera that offers
+  // nothing but Basic over plain HTTP gets no password (over HTTPS Basic is fine).
+  bool plain_basic = false;
 };
 
 // The built-in values: the account the cameras ship with.
@@ -36,7 +41,8 @@ class SessionCredentials {
   SessionCredentials(const SessionCredentials&) = delete;
   SessionCredentials& operator=(const SessionCredentials&) = delete;
 
-  // The default, sent to a camera without credentials of its own.
+  // The default, sent to a camera without credentials of its own (with `plain_basic` as
+  // AllowPlainBasicForAll says).
   DeviceCredentials Default() const;
   void SetDefault(DeviceCredentials credentials);
 
@@ -50,13 +56,22 @@ class SessionCredentials {
   std::vector<std::string> CameraKeys() const;
 
   // What a request to `camera` sends: the credentials of its MAC address, else of its
-  // address, else the default.
+  // address, else the default; `plain_basic` set when the user allowed Basic over plain
+  // HTTP for every camera or for this one (by MAC, else by address).
   DeviceCredentials For(const CameraRecord& camera) const;
+
+  // The user's word on Basic over plain HTTP: for every camera (the CLI's --allow-basic),
+  // or for single cameras (keys as for SetCamera; the windows' question).
+  void AllowPlainBasicForAll(bool allowed);
+  void AllowPlainBasic(const std::string& key, bool allowed);
+  bool PlainBasicAllowed(const std::string& key) const;
 
  private:
   mutable std::mutex lock_;
   DeviceCredentials fallback_;                        // lock_
   std::map<std::string, DeviceCredentials> cameras_;  // lock_; by upper-case key
+  bool plain_basic_for_all_ = false;                  // lock_
+  std::set<std::string> plain_basic_;                 // lock_; upper-case keys
 };
 
 }  // namespace orv

@@ -587,8 +587,11 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   return read || !request ? read : failed();
 }
 
+bool CHttpClient::SecureScheme(const UrlParts& parts) { return parts.scheme == "https"; }
+
 std::string CHttpClient::FailureReason() const {
   if (unauthorized_) return "credentials refused";
+  if (basic_refused_) return kBasicRefusedReason;
   if (answered_) {
     const long long status = LeadingNumber(status_text_);
     return status == 200 ? std::string() : "HTTP " + std::to_string(status);
@@ -623,6 +626,7 @@ bool CHttpClient::Perform(const std::string& url, int32_t request_kind, int conn
                           int repeat_count) {
   request_kind_ = request_kind;
   unauthorized_ = false;
+  basic_refused_ = false;
   UrlParts parts;
   if (!SplitUrl(url, parts)) return false;
   const char* method = request_kind == REQUEST_GET ? "GET" : request_kind == REQUEST_PUT ? "PUT" : nullptr;
@@ -640,9 +644,11 @@ AuthNegotiator::Outcome CHttpClient::PerformRequest(const UrlParts& parts, const
                                                     const AuthPolicy& policy, int connect_limit_ms,
                                                     int receive_limit_ms, int repeat_count) {
   unauthorized_ = false;
+  basic_refused_ = false;
   const std::string peer = parts.host + ":" + std::to_string(parts.port);
-  if (policy.learn_before_body && request.body && request.body_length > 0 &&
-      Cache().Known(peer) != AuthScheme::kBasic) {
+  const bool basic_goes =
+      Cache().Known(peer) == AuthScheme::kBasic && (Credentials().plain_basic || SecureScheme(parts));
+  if (policy.learn_before_body && request.body && request.body_length > 0 && !basic_goes) {
     // The body goes out once only: unless the camera is known to take Basic, a GET of the
     // same path first learns its scheme, a fresh nonce and whether the password is right.
     HttpRequest learn;
@@ -650,9 +656,10 @@ AuthNegotiator::Outcome CHttpClient::PerformRequest(const UrlParts& parts, const
     learn.dialect = request.dialect;
     // The GET is a short exchange: it never takes the upload's own (long) limit.
     const int learn_limit_ms = receive_limit_ms > 0 ? std::min(receive_limit_ms, kLearnLimitMs) : kLearnLimitMs;
-    if (Negotiate(parts, peer, learn, policy, connect_limit_ms, learn_limit_ms, repeat_count) ==
-        AuthNegotiator::Outcome::kRefused)
-      return AuthNegotiator::Outcome::kRefused;
+    const AuthNegotiator::Outcome learned =
+        Negotiate(parts, peer, learn, policy, connect_limit_ms, learn_limit_ms, repeat_count);
+    if (learned == AuthNegotiator::Outcome::kRefused || learned == AuthNegotiator::Outcome::kBasicRefused)
+      return learned;
   }
   return Negotiate(parts, peer, request, policy, connect_limit_ms, receive_limit_ms, repeat_count);
 }
@@ -661,14 +668,16 @@ AuthNegotiator::Outcome CHttpClient::Negotiate(const UrlParts& parts, const std:
                                                const HttpRequest& request, const AuthPolicy& policy,
                                                int connect_limit_ms, int receive_limit_ms, int repeat_count) {
   AuthNegotiator negotiator(policy, Credentials(), Cache());
+  const AuthPeer auth_peer{peer, camera_mac_, SecureScheme(parts)};
   const AuthNegotiator::Outcome outcome = negotiator.Run(
-      peer, request.method, parts.path, [&](const std::string& authorization, AuthNegotiator::Reply& reply) {
+      auth_peer, request.method, parts.path, [&](const std::string& authorization, AuthNegotiator::Reply& reply) {
         if (!Exchange(parts, &request, authorization, connect_limit_ms, receive_limit_ms, repeat_count)) return false;
         reply.status = LeadingNumber(status_text_);
         reply.header = header_text_;
         return true;
       });
   if (outcome == AuthNegotiator::Outcome::kRefused) unauthorized_ = true;
+  if (outcome == AuthNegotiator::Outcome::kBasicRefused) basic_refused_ = true;
   return outcome;
 }
 

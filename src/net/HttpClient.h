@@ -131,12 +131,13 @@ class CHttpClient {
 
   // One GET or PUT (the body of SetBody) in the vendor dialect with the vendor policy;
   // true when the final response's status is 200 and it was read whole.
-  // The first request to a camera carries Basic authorization; a 401 with a Digest
-  // challenge is answered once with Digest (stale nonces once more), and the camera is
-  // remembered (AuthCache) so that its later requests carry Digest directly. With a body,
-  // unless the camera is known to take Basic, a GET of the same path first learns the
-  // scheme and a fresh nonce, so the body goes out once (and not at all with a wrong
-  // password). Each exchange has its own connection.
+  // The first request to a camera carries no authorization; a 401 with a Digest challenge
+  // is answered once with Digest (stale nonces once more), one with only Basic with Basic
+  // where the camera may have it (over HTTPS, or with the user's word), and the camera is
+  // remembered (AuthCache) so that its later requests carry its scheme directly. With a
+  // body, unless Basic goes at once, a GET of the same path first learns the scheme and a
+  // fresh nonce, so the body goes out once (and not at all with a wrong password). Each
+  // exchange has its own connection.
   bool Perform(const std::string& url, int32_t request_kind, int connect_limit_ms, int receive_limit_ms,
                int repeat_count);
   // One request of any method to `parts` (a dotted IPv4 host), authenticated as `policy`
@@ -180,8 +181,12 @@ class CHttpClient {
   const std::string& CameraMac() const { return camera_mac_; }
   // The last Perform ended with 401: the camera refused the credentials we have.
   bool Unauthorized() const { return unauthorized_; }
+  // The last Perform ended because the camera offers only Basic over plain HTTP and the
+  // user did not allow it (DeviceCredentials::plain_basic): no password was sent.
+  bool BasicRefused() const { return basic_refused_; }
   // Why the last exchange gave no 200 answer, in a few words for the user: "HTTP 500",
-  // "connection refused", "no answer in 1 s", "credentials refused"; empty after a 200.
+  // "connection refused", "no answer in 1 s", "credentials refused", kBasicRefusedReason;
+  // empty after a 200.
   std::string FailureReason() const;
   // The last exchange ended before it had a connection (refused, unreachable, no answer).
   bool ConnectFailed() const { return connect_failed_; }
@@ -265,6 +270,13 @@ class CHttpClient {
   AuthCache own_auth_cache_;
   AuthCache& Cache() { return auth_cache_ ? *auth_cache_ : own_auth_cache_; }
   bool unauthorized_ = false;
+  bool basic_refused_ = false;
+  // The requests to `parts` go over HTTPS.
+  static bool SecureScheme(const UrlParts& parts);
 };
+
+// FailureReason's words for an exchange that ended as BasicRefused.
+// (Short enough for a record's reason, kMaxCameraText.)
+inline constexpr const char* kBasicRefusedReason = "it offers only Basic over plain HTTP; no password was sent";
 
 }  // namespace orv

@@ -181,6 +181,7 @@ BatchSummary BatchRun::SummaryLocked() const {
     ++summary.reported;
     if (CommandSucceeded(outcome.result)) ++summary.succeeded;
     if (outcome.result == CommandResult::kUnauthorized) ++summary.unauthorized;
+    if (outcome.result == CommandResult::kBasicRefused) ++summary.basic_refused;
     if (outcome.check) ++summary.checks[static_cast<size_t>(outcome.check->outcome)];
   }
   return summary;

@@ -80,6 +80,7 @@ struct BatchSummary {
   size_t reported = 0;
   size_t succeeded = 0;  // CommandSucceeded
   size_t unauthorized = 0;
+  size_t basic_refused = 0;  // kBasicRefused: waiting for the user's word on Basic
   CheckCounts checks{};
   bool cancelled = false;
 };

@@ -1,6 +1,11 @@
 #include "ops/CameraSession.h"
 
+#include "base/StateFiles.h"
+
 namespace orv {
+
+// The state file of the schemes cameras took (no secret in it).
+constexpr const char* kAuthStateFile = "auth-schemes";
 
 CameraSession::CameraSession() {
   // A discovery protocol is one line here.
@@ -11,6 +16,18 @@ CameraSession::CameraSession() {
 CameraSession::~CameraSession() {
   // The engine, the last member, goes first and stops its discovery on the way.
   ORV_ASSERT(owner_.IsCurrent(), "a session is destroyed by the thread that made it");
+  std::string ignored;  // nobody is left to tell; SaveState is the owner's way to hear of it
+  SaveState(ignored);
+}
+
+bool CameraSession::UseStateFolder(std::string& error) {
+  ORV_ASSERT(owner_.IsCurrent(), "the state folder is chosen by the session's owner");
+  return EnsureStateDirectory(error) && auth_.Load(StateFilePath(kAuthStateFile), error);
+}
+
+bool CameraSession::SaveState(std::string& error) {
+  ORV_ASSERT(owner_.IsCurrent(), "the state is saved by the session's owner");
+  return auth_.Save(error);
 }
 
 }  // namespace orv

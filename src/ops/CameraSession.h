@@ -13,6 +13,11 @@
 // - Destruction stops a running discovery first (the engine is the last member), then frees
 //   the records a batch does not still hold. Batch runs made on the session must end
 //   before it goes: they read its credentials and its authentication table.
+// - What the session learns of cameras is kept between runs only where its owner asks
+//   (UseStateFolder: the app and the CLI do, tests as they choose); it is written back by
+//   SaveState and by the destructor.
+
+#include <string>
 
 #include "base/Contract.h"
 #include "discovery/DiscoveryEngine.h"
@@ -31,6 +36,15 @@ class CameraSession {
   ~CameraSession();
   CameraSession(const CameraSession&) = delete;
   CameraSession& operator=(const CameraSession&) = delete;
+
+  // Keeps what the session learns of cameras in the user's state folder (StateDirectory),
+  // made when missing: the authentication scheme each camera took. The owner's, once, before
+  // the first request. False with `error` when the folder or a file cannot be used; the
+  // session then works as before, remembering nothing between runs.
+  bool UseStateFolder(std::string& error);
+  // Writes what was learnt since into the state folder (owner's; nothing without
+  // UseStateFolder). False with `error` when it cannot be written.
+  bool SaveState(std::string& error);
 
   CameraList& Cameras() { return cameras_; }
   SessionCredentials& Credentials() { return credentials_; }

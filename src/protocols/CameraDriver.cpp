@@ -29,6 +29,7 @@ void UseTarget(CHttpClient& client, const DeviceTarget& target) {
 
 CommandResult HttpCommandResult(const CHttpClient& client, bool ok) {
   if (client.Unauthorized()) return CommandResult::kUnauthorized;
+  if (client.BasicRefused()) return CommandResult::kBasicRefused;
   return ok ? CommandResult::kSuccess : CommandResult::kFail;
 }
 

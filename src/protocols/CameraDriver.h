@@ -30,8 +30,9 @@ class CHttpClient;
 // What a command came to. Reboot, reset, upload and set-IP: kSuccess or kFail; the free
 // HTTP command: kHttpOk (status 200), kHttpFail (answered "FAIL") or kNotAvailable (no
 // answer, or another status); any of them kUnauthorized when the camera refused the
-// credentials.
-enum class CommandResult { kFail, kSuccess, kHttpOk, kHttpFail, kNotAvailable, kUnauthorized };
+// credentials, kBasicRefused when it offers only Basic over plain HTTP and the user did not
+// allow it (no password was sent).
+enum class CommandResult { kFail, kSuccess, kHttpOk, kHttpFail, kNotAvailable, kUnauthorized, kBasicRefused };
 
 // The camera a command goes to, resolved by ops from its record before the command.
 struct DeviceTarget {

@@ -15,6 +15,9 @@ namespace orv {
 // The firmware version of a camera that refused our credentials, and the result text of
 // a command it refused.
 inline constexpr const char* kUnauthorizedText = "Unauthorized";
+// The same for a camera that offers only Basic over plain HTTP, where the user did not
+// allow it: nothing was sent with a password.
+inline constexpr const char* kBasicRefusedText = "Basic refused";
 
 inline constexpr int kQueryConnectLimitMs = 1000;
 inline constexpr int kQueryReceiveLimitMs = 1000;

@@ -1,6 +1,8 @@
 // A mixed site: cameras that want Basic, Digest MD5 or Digest SHA-256 (and the other
 // Digest forms), each with its own account, and one whose password we do not have; from
-// the core's batch jobs and from the command-line tool as a separate process.
+// the core's batch jobs and from the command-line tool as a separate process. No request
+// carries a password before the camera asks, and the Basic camera (plain HTTP) gets one only
+// with the user's word.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +20,7 @@
 #include "base/WorkerPool.h"
 #include "discovery/DiscoveryEngine.h"
 #include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
 #include "net/auth/HttpAuth.h"
 #include "ops/CameraSession.h"
 #include "ops/DeviceCommands.h"
@@ -37,18 +40,19 @@ struct Site {
 
 // The mixed site of the field, in address order.
 const Site kSite[] = {
-    {"auth=basic", nullptr, nullptr, CommandResult::kSuccess},
+    {"auth=basic", nullptr, nullptr, CommandResult::kSuccess},  // once the user allowed Basic
     {"auth=digest algorithm=MD5", "md5op", "md5-secret", CommandResult::kSuccess},
     {"auth=digest algorithm=SHA-256 nonce-uses=2", "shaop", "sha-secret", CommandResult::kSuccess},
     {"auth=digest algorithm=MD5", nullptr, nullptr, CommandResult::kUnauthorized},        // its password is not ours
-    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", CommandResult::kSuccess},  // takes Basic: stays Basic
+    {"auth=both algorithm=MD5,SHA-256", "both", "both-secret", CommandResult::kSuccess},  // offers Basic too
     {"auth=digest algorithm=MD5-sess qop=none", "old", "old-secret", CommandResult::kSuccess},
     {"auth=digest algorithm=MD5,SHA-256-sess challenge=one-line", "sess", "sess-secret", CommandResult::kSuccess},
 };
+constexpr size_t kBasic = 0;
 constexpr size_t kWrong = 3;
-// The cameras that ask for Digest, and the algorithm each is answered with.
-const std::pair<size_t, const char*> kDigestCameras[] = {
-    {1, "MD5"}, {2, "SHA-256"}, {3, "MD5"}, {5, "MD5-sess"}, {6, "SHA-256-sess"}};
+// The cameras that offer Digest, and the algorithm each is answered with: the strongest.
+const std::pair<size_t, const char*> kDigestCameras[] = {{1, "MD5"},     {2, "SHA-256"},  {3, "MD5"},
+                                                         {4, "SHA-256"}, {5, "MD5-sess"}, {6, "SHA-256-sess"}};
 
 using Results = CommandResults;
 
@@ -99,13 +103,13 @@ class AuthLab : public ::testing::Test {
     return out;
   }
 
-  // Every camera that asked for Digest saw Basic only in its very first request, and was
-  // answered with its strongest algorithm.
+  // Every camera that offers Digest got no Authorization in its very first request, never
+  // Basic, and was answered with its strongest algorithm.
   void ExpectNoBasicAfterTheChallenge() {
     for (const auto& [i, algorithm] : kDigestCameras) {
       const auto lines = Requests(i);
       ASSERT_GE(lines.size(), 2u);
-      EXPECT_EQ(LogField(lines[0], "scheme"), "Basic");
+      EXPECT_EQ(LogField(lines[0], "scheme"), "none");
       for (size_t k = 1; k < lines.size(); ++k) {
         EXPECT_EQ(LogField(lines[k], "scheme"), "Digest") << cameras_[i].extra << ": request " << k;
         EXPECT_NE(LogField(lines[k], "head").find(std::string("Authorization: Digest ") + algorithm + " ("),
@@ -126,9 +130,14 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
   for (size_t i = 0; i < cameras_.size(); ++i)
     if (kSite[i].user) session_.Credentials().SetCamera(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
 
+  // The Basic camera is asked, and gets no password until the user allows it.
   Results reboot;
   auto got = RunBatch(CommandKind::Reboot, reboot);
-  for (size_t i = 0; i < cameras_.size(); ++i) EXPECT_EQ(got.at(cameras_[i].ip), kSite[i].result) << kSite[i].extra;
+  for (size_t i = 0; i < cameras_.size(); ++i)
+    EXPECT_EQ(got.at(cameras_[i].ip), i == kBasic ? CommandResult::kBasicRefused : kSite[i].result) << kSite[i].extra;
+  ASSERT_EQ(Requests(kBasic).size(), 1u);
+  EXPECT_EQ(LogField(Requests(kBasic)[0], "scheme"), "none");
+  session_.Credentials().AllowPlainBasic(cameras_[kBasic].MacText(), true);
 
   // Later batches go straight to Digest; the SHA-256 camera's nonce expires on the way
   // (stale) and is renewed without a failure.
@@ -154,15 +163,16 @@ TEST_F(AuthLab, MixedSiteInOneBatchWithCredentialsPerCamera) {
   ExpectNoBasicAfterTheChallenge();
   EXPECT_EQ(logs.at(cameras_[kWrong].ip),
             cameras_[kWrong].ip + " : Unauthorized\r\n===============================\r\n\r\n");
-  // The Basic cameras were never asked twice: one request per command.
-  for (size_t i : {0, 4}) {
-    EXPECT_EQ(Requests(i).size(), 4u);
-    for (const std::string& line : Requests(i)) EXPECT_EQ(LogField(line, "scheme"), "Basic");
-  }
+  // The Basic camera, once allowed, was asked once more and then given Basic at once: one
+  // request per command.
+  const auto basic = Requests(kBasic);
+  ASSERT_EQ(basic.size(), 5u);
+  for (size_t k = 0; k < basic.size(); ++k) EXPECT_EQ(LogField(basic[k], "scheme"), k < 2 ? "none" : "Basic") << k;
 }
 
 TEST_F(AuthLab, FirmwareGoesOnceToADigestCameraAndNotAtAllWithAWrongPassword) {
   Discover(false);
+  session_.Credentials().AllowPlainBasicForAll(true);
   for (size_t i = 0; i < cameras_.size(); ++i)
     if (kSite[i].user) session_.Credentials().SetCamera(cameras_[i].MacText(), {kSite[i].user, kSite[i].password});
   std::string image(300 * 1024, '\0');
@@ -185,7 +195,9 @@ TEST_F(AuthLab, FirmwareGoesOnceToADigestCameraAndNotAtAllWithAWrongPassword) {
 TEST_F(AuthLab, FullDiscoveryShowsUnauthorizedFirmware) {
   session_.Credentials().SetCamera(cameras_[1].MacText(), {kSite[1].user, kSite[1].password});
   Discover(true);
-  EXPECT_EQ(Record(0)->firmware_version, cameras_[0].firmware.c_str());
+  // The Basic camera is not given the password without the user's word, and says why.
+  EXPECT_EQ(Record(kBasic)->firmware_version, "Basic refused");
+  EXPECT_EQ(Record(kBasic)->firmware_reason, kBasicRefusedReason);
   EXPECT_EQ(Record(1)->firmware_version, cameras_[1].firmware.c_str());
   EXPECT_EQ(Record(kWrong)->firmware_version, "Unauthorized");
   EXPECT_EQ(Record(kWrong)->firmware_date, "");
@@ -211,8 +223,11 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--netrc-file", netrc, "--select", all, "--yes"}, &out), 1);
   std::string expected;
   for (size_t i = 0; i < cameras_.size(); ++i)
-    expected +=
-        cameras_[i].ip + "\t" + (kSite[i].result == CommandResult::kSuccess ? "Success" : "Unauthorized") + "\n";
+    expected += cameras_[i].ip + "\t" +
+                (i == kBasic                                  ? "Basic refused"
+                 : kSite[i].result == CommandResult::kSuccess ? "Success"
+                                                              : "Unauthorized") +
+                "\n";
   EXPECT_EQ(out, expected);
   ExpectNoBasicAfterTheChallenge();
   // No password reaches the output or the simulator's log.
@@ -223,7 +238,8 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
       EXPECT_EQ(log.find(s.password), std::string::npos);
     }
 
-  // Only the cameras we have the password of, with ~/.netrc: all succeed, exit 0.
+  // Only the cameras we have the password of, with ~/.netrc and the word for Basic: all
+  // succeed, exit 0.
   std::string good;
   for (size_t i = 0; i < 3; ++i) good += (i ? "," : "") + cameras_[i].ip;
   const std::string home = lab_.TempPath("home");
@@ -232,7 +248,8 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
   const char* saved_home = std::getenv("HOME");
   const std::string saved = saved_home ? saved_home : "";
   ::setenv("HOME", home.c_str(), 1);
-  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--netrc", "--select", good, "--yes"}, &out), 0) << out;
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--netrc", "--allow-basic", "--select", good, "--yes"}, &out), 0)
+      << out;
 
   // A full discovery shows the refusal in the firmware column and exits 1.
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--full", "--tsv", "--netrc"}, &out), 1);
@@ -242,6 +259,8 @@ TEST_F(AuthLab, CliTakesCredentialsFromANetrcFileAndSaysUnauthorized) {
     ::unsetenv("HOME");
   EXPECT_NE(out.find(cameras_[kWrong].ip + "\t"), std::string::npos) << out;
   EXPECT_NE(out.find("\tUnauthorized\t"), std::string::npos) << out;
+  EXPECT_NE(out.find(cameras_[kBasic].ip + "\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tBasic refused\t"), std::string::npos) << out;
   EXPECT_NE(out.find("\t" + cameras_[2].firmware + "\t"), std::string::npos) << out;
 }
 

@@ -384,7 +384,10 @@ TEST_F(CliLab, SelectByMacAndSerialExactlyAndNothingWhenAnItemMatchesNone) {
   auto host = [](const std::string& ip) { return std::stoi(ip.substr(ip.rfind('.') + 1)); };
   std::sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) { return host(x) < host(y); });
   EXPECT_EQ(out, expected[0] + "\tSuccess\n" + expected[1] + "\tSuccess\n");
-  EXPECT_EQ(LogLines(net_->log_path, "http ").size(), 2u);
+  // Those two cameras, and no other, were asked.
+  std::set<std::string> asked;
+  for (const std::string& line : LogLines(net_->log_path, "http ")) asked.insert(LogField(line, "camera"));
+  EXPECT_EQ(asked, (std::set<std::string>{by_mac.ip + ":80", by_serial.ip + ":80"}));
 }
 
 // Cameras whose names are made for a spreadsheet or a terminal, and a netrc file made the
@@ -398,7 +401,7 @@ class CliInputLab : public ::testing::Test {
     cameras_[1].name = "\xE2\x80\xAEgpj.exe";  // U+202E: the rest of the line turned around
     for (LabCamera& c : cameras_) {
       c.port = 80;
-      c.extra = "auth=basic user=op" + c.serial.substr(c.serial.size() - 1) + " password=pw-" + c.serial;
+      c.extra = "user=op" + c.serial.substr(c.serial.size() - 1) + " password=pw-" + c.serial;
     }
     std::string error;
     net_ = StartCameras(lab_, 3, cameras_, &error);

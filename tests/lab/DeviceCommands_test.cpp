@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "CommandResults.h"
 #include "LabBatch.h"
@@ -114,14 +115,14 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
   }
   // What reached the cameras: the right request, with our account, and the whole image.
   const auto lines = LogLines(net_->log_path, "http ");
-  size_t seen = 0;
+  std::set<std::string> seen;  // the cameras the command reached
   for (const std::string& line : lines) {
     if (LogField(line, "target") != k.target) continue;
     if (k.kind == CommandKind::FirmwareUpdate && LogField(line, "method") == "GET") {
       EXPECT_EQ(LogField(line, "body"), "0");  // the scheme is learnt before the image goes
       continue;
     }
-    ++seen;
+    seen.insert(LogField(line, "camera"));
     EXPECT_EQ(LogField(line, "method"), k.method);
     if (LogField(line, "auth") != "ok") continue;
     EXPECT_EQ(LogField(line, "body"), std::to_string(image.size()));
@@ -130,7 +131,7 @@ TEST_P(CommandKindLab, ResultsFollowTheCamerasAnswers) {
     }
   }
   // All but the camera that refuses connections; no image for the one that refuses us.
-  EXPECT_EQ(seen, cameras_.size() - (k.kind == CommandKind::FirmwareUpdate ? 2 : 1));
+  EXPECT_EQ(seen.size(), cameras_.size() - (k.kind == CommandKind::FirmwareUpdate ? 2 : 1));
   if (k.kind == CommandKind::HttpCommand) {
     const auto logs = results.Logs();
     const std::string& first = logs.at(cameras_[0].ip);
@@ -251,9 +252,11 @@ TEST_F(CommandLab, CliWithTheWrongPasswordFails) {
   std::string out;
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reset", "--select", cameras_[0].ip, "--yes"}, &out), 1);
   EXPECT_EQ(out, cameras_[0].ip + "\tUnauthorized\n");
+  // Asked first, then answered with the wrong password once.
   const auto lines = LogLines(net_->log_path, "http ");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(LogField(lines[0], "auth"), "bad");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(LogField(lines[0], "scheme"), "none");
+  EXPECT_EQ(LogField(lines[1], "auth"), "bad");
 }
 
 }  // namespace

@@ -81,8 +81,11 @@ TEST_F(QueryLab, FullDiscoveryAsksEveryCameraForItsFirmware) {
         << kModes[i].extra;
     EXPECT_EQ(r->firmware_date, kModes[i].answers ? cameras_[i].firmware_date.c_str() : "") << kModes[i].extra;
   }
-  // One firmware query per delivered camera, none for the duplicates of a second pass.
-  EXPECT_EQ(LogLines(net_->log_path, "http ").size(), cameras_.size() - 1);  // "refuse" logs nothing
+  // One firmware query per delivered camera, none for the duplicates of a second pass: each
+  // begins with a request that carries no password ("refuse" logs nothing).
+  size_t queries = 0;
+  for (const std::string& line : LogLines(net_->log_path, "http ")) queries += LogField(line, "scheme") == "none";
+  EXPECT_EQ(queries, cameras_.size() - 1);
 }
 
 TEST_F(QueryLab, UnicastRangeListsOnlyCamerasThatAnswerFully) {

@@ -297,9 +297,10 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   EXPECT_NE(found.out.find("\"reply_source\": \"" + cameras_[3].ip + "\""), std::string::npos) << found.out;
   // Only the honest camera was asked for its firmware.
   auto requests = LogLines(net_->log_path, "http ");
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(LogField(requests[0], "camera"), cameras_[0].ip + ":80");
+  ASSERT_FALSE(requests.empty());
+  for (const std::string& request : requests) EXPECT_EQ(LogField(request, "camera"), cameras_[0].ip + ":80");
 
+  const size_t before_commands = requests.size();
   const CliRun all = RunCli({"reboot", "--select", "all", "--yes"});
   EXPECT_EQ(all.status, 0) << all.out << all.err;
   EXPECT_EQ(all.out, cameras_[0].ip + "\tSuccess\n");
@@ -310,9 +311,10 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   const CliRun named = RunCli({"reboot", "--select", SubnetAddress(9, 77), "--yes"});
   EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tFail\n");
 
+  // The reboot reached the honest camera, and nothing else was asked.
   requests = LogLines(net_->log_path, "http ");
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(LogField(requests[1], "camera"), cameras_[0].ip + ":80");
+  ASSERT_GT(requests.size(), before_commands);
+  for (const std::string& request : requests) EXPECT_EQ(LogField(request, "camera"), cameras_[0].ip + ":80");
   EXPECT_LT(::accept(listener, nullptr, nullptr), 0);  // nothing ever connected
   ::close(listener);
 }

@@ -318,20 +318,24 @@ TEST_F(OnvifLab, ComputerAnsweringWsDiscoveryIsNeverListed) {
 // Devices whose device service also demands HTTP authentication on the transport. The first
 // request of each goes without (its UsernameToken is in the body); a Digest challenge is
 // answered with the strongest algorithm and remembered, so later requests and the firmware
-// image go with Digest directly; a Basic-only device gets Basic once it asks; a wrong
-// password is refused after one answer, never in a loop.
+// image go with Digest directly; a Basic-only device gets Basic once it asks, when the user
+// allowed Basic over plain HTTP for it, and nothing otherwise; a wrong password is refused
+// after one answer, never in a loop.
 TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
   struct Device {
     const char* extra;
     const char* first_answer;  // the scheme of the request after the challenge
     bool accepted;
+    onvif::CallResult refused_as = onvif::CallResult::kUnauthorized;
   };
   const Device devices[] = {
       {"auth=digest algorithm=MD5", "Digest", true},
       {"auth=digest algorithm=MD5,SHA-256 nonce-uses=2", "Digest", true},  // stale nonces on the way
-      {"auth=basic", "Basic", true},
+      {"auth=basic", "Basic", true},                                       // allowed by the user
       {"auth=digest algorithm=MD5 user=onvadm password=theirs", "Digest", false},
+      {"auth=basic", "none", false, onvif::CallResult::kBasicRefused},  // not allowed: never gets the password
   };
+  constexpr size_t kAllowedBasic = 2;
   CameraSession session;
   session.Credentials().SetDefault({"onvadm", "s3cret&<pw>"});
   auto cameras = MakeCameras(10, static_cast<int>(std::size(devices)));
@@ -343,6 +347,7 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
   std::string error;
   NetLab::Network* net = StartCameras(lab, 10, cameras, &error, {"--user", "onvadm", "--password", "s3cret&<pw>"});
   ASSERT_NE(net, nullptr) << error;
+  session.Credentials().AllowPlainBasic(cameras[kAllowedBasic].ip, true);
   // The requests to camera i, but for the questions of its time (asked bare, answered to
   // anyone, one before each call).
   const std::string clock_question = Fnv1a64Hex(onvif::BuildGetSystemDateAndTime());
@@ -368,7 +373,7 @@ TEST(OnvifTransportAuth, AnsweredAsEachDeviceAsks) {
              "http://" + cameras[i].ip + ":" + std::to_string(cameras[i].port) + "/onvif/device_service");
     const onvif::CallResult queried =
         onvif::QueryDevice(camera, nullptr, session.Credentials().For(camera), &session.Auth());
-    EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : onvif::CallResult::kUnauthorized);
+    EXPECT_EQ(queried, devices[i].accepted ? onvif::CallResult::kOk : devices[i].refused_as);
     EXPECT_EQ(std::string(camera.model).empty(), !devices[i].accepted);
     EXPECT_EQ(onvif::SystemReboot(MakeTarget(camera, session.Credentials().For(camera), &session.Auth(), nullptr)),
               devices[i].accepted);

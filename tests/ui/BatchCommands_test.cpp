@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <set>
 
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -202,11 +203,16 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(frame->View()->OutstandingJobs(), 0);
     frame->UpdateCommandStates();
     QVERIFY(frame->CommandAction(command)->isEnabled());
-    // What reached the cameras: one request each from the two that listen.
-    size_t requests = 0;
-    for (const std::string& line : lab::LogLines(net_->log_path, "http "))
-      if (lab::LogField(line, "target") == target.toStdString()) ++requests;
-    QCOMPARE(requests, size_t{2});
+    // What reached the cameras: the command at the two that listen, once with our password.
+    std::set<std::string> reached;
+    size_t authenticated = 0;
+    for (const std::string& line : lab::LogLines(net_->log_path, "http ")) {
+      if (lab::LogField(line, "target") != target.toStdString()) continue;
+      reached.insert(lab::LogField(line, "camera"));
+      authenticated += lab::LogField(line, "auth") == "ok";
+    }
+    QCOMPARE(reached.size(), size_t{2});
+    QCOMPARE(authenticated, size_t{2});
   }
 
   void cancelOrNoSelectionQueuesNothing() {

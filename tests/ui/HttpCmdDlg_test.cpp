@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <set>
 
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -208,11 +209,13 @@ class HttpCmdDlgTest : public QObject {
       QVERIFY(second.contains(QStringLiteral("<firmwareVersion>")));
       QCOMPARE(Count(dialog->output_text, QString::fromUtf8(kSeparator)), 3);
     });
-    // The requests as the cameras got them: the typed text with its "/" put in front.
-    size_t device_info = 0;
+    // The requests as the cameras got them: the typed text with its "/" put in front, at the
+    // two cameras that listen (each asked first, then answered with its scheme).
+    std::set<std::string> device_info;
     for (const std::string& line : lab::LogLines(net_->log_path, "http "))
-      if (lab::LogField(line, "target") == "/" + first_path.toStdString()) ++device_info;
-    QCOMPARE(device_info, size_t{2});
+      if (lab::LogField(line, "target") == "/" + first_path.toStdString())
+        device_info.insert(lab::LogField(line, "camera"));
+    QCOMPARE(device_info.size(), size_t{2});
     QCOMPARE(MessageBox::Shown().size(), size_t{3});
   }
 

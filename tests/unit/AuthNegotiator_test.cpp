@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "HttpTestServer.h"
+#include "base/StateFiles.h"
 #include "net/HttpClient.h"
 
 namespace orv {
@@ -32,14 +35,17 @@ std::string Summary(const std::string& authorization) {
 }
 
 // Each policy against cameras that answer in different ways: the answers in turn (the last
-// repeats), what the memory knew of the camera before, what each request carried, and the
-// outcome. The rows where the two policies part are the differences they exist for.
+// repeats), what the memory knew of the camera before, whether the user allowed Basic over
+// plain HTTP, whether the requests go over HTTPS, what each request carried, and the
+// outcome. Nothing is sent with a password until the camera asks; Basic only where it may go.
 TEST(AuthNegotiator, EachPolicyAnswersEachKindOfCamera) {
   enum class Known { kNothing, kBasic, kDigestN0 };
   struct Case {
     const char* name;
     AuthPolicy policy;
     Known known;
+    bool plain_basic;
+    bool secure;
     std::vector<std::string> answers;
     std::vector<std::string> sent;
     AuthNegotiator::Outcome outcome;
@@ -48,73 +54,116 @@ TEST(AuthNegotiator, EachPolicyAnswersEachKindOfCamera) {
   const AuthPolicy onvif = AuthPolicy::OnvifTransport();
   using O = AuthNegotiator::Outcome;
   const Case cases[] = {
-      {"vendor: basic on the first request", vendor, Known::kNothing, {kOk}, {"Basic"}, O::kAnswered},
-      {"onvif: nothing on the first request", onvif, Known::kNothing, {kOk}, {""}, O::kAnswered},
-      {"onvif: basic known, basic sent", onvif, Known::kBasic, {kOk}, {"Basic"}, O::kAnswered},
+      {"vendor: nothing on the first request", vendor, Known::kNothing, false, false, {kOk}, {""}, O::kAnswered},
+      {"onvif: nothing on the first request", onvif, Known::kNothing, false, false, {kOk}, {""}, O::kAnswered},
+      {"basic known, not allowed: nothing", onvif, Known::kBasic, false, false, {kOk}, {""}, O::kAnswered},
+      {"basic known and allowed: basic at once", vendor, Known::kBasic, true, false, {kOk}, {"Basic"}, O::kAnswered},
+      {"basic known, over https: basic at once", onvif, Known::kBasic, false, true, {kOk}, {"Basic"}, O::kAnswered},
       {"vendor: digest answered",
        vendor,
        Known::kNothing,
+       true,
+       false,
        {DigestChallenge("n1"), kOk},
-       {"Basic", "Digest n1"},
+       {"", "Digest n1"},
        O::kAnswered},
-      {"onvif: digest answered", onvif, Known::kNothing, {DigestChallenge("n1"), kOk}, {"", "Digest n1"}, O::kAnswered},
-      {"vendor: only basic offered means a wrong password",
+      {"only basic over plain http, not allowed: no password sent",
        vendor,
        Known::kNothing,
+       false,
+       false,
        {kBasicOnly},
-       {"Basic"},
-       O::kRefused},
-      {"onvif: only basic offered is given basic once",
-       onvif,
+       {""},
+       O::kBasicRefused},
+      {"only basic over plain http, allowed: basic once",
+       vendor,
        Known::kNothing,
+       true,
+       false,
        {kBasicOnly},
        {"", "Basic"},
        O::kRefused},
-      {"onvif: basic, then digest offered",
+      {"only basic over https: basic",
        onvif,
        Known::kNothing,
+       false,
+       true,
+       {kBasicOnly, kOk},
+       {"", "Basic"},
+       O::kAnswered},
+      {"basic, then digest offered",
+       onvif,
+       Known::kNothing,
+       true,
+       false,
        {kBasicOnly, DigestChallenge("n1"), kOk},
        {"", "Basic", "Digest n1"},
        O::kAnswered},
       {"fresh digest refused",
        vendor,
        Known::kNothing,
+       false,
+       false,
        {DigestChallenge("n1"), DigestChallenge("n2")},
-       {"Basic", "Digest n1"},
+       {"", "Digest n1"},
        O::kRefused},
       {"stale nonce renewed once",
        vendor,
        Known::kNothing,
+       false,
+       false,
        {DigestChallenge("n1"), DigestChallenge("n2", ", stale=true"), kOk},
-       {"Basic", "Digest n1", "Digest n2"},
+       {"", "Digest n1", "Digest n2"},
        O::kAnswered},
       {"stale forever",
        onvif,
        Known::kNothing,
+       false,
+       false,
        {DigestChallenge("n1"), DigestChallenge("n2", ", stale=true")},
        {"", "Digest n1", "Digest n2"},
        O::kRefused},
-      {"remembered digest sent directly", vendor, Known::kDigestN0, {kOk}, {"Digest n0"}, O::kAnswered},
+      {"remembered digest sent directly", vendor, Known::kDigestN0, false, false, {kOk}, {"Digest n0"}, O::kAnswered},
       {"remembered nonce expired",
        onvif,
        Known::kDigestN0,
+       false,
+       false,
        {DigestChallenge("n1"), kOk},
        {"Digest n0", "Digest n1"},
        O::kAnswered},
       {"vendor: remembered nonce offered again means a wrong password",
        vendor,
        Known::kDigestN0,
+       false,
+       false,
        {DigestChallenge("n0")},
        {"Digest n0"},
        O::kRefused},
       {"onvif: remembered nonce offered again is answered once more",
        onvif,
        Known::kDigestN0,
+       false,
+       false,
        {DigestChallenge("n0")},
        {"Digest n0", "Digest n0"},
        O::kRefused},
-      {"digest camera answering only basic", vendor, Known::kDigestN0, {kBasicOnly}, {"Digest n0"}, O::kRefused},
-      {"another status is the answer", vendor, Known::kNothing, {"HTTP/1.1 404 X\r\n\r\n"}, {"Basic"}, O::kAnswered},
+      {"digest camera answering only basic",
+       vendor,
+       Known::kDigestN0,
+       true,
+       false,
+       {kBasicOnly},
+       {"Digest n0"},
+       O::kRefused},
+      {"another status is the answer",
+       vendor,
+       Known::kNothing,
+       false,
+       false,
+       {"HTTP/1.1 404 X\r\n\r\n"},
+       {""},
+       O::kAnswered},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,36 +177,47 @@ TEST(AuthNegotiator, EachPolicyAnswersEachKindOfCamera) {
       n0.qop_offered = n0.qop_auth = true;
       memory.RememberDigest(kCamera, n0);
     }
-    AuthNegotiator negotiator(c.policy, DeviceCredentials{"u", "p"}, memory);
+    AuthNegotiator negotiator(c.policy, DeviceCredentials{"u", "p", c.plain_basic}, memory);
     std::vector<std::string> sent;
     const AuthNegotiator::Outcome outcome =
-        negotiator.Run(kCamera, "GET", "/x", [&](const std::string& authorization, AuthNegotiator::Reply& reply) {
-          const std::string& answer = c.answers[std::min(sent.size(), c.answers.size() - 1)];
-          sent.push_back(Summary(authorization));
-          reply.status = std::stoll(answer.substr(9, 3));
-          reply.header = answer;
-          return true;
-        });
+        negotiator.Run(AuthPeer{kCamera, "", c.secure}, "GET", "/x",
+                       [&](const std::string& authorization, AuthNegotiator::Reply& reply) {
+                         const std::string& answer = c.answers[std::min(sent.size(), c.answers.size() - 1)];
+                         sent.push_back(Summary(authorization));
+                         reply.status = std::stoll(answer.substr(9, 3));
+                         reply.header = answer;
+                         return true;
+                       });
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_LE(sent.size(), static_cast<size_t>(AuthNegotiator::kMaxRequests));
   }
 }
 
+AuthNegotiator::Sender Answer(std::string text, std::vector<std::string>* sent = nullptr) {
+  return [text, sent](const std::string& authorization, AuthNegotiator::Reply& reply) {
+    if (sent) sent->push_back(Summary(authorization));
+    reply.status = std::stoll(text.substr(9, 3));
+    reply.header = text;
+    return true;
+  };
+}
+
 TEST(AuthNegotiator, RemembersWhatTheCameraTook) {
   AuthCache memory;
-  AuthNegotiator negotiator(AuthPolicy::VendorHttp(), DeviceCredentials{"u", "p"}, memory);
-  const auto answer = [](std::string text) {
-    return [text](const std::string&, AuthNegotiator::Reply& reply) {
-      reply.status = std::stoll(text.substr(9, 3));
-      reply.header = text;
-      return true;
-    };
-  };
-  EXPECT_EQ(negotiator.Run(kCamera, "GET", "/", answer(kOk)), AuthNegotiator::Outcome::kAnswered);
+  AuthNegotiator negotiator(AuthPolicy::VendorHttp(), DeviceCredentials{"u", "p", true}, memory);
+  // Basic, allowed, after the camera asked for it.
+  int asked = 0;
+  EXPECT_EQ(negotiator.Run(kCamera, "GET", "/",
+                           [&](const std::string&, AuthNegotiator::Reply& reply) {
+                             reply.status = asked++ == 0 ? 401 : 200;
+                             reply.header = kBasicOnly;
+                             return true;
+                           }),
+            AuthNegotiator::Outcome::kAnswered);
   EXPECT_EQ(memory.Known(kCamera), AuthScheme::kBasic);
   // A refusal that asks for Digest turns the camera into a Digest camera for good.
-  EXPECT_EQ(negotiator.Run(kCamera, "GET", "/", answer(DigestChallenge("n1"))), AuthNegotiator::Outcome::kRefused);
+  EXPECT_EQ(negotiator.Run(kCamera, "GET", "/", Answer(DigestChallenge("n1"))), AuthNegotiator::Outcome::kRefused);
   EXPECT_EQ(memory.Known(kCamera), AuthScheme::kDigest);
   // A request that gets no answer fails at once.
   int calls = 0;
@@ -170,9 +230,63 @@ TEST(AuthNegotiator, RemembersWhatTheCameraTook) {
   EXPECT_EQ(calls, 1);
 }
 
-// A Digest camera whose answer cannot be made (a control character in the user name):
-// the vendor policy sends nothing rather than Basic in the clear; the ONVIF policy sends
-// the request without HTTP authentication, as to an unknown device.
+// A camera that took Basic over HTTPS is known by its MAC in the next run (the state file),
+// and gets Basic on its first request there; over plain HTTP the same camera is asked first
+// and, without the user's word, gets nothing.
+TEST(AuthNegotiator, BasicOverHttpsIsRememberedByMacBetweenRuns) {
+  char dir[] = "/tmp/orv-auth-state-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/auth-schemes";
+  const std::string mac = "02:00:00:00:00:0a";
+  std::string error;
+  {
+    AuthCache first_run;
+    ASSERT_TRUE(first_run.Load(path, error)) << error;
+    AuthNegotiator negotiator(AuthPolicy::VendorHttp(), DeviceCredentials{"u", "s3cr3t-pw"}, first_run);
+    int asked = 0;
+    EXPECT_EQ(negotiator.Run(AuthPeer{kCamera, mac, true}, "GET", "/",
+                             [&](const std::string&, AuthNegotiator::Reply& reply) {
+                               reply.status = asked++ == 0 ? 401 : 200;
+                               reply.header = kBasicOnly;
+                               return true;
+                             }),
+              AuthNegotiator::Outcome::kAnswered);
+    ASSERT_TRUE(first_run.Save(error)) << error;
+  }
+  std::string text;
+  ASSERT_TRUE(ReadSmallFile(path, 4096, text, error));
+  EXPECT_NE(text.find("02:00:00:00:00:0A basic-https\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+
+  AuthCache next_run;
+  ASSERT_TRUE(next_run.Load(path, error));
+  AuthNegotiator negotiator(AuthPolicy::VendorHttp(), DeviceCredentials{"u", "p"}, next_run);
+  std::vector<std::string> sent;
+  EXPECT_EQ(negotiator.Run(AuthPeer{"10.9.9.9:443", mac, true}, "GET", "/", Answer(kOk, &sent)),
+            AuthNegotiator::Outcome::kAnswered);
+  EXPECT_EQ(sent, std::vector<std::string>{"Basic"});
+  sent.clear();
+  EXPECT_EQ(negotiator.Run(AuthPeer{"10.9.9.9:80", mac, false}, "GET", "/", Answer(kBasicOnly, &sent)),
+            AuthNegotiator::Outcome::kBasicRefused);
+  EXPECT_EQ(sent, std::vector<std::string>{""});
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AuthNegotiator, StateFileLinesThatDoNotParseAreSkipped) {
+  const auto entries = AuthCache::ParseStateText(
+      "# comment\n02:00:00:00:00:01 digest\n02:00:00:00:00:02 basic-https\r\n02:00:00:00:00:03 kerberos\n"
+      "not-a-mac digest\n02:00:00:00:00:4 digest\n02:00:00:00:00:05\n\n02:00:00:00:00:06 basic");
+  const std::map<std::string, AuthCache::MacScheme> want{
+      {"02:00:00:00:00:01", AuthCache::MacScheme::kDigest},
+      {"02:00:00:00:00:02", AuthCache::MacScheme::kBasicOverHttps},
+      {"02:00:00:00:00:06", AuthCache::MacScheme::kBasic},
+  };
+  EXPECT_EQ(entries, want);
+  EXPECT_EQ(AuthCache::ParseStateText(AuthCache::FormatStateText(want)), want);
+}
+
+// A Digest camera whose answer cannot be made (a control character in the user name): the
+// request goes without HTTP authentication, as to an unknown device, never with Basic.
 TEST(AuthNegotiator, NeverFallsBackToBasicForADigestCamera) {
   for (const bool onvif : {false, true}) {
     SCOPED_TRACE(onvif ? "onvif" : "vendor");
@@ -191,8 +305,8 @@ TEST(AuthNegotiator, NeverFallsBackToBasicForADigestCamera) {
           reply.status = 200;
           return true;
         });
-    EXPECT_EQ(outcome, onvif ? AuthNegotiator::Outcome::kAnswered : AuthNegotiator::Outcome::kRefused);
-    EXPECT_EQ(sent, onvif ? std::vector<std::string>{""} : std::vector<std::string>{});
+    EXPECT_EQ(outcome, AuthNegotiator::Outcome::kAnswered);
+    EXPECT_EQ(sent, std::vector<std::string>{""});
   }
 }
 
@@ -221,7 +335,7 @@ TEST(AuthNegotiator, RequestHeadsOfBothDialectsExactly) {
     request.dialect = dialect;
     CHttpClient client;
     client.SetCredentials({"u", "p"});
-    const AuthPolicy policy = soap ? AuthPolicy::OnvifTransport() : AuthPolicy{true, false, false};
+    const AuthPolicy policy = soap ? AuthPolicy::OnvifTransport() : AuthPolicy{false, false};
     ASSERT_EQ(client.PerformRequest(parts, request, policy, 1000, 1000, -1), AuthNegotiator::Outcome::kAnswered);
     EXPECT_EQ(client.GetBodyText(), "<ok/>");
 
@@ -238,12 +352,13 @@ TEST(AuthNegotiator, RequestHeadsOfBothDialectsExactly) {
                (authorization.empty() ? "" : "Authorization: " + authorization + "\r\n") + "\r\n";
       return "POST /onvif/device_service HTTP/1.1\r\nAccept: */*\r\nAccept-Encoding: gzip, deflate\r\n"
              "User-Agent: Orvandel\r\nHost: " +
-             authority + "\r\nConnection: Keep-Alive\r\nAuthorization: " + authorization +
-             "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: 11\r\n"
+             authority + "\r\nConnection: Keep-Alive\r\n" +
+             (authorization.empty() ? "" : "Authorization: " + authorization + "\r\n") +
+             "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: 11\r\n"
              "Cache-Control: no-cache\r\n\r\n";
     };
     const std::regex random("(cnonce=\")[0-9a-f]{32}(\".*response=\")[0-9a-f]{64}\"");
-    EXPECT_EQ(requests[0].head, head(soap ? "" : "Basic dTpw"));
+    EXPECT_EQ(requests[0].head, head(""));
     EXPECT_EQ(std::regex_replace(requests[1].head, random, "$1C$2R\""), head(digest));
     for (const test::Request& r : requests) EXPECT_EQ(r.body, body);
   }

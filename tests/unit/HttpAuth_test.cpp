@@ -179,7 +179,8 @@ TEST(HttpAuth, ClientNoncesAreFreshAndMemoryCountsPerNonce) {
 }
 
 // How the client's requests go to servers that refuse them in different ways: each row is
-// a server's answers in turn (its last answer repeats) and the schemes the client sends.
+// a server's answers in turn (its last answer repeats), whether the user allowed Basic over
+// plain HTTP, and the schemes the client sends. The first request never carries a password.
 TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
   const std::string digest = "HTTP/1.1 401 X\r\nWWW-Authenticate: Digest realm=\"c\", qop=\"auth\", nonce=\"";
   const std::string basic = "HTTP/1.1 401 X\r\nWWW-Authenticate: Basic realm=\"c\"\r\nContent-Length: 0\r\n\r\n";
@@ -187,33 +188,51 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
   struct Case {
     const char* name;
     std::vector<std::string> answers;
+    bool plain_basic;
     std::vector<std::string> schemes;
     bool performed;
     bool unauthorized;
+    bool basic_refused;
   } cases[] = {
-      {"basic accepted", {ok}, {"Basic"}, true, false},
-      {"basic refused", {basic}, {"Basic"}, false, true},
-      {"digest accepted", {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", ok}, {"Basic", "Digest"}, true, false},
+      {"nothing asked", {ok}, false, {""}, true, false, false},
+      {"only basic, not allowed: no password sent", {basic}, false, {""}, false, false, true},
+      {"only basic, allowed", {basic, ok}, true, {"", "Basic"}, true, false, false},
+      {"basic refused", {basic}, true, {"", "Basic"}, false, true, false},
+      {"digest accepted",
+       {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", ok},
+       false,
+       {"", "Digest"},
+       true,
+       false,
+       false},
       {"digest refused",
        {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", digest + "n2\"\r\nContent-Length: 0\r\n\r\n"},
-       {"Basic", "Digest"},
        false,
-       true},
+       {"", "Digest"},
+       false,
+       true,
+       false},
       {"stale once",
        {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", digest + "n2\", stale=true\r\nContent-Length: 0\r\n\r\n", ok},
-       {"Basic", "Digest", "Digest"},
+       false,
+       {"", "Digest", "Digest"},
        true,
+       false,
        false},
       {"stale forever",
        {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", digest + "n2\", stale=true\r\nContent-Length: 0\r\n\r\n"},
-       {"Basic", "Digest", "Digest"},
        false,
-       true},
+       {"", "Digest", "Digest"},
+       false,
+       true,
+       false},
       {"only basic after digest",
        {digest + "n1\"\r\nContent-Length: 0\r\n\r\n", basic},
-       {"Basic", "Digest"},
+       true,
+       {"", "Digest"},
        false,
-       true},
+       true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,11 +242,15 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
         [&](const test::Request&) { return test::Plain(c.answers[std::min(served++, c.answers.size() - 1)]); });
     ASSERT_TRUE(server.ok());
     CHttpClient client;
-    client.SetCredentials({"u", "p"});
+    client.SetCredentials({"u", "p", c.plain_basic});
     client.SetAuthCache(&cache);
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
     EXPECT_EQ(client.Perform(url, REQUEST_GET, 1000, 1000, 0), c.performed);
     EXPECT_EQ(client.Unauthorized(), c.unauthorized);
+    EXPECT_EQ(client.BasicRefused(), c.basic_refused);
+    if (c.basic_refused) {
+      EXPECT_EQ(client.FailureReason(), kBasicRefusedReason);
+    }
     std::vector<std::string> schemes;
     for (const test::Request& r : server.requests()) {
       const size_t at = r.head.find("Authorization: ");
@@ -235,7 +258,7 @@ TEST(HttpAuth, RetriesOnlyWhereAnotherTryCanSucceed) {
     }
     EXPECT_EQ(schemes, c.schemes);
     // A camera that asked for Digest is asked with Digest first from then on.
-    if (c.schemes.size() > 1) {
+    if (c.schemes.size() > 1 && c.schemes[1] == "Digest") {
       CHttpClient next;
       next.SetCredentials({"u", "p"});
       next.SetAuthCache(&cache);

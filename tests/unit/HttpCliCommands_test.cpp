@@ -114,9 +114,12 @@ TEST(CliCommands, FirmwareSendsTheFileToEveryCamera) {
   std::remove(path.c_str());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "127.0.8.11\tSuccess\n127.0.8.12\tSuccess\n");
+  // A GET of the path learns the camera's scheme (these ask for none); the image goes once.
   for (int i : {0, 1}) {
-    ASSERT_EQ(site.Commands(i).size(), 1u);
-    EXPECT_EQ(site.Commands(i)[0].body, image);
+    ASSERT_EQ(site.Commands(i).size(), 2u);
+    EXPECT_EQ(site.Commands(i)[0].head.rfind("GET /PSIA/System/updateFirmware ", 0), 0u);
+    EXPECT_EQ(site.Commands(i)[0].body, "");
+    EXPECT_EQ(site.Commands(i)[1].body, image);
   }
 }
 

@@ -86,24 +86,33 @@ TEST(DeviceCredentials, DefaultsAreSixCharactersAndSettable) {
 }
 
 // The request as it reaches the peer, byte for byte.
+// A server that asks for Basic (and nothing else) until a request carries it.
+test::Answer AskForBasic(const test::Request& request, const std::string& answer) {
+  if (request.head.find("\r\nAuthorization: ") != std::string::npos) return test::Ok(answer);
+  return test::Plain("HTTP/1.1 401 X\r\nWWW-Authenticate: Basic realm=\"c\"\r\nContent-Length: 0\r\n\r\n");
+}
+
 TEST(HttpExchange, GetRequestTextExactly) {
-  // A client given no credentials sends an empty account.
-  HttpTestServer server([](const test::Request&) { return test::Ok("OK"); });
+  // The first request carries no Authorization; once the camera asks, a client given no
+  // credentials (and the user's word for Basic) sends an empty account.
+  HttpTestServer server([](const test::Request& r) { return AskForBasic(r, "OK"); });
   ASSERT_TRUE(server.ok());
   CHttpClient client;
+  client.SetCredentials({"", "", true});
   const std::string authority = "127.0.0.1:" + std::to_string(server.port());
   ASSERT_TRUE(client.Perform("http://" + authority + "/a?b=c&d", REQUEST_GET, 1000, 1000, 0));
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].head,
-            "GET /a?b=c&d HTTP/1.1\r\nAccept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\n"
-            "Host: " +
-                authority +
-                "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Og==\r\nCache-Control: no-cache\r\n\r\n");
-  EXPECT_EQ(server.requests()[0].body, "");
+  ASSERT_EQ(server.requests().size(), 2u);
+  const std::string head =
+      "GET /a?b=c&d HTTP/1.1\r\nAccept: */*\r\nAccept-Encoding: gzip, deflate\r\n"
+      "User-Agent: Orvandel\r\nHost: " +
+      authority + "\r\nConnection: Keep-Alive\r\n";
+  EXPECT_EQ(server.requests()[0].head, head + "Cache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(server.requests()[1].head, head + "Authorization: Basic Og==\r\nCache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(server.requests()[1].body, "");
 }
 
 TEST(HttpExchange, PutRequestWithAndWithoutBody) {
-  HttpTestServer server([](const test::Request&) { return test::Ok("<statusCode>1</statusCode>"); });
+  HttpTestServer server([](const test::Request& r) { return AskForBasic(r, "<statusCode>1</statusCode>"); });
   ASSERT_TRUE(server.ok());
   const std::string authority = "127.0.0.1:" + std::to_string(server.port());
   std::string image(100000, '\0');
@@ -111,28 +120,33 @@ TEST(HttpExchange, PutRequestWithAndWithoutBody) {
 
   AuthCache cache;  // what the two requests of one session share
   CHttpClient with_body;
-  with_body.SetCredentials({"camadm", "orv4pw"});
+  with_body.SetCredentials({"camadm", "orv4pw", true});
   with_body.SetAuthCache(&cache);
   with_body.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   ASSERT_TRUE(with_body.Perform("http://" + authority + "/PSIA/System/updateFirmware", REQUEST_PUT, 0, 1000, 3));
   CHttpClient without_body;
-  without_body.SetCredentials({"camadm", "orv4pw"});
+  without_body.SetCredentials({"camadm", "orv4pw", true});
   without_body.SetAuthCache(&cache);
   ASSERT_TRUE(without_body.Perform("http://" + authority + "/PSIA/System/reboot", REQUEST_PUT, 0, 1000, 3));
 
   const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
   const std::string common =
       "Accept: */*\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Orvandel\r\nHost: " + authority +
-      "\r\nConnection: Keep-Alive\r\nAuthorization: Basic Y2FtYWRtOm9ydjRwdw==\r\n";
-  // The camera's scheme is learnt with a GET of the path before the body goes, once.
+      "\r\nConnection: Keep-Alive\r\n";
+  const std::string basic = "Authorization: Basic Y2FtYWRtOm9ydjRwdw==\r\n";
+  // The camera's scheme is learnt with a GET of the path before the body goes, once; the
+  // camera known to take Basic then gets it at once.
   EXPECT_EQ(requests[0].head,
             "GET /PSIA/System/updateFirmware HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
-  EXPECT_EQ(requests[0].body, "");
-  EXPECT_EQ(requests[1].head, "PUT /PSIA/System/updateFirmware HTTP/1.1\r\n" + common +
+  EXPECT_EQ(requests[1].head,
+            "GET /PSIA/System/updateFirmware HTTP/1.1\r\n" + common + basic + "Cache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(requests[1].body, "");
+  EXPECT_EQ(requests[2].head, "PUT /PSIA/System/updateFirmware HTTP/1.1\r\n" + common + basic +
                                   "Content-Length: 100000\r\nCache-Control: no-cache\r\n\r\n");
-  EXPECT_EQ(requests[1].body, image);
-  EXPECT_EQ(requests[2].head, "PUT /PSIA/System/reboot HTTP/1.1\r\n" + common + "Cache-Control: no-cache\r\n\r\n");
+  EXPECT_EQ(requests[2].body, image);
+  EXPECT_EQ(requests[3].head,
+            "PUT /PSIA/System/reboot HTTP/1.1\r\n" + common + basic + "Cache-Control: no-cache\r\n\r\n");
 }
 
 TEST(HttpExchange, UnknownRequestKindSendsNothingAndFails) {
@@ -473,6 +487,7 @@ TEST(HttpExchange, PeerThatNeverReadsFailsTheUpload) {
   AuthCache cache;
   cache.RememberBasic("127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
   CHttpClient client;
+  client.SetCredentials({"", "", true});
   client.SetAuthCache(&cache);
   client.SetSendStallLimit(300);
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
@@ -498,6 +513,7 @@ TEST(HttpExchange, UploadIsPacedAtThePieceRate) {
   AuthCache cache;
   cache.RememberBasic(authority);  // the body goes at once, without a GET to learn the scheme
   CHttpClient client;
+  client.SetCredentials({"", "", true});
   client.SetAuthCache(&cache);
   client.SetBody(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int32_t>(image.size()));
   std::vector<Clock::time_point> sent;  // when each piece had gone

@@ -40,6 +40,8 @@ class RealServerTest : public ::testing::TestWithParam<AuthCase> {
   void SetUp() override {
     if (!fs::exists(kLighttpd)) GTEST_SKIP() << "lighttpd is not installed";
     session_.Credentials().SetDefault({"stock1", "s3cret"});
+    // Basic over plain HTTP with the user's word (the Basic server needs it; see below).
+    session_.Credentials().AllowPlainBasicForAll(true);
     dir_ = fs::path(::testing::TempDir()) / ("orvandel-lighttpd-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     // The source tree's own path: __FILE__ may be relative to the build directory (ccache).
@@ -229,6 +231,33 @@ TEST_P(RealServerTest, WrongPasswordIsRefused) {
     RunCommandJob(job);
   }
   EXPECT_EQ(results.results, (std::vector<CommandResult>{CommandResult::kUnauthorized, CommandResult::kUnauthorized}));
+}
+
+// Without the user's word a server that offers only Basic over plain HTTP gets no password:
+// the probe finds nothing and a command says "Basic refused". Digest needs no such word.
+TEST_P(RealServerTest, BasicOverPlainHttpWaitsForTheUsersWord) {
+  session_.Credentials().AllowPlainBasicForAll(false);
+  const bool basic = std::string(GetParam().method) == "basic";
+  test::RecordingReceiver receiver;
+  Probe(receiver);
+  EXPECT_EQ(receiver.DeliveredCount(), basic ? 0u : 1u);
+  CHttpClient client;
+  client.SetCredentials(session_.Credentials().Default());
+  EXPECT_EQ(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/deviceInfo", REQUEST_GET, 1000,
+                           1000, 0),
+            !basic);
+  EXPECT_EQ(client.BasicRefused(), basic);
+  EXPECT_FALSE(client.Unauthorized());
+  Results results;
+  auto job = new CommandJob;
+  job->credentials = session_.Credentials().Default();
+  job->auth_cache = &session_.Auth();
+  job->receiver = &results;
+  job->kind = CommandKind::Reboot;
+  job->camera = *Camera();
+  RunCommandJob(job);
+  EXPECT_EQ(results.results,
+            std::vector<CommandResult>{basic ? CommandResult::kBasicRefused : CommandResult::kSuccess});
 }
 
 INSTANTIATE_TEST_SUITE_P(Auth, RealServerTest,

@@ -223,7 +223,11 @@ bool ApplyAuthKey(const std::string& key, const std::string& value, DigestConfig
 }
 
 std::string AuthFields(const DigestConfig& config) {
-  if (config.mode == AuthMode::kBasic) return {};
+  const DigestConfig defaults;
+  if (config.mode == AuthMode::kBasic) return " auth=basic";
+  if (config.mode == defaults.mode && config.algorithms == defaults.algorithms && config.qop == defaults.qop &&
+      config.nonce_uses == defaults.nonce_uses && config.one_line == defaults.one_line)
+    return {};
   std::string out = config.mode == AuthMode::kDigest ? " auth=digest" : " auth=both";
   out += " algorithm=";
   for (size_t i = 0; i < config.algorithms.size(); ++i) out += (i ? "," : "") + config.algorithms[i];
@@ -235,7 +239,8 @@ std::string AuthFields(const DigestConfig& config) {
 
 std::string AuthKeysHelp() {
   return R"( Authentication (realm "camera"):
-  auth=basic|digest|both               schemes the web server accepts (default basic)
+  auth=basic|digest|both               schemes the web server accepts (default both: it
+                                       offers Digest first, then Basic)
   algorithm=A[,A...]                   Digest challenges offered, in order: MD5, MD5-sess,
                                        SHA-256, SHA-256-sess (default MD5)
   qop=auth|none                        Digest with qop=auth, or the older form without qop

@@ -16,7 +16,8 @@ namespace camsim {
 enum class AuthMode { kBasic, kDigest, kBoth };
 
 struct DigestConfig {
-  AuthMode mode = AuthMode::kBasic;
+  // Digest and Basic, as most cameras in the field offer them.
+  AuthMode mode = AuthMode::kBoth;
   std::vector<std::string> algorithms = {"MD5"};  // one challenge each, in this order
   bool qop = true;                                // false: the older form without qop
   int nonce_uses = 0;                             // 0: a nonce never expires
@@ -47,7 +48,7 @@ std::string ChallengeLines(const DigestConfig& config, DigestState& state, bool 
 // `key` is not one of them, `ok` false when its value is bad.
 bool ApplyAuthKey(const std::string& key, const std::string& value, DigestConfig& config, bool& ok);
 std::string AuthKeysHelp();
-// The keys above as a description line carries them (" auth=..."), empty for plain Basic.
+// The keys above as a description line carries them (" auth=..."), empty for the defaults.
 std::string AuthFields(const DigestConfig& config);
 
 }  // namespace camsim

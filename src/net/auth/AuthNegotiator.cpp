@@ -23,10 +23,13 @@ std::string AuthNegotiator::DigestAnswer(const AuthChallenge& challenge, uint32_
                              DigestRequest{credentials_.user, credentials_.password, method, uri, nc, cnonce});
 }
 
-AuthNegotiator::Outcome AuthNegotiator::Run(const std::string& camera, std::string_view method, std::string_view uri,
+AuthNegotiator::Outcome AuthNegotiator::Run(const AuthPeer& peer, std::string_view method, std::string_view uri,
                                             const Sender& send) {
   own_challenge_.reset();
   own_nc_ = 0;
+  const std::string& camera = peer.camera;
+  // Basic is readable by anyone on the way: over HTTPS, or with the user's word.
+  const bool basic_allowed = peer.secure || credentials_.plain_basic;
   enum class Sent { kNothing, kBasic, kDigest };
   Sent sent = Sent::kNothing;
   std::string authorization;
@@ -36,15 +39,12 @@ AuthNegotiator::Outcome AuthNegotiator::Run(const std::string& camera, std::stri
   bool renewed = false;      // a refused Digest answer was already renewed once
 
   if (NextDigest(camera, challenge, nc)) {
+    // A camera that asked for Digest before gets it at once; when the answer cannot be made
+    // the request goes bare, and its 401 decides.
     authorization = DigestAnswer(challenge, nc, method, uri);
-    if (!authorization.empty()) {
-      sent = Sent::kDigest;
-    } else if (policy_.basic_unasked) {
-      // The camera wants Digest and this answer cannot be made: Basic in its place would
-      // hand the password over in the clear.
-      return Outcome::kRefused;
-    }
-  } else if (policy_.basic_unasked || memory_.Known(camera) == AuthScheme::kBasic) {
+    if (!authorization.empty()) sent = Sent::kDigest;
+  } else if (basic_allowed &&
+             (memory_.Known(camera) == AuthScheme::kBasic || (peer.secure && memory_.TakesBasicOverHttps(peer.mac)))) {
     authorization = BasicAuthorization(credentials_.user, credentials_.password);
     sent = Sent::kBasic;
   }
@@ -53,7 +53,13 @@ AuthNegotiator::Outcome AuthNegotiator::Run(const std::string& camera, std::stri
     Reply reply;
     if (!send(authorization, reply)) return Outcome::kFailed;
     if (reply.status != 401) {
-      if (sent == Sent::kBasic) memory_.RememberBasic(camera);
+      if (sent == Sent::kBasic) {
+        memory_.RememberBasic(camera);
+        memory_.RememberByMac(peer.mac,
+                              peer.secure ? AuthCache::MacScheme::kBasicOverHttps : AuthCache::MacScheme::kBasic);
+      } else if (sent == Sent::kDigest) {
+        memory_.RememberByMac(peer.mac, AuthCache::MacScheme::kDigest);
+      }
       return Outcome::kAnswered;
     }
     bool basic_offered = false;
@@ -62,6 +68,7 @@ AuthNegotiator::Outcome AuthNegotiator::Run(const std::string& camera, std::stri
       // Only Basic offered: taken by a camera that got nothing yet, and only once;
       // after Basic or Digest it means the password is wrong.
       if (sent != Sent::kNothing || !basic_offered) return Outcome::kRefused;
+      if (!basic_allowed) return Outcome::kBasicRefused;
       authorization = BasicAuthorization(credentials_.user, credentials_.password);
       sent = Sent::kBasic;
       continue;

@@ -8,9 +8,16 @@
 // and never Basic again. The mechanisms themselves (parsing challenges, computing answers)
 // are the pure functions of HttpAuth.h; this class only decides which to use and when.
 //
+// Challenge first: a request carries no Authorization until the camera has asked for it
+// (a 401 with WWW-Authenticate), and then the strongest scheme it offers. Basic, which
+// hands the password over as readable text, goes only over HTTPS, or over plain HTTP with
+// the user's word for that camera (DeviceCredentials::plain_basic); otherwise the exchange
+// ends as kBasicRefused with nothing sent. A camera known to take Basic over HTTPS (by its
+// MAC, remembered between runs in AuthCache) gets it on the first request.
+//
 // What differs between the protocols is an AuthPolicy, not a second negotiation: the vendor
-// CGIs expect Basic on the very first request, the ONVIF device service gets no HTTP
-// authentication unasked (its UsernameToken is in the body).
+// CGIs learn the scheme with a GET before a body, the ONVIF device service answers a
+// remembered nonce once more.
 //
 // The negotiator does no I/O: it calls the sender it is given once per request (at most
 // kMaxRequests times), on the calling thread, and returns when the exchange is settled.
@@ -33,10 +40,6 @@ namespace orv {
 
 // How one protocol meets HTTP authentication.
 struct AuthPolicy {
-  // The first request to a camera whose scheme is not yet known carries Basic (true), or
-  // no Authorization at all (false), in which case Basic goes only to a camera that refuses
-  // with nothing but a Basic challenge.
-  bool basic_unasked = true;
   // A request with a body is preceded by a GET of the same path (unless the camera is known
   // to take Basic) that learns the scheme, a fresh nonce and whether the password is right,
   // so the body goes out once. Carried out by CHttpClient, which sends the requests.
@@ -45,11 +48,18 @@ struct AuthPolicy {
   // stale: taken as a wrong password (false), or answered once more (true).
   bool retry_same_remembered_nonce = false;
 
-  // The vendor CGIs and PSIA: Basic on the first request, a body announced by a GET.
-  static AuthPolicy VendorHttp() { return AuthPolicy{true, true, false}; }
+  // The vendor CGIs and PSIA: a body announced by a GET.
+  static AuthPolicy VendorHttp() { return AuthPolicy{true, false}; }
   // The ONVIF device service: the SOAP body authenticates itself; HTTP authentication only
   // when the device asks for it, and the POST is never preceded by a GET.
-  static AuthPolicy OnvifTransport() { return AuthPolicy{false, false, true}; }
+  static AuthPolicy OnvifTransport() { return AuthPolicy{false, true}; }
+};
+
+// The camera one negotiation talks to.
+struct AuthPeer {
+  std::string camera;   // "host:port", the key of the session's memory
+  std::string mac;      // the MAC it is known by (FormatMac's form); empty: not known
+  bool secure = false;  // the requests go over HTTPS whose certificate was accepted
 };
 
 class AuthNegotiator {
@@ -59,9 +69,11 @@ class AuthNegotiator {
   static constexpr int kMaxRequests = 3;
 
   enum class Outcome {
-    kAnswered,  // the last response is not a 401 (whatever else its status)
-    kRefused,   // a 401 stands: the camera refuses these credentials
-    kFailed,    // no whole response came back
+    kAnswered,      // the last response is not a 401 (whatever else its status)
+    kRefused,       // a 401 stands: the camera refuses these credentials
+    kFailed,        // no whole response came back
+    kBasicRefused,  // the camera offers only Basic over plain HTTP, which the user did not
+                    // allow for it: no password was sent
   };
 
   // What the sender reports of the response it read.
@@ -77,8 +89,12 @@ class AuthNegotiator {
   AuthNegotiator(AuthPolicy policy, DeviceCredentials credentials, AuthCache& memory);
 
   // Negotiates one request `method` `uri` (the request target exactly as sent; Digest signs
-  // it) to `camera` ("host:port", the AuthCache key).
-  Outcome Run(const std::string& camera, std::string_view method, std::string_view uri, const Sender& send);
+  // it) to `peer`.
+  Outcome Run(const AuthPeer& peer, std::string_view method, std::string_view uri, const Sender& send);
+  // The same to a camera over plain HTTP whose MAC is not known.
+  Outcome Run(const std::string& camera, std::string_view method, std::string_view uri, const Sender& send) {
+    return Run(AuthPeer{camera, {}, false}, method, uri, send);
+  }
 
  private:
   // The next Digest answer to `camera`: from the memory, or from this negotiation's own

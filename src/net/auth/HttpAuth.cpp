@@ -3,10 +3,12 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "base/AsciiText.h"
+#include "base/StateFiles.h"
 #include "net/HttpClient.h"
 
 namespace orv {
@@ -401,6 +403,106 @@ std::optional<AuthScheme> AuthCache::Known(const std::string& camera) {
 void AuthCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();
+}
+
+namespace {
+
+std::string UpperMac(std::string_view mac) {
+  std::string out(mac);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool IsMacText(std::string_view text) {
+  if (text.size() != 17) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    if (i % 3 == 2 ? c != ':' : !hex) return false;
+  }
+  return true;
+}
+
+constexpr std::pair<AuthCache::MacScheme, const char*> kMacSchemeNames[] = {
+    {AuthCache::MacScheme::kDigest, "digest"},
+    {AuthCache::MacScheme::kBasicOverHttps, "basic-https"},
+    {AuthCache::MacScheme::kBasic, "basic"},
+};
+
+}  // namespace
+
+void AuthCache::RememberByMac(const std::string& mac, MacScheme scheme) {
+  if (!IsMacText(mac)) return;
+  const std::string key = UpperMac(mac);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = by_mac_.find(key);
+  if (it != by_mac_.end() && it->second == scheme) return;
+  if (it == by_mac_.end() && by_mac_.size() >= kMaxEntries) return;
+  by_mac_[key] = scheme;
+  changed_macs_.insert(key);
+}
+
+std::optional<AuthCache::MacScheme> AuthCache::KnownByMac(const std::string& mac) {
+  if (mac.empty()) return std::nullopt;
+  const std::string key = UpperMac(mac);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = by_mac_.find(key);
+  if (it == by_mac_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string AuthCache::FormatStateText(const std::map<std::string, MacScheme>& entries) {
+  std::string text =
+      "# The HTTP authentication each camera took, by MAC address: digest, basic-https (Basic\n"
+      "# over HTTPS) or basic (over plain HTTP, with the user's word). Written by Orvandel;\n"
+      "# no password is kept here. Deleting the file forgets them all.\n";
+  for (const auto& [mac, scheme] : entries) {
+    for (const auto& [value, name] : kMacSchemeNames)
+      if (value == scheme) text.append(mac).append(" ").append(name).append("\n");
+  }
+  return text;
+}
+
+std::map<std::string, AuthCache::MacScheme> AuthCache::ParseStateText(std::string_view text) {
+  std::map<std::string, MacScheme> entries;
+  while (!text.empty() && entries.size() < kMaxEntries) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t space = line.find(' ');
+    if (line.empty() || line.front() == '#' || space == std::string_view::npos) continue;
+    const std::string_view mac = line.substr(0, space), name = line.substr(space + 1);
+    if (!IsMacText(mac)) continue;
+    for (const auto& [value, known] : kMacSchemeNames)
+      if (name == known) entries[UpperMac(mac)] = value;
+  }
+  return entries;
+}
+
+bool AuthCache::Load(const std::string& path, std::string& error) {
+  std::string text;
+  const bool read = ReadSmallFile(path, kMaxFileBytes, text, error);
+  std::lock_guard<std::mutex> lock(mutex_);
+  by_mac_ = read ? ParseStateText(text) : std::map<std::string, MacScheme>{};
+  changed_macs_.clear();
+  path_ = read ? path : std::string();
+  return read;
+}
+
+bool AuthCache::Save(std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (path_.empty() || changed_macs_.empty()) return true;
+  // Another run may have written the file since it was read: its cameras are kept, and
+  // this run's word stands for the cameras it talked to.
+  std::string text;
+  if (!ReadSmallFile(path_, kMaxFileBytes, text, error)) return false;
+  std::map<std::string, MacScheme> merged = ParseStateText(text);
+  for (const std::string& mac : changed_macs_) merged[mac] = by_mac_[mac];
+  if (!ReplaceStateFile(path_, FormatStateText(merged), error)) return false;
+  changed_macs_.clear();
+  return true;
 }
 
 }  // namespace orv

@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,9 +89,17 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
 // process so that a Digest camera gets Digest directly and never Basic again, and the
 // cameras where Basic was accepted. At most kMaxEntries cameras are remembered; beyond
 // that a camera starts each exchange as an unknown one.
+//
+// Beside it, by MAC, what a camera took, kept from one run to the next in a state file
+// (Load, Save): a camera that took Basic over HTTPS is sent it at once next time, instead
+// of being asked again. The file holds no secret: a MAC and a scheme name a line.
 class AuthCache {
  public:
   static constexpr size_t kMaxEntries = 65536;
+  // The state file's largest size; a larger one is not read (and not overwritten).
+  static constexpr size_t kMaxFileBytes = 4u * 1024 * 1024;
+
+  enum class MacScheme { kDigest, kBasicOverHttps, kBasic };
 
   // The remembered Digest challenge of `camera` with the next nonce count; false when the
   // camera is not known to use Digest.
@@ -100,8 +110,26 @@ class AuthCache {
   void RememberBasic(const std::string& camera);
   // The scheme remembered for `camera`, if any.
   std::optional<AuthScheme> Known(const std::string& camera);
-  // Forgets every camera (tests; a new session).
+  // Forgets every camera (tests; a new session); what Load read stays.
   void Clear();
+
+  // What the camera of MAC `mac` (FormatMac's form, any case; empty: ignored) took.
+  void RememberByMac(const std::string& mac, MacScheme scheme);
+  std::optional<MacScheme> KnownByMac(const std::string& mac);
+  bool TakesBasicOverHttps(const std::string& mac) { return KnownByMac(mac) == MacScheme::kBasicOverHttps; }
+
+  // Reads the state file at `path` and keeps the path for Save. A missing file reads as
+  // empty; lines that do not parse are skipped. False, with `error`, when the file cannot be
+  // read: the memory by MAC then starts empty and Save leaves the file alone.
+  bool Load(const std::string& path, std::string& error);
+  // Writes the cameras remembered by MAC since Load into the file, merged with what other
+  // runs wrote there meanwhile (this run's word wins for its cameras). True when there was
+  // nothing to write or no file was loaded.
+  bool Save(std::string& error);
+
+  // The state file's text for `entries`, and the entries of a text (bad lines skipped).
+  static std::string FormatStateText(const std::map<std::string, MacScheme>& entries);
+  static std::map<std::string, MacScheme> ParseStateText(std::string_view text);
 
  private:
   struct Entry {
@@ -111,6 +139,9 @@ class AuthCache {
   };
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;  // guarded by mutex_
+  std::map<std::string, MacScheme> by_mac_;         // guarded by mutex_; upper-case MACs
+  std::set<std::string> changed_macs_;              // guarded by mutex_: to be saved
+  std::string path_;                                // guarded by mutex_; empty: not loaded
 };
 
 }  // namespace orv

@@ -32,6 +32,9 @@ FreeCommandOutcome HttpCommandDriver::SendCommand(const DeviceTarget& target, st
     } else if (client.Unauthorized()) {
       out.log += std::string(" : ") + kUnauthorizedText + "\r\n";
       out.result = CommandResult::kUnauthorized;
+    } else if (client.BasicRefused()) {
+      out.log += std::string(" : ") + kBasicRefusedText + " (" + client.FailureReason() + ")\r\n";
+      out.result = CommandResult::kBasicRefused;
     } else {
       // The reason beside the word: a refused connection, a silent camera, ...
       out.log += " : Not Available (" + client.FailureReason() + ")\r\n";

@@ -31,6 +31,7 @@ bool Wanted(bool answered, const std::atomic<bool>* cancel) { return answered &&
 
 CallResult Outcome(bool answered, const SoapExchange& x, SoapResult parsed) {
   if (!answered) return CallResult::kNoAnswer;
+  if (x.basic_refused) return CallResult::kBasicRefused;
   if (x.status == 401) return CallResult::kUnauthorized;
   if (parsed == SoapResult::kOk) return CallResult::kOk;
   if (parsed == SoapResult::kFault) return CallResult::kFault;
@@ -89,9 +90,10 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   client.SetCredentials(credentials);
   client.SetAuthCache(auth_cache);
   // Each POST is tried once: no repeat of a connection refused for lack of buffers.
-  if (client.PerformRequest(parts, request, AuthPolicy::OnvifTransport(), kSoapConnectLimitMs, receive_limit_ms, -1) ==
-      AuthNegotiator::Outcome::kFailed)
-    return false;
+  const AuthNegotiator::Outcome outcome =
+      client.PerformRequest(parts, request, AuthPolicy::OnvifTransport(), kSoapConnectLimitMs, receive_limit_ms, -1);
+  if (outcome == AuthNegotiator::Outcome::kFailed) return false;
+  out.basic_refused = outcome == AuthNegotiator::Outcome::kBasicRefused;
   out.status = StatusNumber(client.GetStatusText());
   out.body = client.GetBodyText();
   out.header = client.GetHeaderText();

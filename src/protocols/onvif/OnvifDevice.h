@@ -9,8 +9,8 @@
 // of a device carries none (the UsernameToken is in the body); a 401 with a Digest challenge
 // is answered with the same credentials (any Digest algorithm, a stale nonce renewed once)
 // and the device is remembered, so its later requests carry Digest directly. Basic goes only
-// to a device that offers nothing else. A 401 that still stands is reported as
-// kUnauthorized.
+// to a device that offers nothing else, over HTTPS or with the user's word (else
+// kBasicRefused, no password sent). A 401 that still stands is reported as kUnauthorized.
 //
 // Threads: any worker thread; every call uses its own client.
 
@@ -31,10 +31,13 @@ namespace orv::onvif {
 inline constexpr int kSoapConnectLimitMs = 1000;
 inline constexpr int kSoapReceiveLimitMs = 3000;
 
-enum class CallResult { kOk, kFault, kUnauthorized, kNoAnswer, kMalformed };
+enum class CallResult { kOk, kFault, kUnauthorized, kNoAnswer, kMalformed, kBasicRefused };
 
 struct SoapExchange {
-  int status = 0;      // HTTP status; 0 without a response
+  int status = 0;  // HTTP status; 0 without a response
+  // The device offers only Basic over plain HTTP and the user did not allow it: its 401
+  // stands, and no password was sent.
+  bool basic_refused = false;
   std::string body;    // the response body
   std::string header;  // the response's header block (its challenges on a 401)
 };

@@ -19,6 +19,9 @@ void QueryPsiaDeviceInfo(CHttpClient& client, CameraRecord& camera) {
     date = XmlElementText(body, "<firmwareReleasedDate>", "</firmwareReleasedDate>");
   } else if (client.Unauthorized()) {
     version = kUnauthorizedText;
+  } else if (client.BasicRefused()) {
+    version = kBasicRefusedText;
+    reason = client.FailureReason();
   } else {
     reason = client.FailureReason();
   }
