@@ -202,7 +202,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
 
   std::string error;
   CameraSession session;
-  if (!LoadCliCredentials(o.discovery, session, error)) return usage(error);
+  if (!LoadCliCredentials(o.discovery, session, err, error)) return usage(error);
   auto records = RunCliDiscovery(session, o.discovery, err, error);
   if (!records) return cannot_run(error);
 
@@ -280,6 +280,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   const std::vector<CommandRow> rows = printer.PrintUntilEnded();
   run.Wait();
   if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
+  if (const size_t basic = run.Summary().basic_refused; basic > 0) err << BasicRefusedNote(basic) << "\n";
   return printer.AllAsAsked() ? kExitOk : kExitFailed;
 }
 

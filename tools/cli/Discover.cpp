@@ -108,6 +108,8 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
       return false;
     }
     options.unicast = true;
+  } else if (a == "--allow-basic") {
+    options.allow_basic = true;
   } else if (a == "--netrc") {
     options.netrc_file = DefaultNetrcPath();
     if (options.netrc_file.empty()) {
@@ -126,8 +128,21 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
   return true;
 }
 
-bool LoadCliCredentials(const DiscoveryOptions& options, CameraSession& session, std::string& error) {
-  return options.netrc_file.empty() || LoadNetrc(options.netrc_file, session.Credentials(), error);
+std::string BasicRefusedNote(size_t cameras) {
+  return "orvandel-cli: " + std::to_string(cameras) + (cameras == 1 ? " camera accepts" : " cameras accept") +
+         " only Basic authentication over plain HTTP, where anyone on the network can read the password: it was "
+         "not sent (" +
+         kBasicRefusedText + "); --allow-basic sends it";
+}
+
+bool LoadCliCredentials(const DiscoveryOptions& options, CameraSession& session, std::ostream& err,
+                        std::string& error) {
+  if (!options.netrc_file.empty() && !LoadNetrc(options.netrc_file, session.Credentials(), error)) return false;
+  session.Credentials().AllowPlainBasicForAll(options.allow_basic);
+  std::string state_error;
+  if (!session.UseStateFolder(state_error))
+    err << "orvandel-cli: warning: nothing is remembered between runs: " << state_error << "\n";
+  return true;
 }
 
 std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session, const DiscoveryOptions& options,
@@ -205,7 +220,7 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   std::string error;
   CameraSession session;
-  if (!LoadCliCredentials(options, session, error)) {
+  if (!LoadCliCredentials(options, session, err, error)) {
     err << "orvandel-cli: " << error << "\n";
     return kExitUsage;
   }
@@ -217,16 +232,18 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // A table on a terminal fits its width; into a pipe or a file it is never trimmed.
   const bool fit = !wide && options.format == OutputFormat::kTable && &out == &std::cout && IsTerminal(STDOUT_FILENO);
   PrintCameras(out, options.format, *records, {}, fit ? TerminalColumns(STDOUT_FILENO) : 0);
-  // A full discovery that some cameras refused (wrong credentials) is not a clean run.
-  size_t refused = 0;
-  for (const auto& r : *records)
+  // A full discovery that some cameras refused (wrong credentials), or that kept the
+  // password from some (Basic over plain HTTP), is not a clean run.
+  size_t refused = 0, basic_refused = 0;
+  for (const auto& r : *records) {
     if (r->firmware_version == kUnauthorizedText) ++refused;
-  if (refused > 0) {
+    if (r->firmware_version == kBasicRefusedText) ++basic_refused;
+  }
+  if (refused > 0)
     err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
         << " refused the credentials (Unauthorized)\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+  if (basic_refused > 0) err << BasicRefusedNote(basic_refused) << "\n";
+  return refused + basic_refused > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace orv::cli

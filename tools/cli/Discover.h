@@ -24,6 +24,7 @@ struct DiscoveryOptions {
   uint32_t protocols = kProtocolAll;      // broadcast and ONVIF
   OutputFormat format = OutputFormat::kTable;
   std::string netrc_file;     // --netrc / --netrc-file: camera credentials read before discovery
+  bool allow_basic = false;   // --allow-basic: Basic over plain HTTP to cameras that take nothing else
   bool format_given = false;  // --tsv or --json was given
   bool retry_given = false;
 };
@@ -35,16 +36,22 @@ struct DiscoveryOptions {
 bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, DiscoveryOptions& options, bool& matched,
                           std::string& error);
 
-// Reads the credentials file that --netrc / --netrc-file name into the session's credentials,
-// before anything is sent; false with `error` set when it cannot be read or others may read
-// it (a usage error: nothing done).
-bool LoadCliCredentials(const DiscoveryOptions& options, CameraSession& session, std::string& error);
+// Readies the session before anything is sent: the credentials file that --netrc /
+// --netrc-file name, the user's word on Basic (--allow-basic), and the state folder (a
+// folder that cannot be used is told on `err` and the run goes on without it). False with
+// `error` set when the credentials cannot be read or others may read them (a usage error:
+// nothing done).
+bool LoadCliCredentials(const DiscoveryOptions& options, CameraSession& session, std::ostream& err, std::string& error);
 
 // Runs the discovery on the session's engine to its end, reporting progress to `progress`:
 // the cameras found (the session holds them), by address. nullopt with `error` set when it
 // could not run.
 std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session, const DiscoveryOptions& options,
                                                           std::ostream& progress, std::string& error);
+
+// The line that tells why `cameras` cameras got no password: they accept only Basic over
+// plain HTTP, and --allow-basic was not given.
+std::string BasicRefusedNote(size_t cameras);
 
 int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
