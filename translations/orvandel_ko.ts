@@ -68,6 +68,10 @@
         <translation>인증 실패</translation>
     </message>
     <message>
+        <source>Basic refused</source>
+        <translation>Basic 인증 거부됨</translation>
+    </message>
+    <message>
         <source>verified</source>
         <translation>확인됨</translation>
     </message>
@@ -756,6 +760,22 @@ Wait for their results, stop the checks, or select other cameras.</source>
         <translation>
 
 결과를 기다리거나, 확인을 중지하거나, 다른 카메라를 선택하십시오.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>외 %1대</translation>
+    </message>
+    <message>
+        <source>1 camera accepts only Basic authentication over plain HTTP: anyone on the network can read the password. Send it to this camera?</source>
+        <translation>카메라 1대가 암호화되지 않은 HTTP의 Basic 인증만 받습니다: 네트워크의 누구나 비밀번호를 읽을 수 있습니다. 이 카메라에 비밀번호를 보내시겠습니까?</translation>
+    </message>
+    <message>
+        <source>%1 cameras accept only Basic authentication over plain HTTP: anyone on the network can read the password. Send it to these cameras?</source>
+        <translation>카메라 %1대가 암호화되지 않은 HTTP의 Basic 인증만 받습니다: 네트워크의 누구나 비밀번호를 읽을 수 있습니다. 이 카메라들에 비밀번호를 보내시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Remember for these cameras</source>
+        <translation>이 카메라들에 대해 기억</translation>
     </message>
 </context>
 <context>

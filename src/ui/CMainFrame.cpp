@@ -89,6 +89,7 @@ const char kSettingsUserToolBars[] = "MainFrame/userToolBars";
 const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
 const char kSettingsCheckEnabled[] = "Check/enabled";
 const char kSettingsCheckLimit[] = "Check/limitSeconds";
+const char kSettingsPlainBasic[] = "Credentials/plainBasic";
 const char kSettingsAdvancedFullInfo[] = "Discovery/advancedFullInfo";
 const char kSettingsAdvancedRetryCount[] = "Discovery/advancedRetryCount";
 
@@ -153,6 +154,8 @@ CMainFrame::CMainFrame(CameraSession* session, QWidget* parent) : QMainWindow(pa
   messenger_ = new UiMessenger(this);
   credential_store_ = std::make_unique<KeychainCredentialStore>();
   CCredentialsDlg::LoadStoredCredentials(*credential_store_, session_->Credentials());
+  for (const QString& key : LayoutSettings().value(kSettingsPlainBasic).toStringList())
+    session_->Credentials().AllowPlainBasic(key.toStdString(), true);
   banner_ = RenderBanner(devicePixelRatioF());
 
   // Toolbars and the pane may dock on any side the kit allows; the pane itself left/right.
@@ -438,6 +441,16 @@ void CMainFrame::SetChecksEnabled(bool on) {
   if (QAction* action = actions_[ids::ID_VERIFY_CHANGES]; action->isChecked() != on) action->setChecked(on);
   LayoutSettings().setValue(kSettingsCheckEnabled, on);
   if (view_) view_->List()->SetCheckColumnShown(on);
+}
+
+void CMainFrame::AllowPlainBasic(const std::vector<std::string>& keys, bool remember) {
+  for (const std::string& key : keys) session_->Credentials().AllowPlainBasic(key, true);
+  if (!remember) return;
+  QSettings settings = LayoutSettings();
+  QStringList kept = settings.value(kSettingsPlainBasic).toStringList();
+  for (const std::string& key : keys)
+    if (!kept.contains(QString::fromStdString(key), Qt::CaseInsensitive)) kept << QString::fromStdString(key);
+  settings.setValue(kSettingsPlainBasic, kept);
 }
 
 int CMainFrame::CheckLimitSeconds() const {

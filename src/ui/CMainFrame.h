@@ -137,6 +137,10 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   bool ChecksEnabled() const;
   void SetChecksEnabled(bool on);
   int CheckLimitSeconds() const;
+  // The user's word that the cameras of `keys` (MACs, or addresses for cameras without one)
+  // may get the password as Basic over plain HTTP: for this session, and with `remember`
+  // kept in the settings (Credentials/plainBasic, a list of keys; no secret) for later runs.
+  void AllowPlainBasic(const std::vector<std::string>& keys, bool remember);
   // The open HTTP command dialog (command 32800), null while none is open.
   CHttpCmdDlg* HttpCommandDialog() const { return http_dialog_; }
   // Where the cameras' password is kept (the desktop's secret store unless replaced).

@@ -541,6 +541,69 @@ void COrvandelView::OnResult(uint64_t id, CameraRecord* camera, CommandResult re
   list_->RefreshProgressBars();
 }
 
+COrvandelView::PlainBasicOffer COrvandelView::BasicRefusedOf(const BatchRun& run) const {
+  PlainBasicOffer offer;
+  offer.plan = run.Plan();
+  for (size_t i = 0; i < run.Cameras().size(); ++i) {
+    if (run.Outcome(i).result != CommandResult::kBasicRefused) continue;
+    // As the list now holds the camera (a discovery since may have found it again).
+    const CameraRecord* row = RowFor(run.Cameras()[i]);
+    if (!row) continue;
+    const std::string mac = FormatKnownMac(row->mac);
+    offer.cameras.push_back({mac.empty() ? row->ip_address : mac, i, CameraWho(*row)});
+  }
+  return offer;
+}
+
+void COrvandelView::OfferPlainBasic(PlainBasicOffer offer) {
+  if (offer.cameras.empty() || !frame_) return;
+  constexpr size_t kMaxLines = 15;
+  const size_t n = offer.cameras.size();
+  QStringList who;
+  for (size_t k = 0; k < n && k < kMaxLines; ++k) who << offer.cameras[k].who;
+  if (n > kMaxLines) who << tr("and %1 more").arg(n - kMaxLines);
+  const QString question =
+      (n == 1 ? tr("1 camera accepts only Basic authentication over plain HTTP: anyone on the network can read the "
+                   "password. Send it to this camera?")
+              : tr("%1 cameras accept only Basic authentication over plain HTTP: anyone on the network can read the "
+                   "password. Send it to these cameras?")
+                    .arg(n)) +
+      QStringLiteral("\n\n") + who.join(QLatin1Char('\n'));
+  bool remember = false;
+  if (!MessageBox::ShowWithCheck(frame_, question, BatchCaption(offer.plan.kind), MessageBox::kYesNoDefaultNo,
+                                 MessageBox::kWarning, tr("Remember for these cameras"), remember))
+    return;
+  if (frame_->IsShutDown()) return;
+  std::vector<std::string> keys;
+  for (const PlainBasicOffer::Camera& camera : offer.cameras) keys.push_back(camera.key);
+  frame_->AllowPlainBasic(keys, remember);
+  // The command again, for those cameras alone, found in the list by the same key (the box
+  // may have stood a while). A static IP update keeps each camera's own address: the k-th
+  // camera of the first run still gets the first address plus k.
+  const auto row_of = [&](const std::string& key) -> CameraRecord* {
+    for (int row = 0; list_ && row < list_->RowCount(); ++row) {
+      CameraRecord* record = list_->RecordAt(row);
+      if (!record) continue;
+      const std::string mac = FormatKnownMac(record->mac);
+      if (mac.empty() ? record->ip_address == key : mac == key) return record;
+    }
+    return nullptr;
+  };
+  std::vector<CameraRecord*> rows;
+  for (const PlainBasicOffer::Camera& camera : offer.cameras) {
+    CameraRecord* row = row_of(camera.key);
+    if (!row) continue;
+    if (offer.plan.kind == CommandKind::SetIp && offer.plan.addressing == Addressing::Static) {
+      BatchPlan one = offer.plan;
+      one.first_address = offer.plan.first_address + static_cast<uint32_t>(camera.index);
+      StartBatch({row}, std::move(one));
+    } else {
+      rows.push_back(row);
+    }
+  }
+  if (!rows.empty()) StartBatch(rows, std::move(offer.plan));
+}
+
 void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   ORV_ASSERT_UI_THREAD();
   // A run stopped by the shutdown ends unseen.
@@ -557,6 +620,10 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
     list_->ShowColumn(kColumnCount - 1);  // "Cmd Result" whole, in view
   }
   const bool checked = (*it)->run->Plan().check;
+  // The user's word on Basic over plain HTTP is asked once for the batch, before its box;
+  // a run stopped by the user is not taken up again.
+  PlainBasicOffer offer;
+  if (summary.basic_refused > 0 && !summary.cancelled) offer = BasicRefusedOf(*(*it)->run);
   // The HTTP command's answers, in the order of the selection (they came as each camera
   // answered).
   QString answers;
@@ -582,6 +649,8 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
     dialog->RefreshFromData();
   }
   frame_->UpdateCommandStates();  // the commands and the status bar say the batch is over
+  OfferPlainBasic(std::move(offer));
+  if (frame_->IsShutDown()) return;
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
 }
 

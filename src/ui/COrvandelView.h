@@ -118,6 +118,21 @@ class COrvandelView : public QWidget {
   void OnMoved(CameraRecord* camera, const AddressChange& change);
   void OnResult(uint64_t batch, CameraRecord* camera, CommandResult result);
   void OnBatchEnded(uint64_t batch, const BatchSummary& summary);
+  // The cameras of a run that got no password because they take only Basic over plain
+  // HTTP, with the run's plan: asked about once the run is gone.
+  struct PlainBasicOffer {
+    struct Camera {
+      std::string key;  // MAC, or the address of a camera without one
+      size_t index;     // its place in the run
+      QString who;      // "name (address)"
+    };
+    BatchPlan plan;
+    std::vector<Camera> cameras;
+  };
+  PlainBasicOffer BasicRefusedOf(const BatchRun& run) const;
+  // Asks once whether those cameras may have the password, and if so runs the command
+  // again for them.
+  void OfferPlainBasic(PlainBasicOffer offer);
   // Refuses (with a box saying which) when one of `cameras` is still in a batch.
   bool RefuseBusy(const std::vector<CameraRecord*>& cameras);
   // Clears the results of the idle rows, then asks; false when the command must not go on.

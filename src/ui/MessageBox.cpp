@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ int TitleBarWidth(const QString& caption) {
 struct MessageBoxSeam {
   bool intercept = false;
   std::deque<bool> answers;
+  std::deque<bool> check_answers;
   std::vector<ShownBox> shown;
 };
 
@@ -38,9 +40,20 @@ MessageBoxSeam& TheMessageBoxSeam() {
 }  // namespace
 
 bool MessageBox::Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+  bool unused = false;
+  return ShowWithCheck(owner, text, caption, buttons, icon, QString(), unused);
+}
+
+bool MessageBox::ShowWithCheck(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                               const QString& check_text, bool& checked) {
+  checked = false;
   MessageBoxSeam& seam = TheMessageBoxSeam();
   if (seam.intercept) {
-    seam.shown.push_back({text, caption, buttons, icon, owner != nullptr});
+    seam.shown.push_back({text, caption, buttons, icon, owner != nullptr, check_text});
+    if (!check_text.isEmpty() && !seam.check_answers.empty()) {
+      checked = seam.check_answers.front();
+      seam.check_answers.pop_front();
+    }
     if (seam.answers.empty()) return true;
     const bool answer = seam.answers.front();
     seam.answers.pop_front();
@@ -91,18 +104,30 @@ bool MessageBox::Show(QWidget* owner, const QString& text, const QString& captio
                                   QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
+  QCheckBox* check = nullptr;
+  if (!check_text.isEmpty()) {
+    check = new QCheckBox(check_text, &box);
+    check->setObjectName(QStringLiteral("MessageBoxCheck"));
+    box.setCheckBox(check);
+  }
   const int answer = box.exec();
+  checked = check && check->isChecked();
   return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
 void MessageBox::Intercept(bool on) {
   TheMessageBoxSeam().intercept = on;
-  if (!on) TheMessageBoxSeam().answers.clear();
+  if (!on) {
+    TheMessageBoxSeam().answers.clear();
+    TheMessageBoxSeam().check_answers.clear();
+  }
 }
 
 bool MessageBox::IsIntercepting() { return TheMessageBoxSeam().intercept; }
 
 void MessageBox::QueueAnswer(bool ok) { TheMessageBoxSeam().answers.push_back(ok); }
+
+void MessageBox::QueueCheckAnswer(bool checked) { TheMessageBoxSeam().check_answers.push_back(checked); }
 
 const std::vector<ShownBox>& MessageBox::Shown() { return TheMessageBoxSeam().shown; }
 

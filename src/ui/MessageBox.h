@@ -21,6 +21,7 @@ struct ShownBox {
   int buttons = 0;
   int icon = 0;
   bool owned = false;  // shown with an owner window
+  QString check_text;  // the box's check box; empty: none
 };
 
 class MessageBox {
@@ -33,10 +34,15 @@ class MessageBox {
   // True when the user chose OK (or Yes). `owner` may be null (a box of its own).
   static bool Show(QWidget* owner, const QString& text, const QString& caption, Buttons buttons = kOk,
                    Icon icon = kNoIcon);
+  // The same with a check box under the text, unchecked at first; `checked` gets its state
+  // when the box closes (intercepted: the next queued check answer, unchecked when none).
+  static bool ShowWithCheck(QWidget* owner, const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                            const QString& check_text, bool& checked);
 
   static void Intercept(bool on);
   static bool IsIntercepting();
   static void QueueAnswer(bool ok);
+  static void QueueCheckAnswer(bool checked);
   static const std::vector<ShownBox>& Shown();
   static void ClearShown();
 };

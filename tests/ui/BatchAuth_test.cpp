@@ -1,20 +1,29 @@
 // A mixed site from the windows: cameras that want Basic, Digest MD5 or Digest SHA-256,
 // two with accounts of their own set through the "Device credentials" dialog with those
 // cameras selected, and one whose password we do not have. The rows say which camera
-// refused us, in a batch and in the firmware columns of a full discovery.
+// refused us, in a batch and in the firmware columns of a full discovery. The Basic camera
+// (plain HTTP) gets the password only once the user said so, asked once per batch.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <map>
 
 #include "LabCameras.h"
 #include "MemoryCredentialStore.h"
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
 #include "net/auth/HttpAuth.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CCredentialsDlg.h"
@@ -41,6 +50,46 @@ QStringList Column(CCameraListCtrl* list, int column) {
   for (int row = 0; row < list->RowCount(); ++row) out << list->CellText(row, column);
   return out;
 }
+
+// The schemes of the requests that camera `ip` received, in order ("none", "Basic", ...).
+std::vector<std::string> Schemes(const std::string& log_path, const std::string& ip) {
+  std::vector<std::string> out;
+  for (const std::string& line : lab::LogLines(log_path, "http "))
+    if (lab::LogField(line, "camera") == ip + ":80") out.push_back(lab::LogField(line, "scheme"));
+  return out;
+}
+
+// Answers the real boxes of the program as they come, as a user does: each step is handed the
+// next box shown and clicks in it. The texts of the boxes answered are kept.
+class BoxClicker : public QObject {
+ public:
+  using Step = std::function<void(QMessageBox*)>;
+  explicit BoxClicker(std::deque<Step> steps) : steps_(std::move(steps)) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
+  }
+  bool Done() const { return steps_.empty(); }
+  QStringList texts;
+
+  static void Click(QMessageBox* box, QMessageBox::StandardButton which) {
+    QTest::mouseClick(box->button(which), Qt::LeftButton);
+  }
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box == answered_ || !box->isVisible() || steps_.empty()) return;
+    answered_ = box;
+    texts << box->text();
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(box);
+  }
+  std::deque<Step> steps_;
+  QPointer<QMessageBox> answered_;
+  QTimer timer_;
+};
 
 }  // namespace
 
@@ -112,18 +161,31 @@ class BatchAuthTest : public QObject {
     SetOwnCredentials(*frame, 2, QStringLiteral("yard"), QStringLiteral("y4rd"));
     CCameraListCtrl* list = frame->View()->List();
     list->SelectAllRows();
+    MessageBox::QueueAnswer(true);   // the confirmation
+    MessageBox::QueueAnswer(false);  // Basic over plain HTTP: not to this camera
     frame->OnCommand(ids::ID_REBOOT);
-    QVERIFY(QTest::qWaitFor([&] { return !frame->BatchKind() && MessageBox::Shown().size() >= 2; }, 30000));
-    // These cameras answer straight through a reboot, and the result says the check saw no restart.
-    QCOMPARE(Column(list, 9), (QStringList{"Success, no restart seen", "Success, no restart seen",
-                                           "Success, no restart seen", "Unauthorized"}));
-    // The Digest cameras saw Basic in their first request only.
-    for (size_t i : {1, 2, 3}) {
-      std::vector<std::string> lines;
-      for (const std::string& line : lab::LogLines(net_->log_path, "http "))
-        if (lab::LogField(line, "camera") == cameras_[i].ip + ":80") lines.push_back(line);
-      QVERIFY(lines.size() >= 2);
-      for (size_t k = 1; k < lines.size(); ++k) QCOMPARE(lab::LogField(lines[k], "scheme"), std::string("Digest"));
+    QVERIFY(QTest::qWaitFor([&] { return !frame->BatchKind() && MessageBox::Shown().size() >= 3; }, 30000));
+    // These cameras answer straight through a reboot, and the result says the check saw no
+    // restart; the Basic camera got no password.
+    QCOMPARE(Column(list, 9),
+             (QStringList{"Basic refused", "Success, no restart seen", "Success, no restart seen", "Unauthorized"}));
+    // Asked once for the batch, naming the camera; then the batch's box.
+    const orv::ShownBox& question = MessageBox::Shown()[1];
+    QVERIFY2(question.text.startsWith(
+                 "1 camera accepts only Basic authentication over plain HTTP: anyone on the network can read the "
+                 "password. Send it to this camera?"),
+             qPrintable(question.text));
+    QVERIFY(question.text.contains(QString::fromStdString(cameras_[0].ip)));
+    QCOMPARE(question.buttons, int(MessageBox::kYesNoDefaultNo));
+    QVERIFY(!question.check_text.isEmpty());
+    QCOMPARE(MessageBox::Shown().size(), size_t{3});
+    // No request carried a password before a camera asked; the Digest cameras never saw
+    // Basic, and the Basic camera saw nothing but the question.
+    for (size_t i : {0, 1, 2, 3}) {
+      const auto schemes = Schemes(net_->log_path, cameras_[i].ip);
+      QVERIFY(!schemes.empty());
+      QCOMPARE(schemes[0], std::string("none"));
+      for (size_t k = 1; k < schemes.size(); ++k) QCOMPARE(schemes[k], std::string(i == 0 ? "none" : "Digest"));
     }
   }
 
@@ -133,9 +195,63 @@ class BatchAuthTest : public QObject {
     CCameraListCtrl* list = frame->View()->List();
     QTRY_COMPARE_WITH_TIMEOUT(
         Column(list, 7),
-        (QStringList{QString::fromStdString(cameras_[0].firmware), QString::fromStdString(cameras_[1].firmware),
-                     "Unauthorized", "Unauthorized"}),
+        (QStringList{"Basic refused", QString::fromStdString(cameras_[1].firmware), "Unauthorized", "Unauthorized"}),
         10000);
+    // The tip says why the Basic camera's firmware was not read.
+    const QString tip = list->model()->index(0, 7).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QString::fromUtf8(orv::kBasicRefusedReason)), qPrintable(tip));
+  }
+
+  // The user's word, given in the real box: the check box keeps it for the camera, the command
+  // goes again to that camera with Basic, and a later window sends it without asking.
+  void basicCameraGetsThePasswordOnceTheUserSaysSo() {
+    MessageBox::Intercept(false);
+    auto frame = FoundFrame(0);
+    QVERIFY(frame);
+    frame->SetChecksEnabled(false);
+    CCameraListCtrl* list = frame->View()->List();
+    list->clearSelection();
+    list->selectRow(0);
+    const size_t before = Schemes(net_->log_path, cameras_[0].ip).size();
+    const auto ok = [](QMessageBox* box) { BoxClicker::Click(box, QMessageBox::Ok); };
+    BoxClicker clicker({ok,
+                        [](QMessageBox* box) {
+                          // The question: "Remember for these cameras", then Yes.
+                          auto* remember = box->findChild<QCheckBox*>(QStringLiteral("MessageBoxCheck"));
+                          QVERIFY(remember);
+                          QTest::mouseClick(remember, Qt::LeftButton);
+                          BoxClicker::Click(box, QMessageBox::Yes);
+                        },
+                        ok, ok});
+    frame->OnCommand(ids::ID_REBOOT);
+    QTRY_VERIFY_WITH_TIMEOUT(clicker.Done() && !frame->BatchKind(), 30000);
+    QCOMPARE(clicker.texts.size(), 4);
+    QVERIFY(clicker.texts[1].contains(QStringLiteral("accepts only Basic authentication over plain HTTP")));
+    QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
+    auto schemes = Schemes(net_->log_path, cameras_[0].ip);
+    QVERIFY(schemes.size() > before + 1);
+    QCOMPARE(schemes.back(), std::string("Basic"));
+    const QStringList kept = QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat)
+                                 .value(QStringLiteral("Credentials/plainBasic"))
+                                 .toStringList();
+    QCOMPARE(kept, QStringList{QString::fromStdString(cameras_[0].MacText())});
+
+    // A new window remembers the word: the reboot goes with Basic, and nobody is asked.
+    frame.reset();
+    auto next = FoundFrame(0);
+    QVERIFY(next);
+    next->View()->List()->clearSelection();
+    next->View()->List()->selectRow(0);
+    BoxClicker answers({ok, ok});
+    next->OnCommand(ids::ID_REBOOT);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.Done() && !next->BatchKind(), 30000);
+    for (const QString& text : answers.texts) QVERIFY2(!text.contains(QStringLiteral("Basic")), qPrintable(text));
+    QCOMPARE(next->View()->List()->CellText(0, 9), QStringLiteral("Success"));
+    QCOMPARE(Schemes(net_->log_path, cameras_[0].ip).back(), std::string("Basic"));
+
+    next->SetChecksEnabled(true);
+    QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat).remove(QStringLiteral("Credentials/plainBasic"));
+    MessageBox::Intercept(true);
   }
 };
 
