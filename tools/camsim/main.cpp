@@ -41,7 +41,9 @@ Other options:
   --seed N               seed of the reply jitter
   --link IFNAME          answer ARP on IFNAME (the namespace's end of the cameras' link) with
                          each camera's own MAC for its current address, and with IFNAME's MAC
-                         for any other address the namespace holds; the kernel's own ARP
+                         for any other address the namespace holds (two cameras on one
+                         address: the first; an impostor: IFNAME's MAC). A camera that moves or
+                         comes back from a reboot sends a gratuitous ARP. The kernel's own ARP
                          answers there are off (arp_ignore 8) until the simulator ends
   --dump                 print the cameras as description lines (no password) and exit
   --help                 this text
