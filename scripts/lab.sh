@@ -119,8 +119,20 @@ up() {
   # sit at (and move to) any address without one interface address each.
   ip -n "$cam_ns" route add local 192.168.0.0/24 dev lo table local
   ip -n "$cam_ns" route add 192.168.0.100/32 dev cams0 table local
+  # On the link each camera's address has the camera's own MAC: the simulator answers ARP on
+  # cams0 (--link), and the namespace takes frames sent to any MAC as its own. It knows the
+  # PC's MAC without asking and asks from its own address only: a request from a camera's
+  # address would give the PC cams0's MAC for that camera.
+  local cams_mac pc_mac
+  cams_mac=$(ip -n "$cam_ns" -o link show dev cams0 | sed -n 's|.*link/ether \([0-9a-f:]*\).*|\1|p')
+  pc_mac=$(ip -n "$pc_ns" -o link show dev lab0 | sed -n 's|.*link/ether \([0-9a-f:]*\).*|\1|p')
+  ip -n "$cam_ns" link set cams0 promisc on
+  ip netns exec "$cam_ns" nft "table netdev lab { chain in { type filter hook ingress device cams0 priority 0;
+    meta pkttype other ether daddr set $cams_mac meta pkttype set host; }; }"
+  ip -n "$cam_ns" neigh replace 192.168.0.100 lladdr "$pc_mac" dev cams0 nud permanent
+  ip netns exec "$cam_ns" sh -c 'echo 2 > /proc/sys/net/ipv4/conf/cams0/arp_announce'
   if [ -n "$cameras" ]; then cp "$cameras" "$state/cameras.txt"; else write_cameras > "$state/cameras.txt"; fi
-  ip netns exec "$cam_ns" setsid "$camsim" --file "$state/cameras.txt" --log "$state/camsim.log" "$@" \
+  ip netns exec "$cam_ns" setsid "$camsim" --file "$state/cameras.txt" --log "$state/camsim.log" --link cams0 "$@" \
     > "$state/camsim.out" 2>&1 < /dev/null 9>&- &
   echo $! > "$state/camsim.pid"
   for _ in $(seq 100); do

@@ -139,10 +139,12 @@ TEST_F(HostileLab, SilentAddressesOfARangeAreWaitedForTogether) {
        {std::vector<std::string>{"add", "table", "ip", "lab"},
         {"add", "chain", "ip", "lab", "in", "{ type filter hook input priority 0; }"},
         {"add", "rule", "ip", "lab", "in", "ip", "daddr", "!=", cameras_set, "meta", "l4proto", "tcp", "drop"},
-        {"add", "table", "arp", "lab"},
-        {"add", "chain", "arp", "lab", "in", "{ type filter hook input priority 0; }"},
-        {"add", "rule", "arp", "lab", "in", "arp", "operation", "request", "arp", "daddr", "ip", slow, "numgen", "inc",
-         "mod", "1000", "0", "drop"}}) {
+        // At the link's ingress: the simulator answers ARP there, not the kernel.
+        {"add", "table", "netdev", "hold"},
+        {"add", "chain", "netdev", "hold", "in",
+         "{ type filter hook ingress device " + net_->cam_if + " priority -10; }"},
+        {"add", "rule", "netdev", "hold", "in", "arp", "operation", "request", "arp", "daddr", "ip", slow, "numgen",
+         "inc", "mod", "1000", "0", "drop"}}) {
     std::vector<std::string> argv{"nft"};
     argv.insert(argv.end(), nft.begin(), nft.end());
     ASSERT_EQ(lab_.RunInCameraNamespace(*net_, argv), 0) << nft.back();

@@ -9,7 +9,9 @@ namespace camsim {
 
 void Simulator::SettingsChanged(size_t index, uint32_t old_address) {
   const SimCamera& c = options_.cameras[index];
-  if (old_address == c.address || c.http == HttpMode::kRefuse) return;
+  if (old_address == c.address) return;
+  AnnounceAddress(index);
+  if (c.http == HttpMode::kRefuse) return;
   const uint16_t port = c.ListenPort();
   auto it = by_endpoint_.find(EndpointKey(old_address, port));
   if (it != by_endpoint_.end() && it->second == index) by_endpoint_.erase(it);
@@ -71,6 +73,8 @@ void Simulator::ComeBack(size_t index) {
     const uint32_t old_address = c.address;
     c.address = c.reboot_address;
     SettingsChanged(index, old_address);
+  } else {
+    AnnounceAddress(index);
   }
   if (c.reboot_ms > 0 || c.reboot_address) Log("up mac=" + MacText(c.mac) + " ip=" + AddressText(c.address));
 }

@@ -23,6 +23,7 @@ Simulator::Simulator(SimulatorOptions options)
       digest_states_(options_.cameras.size()) {}
 
 Simulator::~Simulator() {
+  CloseLink();
   for (auto& [id, c] : connections_) ::close(c->fd);
   for (const Listener& l : listeners_) ::close(l.fd);
   for (auto& [key, fd] : address_listener_fd_) ::close(fd);
@@ -83,7 +84,7 @@ bool Simulator::Open(std::string& error) {
     return false;
   }
   loop_.Add(udp_fd_, EPOLLIN, Tag(kTagUdp, 0));
-  return OpenWsDiscovery(error) && OpenListeners(error);
+  return OpenWsDiscovery(error) && OpenListeners(error) && OpenLink(error);
 }
 
 int Simulator::Run() {
@@ -107,6 +108,9 @@ void Simulator::Dispatch(uint64_t tag, uint32_t what) {
       }
   } else if (type == kTagConnection) {
     OnConnectionEvent(value, what);
+  } else if (type == kTagLink) {
+    if (what & EPOLLIN) OnLinkReadable();
+    if (what & EPOLLOUT) FlushLink();
   }
 }
 

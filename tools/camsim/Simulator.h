@@ -2,7 +2,8 @@
 // The simulator: the port-4079 datagram socket (VendorUdp.cpp), WS-Discovery
 // (WsDiscovery.cpp), one web server per camera (WebServer.cpp: listeners shared per port, the
 // camera chosen by the connection's local address) and the cameras' moves and reboots
-// (CameraLifecycle.cpp), all on one EventLoop. One thread for any number of cameras; every
+// (CameraLifecycle.cpp) and, with a link interface, ARP for the cameras' MACs (LinkArp.cpp),
+// all on one EventLoop. One thread for any number of cameras; every
 // socket is non-blocking. A request's steps are in HttpExchange, its answer comes from the
 // RouteTable, its misbehaviour from the FaultFilter; what the parts share is the cameras'
 // state here.
@@ -23,6 +24,7 @@
 #include "EventLoop.h"
 #include "FaultFilter.h"
 #include "HttpExchange.h"
+#include "LinkArp.h"
 #include "RouteTable.h"
 #include "SimCamera.h"
 
@@ -35,6 +37,7 @@ struct SimulatorOptions {
   std::string password;
   uint16_t udp_port = 4079;
   unsigned seed = 1;
+  std::string link_interface;  // nonempty: ARP is answered here, with each camera's MAC
 };
 
 class Simulator {
@@ -138,6 +141,18 @@ class Simulator {
   void SendWsText(size_t camera, const sockaddr_in& to, const std::string& text);
   static uint64_t ConnectionTag(uint64_t id);  // a connection's epoll tag
 
+  // The cameras' link (LinkArp.cpp): ARP answered with each camera's MAC.
+  bool OpenLink(std::string& error);
+  void CloseLink();  // also gives the kernel its ARP answers back
+  void OnLinkReadable();
+  void FlushLink();
+  void SendLinkFrame(const ArpFrame& frame);
+  bool AddressIsServed(uint32_t address) const;
+  // The MAC that holds `address` on the link: its camera's, else the interface's.
+  const uint8_t* LinkMacOf(uint32_t address) const;
+  // A gratuitous ARP for camera `index` at its address, once it is up there.
+  void AnnounceAddress(size_t index);
+
   void Log(const std::string& line);
 
   SimulatorOptions options_;
@@ -161,6 +176,14 @@ class Simulator {
   uint64_t next_connection_id_ = 1;
   std::mt19937 random_;
   std::vector<DigestState> digest_states_;  // one per camera: its Digest nonces
+  int link_fd_ = -1;                        // AF_PACKET, ARP frames of the link interface
+  int link_index_ = 0;
+  uint8_t link_mac_[6] = {};
+  bool link_waiting_out_ = false;
+  std::deque<ArpFrame> link_out_;
+  std::string arp_ignore_path_;
+  int arp_ignore_before_ = 0;
+  bool arp_ignore_set_ = false;
 };
 
 }  // namespace camsim

@@ -10,7 +10,7 @@
 
 namespace camsim {
 
-inline constexpr uint64_t kTagUdp = 2, kTagListener = 3, kTagConnection = 4, kTagWs = 5;
+inline constexpr uint64_t kTagUdp = 2, kTagListener = 3, kTagConnection = 4, kTagWs = 5, kTagLink = 6;
 
 inline uint64_t Tag(uint64_t type, uint64_t value) { return (type << 56) | value; }
 

@@ -39,6 +39,12 @@ Other options:
                          are never written)
   --udp-port N           datagram port (default 4079)
   --seed N               seed of the reply jitter
+  --link IFNAME          answer ARP on IFNAME (the namespace's end of the cameras' link) with
+                         each camera's own MAC for its current address, and with IFNAME's MAC
+                         for any other address the namespace holds (two cameras on one
+                         address: the first; an impostor: IFNAME's MAC). A camera that moves or
+                         comes back from a reboot sends a gratuitous ARP. The kernel's own ARP
+                         answers there are off (arp_ignore 8) until the simulator ends
   --dump                 print the cameras as description lines (no password) and exit
   --help                 this text
 On start it prints "ready ..." on stdout once every socket is bound; SIGTERM or SIGINT ends it.
@@ -149,6 +155,9 @@ int main(int argc, char** argv) {
       const int port = std::atoi(v.c_str());
       if (port < 1 || port > 65535) return fail("bad --udp-port");
       options.udp_port = static_cast<uint16_t>(port);
+    } else if (a == "--link") {
+      if (v.empty() || v.size() >= 16) return fail("bad --link");
+      options.link_interface = v;
     } else if (a == "--seed") {
       options.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
     } else {

@@ -117,6 +117,16 @@ bool EnterPrivateNetwork(std::string* error) {
   return Ip({"link", "set", "lo", "up"}, error);
 }
 
+std::string LinkMac(const std::string& ns, const std::string& ifname) {
+  std::vector<std::string> argv{"ip"};
+  if (!ns.empty()) argv.insert(argv.end(), {"-n", ns});
+  argv.insert(argv.end(), {"-o", "link", "show", "dev", ifname});
+  std::string out;
+  if (RunProgram(argv, &out) != 0) return {};
+  const size_t at = out.find("link/ether ");
+  return at == std::string::npos || out.size() < at + 28 ? std::string() : out.substr(at + 11, 17);
+}
+
 std::string SubnetAddress(int network, int host) {
   return "10.61." + std::to_string(network) + "." + std::to_string(host);
 }
@@ -171,14 +181,34 @@ NetLab::Network* NetLab::AddNetwork(const std::string& pc_address, const std::st
                   // Every address of the subnet is this namespace's own, except the PC's.
                   Ip({"-n", raw->ns, "route", "add", "local", subnet, "dev", "lo", "table", "local"}, error) &&
                   Ip({"-n", raw->ns, "route", "add", pc_address + "/32", "dev", cam_if, "table", "local"}, error);
-  return ok ? raw : nullptr;
+  if (!ok) return nullptr;
+  // Each camera's own MAC on the link (see the header).
+  raw->pc_mac = LinkMac("", raw->pc_if);
+  raw->cam_mac = LinkMac(raw->ns, cam_if);
+  if (raw->pc_mac.empty() || raw->cam_mac.empty()) {
+    if (error) *error = "no MAC for " + raw->pc_if + " or " + cam_if;
+    return nullptr;
+  }
+  const std::string take_all = "table netdev lab { chain in { type filter hook ingress device " + cam_if +
+                               " priority 0; meta pkttype other ether daddr set " + raw->cam_mac +
+                               " meta pkttype set host; }; }";
+  if (!Ip({"-n", raw->ns, "link", "set", cam_if, "promisc", "on"}, error) ||
+      !Ip({"-n", raw->ns, "neigh", "replace", pc_address, "lladdr", raw->pc_mac, "dev", cam_if, "nud", "permanent"},
+          error))
+    return nullptr;
+  if (RunInCameraNamespace(*raw, {"nft", take_all}) != 0 ||
+      RunInCameraNamespace(*raw, {"sysctl", "-qw", "net.ipv4.conf." + cam_if + ".arp_announce=2"}) != 0) {
+    if (error) *error = "cannot set up the link of " + raw->ns + " (nft, sysctl)";
+    return nullptr;
+  }
+  return raw;
 }
 
 bool NetLab::StartCamsim(Network& net, const std::vector<std::string>& args, std::string* error, int ready_timeout_ms) {
   StopCamsim(net);
   std::vector<std::string> argv{"ip", "netns", "exec", net.ns, ORVANDEL_CAMSIM_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.end(), {"--log", net.log_path});
+  argv.insert(argv.end(), {"--log", net.log_path, "--link", net.cam_if});
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   net.camsim = SpawnChild(argv, fds[1]);

@@ -7,6 +7,13 @@
 // networks: for each, a named namespace holding the simulator, joined to the PC by a veth
 // pair. The camera namespace serves every address of the network's subnet locally (a local
 // route), so a camera may sit at, or move to, any address of the subnet without `ip addr`.
+// On the link each camera's address has the camera's own MAC, as on a real network: the
+// simulator answers ARP there (--link), and the namespace takes the frames sent to any MAC as
+// its own (promiscuous, with a netdev ingress rule, table netdev lab, that rewrites their
+// destination to the interface's MAC). The namespace knows the PC's MAC without asking and
+// asks from its own address only (arp_announce 2), so no ARP request of it ever gives the PC
+// the interface's MAC for a camera's address. Every other address of the subnet has the
+// interface's MAC, as before.
 //
 // Everything is removed in the destructor, also when a test fails: the simulators are
 // stopped, the veth pairs and the namespaces deleted. Names are unique per run
@@ -40,6 +47,10 @@ pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd = -1, const
 // unshare(CLONE_NEWNET) and lo up, once per process. False with `error` set.
 bool EnterPrivateNetwork(std::string* error);
 
+// The MAC of interface `ifname` ("aa:bb:..."), in namespace `ns` (empty: the caller's);
+// empty when there is none.
+std::string LinkMac(const std::string& ns, const std::string& ifname);
+
 // Addresses of the form "10.61.N.H".
 std::string SubnetAddress(int network, int host);
 
@@ -51,6 +62,8 @@ class NetLab {
     std::string cam_if;       // its camera end, in the camera namespace
     std::string pc_address;   // the PC adapter's address
     std::string cam_address;  // the camera namespace's own address on the link
+    std::string pc_mac;       // the MAC of pc_if
+    std::string cam_mac;      // the MAC of cam_if: every address of the subnet without a camera
     std::string log_path;     // the simulator's request log
     pid_t camsim = -1;
     std::vector<pid_t> others;  // programs started by StartInCameraNamespace
@@ -64,8 +77,8 @@ class NetLab {
   // A camera network with the PC at `pc_address`/`prefix` and the camera namespace at
   // `cam_address`. nullptr with `error` set. Enters the private network first.
   Network* AddNetwork(const std::string& pc_address, const std::string& cam_address, int prefix, std::string* error);
-  // Starts the simulator in the network's namespace with `args` (plus its log) and waits
-  // for its ready line.
+  // Starts the simulator in the network's namespace with `args` (plus its log, and cam_if as
+  // its link) and waits for its ready line.
   bool StartCamsim(Network& net, const std::vector<std::string>& args, std::string* error,
                    int ready_timeout_ms = 30000);
   void StopCamsim(Network& net);
