@@ -209,6 +209,7 @@ bool CHttpClient::StartTls(const std::string& host, int limit_ms) {
     case KeyVerdict::kKeyChanged:
       key_changed_ = true;
       pinned_key_ = judgement.pinned;
+      Pins().NoteRefusal(KeyRefusal{camera_mac_, host, judgement.pinned, presented_key_});
       return fail(EPROTO, KeyChangedText(camera_mac_, judgement.pinned, presented_key_));
     case KeyVerdict::kStoreError:
       break;

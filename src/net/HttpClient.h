@@ -56,6 +56,7 @@
 
 #include "model/DeviceCredentials.h"
 #include "net/auth/AuthNegotiator.h"
+#include "net/tls/KnownCameras.h"
 
 namespace orv {
 
@@ -217,6 +218,12 @@ class CHttpClient {
   void SetKnownCameras(KnownCameras* known) { known_cameras_ = known; }
   // See "HTTPS first" above.
   void SetHttpsFirst(bool first) { https_first_ = first; }
+  // The three at once; an empty MAC leaves the client's as it is.
+  void SetTlsTrust(const TlsTrust& trust) {
+    known_cameras_ = trust.known;
+    https_first_ = trust.https_first;
+    if (!trust.mac.empty()) camera_mac_ = trust.mac;
+  }
   // The last exchange ran over TLS with a key that was accepted (a trusted chain, or the
   // pin of the camera's MAC): what it sent was for that camera only.
   bool LastExchangeSecure() const { return last_secure_; }

@@ -1,8 +1,12 @@
 #include "ops/CameraSession.h"
 
+#include "base/StateFiles.h"
+
 namespace orv {
 
-CameraSession::CameraSession() {
+CameraSession::CameraSession() : CameraSession(StateFilePath("known_cameras")) {}
+
+CameraSession::CameraSession(std::string known_cameras_path) : known_cameras_(std::move(known_cameras_path)) {
   // A discovery protocol is one line here.
   engine_.AddDiscoverer(vendor_discoverer_);
   engine_.AddDiscoverer(ws_discoverer_);

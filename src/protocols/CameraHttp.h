@@ -15,6 +15,8 @@ namespace orv {
 // The firmware version of a camera that refused our credentials, and the result text of
 // a command it refused.
 inline constexpr const char* kUnauthorizedText = "Unauthorized";
+// The result text of a command refused because the camera's HTTPS key changed.
+inline constexpr const char* kCertificateChangedText = "Certificate changed";
 
 inline constexpr int kQueryConnectLimitMs = 1000;
 inline constexpr int kQueryReceiveLimitMs = 1000;
@@ -30,8 +32,9 @@ inline constexpr int kCommandRepeatCount = 3;
 inline constexpr size_t kCommandBodyCap = 32 * 1024;
 inline constexpr size_t kHttpCommandBodyCap = 256 * 1024;
 
-// "http://" + address, plus ":port" unless the port is 0 or 80.
-std::string CameraBaseUrl(std::string_view address, uint16_t port);
+// "http://" + address, plus ":port" unless the port is 0 or 80; with `tls` "https://" and
+// ":port" unless it is 443.
+std::string CameraBaseUrl(std::string_view address, uint16_t port, bool tls = false);
 std::string CameraBaseUrl(const CameraRecord& camera);
 
 // The text between the first `open` and the first `close` tag; empty when either is

@@ -215,6 +215,7 @@ bool KnownCameras::Forget(const std::vector<std::string>& macs, const std::vecto
       kept.push_back(std::move(line));
   }
   lines_ = std::move(kept);
+  for (const KnownKey& key : removed) refusals_.erase(key.mac);
   if (removed.empty()) return true;
   if (Write(error)) return true;
   loaded_ = false;  // the file still holds them: read it again next time
@@ -228,6 +229,32 @@ bool KnownCameras::Keys(std::vector<KnownKey>& keys, std::string& error) {
   for (const KnownCamerasLine& line : lines_)
     if (line.key) keys.push_back(*line.key);
   return true;
+}
+
+void KnownCameras::NoteRefusal(KeyRefusal refusal) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (refusals_.size() >= kMaxRefusals && !refusals_.count(refusal.mac)) return;
+  refusals_[refusal.mac] = std::move(refusal);
+}
+
+std::optional<KeyRefusal> KnownCameras::Refusal(const std::string& mac) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = refusals_.find(mac);
+  if (it == refusals_.end()) return std::nullopt;
+  return it->second;
+}
+
+void KnownCameras::ClearRefusal(const std::string& mac) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusals_.erase(mac);
+}
+
+std::vector<KeyRefusal> KnownCameras::TakeRefusals() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeyRefusal> all;
+  for (auto& [mac, refusal] : refusals_) all.push_back(std::move(refusal));
+  refusals_.clear();
+  return all;
 }
 
 KeyJudgement JudgeCameraKey(KnownCameras& store, bool chain_trusted, const std::string& mac,

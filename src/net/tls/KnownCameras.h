@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,14 @@ struct KnownKey {
   std::string address;      // where it was when pinned
   std::string date;         // "2025-01-31"
   bool operator==(const KnownKey&) const = default;
+};
+
+// A camera whose key was refused for not being the pinned one, as the front ends show it.
+struct KeyRefusal {
+  std::string mac;
+  std::string address;
+  std::string pinned;
+  std::string presented;
 };
 
 // One line of the file as read: a pin, or any other line kept as it was.
@@ -82,6 +91,14 @@ class KnownCameras {
   // Every pin, in the file's order.
   bool Keys(std::vector<KnownKey>& keys, std::string& error);
 
+  // The refusals of changed keys since they were last taken, in memory only (the front ends
+  // show them after a batch or a discovery): the latest per MAC, at most kMaxRefusals.
+  static constexpr size_t kMaxRefusals = 4096;
+  void NoteRefusal(KeyRefusal refusal);
+  std::optional<KeyRefusal> Refusal(const std::string& mac);
+  void ClearRefusal(const std::string& mac);
+  std::vector<KeyRefusal> TakeRefusals();
+
  private:
   // Re-reads the file when it changed on disk (always when `force`). Called with mutex_ held.
   bool Refresh(bool force, std::string& error);
@@ -95,6 +112,15 @@ class KnownCameras {
   ino_t inode_ = 0;
   off_t size_ = -1;
   int64_t mtime_ns_ = -1;
+  std::map<std::string, KeyRefusal> refusals_;  // by MAC; guarded by mutex_
+};
+
+// How a client meets a camera's HTTPS: the pins it checks (not owned; null: the client's
+// own, in memory), the MAC the camera is known by (empty: not known) and HTTPS first.
+struct TlsTrust {
+  KnownCameras* known = nullptr;
+  std::string mac;
+  bool https_first = false;
 };
 
 // What an HTTPS exchange makes of the key it was shown, before its first request byte.
