@@ -30,9 +30,11 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
   // request goes there.
   // An HTTPS port's first query knows no MAC, so no pin can be checked before it (and it
   // carries no camera's own account, which is kept by MAC): the key it saw is judged
-  // against the MAC the answer names before the answer is believed. A key other than the
-  // one pinned for that MAC drops the answer: the camera is listed by its address and MAC
-  // alone, "Not Available" with the refusal as the reason.
+  // against the MAC its identity answer names before anything more is asked or the answer
+  // believed. A key other than the one pinned for that MAC drops the answer: the camera is
+  // listed by its address and MAC alone, "Not Available" with the refusal as the reason.
+  // So a camera with a changed key gets that one identity GET (the default account) and
+  // nothing else.
   std::vector<std::pair<uint16_t, bool>> ports;
   for (size_t i = 0; i < record.probe_ports.size(); ++i)
     if (record.probe_ports[i] != 0) ports.emplace_back(record.probe_ports[i], (record.probe_tls >> i) & 1u);
@@ -46,14 +48,16 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
     client.SetCredentials(credentials_.For(record));
     client.SetAuthCache(&auth_);
     client.SetKnownCameras(known_);
-    const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
-    client.Close();
+    bool answered = QueryCgiDeviceInfo(client, record);
     if (answered && tls && !client.LastExchangeSecure()) {
+      // The identity named the MAC: the key is judged against it before anything more is
+      // asked or believed; the next query checks the pin itself.
       KnownCameras own;
       const std::string mac = FormatKnownMac(record.mac);
-      const KeyJudgement judgement =
-          JudgeCameraKey(known_ ? *known_ : own, false, mac, client.PresentedKey(), record.ip_address);
+      const std::string key = client.PresentedKey();
+      const KeyJudgement judgement = JudgeCameraKey(known_ ? *known_ : own, false, mac, key, record.ip_address);
       if (judgement.verdict == KeyVerdict::kKeyChanged || judgement.verdict == KeyVerdict::kStoreError) {
+        client.Close();
         const uint8_t told[6] = {record.mac[0], record.mac[1], record.mac[2],
                                  record.mac[3], record.mac[4], record.mac[5]};
         ClearProbedFields(record);
@@ -61,14 +65,17 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
         CopyText(record.mac_text, mac);
         record.firmware_version = "Not Available";
         if (judgement.verdict == KeyVerdict::kKeyChanged) {
-          record.firmware_reason = KeyChangedText(mac, judgement.pinned, client.PresentedKey());
-          if (known_) known_->NoteRefusal(KeyRefusal{mac, record.ip_address, judgement.pinned, client.PresentedKey()});
+          record.firmware_reason = KeyChangedText(mac, judgement.pinned, key);
+          if (known_) known_->NoteRefusal(KeyRefusal{mac, record.ip_address, judgement.pinned, key});
         } else {
           record.firmware_reason = "the camera's key could not be checked: " + judgement.error;
         }
         return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
       }
+      client.SetCameraMac(mac);
     }
+    answered = answered && QueryCgiIpAddress(client, record);
+    client.Close();
     if (answered) return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
     ClearProbedFields(record);
   }

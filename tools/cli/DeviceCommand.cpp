@@ -280,7 +280,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   const std::vector<CommandRow> rows = printer.PrintUntilEnded();
   run.Wait();
   if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
-  return printer.AllAsAsked() ? kExitOk : kExitFailed;
+  const size_t changed = ReportKeyRefusals(session, err);
+  return printer.AllAsAsked() && changed == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli
