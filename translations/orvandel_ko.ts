@@ -68,6 +68,10 @@
         <translation>인증 실패</translation>
     </message>
     <message>
+        <source>Certificate changed</source>
+        <translation>인증서 변경됨</translation>
+    </message>
+    <message>
         <source>verified</source>
         <translation>확인됨</translation>
     </message>
