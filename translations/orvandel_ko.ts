@@ -72,6 +72,10 @@
         <translation>Basic 인증 거부됨</translation>
     </message>
     <message>
+        <source>Certificate changed</source>
+        <translation>인증서 변경됨</translation>
+    </message>
+    <message>
         <source>verified</source>
         <translation>확인됨</translation>
     </message>

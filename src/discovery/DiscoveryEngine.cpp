@@ -222,6 +222,15 @@ void DiscoveryEngine::SetProtocols(uint32_t protocols) { protocols_ = protocols 
 void DiscoveryEngine::SetRangePorts(std::vector<uint16_t> ports) {
   if (ports.empty()) ports.push_back(80);
   range_ports_ = std::move(ports);
+  range_tls_ports_.clear();
+}
+
+void DiscoveryEngine::SetRangeEntries(const std::vector<RangePort>& ports) {
+  std::vector<uint16_t> numbers;
+  for (const RangePort& p : ports) numbers.push_back(p.port);
+  SetRangePorts(std::move(numbers));
+  for (const RangePort& p : ports)
+    if (p.tls) range_tls_ports_.insert(p.port);
 }
 
 DiscoveryStats DiscoveryEngine::Stats() {
@@ -505,8 +514,10 @@ void DiscoveryEngine::RunUnicastEnumeration() {
         record->found_by = kFoundByRange;
         record->probe_attempts = retry_count_;
         record->full_info = full_info_;
-        for (size_t i = 0; i < ports.size() && i < std::size(record->probe_ports); ++i)
+        for (size_t i = 0; i < ports.size() && i < std::size(record->probe_ports); ++i) {
           record->probe_ports[i] = ports[i];
+          if (range_tls_ports_.count(ports[i])) record->probe_tls |= static_cast<uint8_t>(1u << i);
+        }
         CopyText(record->ip_address, FormatDottedHost(address));
         Enqueue(std::move(record));
       });

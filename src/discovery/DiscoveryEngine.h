@@ -90,6 +90,7 @@
 #include "discovery/DiscoveryProtocols.h"
 #include "discovery/DiscoveryReceiver.h"
 #include "discovery/MulticastDiscoverer.h"
+#include "discovery/PortList.h"
 #include "model/CameraRecord.h"
 #include "net/Adapters.h"
 #include "net/UdpSocket.h"
@@ -143,6 +144,8 @@ class DiscoveryEngine {
   // The ports a unicast range probes at each address, in order (the first that answers as
   // a camera is the camera's port); {80} until set. Owner's thread, for the next start.
   void SetRangePorts(std::vector<uint16_t> ports);
+  // The same with HTTPS ports: a camera found on one is asked over HTTPS, then and later.
+  void SetRangeEntries(const std::vector<RangePort>& ports);
   // The protocols a broadcast discovery uses (kProtocolAll until set). Owner's thread, for
   // the next start.
   void SetProtocols(uint32_t protocols);
@@ -241,6 +244,7 @@ class DiscoveryEngine {
   int32_t full_info_ = 1;
   int32_t retry_count_ = 1;
   std::vector<uint16_t> range_ports_{80};
+  std::set<uint16_t> range_tls_ports_;  // those of range_ports_ that speak HTTPS
   uint32_t protocols_ = kProtocolAll;
   DiscoveryReceiver* receiver_ = nullptr;
 

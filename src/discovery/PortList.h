@@ -1,5 +1,6 @@
 #pragma once
-// The TCP ports a range scan probes at each address, as the user writes them: "80, 8080".
+// The TCP ports a range scan probes at each address, as the user writes them: "80, 8080",
+// and with HTTPS entries, "80, https, https:8443".
 
 #include <cstdint>
 #include <string>
@@ -17,5 +18,17 @@ bool ParsePortList(std::string_view text, std::vector<uint16_t>& ports);
 
 // "80, 8080".
 std::string FormatPortList(const std::vector<uint16_t>& ports);
+
+// A port of a range scan and whether it speaks HTTPS.
+struct RangePort {
+  uint16_t port = 0;
+  bool tls = false;
+  bool operator==(const RangePort&) const = default;
+};
+// As ParsePortList, with HTTPS entries: "https:PORT", or "https" alone for 443 (any case).
+// A port given twice (plain or HTTPS) counts once, as it was first given.
+bool ParseRangePorts(std::string_view text, std::vector<RangePort>& ports);
+// "80, https, https:8443".
+std::string FormatRangePorts(const std::vector<RangePort>& ports);
 
 }  // namespace orv

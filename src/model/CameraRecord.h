@@ -68,6 +68,7 @@ struct CameraRecord {
   std::string ip_mode;
   std::string ip_address;
   uint16_t http_port = 0;  // host order; 0 = no port reported
+  bool http_tls = false;   // http_port speaks HTTPS (a range scan's https: port)
   std::string mac_text;
   std::string serial_number;
   std::string firmware_version;
@@ -84,6 +85,7 @@ struct CameraRecord {
   int64_t clock_offset_s = 0;
   // Unicast probe: the ports to try in order (0 ends; none: http_port).
   std::array<uint16_t, kMaxProbePorts> probe_ports{};
+  uint8_t probe_tls = 0;  // bit i: probe_ports[i] is an HTTPS port
   uint32_t found_by = 0;  // kFoundBy* bits
   AddressTrust address_trust = AddressTrust::kConfirmed;
   std::string reply_source;  // a broadcast reply's source address (dotted); else empty

@@ -15,6 +15,8 @@
 
 #include "base/AsciiText.h"
 #include "net/auth/HttpAuth.h"
+#include "net/tls/KnownCameras.h"
+#include "net/tls/TlsConnection.h"
 
 namespace orv {
 namespace {
@@ -149,8 +151,70 @@ bool CHttpClient::AttachSocket(int fd) {
 }
 
 void CHttpClient::Close() {
+  if (tls_) {
+    tls_->Shutdown();
+    tls_.reset();
+  }
   if (sock_ >= 0) ::close(sock_);
   sock_ = -1;
+}
+
+KnownCameras& CHttpClient::Pins() {
+  if (known_cameras_) return *known_cameras_;
+  if (!own_known_cameras_) own_known_cameras_ = std::make_unique<KnownCameras>();
+  return *own_known_cameras_;
+}
+
+bool CHttpClient::StartTls(const std::string& host, int limit_ms) {
+  last_tls_ = true;
+  auto fail = [&](int error, std::string reason) {
+    last_error_ = error;
+    tls_failure_ = std::move(reason);
+    Close();
+    return false;
+  };
+  // The whole session runs on a non-blocking socket: OpenSSL never waits, WaitFor does.
+  const int flags = ::fcntl(sock_, F_GETFL);
+  if (flags < 0 || ::fcntl(sock_, F_SETFL, flags | O_NONBLOCK) < 0) return fail(errno, {});
+  tls_ = std::make_unique<TlsConnection>(sock_, host);
+  if (!tls_->Ready()) return fail(ENOMEM, "TLS could not be set up");
+  // A SOAP exchange has no deadline of its own here: the handshake gets one.
+  const bool own_deadline = !has_deadline_ && limit_ms > 0;
+  if (own_deadline) StartDeadline(limit_ms);
+  struct EndOwnDeadline {
+    CHttpClient* client;
+    bool own;
+    ~EndOwnDeadline() {
+      if (own) client->EndDeadline();
+    }
+  } end_own_deadline{this, own_deadline};
+  for (;;) {
+    const TlsConnection::Step step = tls_->Handshake();
+    if (step == TlsConnection::Step::kDone) break;
+    if (step == TlsConnection::Step::kClosed) return fail(ECONNRESET, {});
+    if (step == TlsConnection::Step::kError) return fail(EPROTO, tls_->ErrorText());
+    const Wait w = WaitFor(step == TlsConnection::Step::kWantRead ? POLLIN : POLLOUT, limit_ms);
+    if (w != Wait::kReady) return fail(w == Wait::kTimeout ? ETIMEDOUT : errno, {});
+  }
+  presented_key_ = tls_->KeyFingerprint();
+  const KeyJudgement judgement = JudgeCameraKey(Pins(), tls_->ChainTrusted(), camera_mac_, presented_key_, host);
+  switch (judgement.verdict) {
+    case KeyVerdict::kTrustedChain:
+    case KeyVerdict::kPinnedNow:
+    case KeyVerdict::kPinMatches:
+      last_secure_ = true;
+      return true;
+    case KeyVerdict::kNoMac:
+      return true;
+    case KeyVerdict::kKeyChanged:
+      key_changed_ = true;
+      pinned_key_ = judgement.pinned;
+      Pins().NoteRefusal(KeyRefusal{camera_mac_, host, judgement.pinned, presented_key_});
+      return fail(EPROTO, KeyChangedText(camera_mac_, judgement.pinned, presented_key_));
+    case KeyVerdict::kStoreError:
+      break;
+  }
+  return fail(EPROTO, "the camera's key could not be checked: " + judgement.error);
 }
 
 bool CHttpClient::Connect(const std::string& host, int port, int limit_ms) {
@@ -225,6 +289,8 @@ void CHttpClient::StartDeadline(int limit_ms) {
 }
 
 CHttpClient::Wait CHttpClient::WaitFor(short events, int limit_ms) {
+  // Bytes OpenSSL has already decrypted are there without the socket's saying so.
+  if (tls_ && (events & POLLIN) && tls_->Buffered()) return Wait::kReady;
   pollfd p{sock_, events, 0};
   bool bounded = limit_ms > 0;
   auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
@@ -269,6 +335,23 @@ long long CHttpClient::SendAll(const void* data, size_t length) {
   if (sock_ < 0) return -1;
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t sent = 0;
+  while (tls_ && sent < length) {
+    size_t put = 0;
+    const TlsConnection::Step step = tls_->Write(bytes + sent, length - sent, put);
+    if (step == TlsConnection::Step::kDone) {
+      sent += put;
+      continue;
+    }
+    if (step == TlsConnection::Step::kWantRead || step == TlsConnection::Step::kWantWrite) {
+      const Wait w = WaitFor(step == TlsConnection::Step::kWantRead ? POLLIN : POLLOUT, send_stall_limit_ms_);
+      if (w == Wait::kReady) continue;
+      last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
+      return -1;
+    }
+    last_error_ = EPIPE;
+    if (step == TlsConnection::Step::kError) tls_failure_ = tls_->ErrorText();
+    return -1;
+  }
   while (sent < length) {
     // Never blocks in the kernel: a stalled peer is waited for in WaitFor, which a cancel ends.
     const ssize_t rc = ::send(sock_, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -328,9 +411,31 @@ bool CHttpClient::SendWith(const HttpRequest& request, const std::string& author
   return true;
 }
 
-long long CHttpClient::ReadSome(size_t max) {
+long long CHttpClient::ReadSome(size_t max, int limit_ms) {
   const size_t old = pending_.size();
   pending_.resize(old + max);
+  while (tls_) {
+    size_t got = 0;
+    const TlsConnection::Step step = tls_->Read(pending_.data() + old, max, got);
+    if (step == TlsConnection::Step::kDone) {
+      pending_.resize(old + got);
+      return static_cast<long long>(got);
+    }
+    if (step == TlsConnection::Step::kWantRead || step == TlsConnection::Step::kWantWrite) {
+      // Part of a record, or a message of TLS's own (a session ticket): more must come.
+      const Wait w = WaitFor(step == TlsConnection::Step::kWantRead ? POLLIN : POLLOUT, limit_ms);
+      if (w == Wait::kReady) continue;
+      last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
+    } else if (step == TlsConnection::Step::kClosed) {
+      pending_.resize(old);
+      return 0;
+    } else {
+      last_error_ = EPROTO;
+      tls_failure_ = tls_->ErrorText();
+    }
+    pending_.resize(old);
+    return -1;
+  }
   for (;;) {
     const ssize_t rc = ::recv(sock_, pending_.data() + old, max, 0);
     if (rc < 0 && errno == EINTR) continue;
@@ -348,7 +453,7 @@ bool CHttpClient::Fill(size_t n, int limit_ms) {
       return false;
     }
     const size_t want = std::min<size_t>(n - pending_.size(), 64 * 1024);
-    const long long rc = ReadSome(std::max(want, kReadPiece));
+    const long long rc = ReadSome(std::max(want, kReadPiece), limit_ms);
     if (rc < 0) return false;
     if (rc == 0) {
       last_error_ = ECONNRESET;
@@ -439,7 +544,7 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
       last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
       return true;
     }
-    const long long rc = ReadSome(kReadPiece);
+    const long long rc = ReadSome(kReadPiece, limit_ms);
     if (rc < 0) {
       body.clear();
       pending_.clear();
@@ -479,7 +584,7 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
       last_error_ = w == Wait::kTimeout ? ETIMEDOUT : errno;
       return -1;
     }
-    const long long rc = ReadSome(kHeaderWindow - pending_.size());
+    const long long rc = ReadSome(kHeaderWindow - pending_.size(), limit_ms);
     if (rc < 0) return -1;
     if (rc == 0) {
       last_error_ = ECONNRESET;
@@ -554,6 +659,12 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   last_error_ = 0;
   answered_ = false;
   connect_failed_ = false;
+  last_secure_ = false;
+  last_tls_ = false;
+  key_changed_ = false;
+  pinned_key_.clear();
+  presented_key_.clear();
+  tls_failure_.clear();
   const Clock::time_point began = Clock::now();
   // The vendor dialect: one deadline for the whole exchange, from the connection to the
   // response's last byte. The SOAP dialect bounds the connection and the response apart.
@@ -570,12 +681,33 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
     failed_after_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
     return false;
   };
-  if (!ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) {
+  // HTTPS first: port 443 over TLS, unless it has already failed to accept for this client.
+  UrlParts first;
+  const UrlParts* where = &parts;
+  bool connected = false;
+  if (https_first_ && !https_first_failed_ && parts.scheme == "http") {
+    first = parts;
+    first.scheme = "https";
+    first.port = 443;
+    first.authority = parts.host;
+    const int limit =
+        connect_limit_ms > 0 ? std::min(connect_limit_ms, kHttpsFirstConnectLimitMs) : kHttpsFirstConnectLimitMs;
+    connected = ConnectRepeated(first.host, first.port, limit, repeat_count);
+    if (connected)
+      where = &first;
+    else if (last_error_ == ECANCELED)
+      return failed();
+    else
+      https_first_failed_ = true;  // 443 does not accept: the camera's own port, plain
+  }
+  if (!connected && !ConnectRepeated(parts.host, parts.port, connect_limit_ms, repeat_count)) {
     connect_failed_ = true;
     return failed();
   }
+  if (where->scheme == "https" && !StartTls(where->host, connect_limit_ms > 0 ? connect_limit_ms : receive_limit_ms))
+    return failed();
   bool read = false;
-  if (request && SendWith(*request, parts.authority, parts.path, authorization)) {
+  if (request && SendWith(*request, where->authority, where->path, authorization)) {
     read = ReadResponse(receive_limit_ms) >= 0;
     if (!read) {
       header_text_.clear();
@@ -590,6 +722,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
 bool CHttpClient::SecureScheme(const UrlParts& parts) { return parts.scheme == "https"; }
 
 std::string CHttpClient::FailureReason() const {
+  if (!answered_ && !tls_failure_.empty()) return tls_failure_;
   if (unauthorized_) return "credentials refused";
   if (basic_refused_) return kBasicRefusedReason;
   if (answered_) {
@@ -674,6 +807,7 @@ AuthNegotiator::Outcome CHttpClient::Negotiate(const UrlParts& parts, const std:
         if (!Exchange(parts, &request, authorization, connect_limit_ms, receive_limit_ms, repeat_count)) return false;
         reply.status = LeadingNumber(status_text_);
         reply.header = header_text_;
+        reply.secure = LastExchangeSecure();
         return true;
       });
   if (outcome == AuthNegotiator::Outcome::kRefused) unauthorized_ = true;

@@ -1,8 +1,28 @@
 #pragma once
-// A small HTTP/1.1 client over one plain TCP connection per exchange: the cameras' web
-// servers speak nothing more. One object per device job, created, used (one or two
-// exchanges, one after the other) and destroyed on that job's worker thread; never shared,
-// so it holds no lock.
+// A small HTTP/1.1 client over one TCP connection per exchange, plain or TLS (an "https"
+// URL): the cameras' web servers speak nothing more. One object per device job, created,
+// used (one or two exchanges, one after the other) and destroyed on that job's worker
+// thread; never shared, so it holds no lock of its own (the AuthCache and KnownCameras it
+// is given guard themselves).
+//
+// TLS (net/tls): after the TCP connection the socket turns non-blocking and the handshake
+// runs under the same waits as the rest of the exchange (its deadline, the cancel flag; a
+// SOAP exchange, which has no overall deadline, bounds it by its connection limit), so a
+// camera that stalls or trickles its handshake cannot stretch an exchange. Before the first
+// request byte the camera's key is judged (JudgeCameraKey): a certificate that chains to
+// the system's trust store and names the address, or the key pinned for the camera's MAC
+// (SetCameraMac; pinned on first use); a changed key fails the exchange with nothing sent
+// (KeyChanged, FailureReason). Without a MAC the exchange goes on unpinned and
+// LastExchangeSecure() stays false; the caller judges the key against the MAC the answer
+// names (PresentedKey). Closing sends close_notify when the socket takes it at once and
+// never waits for the camera's.
+//
+// HTTPS first (SetHttpsFirst): an "http" exchange tries port 443 over TLS first, and falls
+// back to the URL's own port only when 443 does not accept a connection (refused,
+// unreachable, or no connection within kHttpsFirstConnectLimitMs); once 443 has accepted,
+// the exchange stays there, whatever its TLS does (a failed handshake, a changed key): it
+// never falls back to plain HTTP. After a fallback the client's later exchanges go straight
+// to the URL's port.
 //
 // Response reading: the header block must end within its first 1024 bytes. The body is
 // read by its Content-Length until complete, or chunk by chunk, or, with neither, until
@@ -29,14 +49,19 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/DeviceCredentials.h"
 #include "net/auth/AuthNegotiator.h"
+#include "net/tls/KnownCameras.h"
 
 namespace orv {
+
+class KnownCameras;
+class TlsConnection;
 
 inline constexpr int32_t REQUEST_GET = 1;
 inline constexpr int32_t REQUEST_PUT = 2;
@@ -95,6 +120,8 @@ class CHttpClient {
   static constexpr int kSendStallLimitMs = 30000;
   // Limit of the GET that learns a camera's authentication before an upload.
   static constexpr int kLearnLimitMs = 30000;
+  // Longest wait for port 443 to accept when HTTPS is tried first.
+  static constexpr int kHttpsFirstConnectLimitMs = 1000;
 
   using ConnectFunction = std::function<int(int fd, const sockaddr* address, socklen_t length)>;
 
@@ -191,6 +218,29 @@ class CHttpClient {
   // The last exchange ended before it had a connection (refused, unreachable, no answer).
   bool ConnectFailed() const { return connect_failed_; }
 
+  // The pins of HTTPS cameras' keys that this client checks and adds to (not owned; it
+  // guards itself and must outlive the client). Null: the client's own, in memory only.
+  void SetKnownCameras(KnownCameras* known) { known_cameras_ = known; }
+  // See "HTTPS first" above.
+  void SetHttpsFirst(bool first) { https_first_ = first; }
+  // The three at once; an empty MAC leaves the client's as it is.
+  void SetTlsTrust(const TlsTrust& trust) {
+    known_cameras_ = trust.known;
+    https_first_ = trust.https_first;
+    if (!trust.mac.empty()) camera_mac_ = trust.mac;
+  }
+  // The last exchange ran over TLS with a key that was accepted (a trusted chain, or the
+  // pin of the camera's MAC): what it sent was for that camera only.
+  bool LastExchangeSecure() const { return last_secure_; }
+  // The last exchange ran over TLS (whatever its key's verdict).
+  bool LastExchangeTls() const { return last_tls_; }
+  // The last exchange was refused because the camera's key is not the one pinned for its
+  // MAC; nothing was sent. PinnedKey is the pinned one, PresentedKey the one shown.
+  bool KeyChanged() const { return key_changed_; }
+  const std::string& PinnedKey() const { return pinned_key_; }
+  // The key ("SHA256:...") of the last exchange over TLS; empty after a plain one.
+  const std::string& PresentedKey() const { return presented_key_; }
+
   const std::string& GetStatusText() const { return status_text_; }
   const std::string& GetHeaderText() const { return header_text_; }
   const std::string& GetBodyText() const { return body_text_; }
@@ -222,8 +272,13 @@ class CHttpClient {
   void EndDeadline() { has_deadline_ = false; }
   long long ReadResponseWithin(int limit_ms);
   // Reads what is waiting into `pending_` (at most `max` bytes). >0 bytes read, 0 peer
-  // closed, -1 error (last_error_ set).
-  long long ReadSome(size_t max);
+  // closed, -1 error (last_error_ set). Over TLS a record may need more bytes than the
+  // socket had: then it waits for them, up to `limit_ms` and the deadline.
+  long long ReadSome(size_t max, int limit_ms);
+  // The TLS handshake on the open connection and the judgement of the key; false (closed,
+  // reason set) when the key is refused or the handshake fails within `limit_ms`.
+  bool StartTls(const std::string& host, int limit_ms);
+  KnownCameras& Pins();
   // Makes `pending_` hold at least `n` bytes, waiting up to the limit for each piece.
   bool Fill(size_t n, int limit_ms);
   bool ReadLine(std::string& line, int limit_ms);
@@ -273,6 +328,17 @@ class CHttpClient {
   bool basic_refused_ = false;
   // The requests to `parts` go over HTTPS.
   static bool SecureScheme(const UrlParts& parts);
+  std::unique_ptr<TlsConnection> tls_;  // while a TLS connection is open
+  KnownCameras* known_cameras_ = nullptr;
+  std::unique_ptr<KnownCameras> own_known_cameras_;
+  bool https_first_ = false;
+  bool https_first_failed_ = false;  // 443 did not accept: later exchanges go to the URL's port
+  bool last_secure_ = false;
+  bool last_tls_ = false;
+  bool key_changed_ = false;
+  std::string pinned_key_;
+  std::string presented_key_;
+  std::string tls_failure_;  // why the last exchange's TLS failed, for FailureReason
 };
 
 // FailureReason's words for an exchange that ended as BasicRefused.

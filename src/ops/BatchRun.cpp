@@ -69,6 +69,8 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
   batch.kind = plan_.kind;
   batch.credentials = &session_.Credentials();
   batch.auth_cache = &session_.Auth();
+  batch.known_cameras = &session_.KnownKeys();
+  batch.https_first = session_.HttpsFirst();
   batch.cancel = &cancel_;
   batch.stop_check = &stop_checks_;
   batch.check = plan_.check;

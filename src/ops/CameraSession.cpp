@@ -7,7 +7,9 @@ namespace orv {
 // The state file of the schemes cameras took (no secret in it).
 constexpr const char* kAuthStateFile = "auth-schemes";
 
-CameraSession::CameraSession() {
+CameraSession::CameraSession() : CameraSession(StateFilePath("known_cameras")) {}
+
+CameraSession::CameraSession(std::string known_cameras_path) : known_cameras_(std::move(known_cameras_path)) {
   // A discovery protocol is one line here.
   engine_.AddDiscoverer(vendor_discoverer_);
   engine_.AddDiscoverer(ws_discoverer_);

@@ -9,7 +9,12 @@
 // - The owner is the thread that made the session (the UI thread, the CLI's main thread, a
 //   test); destruction is the owner's alone (checked), and the engine's owner rules apply to
 //   Engine() (its StartDiscovery and StopDiscovery are the owner's).
-// - Cameras(), Credentials() and Auth() guard themselves: any thread may use them.
+// - Cameras(), Credentials(), Auth() and KnownKeys() guard themselves: any thread may use
+//   them. HttpsFirst is an atomic flag: any thread may set or read it; a batch or a
+//   discovery reads it when its jobs are made.
+// - KnownKeys() is the state folder's known_cameras file (pinned HTTPS keys), shared with
+//   the other processes of the user (see net/tls/KnownCameras.h); a session made with
+//   `known_cameras_path` empty keeps its pins in memory only.
 // - Destruction stops a running discovery first (the engine is the last member), then frees
 //   the records a batch does not still hold. Batch runs made on the session must end
 //   before it goes: they read its credentials and its authentication table.
@@ -24,6 +29,7 @@
 #include "model/CameraList.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "net/tls/KnownCameras.h"
 #include "ops/DeviceQueries.h"
 #include "protocols/onvif/WsDiscoverer.h"
 #include "protocols/vendor/VendorDiscoverer.h"
@@ -33,6 +39,7 @@ namespace orv {
 class CameraSession {
  public:
   CameraSession();
+  explicit CameraSession(std::string known_cameras_path);
   ~CameraSession();
   CameraSession(const CameraSession&) = delete;
   CameraSession& operator=(const CameraSession&) = delete;
@@ -49,6 +56,9 @@ class CameraSession {
   CameraList& Cameras() { return cameras_; }
   SessionCredentials& Credentials() { return credentials_; }
   AuthCache& Auth() { return auth_; }
+  KnownCameras& KnownKeys() { return known_cameras_; }
+  void SetHttpsFirst(bool first) { https_first_.store(first); }
+  bool HttpsFirst() const { return https_first_.load(); }
   CameraQueries& Queries() { return queries_; }
   DiscoveryEngine& Engine() { return engine_; }
 
@@ -57,10 +67,12 @@ class CameraSession {
   CameraList cameras_;
   SessionCredentials credentials_;
   AuthCache auth_;
-  HttpCameraQueries queries_{credentials_, auth_};
+  KnownCameras known_cameras_;
+  std::atomic<bool> https_first_{false};
+  HttpCameraQueries queries_{credentials_, auth_, &known_cameras_, &https_first_};
   // The discovery protocols, registered with the engine by the constructor.
   VendorDiscoverer vendor_discoverer_;
-  WsDiscoverer ws_discoverer_{credentials_, auth_};
+  WsDiscoverer ws_discoverer_{credentials_, auth_, &known_cameras_};
   DiscoveryEngine engine_{queries_};  // last: destroyed (and stopped) first
 };
 

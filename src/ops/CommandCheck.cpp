@@ -68,22 +68,29 @@ bool Expected(const CheckRequest& r, const std::string& address) {
 }
 
 // The base URL of the camera at `address`.
-std::string UrlAt(const std::string& address, uint16_t port) {
+std::string UrlAt(const std::string& address, uint16_t port, bool tls) {
   CameraRecord at;
   CopyText(at.ip_address, address);
   at.http_port = port;
+  at.http_tls = tls;
   return CameraBaseUrl(at);
+}
+
+// What every client of a check is given besides its account: the camera's TLS trust.
+void UseCheckTls(CHttpClient& client, const CheckRequest& r) {
+  client.SetTlsTrust(TlsTrust{r.known_cameras, FormatKnownMac(r.mac), r.https_first});
 }
 
 // The camera's CGI identity at `address`: true when it answers with the camera's MAC (any
 // MAC when the record has none). Fills the addressing type too when `with_mode`.
 bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::string& address, uint16_t port,
                bool with_mode, Sighting& seen) {
-  const std::string base = UrlAt(address, port);
+  const std::string base = UrlAt(address, port, r.tls);
   CHttpClient client;
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
   client.SetAuthCache(r.auth_cache);
+  UseCheckTls(client, r);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
@@ -103,6 +110,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
     modes.SetCancelFlag(r.cancel);
     modes.SetCredentials(r.credentials);
     modes.SetAuthCache(r.auth_cache);
+    UseCheckTls(modes, r);
     modes.SetBodyCap(kQueryBodyCap);
     if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
       ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
@@ -125,7 +133,9 @@ bool ProbeOnvif(const CheckRequest& r, const std::string& address, Sighting& see
   if (!onvif::SplitDeviceUrl(url, host, port) || host != address) return false;
   CameraRecord at;
   CopyText(at.device_service, url, kMaxDeviceServiceText);
-  if (onvif::QueryDevice(at, r.cancel, r.credentials, r.auth_cache) != onvif::CallResult::kOk) return false;
+  std::copy(std::begin(r.mac), std::end(r.mac), std::begin(at.mac));
+  if (onvif::QueryDevice(at, r.cancel, r.credentials, r.auth_cache, r.known_cameras) != onvif::CallResult::kOk)
+    return false;
   if (HasMac(r.mac) && !EqualsIgnoringCase(at.mac_text, FormatMac(r.mac))) return false;
   seen.address = address;
   seen.port = r.port;
@@ -267,8 +277,9 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
   client.SetCancelFlag(r.cancel);
   client.SetCredentials(r.credentials);
   client.SetAuthCache(r.auth_cache);
+  UseCheckTls(client, r);
   client.SetBodyCap(kQueryBodyCap);
-  if (!client.Perform(UrlAt(address, port) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
+  if (!client.Perform(UrlAt(address, port, r.tls) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
                       limits.probe_limit_ms, 0))
     return false;
   bool found = false;
@@ -367,6 +378,7 @@ void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
   const CameraRecord& camera = *request.camera;
   request.address = camera.ip_address;
   request.port = camera.http_port;
+  request.tls = camera.http_tls;
   std::memcpy(request.mac, camera.mac, sizeof request.mac);
   request.local_address = camera.local_address;
   request.ip_mode = camera.ip_mode;

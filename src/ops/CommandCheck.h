@@ -38,6 +38,7 @@
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "net/tls/KnownCameras.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -100,8 +101,11 @@ struct CheckRequest {
   std::set<std::string> own;   // this PC's adapter addresses, never contacted
   std::string version_before;  // upload: the version before
   // Filled by the job from its command's target, before PrepareCheck.
-  DeviceCredentials credentials;    // the camera's own account
-  AuthCache* auth_cache = nullptr;  // not owned; null: each client its own
+  DeviceCredentials credentials;          // the camera's own account
+  AuthCache* auth_cache = nullptr;        // not owned; null: each client its own
+  KnownCameras* known_cameras = nullptr;  // not owned; the command's pinned HTTPS keys
+  bool https_first = false;
+  bool tls = false;  // filled by PrepareCheck: the camera's port speaks HTTPS
 };
 
 // True when a command of `kind` has a check.

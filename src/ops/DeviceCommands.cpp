@@ -43,6 +43,7 @@ DeviceTarget MakeTarget(const CameraRecord& camera, DeviceCredentials credential
   target.credentials = std::move(credentials);
   target.auth_cache = auth_cache;
   target.cancel = cancel;
+  target.tls = camera.http_tls;
   return target;
 }
 
@@ -103,7 +104,11 @@ int RunCommandJob(CommandJob* job) {
     return 0;
   }
   // Where and as whom the command goes, read from the record once.
-  const DeviceTarget target = MakeTarget(job->camera, job->credentials, job->auth_cache, job->cancel);
+  DeviceTarget target = MakeTarget(job->camera, job->credentials, job->auth_cache, job->cancel);
+  target.known_cameras = job->known_cameras;
+  target.https_first = job->https_first;
+  // A refusal of this camera's key is this job's to report only if it comes now.
+  if (job->known_cameras && !target.MacText().empty()) job->known_cameras->ClearRefusal(target.MacText());
   // What the check compares with is taken before the command changes it. The check speaks
   // the camera's own protocol: ONVIF for a camera found by ONVIF alone.
   const bool checking = job->check && HasCheck(job->kind);
@@ -111,6 +116,8 @@ int RunCommandJob(CommandJob* job) {
   if (checking) {
     check.credentials = target.credentials;  // the command's own account
     check.auth_cache = target.auth_cache;
+    check.known_cameras = target.known_cameras;
+    check.https_first = target.https_first;
     check.kind = job->kind;
     check.camera = &job->camera;
     check.addressing = job->addressing;
@@ -119,7 +126,10 @@ int RunCommandJob(CommandJob* job) {
     check.cancel = job->cancel;
     PrepareCheck(check, job->check_limits);
   }
-  const CommandResult result = RunDriver(driver, target, job);
+  CommandResult result = RunDriver(driver, target, job);
+  if (!CommandSucceeded(result) && job->known_cameras && !target.MacText().empty() &&
+      job->known_cameras->Refusal(target.MacText()))
+    result = CommandResult::kCertificateChanged;
   if (checking && CommandSucceeded(result) && !(job->cancel && job->cancel->load())) {
     if (job->receiver) job->receiver->CheckStarted(job->camera, result);
     // Once the command is done, the check ends on its own flag when it has one (whoever
@@ -147,6 +157,8 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
     job->camera = *camera;
     if (batch.credentials) job->credentials = batch.credentials->For(*camera);
     job->auth_cache = batch.auth_cache;
+    job->known_cameras = batch.known_cameras;
+    job->https_first = batch.https_first;
     job->data = batch.data;
     job->data_length = batch.data_length;
     job->check = batch.check;
@@ -179,6 +191,8 @@ std::string ResultText(CommandResult result) {
       return kUnauthorizedText;
     case CommandResult::kBasicRefused:
       return kBasicRefusedText;
+    case CommandResult::kCertificateChanged:
+      return kCertificateChangedText;
   }
   return "Fail";
 }

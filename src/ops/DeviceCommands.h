@@ -109,6 +109,10 @@ struct CommandJob {
   // table (not owned; it guards itself; null: each client keeps its own).
   DeviceCredentials credentials;
   AuthCache* auth_cache = nullptr;
+  // Not owned: the session's pinned HTTPS keys (guards itself; null: each client its own);
+  // and whether the vendor requests try HTTPS on 443 first.
+  KnownCameras* known_cameras = nullptr;
+  bool https_first = false;
   // Not owned. FirmwareUpdate: the image (shared by the batch); HttpCommand: the command
   // text, zero-terminated UTF-8.
   const void* data = nullptr;
@@ -141,6 +145,8 @@ struct CommandBatch {
   // authentication table every job uses.
   const SessionCredentials* credentials = nullptr;
   AuthCache* auth_cache = nullptr;
+  KnownCameras* known_cameras = nullptr;  // see CommandJob::known_cameras
+  bool https_first = false;
   CommandReceiver* receiver = nullptr;
   CommandLogReceiver* log_receiver = nullptr;
   const std::atomic<bool>* cancel = nullptr;

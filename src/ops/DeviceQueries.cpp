@@ -28,22 +28,58 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
   // Each port of the record's list in turn (none: its own port) until one answers as a
   // camera; the record keeps that port (0 for 80, as a record without one), so every later
   // request goes there.
-  std::vector<uint16_t> ports;
-  for (uint16_t port : record.probe_ports)
-    if (port != 0) ports.push_back(port);
-  if (ports.empty()) ports.push_back(record.http_port == 0 ? 80 : record.http_port);
-  for (uint16_t port : ports) {
+  // An HTTPS port's first query knows no MAC, so no pin can be checked before it (and it
+  // carries no camera's own account, which is kept by MAC): the key it saw is judged
+  // against the MAC its identity answer names before anything more is asked or the answer
+  // believed. A key other than the one pinned for that MAC drops the answer: the camera is
+  // listed by its address and MAC alone, "Not Available" with the refusal as the reason.
+  // So a camera with a changed key gets that one identity GET (the default account) and
+  // nothing else.
+  std::vector<std::pair<uint16_t, bool>> ports;
+  for (size_t i = 0; i < record.probe_ports.size(); ++i)
+    if (record.probe_ports[i] != 0) ports.emplace_back(record.probe_ports[i], (record.probe_tls >> i) & 1u);
+  if (ports.empty()) ports.emplace_back(record.http_port == 0 ? 80 : record.http_port, record.http_tls);
+  for (const auto& [port, tls] : ports) {
     if (cancel && cancel->load()) return false;
-    record.http_port = port == 80 ? 0 : port;
+    record.http_tls = tls;
+    record.http_port = port == 80 && !tls ? 0 : port;
     CHttpClient client;
     client.SetCancelFlag(cancel);
     client.SetCredentials(credentials_.For(record));
     client.SetAuthCache(&auth_);
-    const bool answered = QueryCgiDeviceInfo(client, record) && QueryCgiIpAddress(client, record);
+    client.SetKnownCameras(known_);
+    bool answered = QueryCgiDeviceInfo(client, record);
+    if (answered && tls && !client.LastExchangeSecure()) {
+      // The identity named the MAC: the key is judged against it before anything more is
+      // asked or believed; the next query checks the pin itself.
+      KnownCameras own;
+      const std::string mac = FormatKnownMac(record.mac);
+      const std::string key = client.PresentedKey();
+      const KeyJudgement judgement = JudgeCameraKey(known_ ? *known_ : own, false, mac, key, record.ip_address);
+      if (judgement.verdict == KeyVerdict::kKeyChanged || judgement.verdict == KeyVerdict::kStoreError) {
+        client.Close();
+        const uint8_t told[6] = {record.mac[0], record.mac[1], record.mac[2],
+                                 record.mac[3], record.mac[4], record.mac[5]};
+        ClearProbedFields(record);
+        std::copy(std::begin(told), std::end(told), std::begin(record.mac));
+        CopyText(record.mac_text, mac);
+        record.firmware_version = "Not Available";
+        if (judgement.verdict == KeyVerdict::kKeyChanged) {
+          record.firmware_reason = KeyChangedText(mac, judgement.pinned, key);
+          if (known_) known_->NoteRefusal(KeyRefusal{mac, record.ip_address, judgement.pinned, key});
+        } else {
+          record.firmware_reason = "the camera's key could not be checked: " + judgement.error;
+        }
+        return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
+      }
+      client.SetCameraMac(mac);
+    }
+    answered = answered && QueryCgiIpAddress(client, record);
     client.Close();
     if (answered) return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
     ClearProbedFields(record);
   }
+  record.http_tls = false;
   return false;
 }
 
@@ -66,6 +102,8 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
     client.SetCredentials(credentials_.For(record));
     client.SetAuthCache(&auth_);
     client.SetCameraMac(FormatKnownMac(record.mac));
+    client.SetKnownCameras(known_);
+    client.SetHttpsFirst(https_first_ && https_first_->load());
     QueryPsiaDeviceInfo(client, record);
     client.Close();
     if (!has_address || !client.ConnectFailed() || !neighbours_.LackedEntry(address)) break;

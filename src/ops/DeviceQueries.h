@@ -18,6 +18,7 @@
 #include "model/DeviceCredentials.h"
 #include "net/NeighbourRoom.h"
 #include "net/auth/HttpAuth.h"
+#include "net/tls/KnownCameras.h"
 #include "protocols/CameraHttp.h"
 #include "protocols/cgi/Cgi.h"
 #include "protocols/psia/Psia.h"
@@ -41,7 +42,11 @@ struct QueryJob {
 // subnet waits for room in the neighbour table when the kernel had none (NeighbourRoom).
 class HttpCameraQueries final : public CameraQueries {
  public:
-  HttpCameraQueries(const SessionCredentials& credentials, AuthCache& auth) : credentials_(credentials), auth_(auth) {}
+  // `known` (the pinned HTTPS keys) and `https_first` are the session's; null: pins of each
+  // client alone, and no HTTPS first.
+  HttpCameraQueries(const SessionCredentials& credentials, AuthCache& auth, KnownCameras* known = nullptr,
+                    const std::atomic<bool>* https_first = nullptr)
+      : credentials_(credentials), auth_(auth), known_(known), https_first_(https_first) {}
 
   bool ProbeAddress(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
   void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
@@ -49,6 +54,8 @@ class HttpCameraQueries final : public CameraQueries {
  private:
   const SessionCredentials& credentials_;
   AuthCache& auth_;
+  KnownCameras* known_;
+  const std::atomic<bool>* https_first_;
   NeighbourRoom neighbours_;  // shared by the session's workers
 };
 

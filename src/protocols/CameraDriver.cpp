@@ -25,7 +25,11 @@ void UseTarget(CHttpClient& client, const DeviceTarget& target) {
   client.SetCredentials(target.credentials);
   client.SetAuthCache(target.auth_cache);
   client.SetCameraMac(target.MacText());
+  client.SetKnownCameras(target.known_cameras);
+  client.SetHttpsFirst(target.https_first);
 }
+
+TlsTrust TargetTls(const DeviceTarget& target) { return TlsTrust{target.known_cameras, target.MacText(), false}; }
 
 CommandResult HttpCommandResult(const CHttpClient& client, bool ok) {
   if (client.Unauthorized()) return CommandResult::kUnauthorized;

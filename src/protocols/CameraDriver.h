@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "model/DeviceCredentials.h"
+#include "net/tls/KnownCameras.h"
 #include "protocols/Addressing.h"
 #include "protocols/CameraHttp.h"
 
@@ -26,26 +27,41 @@ namespace orv {
 
 class AuthCache;
 class CHttpClient;
+class KnownCameras;
 
 // What a command came to. Reboot, reset, upload and set-IP: kSuccess or kFail; the free
 // HTTP command: kHttpOk (status 200), kHttpFail (answered "FAIL") or kNotAvailable (no
 // answer, or another status); any of them kUnauthorized when the camera refused the
 // credentials, kBasicRefused when it offers only Basic over plain HTTP and the user did not
 // allow it (no password was sent).
-enum class CommandResult { kFail, kSuccess, kHttpOk, kHttpFail, kNotAvailable, kUnauthorized, kBasicRefused };
+// kCertificateChanged: the camera's HTTPS key is not the one pinned for its MAC, and nothing
+// was sent to it.
+enum class CommandResult {
+  kFail,
+  kSuccess,
+  kHttpOk,
+  kHttpFail,
+  kNotAvailable,
+  kUnauthorized,
+  kBasicRefused,
+  kCertificateChanged,
+};
 
 // The camera a command goes to, resolved by ops from its record before the command.
 struct DeviceTarget {
   std::string address;  // dotted IPv4, where the requests go
   uint16_t port = 0;    // its HTTP port; 0 for 80
+  bool tls = false;     // that port speaks HTTPS
   uint8_t mac[6] = {};
   std::string local_address;   // the adapter it was found on (dotted)
   std::string device_service;  // its ONVIF device service; empty for the others
   DeviceCredentials credentials;
   AuthCache* auth_cache = nullptr;            // not owned; what every client of the command uses
+  KnownCameras* known_cameras = nullptr;      // not owned; the session's pinned HTTPS keys
+  bool https_first = false;                   // vendor requests try HTTPS on 443 first
   const std::atomic<bool>* cancel = nullptr;  // not owned; null for none
 
-  std::string BaseUrl() const { return CameraBaseUrl(address, port); }
+  std::string BaseUrl() const { return CameraBaseUrl(address, port, tls); }
   // The MAC as FormatMac writes it; empty when it is all zero (not known).
   std::string MacText() const;
 };
@@ -94,8 +110,10 @@ class CameraDriver {
   virtual FreeCommandOutcome SendCommand(const DeviceTarget& target, std::string_view command) const;
 };
 
-// Gives `client` the target's cancel flag, credentials, authentication cache and MAC: what every
-// HTTP client of a command is made with.
+// Gives `client` the target's cancel flag, credentials, authentication cache, MAC, pinned keys
+// and HTTPS first: what every HTTP client of a command is made with.
+// The TLS trust of the target's camera (its MAC and the session's pins).
+TlsTrust TargetTls(const DeviceTarget& target);
 void UseTarget(CHttpClient& client, const DeviceTarget& target);
 // A command's result over HTTP: kUnauthorized when the camera refused the credentials,
 // else kSuccess or kFail as `ok` says.

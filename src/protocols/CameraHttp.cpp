@@ -2,18 +2,20 @@
 
 namespace orv {
 
-std::string CameraBaseUrl(std::string_view address, uint16_t port) {
-  std::string url = "http://";
+std::string CameraBaseUrl(std::string_view address, uint16_t port, bool tls) {
+  std::string url = tls ? "https://" : "http://";
   url += address;
   // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "..." + std::to_string() here.
-  if (port != 0 && port != 80) {
+  if (port != 0 && port != (tls ? 443 : 80)) {
     url += ':';
     url += std::to_string(port);
   }
   return url;
 }
 
-std::string CameraBaseUrl(const CameraRecord& camera) { return CameraBaseUrl(camera.ip_address, camera.http_port); }
+std::string CameraBaseUrl(const CameraRecord& camera) {
+  return CameraBaseUrl(camera.ip_address, camera.http_port, camera.http_tls);
+}
 
 std::string XmlElementText(std::string_view body, std::string_view open, std::string_view close, bool* found) {
   const size_t a = body.find(open);

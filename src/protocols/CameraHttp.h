@@ -18,6 +18,8 @@ inline constexpr const char* kUnauthorizedText = "Unauthorized";
 // The same for a camera that offers only Basic over plain HTTP, where the user did not
 // allow it: nothing was sent with a password.
 inline constexpr const char* kBasicRefusedText = "Basic refused";
+// The result text of a command refused because the camera's HTTPS key changed.
+inline constexpr const char* kCertificateChangedText = "Certificate changed";
 
 inline constexpr int kQueryConnectLimitMs = 1000;
 inline constexpr int kQueryReceiveLimitMs = 1000;
@@ -33,8 +35,9 @@ inline constexpr int kCommandRepeatCount = 3;
 inline constexpr size_t kCommandBodyCap = 32 * 1024;
 inline constexpr size_t kHttpCommandBodyCap = 256 * 1024;
 
-// "http://" + address, plus ":port" unless the port is 0 or 80.
-std::string CameraBaseUrl(std::string_view address, uint16_t port);
+// "http://" + address, plus ":port" unless the port is 0 or 80; with `tls` "https://" and
+// ":port" unless it is 443.
+std::string CameraBaseUrl(std::string_view address, uint16_t port, bool tls = false);
 std::string CameraBaseUrl(const CameraRecord& camera);
 
 // The text between the first `open` and the first `close` tag; empty when either is

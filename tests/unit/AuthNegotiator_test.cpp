@@ -186,6 +186,7 @@ TEST(AuthNegotiator, EachPolicyAnswersEachKindOfCamera) {
                          sent.push_back(Summary(authorization));
                          reply.status = std::stoll(answer.substr(9, 3));
                          reply.header = answer;
+                         reply.secure = c.secure;
                          return true;
                        });
     EXPECT_EQ(sent, c.sent);
@@ -248,6 +249,7 @@ TEST(AuthNegotiator, BasicOverHttpsIsRememberedByMacBetweenRuns) {
                              [&](const std::string&, AuthNegotiator::Reply& reply) {
                                reply.status = asked++ == 0 ? 401 : 200;
                                reply.header = kBasicOnly;
+                               reply.secure = true;
                                return true;
                              }),
               AuthNegotiator::Outcome::kAnswered);

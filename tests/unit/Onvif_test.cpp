@@ -224,7 +224,10 @@ TEST(OnvifXml, DeviceAddressIsReadOnce) {
       {"http://10.0.0.5:/", nullptr, 0, nullptr},
       {"http://10.0.0.5/a b", nullptr, 0, nullptr},
       {"http://10.0.0.5/a\r\nX: y", nullptr, 0, nullptr},
-      {"https://10.0.0.5/", nullptr, 0, nullptr},
+      {"https://10.0.0.5/", "10.0.0.5", 443, "/"},
+      {"https://10.0.0.5:8443/onvif/device_service", "10.0.0.5", 8443, "/onvif/device_service"},
+      {"https://admin@10.0.0.5/", nullptr, 0, nullptr},
+      {"ftp://10.0.0.5/", nullptr, 0, nullptr},
       {"http://[fe80::1]/", nullptr, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -242,7 +245,10 @@ TEST(OnvifXml, DeviceAddressIsReadOnce) {
     EXPECT_EQ(address->port, c.port) << c.url;
     EXPECT_EQ(port, c.port) << c.url;
     EXPECT_EQ(address->target, c.target) << c.url;
+    EXPECT_EQ(address->tls, std::string_view(c.url).substr(0, 6) == "https:") << c.url;
   }
+  // A device service that moves keeps its scheme.
+  EXPECT_EQ(DeviceUrlAt("https://10.0.0.5:8443/onvif", "10.0.0.9"), "https://10.0.0.9:8443/onvif");
 }
 
 }  // namespace

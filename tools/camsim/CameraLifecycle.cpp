@@ -12,6 +12,11 @@ void Simulator::SettingsChanged(size_t index, uint32_t old_address) {
   if (old_address == c.address) return;
   AnnounceAddress(index);
   if (c.http == HttpMode::kRefuse) return;
+  if (c.https_port) {
+    auto tls = by_endpoint_.find(EndpointKey(old_address, c.https_port));
+    if (tls != by_endpoint_.end() && tls->second == index) by_endpoint_.erase(tls);
+    by_endpoint_[EndpointKey(c.address, c.https_port)] = index;
+  }
   const uint16_t port = c.ListenPort();
   auto it = by_endpoint_.find(EndpointKey(old_address, port));
   if (it != by_endpoint_.end() && it->second == index) by_endpoint_.erase(it);

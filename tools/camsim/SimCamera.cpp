@@ -189,6 +189,21 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "port") {
       ok = ParseInt(value, 0, 65535, n);
       c.port = static_cast<uint16_t>(n);
+    } else if (key == "https_port") {
+      ok = ParseInt(value, 1, 65535, n);
+      c.https_port = static_cast<uint16_t>(n);
+    } else if (key == "https_key_seed") {
+      ok = ParseInt(value, 0, 2147483647, n);
+      c.https_key_seed = static_cast<uint32_t>(n);
+    } else if (key == "cert") {
+      c.https_cert_file = value;
+      ok = !value.empty();
+    } else if (key == "key") {
+      c.https_key_file = value;
+      ok = !value.empty();
+    } else if (key == "https") {
+      ok = value == "normal" || value == "stall";
+      c.https_stall = value == "stall";
     } else if (key == "fw") {
       c.firmware = value;
     } else if (key == "fwdate") {
@@ -323,6 +338,10 @@ std::string FormatCameraLine(const SimCamera& c) {
       << " ip=" << AddressText(c.address) << " mask=" << AddressText(c.mask) << " gw=" << AddressText(c.gateway)
       << " port=" << c.port << " fw=" << PercentEncode(c.firmware) << " fwdate=" << PercentEncode(c.firmware_date);
   if (c.has_credentials) out << " user=" << PercentEncode(c.user);
+  if (c.https_port) out << " https_port=" << c.https_port << " https_key_seed=" << c.https_key_seed;
+  if (!c.https_cert_file.empty()) out << " cert=" << PercentEncode(c.https_cert_file);
+  if (!c.https_key_file.empty()) out << " key=" << PercentEncode(c.https_key_file);
+  if (c.https_stall) out << " https=stall";
   if (c.reboot_ms) out << " reboot=" << c.reboot_ms;
   if (!c.comes_back) out << " back=no";
   if (c.reboot_address) out << " reboot_ip=" << AddressText(c.reboot_address);
@@ -369,6 +388,13 @@ std::string CameraKeysHelp() {
   ip=A.B.C.D mask=A.B.C.D gw=A.B.C.D   IP settings
   port=N                               HTTP port put in replies (0: reported as 0, served on 80)
   fw=TEXT fwdate=TEXT                  firmware version and release date
+  https_port=N                         also serve the web server over TLS on port N, with a
+                                       self-signed certificate (CN and subjectAltName: the
+                                       camera's address) whose Ed25519 key comes from the MAC
+                                       and https_key_seed=N (default 0; another seed, another
+                                       key); the log says its SHA256 key at start
+  cert=FILE key=FILE                   the HTTPS certificate and key from these PEM files instead
+  https=normal|stall                   stall: accept TLS connections, never answer the handshake
   user=TEXT password=TEXT              this camera's credentials (else the global ones)
  Impostor (another device on the link that passes for a camera):
   impostor=MAC                         this device answers discovery (and its web server's

@@ -92,6 +92,15 @@ struct SimCamera {
   size_t onvif_attr_bytes = 0;  // GetDeviceInformation answers carry this many bytes of attributes
   std::string xaddrs;           // the ProbeMatch's XAddrs as written (empty: the device service)
 
+  // HTTPS: a second web server on this port (0: none), serving the same resources under
+  // the same authentication over TLS, with a self-signed certificate made at start from a
+  // key that the MAC and https_key_seed decide (so a restart with another seed shows
+  // another key), or the certificate and key of these PEM files.
+  uint16_t https_port = 0;
+  uint32_t https_key_seed = 0;
+  std::string https_cert_file;
+  std::string https_key_file;
+  bool https_stall = false;  // https=stall: accept, never answer the handshake
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
   int http_status = 200;

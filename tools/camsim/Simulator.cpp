@@ -2,6 +2,7 @@
 #include "Simulator.h"
 
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +25,12 @@ Simulator::Simulator(SimulatorOptions options)
 
 Simulator::~Simulator() {
   CloseLink();
-  for (auto& [id, c] : connections_) ::close(c->fd);
+  for (auto& [id, c] : connections_) {
+    if (c->ssl) SSL_free(c->ssl);
+    ::close(c->fd);
+  }
+  for (SSL_CTX* ctx : tls_contexts_)
+    if (ctx) SSL_CTX_free(ctx);
   for (const Listener& l : listeners_) ::close(l.fd);
   for (auto& [key, fd] : address_listener_fd_) ::close(fd);
   if (udp_fd_ >= 0) ::close(udp_fd_);
@@ -84,7 +90,7 @@ bool Simulator::Open(std::string& error) {
     return false;
   }
   loop_.Add(udp_fd_, EPOLLIN, Tag(kTagUdp, 0));
-  return OpenWsDiscovery(error) && OpenListeners(error) && OpenLink(error);
+  return OpenTls(error) && OpenWsDiscovery(error) && OpenListeners(error) && OpenLink(error);
 }
 
 int Simulator::Run() {

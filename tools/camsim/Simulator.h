@@ -28,6 +28,9 @@
 #include "RouteTable.h"
 #include "SimCamera.h"
 
+struct ssl_st;
+struct ssl_ctx_st;
+
 namespace camsim {
 
 struct SimulatorOptions {
@@ -69,6 +72,7 @@ class Simulator {
   struct Listener {
     int fd;
     uint16_t port;
+    bool tls = false;  // a camera's HTTPS port
   };
   enum class Phase { kReading, kAnswering, kDraining, kSilent };
   struct Connection {
@@ -87,7 +91,9 @@ class Simulator {
     std::string out;
     size_t out_offset = 0;
     bool finish_after_write = false;
-    bool endless = false;  // an endless body: refilled whenever it has been sent
+    bool endless = false;   // an endless body: refilled whenever it has been sent
+    ssl_st* ssl = nullptr;  // over TLS: its session (owned; freed with the connection)
+    bool handshake_done = false;
   };
 
   void Dispatch(uint64_t tag, uint32_t events);
@@ -109,6 +115,14 @@ class Simulator {
   int OpenListener(uint32_t address, uint16_t port, std::string& error);
   void Accept(const Listener& listener);
   void OnConnectionEvent(uint64_t id, uint32_t events);
+  // HTTPS (Tls.cpp): each camera's TLS context, made by Open; the handshake of a new TLS
+  // connection (false when it is not done yet or failed, the connection then closed); and
+  // recv/send through the connection's TLS when it has one (-1 with EAGAIN: call again when
+  // the socket is ready).
+  bool OpenTls(std::string& error);
+  bool ContinueHandshake(Connection& c);
+  ssize_t ReceiveBytes(Connection& c, char* buffer, size_t size);
+  ssize_t SendBytes(Connection& c, const char* data, size_t size);
   void ReadRequest(Connection& c);
   // parse -> log -> authenticate -> route -> faults -> encode -> deliver.
   void CompleteRequest(Connection& c);
@@ -184,6 +198,7 @@ class Simulator {
   std::string arp_ignore_path_;
   int arp_ignore_before_ = 0;
   bool arp_ignore_set_ = false;
+  std::vector<ssl_ctx_st*> tls_contexts_;  // one per camera with an HTTPS port (else null)
 };
 
 }  // namespace camsim

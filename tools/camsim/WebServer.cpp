@@ -1,6 +1,7 @@
 // The cameras' web servers: listeners, connections, and each request through parse, log,
 // authenticate, route, faults, encode and delivery.
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +60,22 @@ bool Simulator::OpenListeners(std::string& error) {
     if (c.http == HttpMode::kRefuse) continue;
     by_endpoint_.emplace(EndpointKey(c.address, c.ListenPort()), i);
   }
+  // HTTPS ports: a wildcard listener each, its camera found by the address reached.
+  std::set<uint16_t> tls_ports;
+  for (size_t i = 0; i < options_.cameras.size(); ++i) {
+    const SimCamera& c = options_.cameras[i];
+    if (c.https_port == 0) continue;
+    if (ports.count(c.https_port)) {
+      error = "port " + std::to_string(c.https_port) + " cannot serve both HTTP and HTTPS";
+      return false;
+    }
+    tls_ports.insert(c.https_port);
+    by_endpoint_.emplace(EndpointKey(c.address, c.https_port), i);
+  }
+  for (uint16_t port : tls_ports) {
+    if (OpenListener(INADDR_ANY, port, error) < 0) return false;
+    listeners_.back().tls = true;
+  }
   for (uint16_t port : ports) {
     if (!per_address_port_[port]) {
       if (OpenListener(INADDR_ANY, port, error) < 0) return false;
@@ -99,8 +116,19 @@ void Simulator::Accept(const Listener& listener) {
     c->camera = static_cast<int>(it->second);
     c->local = Endpoint(local);
     c->peer = Endpoint(peer);
-    // A camera that never reads takes no request byte: the client's sends stall.
-    const bool reads = options_.cameras[it->second].http != HttpMode::kNoRead;
+    const SimCamera& camera = options_.cameras[it->second];
+    if (listener.tls) {
+      c->ssl = SSL_new(tls_contexts_[it->second]);
+      if (!c->ssl || SSL_set_fd(c->ssl, fd) != 1) {
+        if (c->ssl) SSL_free(c->ssl);
+        ::close(fd);
+        continue;
+      }
+      SSL_set_accept_state(c->ssl);
+    }
+    // A camera that never reads takes no request byte: the client's sends stall (and one
+    // that stalls its TLS never answers the handshake).
+    const bool reads = camera.http != HttpMode::kNoRead && !(listener.tls && camera.https_stall);
     loop_.Add(fd, reads ? EPOLLIN | EPOLLRDHUP : EPOLLRDHUP, Tag(kTagConnection, c->id));
     connections_.emplace(c->id, std::move(c));
   }
@@ -110,6 +138,14 @@ void Simulator::OnConnectionEvent(uint64_t id, uint32_t events) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
   Connection& c = *it->second;
+  if (c.ssl && !c.handshake_done) {
+    if (options_.cameras[static_cast<size_t>(c.camera)].https_stall) {
+      if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) CloseConnection(id);
+      return;
+    }
+    if (!ContinueHandshake(c)) return;
+    events |= EPOLLIN;  // the request may have come with the handshake's last flight
+  }
   if (events & EPOLLOUT) FlushConnection(c);
   if (!connections_.count(id)) return;
   if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) ReadRequest(c);
@@ -118,7 +154,7 @@ void Simulator::OnConnectionEvent(uint64_t id, uint32_t events) {
 void Simulator::ReadRequest(Connection& c) {
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    const ssize_t n = ReceiveBytes(c, buf, sizeof buf);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
       // The client is gone (or closed its side while we still wait to answer).
@@ -238,7 +274,7 @@ void Simulator::QueueOutput(uint64_t id, std::string bytes, bool finish) {
 
 void Simulator::FlushConnection(Connection& c) {
   while (c.out_offset < c.out.size()) {
-    const ssize_t n = ::send(c.fd, c.out.data() + c.out_offset, c.out.size() - c.out_offset, MSG_NOSIGNAL);
+    const ssize_t n = SendBytes(c, c.out.data() + c.out_offset, c.out.size() - c.out_offset);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       loop_.Modify(c.fd, EPOLLIN | EPOLLRDHUP | EPOLLOUT, Tag(kTagConnection, c.id));
       return;
@@ -259,6 +295,7 @@ void Simulator::FlushConnection(Connection& c) {
 void Simulator::Finish(Connection& c) {
   // Half-close and let the client read everything; the socket goes when it closes its side
   // (or after a while), so no unread request byte turns our close into a reset.
+  if (c.ssl) SSL_shutdown(c.ssl);  // close_notify, when the socket takes it at once
   ::shutdown(c.fd, SHUT_WR);
   c.phase = Phase::kDraining;
   c.finish_after_write = false;
@@ -269,6 +306,7 @@ void Simulator::Finish(Connection& c) {
 void Simulator::CloseConnection(uint64_t id) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
+  if (it->second->ssl) SSL_free(it->second->ssl);
   ::close(it->second->fd);
   connections_.erase(it);
 }

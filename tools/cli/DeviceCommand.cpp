@@ -281,7 +281,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   run.Wait();
   if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
   if (const size_t basic = run.Summary().basic_refused; basic > 0) err << BasicRefusedNote(basic) << "\n";
-  return printer.AllAsAsked() ? kExitOk : kExitFailed;
+  const size_t changed = ReportKeyRefusals(session, err);
+  return printer.AllAsAsked() && changed == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli

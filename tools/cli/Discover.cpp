@@ -93,10 +93,10 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     if (!ParseTypedAddress(addresses.substr(0, dash), options.range_start, error, form) ||
         !ParseTypedAddress(addresses.substr(dash + 1), options.range_end, error, form))
       return false;
-    options.range_ports = {80};
-    if (colon != std::string::npos && !ParsePortList(std::string_view(v).substr(colon + 1), options.range_ports)) {
+    options.range_ports = {{80, false}};
+    if (colon != std::string::npos && !ParseRangePorts(std::string_view(v).substr(colon + 1), options.range_ports)) {
       error = "--range: the ports after ':' are 1 to " + std::to_string(kMaxRangePorts) +
-              " numbers from 1 to 65535, separated by commas";
+              " numbers from 1 to 65535 (https:PORT for HTTPS, https alone for 443), separated by commas";
       return false;
     }
     if (options.unicast) {
@@ -110,6 +110,12 @@ bool ParseDiscoveryOption(const std::vector<std::string>& args, size_t& i, Disco
     options.unicast = true;
   } else if (a == "--allow-basic") {
     options.allow_basic = true;
+  } else if (a == "--https") {
+    if (options.https_first) {
+      error = "--https is given twice";
+      return false;
+    }
+    options.https_first = true;
   } else if (a == "--netrc") {
     options.netrc_file = DefaultNetrcPath();
     if (options.netrc_file.empty()) {
@@ -174,7 +180,8 @@ std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session
     if (pass > 0) last_pass = pass;
   });
   DiscoveryEngine& engine = session.Engine();
-  engine.SetRangePorts(options.range_ports);
+  engine.SetRangeEntries(options.range_ports);
+  session.SetHttpsFirst(options.https_first);
   engine.SetProtocols(options.protocols);
   if (!engine.StartDiscovery(options.unicast ? 1 : 0, options.range_start, options.range_end, options.full ? 1 : 0,
                              options.retry, &receiver)) {
@@ -232,6 +239,8 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // A table on a terminal fits its width; into a pipe or a file it is never trimmed.
   const bool fit = !wide && options.format == OutputFormat::kTable && &out == &std::cout && IsTerminal(STDOUT_FILENO);
   PrintCameras(out, options.format, *records, {}, fit ? TerminalColumns(STDOUT_FILENO) : 0);
+  // A camera whose HTTPS key changed was asked nothing: not a clean run either.
+  const size_t changed = ReportKeyRefusals(session, err);
   // A full discovery that some cameras refused (wrong credentials), or that kept the
   // password from some (Basic over plain HTTP), is not a clean run.
   size_t refused = 0, basic_refused = 0;
@@ -243,7 +252,15 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "orvandel-cli: " << refused << (refused == 1 ? " camera" : " cameras")
         << " refused the credentials (Unauthorized)\n";
   if (basic_refused > 0) err << BasicRefusedNote(basic_refused) << "\n";
-  return refused + basic_refused > 0 ? kExitFailed : kExitOk;
+  return refused + basic_refused + changed > 0 ? kExitFailed : kExitOk;
+}
+
+size_t ReportKeyRefusals(CameraSession& session, std::ostream& err) {
+  const std::vector<KeyRefusal> refusals = session.KnownKeys().TakeRefusals();
+  for (const KeyRefusal& r : refusals)
+    err << "orvandel-cli: " << r.address << " (" << r.mac << "): " << KeyChangedText(r.mac, r.pinned, r.presented)
+        << "\n";
+  return refusals.size();
 }
 
 }  // namespace orv::cli

@@ -9,6 +9,7 @@
 
 #include "CameraOutput.h"
 #include "discovery/DiscoveryEngine.h"
+#include "discovery/PortList.h"
 #include "model/CameraRecord.h"
 #include "ops/CameraSession.h"
 
@@ -20,13 +21,14 @@ struct DiscoveryOptions {
   bool unicast = false;
   uint32_t range_start = 0;  // host order
   uint32_t range_end = 0;
-  std::vector<uint16_t> range_ports{80};  // probed at each address of the range, in order
-  uint32_t protocols = kProtocolAll;      // broadcast and ONVIF
+  std::vector<RangePort> range_ports{{80, false}};  // probed at each address of the range, in order
+  uint32_t protocols = kProtocolAll;                // broadcast and ONVIF
   OutputFormat format = OutputFormat::kTable;
   std::string netrc_file;     // --netrc / --netrc-file: camera credentials read before discovery
   bool allow_basic = false;   // --allow-basic: Basic over plain HTTP to cameras that take nothing else
   bool format_given = false;  // --tsv or --json was given
   bool retry_given = false;
+  bool https_first = false;  // --https: vendor requests try HTTPS on 443 first
 };
 
 // Consumes the discovery options at args[i] (advancing i). Returns false with `error` set
@@ -52,6 +54,10 @@ std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session
 // The line that tells why `cameras` cameras got no password: they accept only Basic over
 // plain HTTP, and --allow-basic was not given.
 std::string BasicRefusedNote(size_t cameras);
+
+// Prints, one line each on `err`, the cameras whose HTTPS key was refused since the last
+// call (a key other than the pinned one), with how to accept the new key; their count.
+size_t ReportKeyRefusals(CameraSession& session, std::ostream& err);
 
 int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

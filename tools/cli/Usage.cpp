@@ -20,7 +20,10 @@ const char kDiscoveryOptions[] =
     "  --protocol P      broadcast (the cameras' own), onvif (WS-Discovery) or all (default)\n"
     "  --range FROM-TO[:PORT,...]\n"
     "                    probe the addresses FROM to TO over HTTP instead of broadcasting, on\n"
-    "                    the ports given (default 80); a camera keeps the port it answered on\n"
+    "                    the ports given (default 80; https:PORT for HTTPS, https alone for\n"
+    "                    443); a camera keeps the port it answered on, HTTPS or not\n"
+    "  --https           try HTTPS on port 443 first, and the camera's HTTP port only when 443\n"
+    "                    accepts no connection (never after a TLS failure or a changed key)\n"
     "  --allow-basic     send the password to cameras that accept only Basic authentication\n"
     "                    over plain HTTP, where anyone on the network can read it; without it\n"
     "                    they get no password and read \"Basic refused\" (Digest and HTTPS\n"
@@ -99,6 +102,13 @@ constexpr CommandHelp kCommands[] = {
      "only reports whether it is in place.\n",
      false, false},
 #endif
+    {"forget-certificate", "forget-certificate ITEMS [DISCOVERY OPTIONS]",
+     "Removes the pinned HTTPS keys of the cameras named (from the known_cameras file in the\n"
+     "state folder), so that the next request to each pins the key it shows then: how a\n"
+     "camera's changed key is accepted. ITEMS: MAC addresses (removed by MAC), IP addresses\n"
+     "(the keys pinned at that address) and serial numbers (found by a discovery), separated\n"
+     "by commas. Prints each key removed; exit 1 when none was.\n",
+     true, false},
     {"help", "help [COMMAND]", "Prints the usage of COMMAND, or this overview.\n", false, false},
 };
 

@@ -28,7 +28,8 @@ AuthNegotiator::Outcome AuthNegotiator::Run(const AuthPeer& peer, std::string_vi
   own_challenge_.reset();
   own_nc_ = 0;
   const std::string& camera = peer.camera;
-  // Basic is readable by anyone on the way: over HTTPS, or with the user's word.
+  // Basic is readable by anyone on the way: over HTTPS, or with the user's word. Asked for by
+  // a 401, it goes where that 401 came over HTTPS with the camera's own key.
   const bool basic_allowed = peer.secure || credentials_.plain_basic;
   enum class Sent { kNothing, kBasic, kDigest };
   Sent sent = Sent::kNothing;
@@ -56,7 +57,7 @@ AuthNegotiator::Outcome AuthNegotiator::Run(const AuthPeer& peer, std::string_vi
       if (sent == Sent::kBasic) {
         memory_.RememberBasic(camera);
         memory_.RememberByMac(peer.mac,
-                              peer.secure ? AuthCache::MacScheme::kBasicOverHttps : AuthCache::MacScheme::kBasic);
+                              reply.secure ? AuthCache::MacScheme::kBasicOverHttps : AuthCache::MacScheme::kBasic);
       } else if (sent == Sent::kDigest) {
         memory_.RememberByMac(peer.mac, AuthCache::MacScheme::kDigest);
       }
@@ -68,7 +69,7 @@ AuthNegotiator::Outcome AuthNegotiator::Run(const AuthPeer& peer, std::string_vi
       // Only Basic offered: taken by a camera that got nothing yet, and only once;
       // after Basic or Digest it means the password is wrong.
       if (sent != Sent::kNothing || !basic_offered) return Outcome::kRefused;
-      if (!basic_allowed) return Outcome::kBasicRefused;
+      if (!reply.secure && !credentials_.plain_basic) return Outcome::kBasicRefused;
       authorization = BasicAuthorization(credentials_.user, credentials_.password);
       sent = Sent::kBasic;
       continue;

@@ -59,7 +59,8 @@ struct AuthPolicy {
 struct AuthPeer {
   std::string camera;   // "host:port", the key of the session's memory
   std::string mac;      // the MAC it is known by (FormatMac's form); empty: not known
-  bool secure = false;  // the requests go over HTTPS whose certificate was accepted
+  bool secure = false;  // the requests go over HTTPS only (an exchange whose key is refused
+                        // sends nothing): Basic may go on the first request
 };
 
 class AuthNegotiator {
@@ -80,6 +81,7 @@ class AuthNegotiator {
   struct Reply {
     long long status = 0;     // the status code
     std::string_view header;  // the header block (read for its challenges on a 401)
+    bool secure = false;      // it came over HTTPS whose key was accepted for this camera
   };
   // Sends the request once with `authorization` as the value of its Authorization field
   // (empty: no such field) and reads the response into `reply` (whose header must stay

@@ -11,6 +11,7 @@
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
 #include "net/auth/AuthNegotiator.h"
+#include "net/tls/KnownCameras.h"
 #include "protocols/onvif/Soap.h"
 
 namespace orv::onvif {
@@ -64,7 +65,7 @@ bool ParseMacText(const std::string& text, uint8_t mac[6]) {
 // device that asked for it and offers nothing else. Otherwise the 401 is the result.
 bool PostAuthenticated(const std::string& url, const char* content_type, const void* data, size_t length,
                        const DeviceCredentials& credentials, AuthCache* auth_cache, int receive_limit_ms,
-                       SoapExchange& out, const std::atomic<bool>* cancel) {
+                       SoapExchange& out, const std::atomic<bool>* cancel, const TlsTrust& tls) {
   out = SoapExchange{};
   // The URL is read once, by the same rules as the address checks of discovery: the
   // connection goes to exactly the dotted IPv4 host and port that were checked, never to a
@@ -72,7 +73,7 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   const std::optional<DeviceAddress> address = ParseDeviceAddress(url);
   if (!address) return false;
   UrlParts parts;
-  parts.scheme = "http";
+  parts.scheme = address->tls ? "https" : "http";
   parts.host = address->host;
   parts.port = address->port;
   parts.authority = address->authority;
@@ -89,6 +90,7 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   client.SetBodyCap(kMaxSoapResponseBytes);  // a longer answer fails, unread
   client.SetCredentials(credentials);
   client.SetAuthCache(auth_cache);
+  client.SetTlsTrust(TlsTrust{tls.known, tls.mac, false});
   // Each POST is tried once: no repeat of a connection refused for lack of buffers.
   const AuthNegotiator::Outcome outcome =
       client.PerformRequest(parts, request, AuthPolicy::OnvifTransport(), kSoapConnectLimitMs, receive_limit_ms, -1);
@@ -97,23 +99,25 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   out.status = StatusNumber(client.GetStatusText());
   out.body = client.GetBodyText();
   out.header = client.GetHeaderText();
+  out.tls_key = client.PresentedKey();
+  out.tls_secure = client.LastExchangeSecure();
   return true;
 }
 
 }  // namespace
 
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
-              const DeviceCredentials& credentials, AuthCache* auth_cache) {
+              const DeviceCredentials& credentials, AuthCache* auth_cache, const TlsTrust& tls) {
   return PostAuthenticated(url, "application/soap+xml; charset=utf-8", envelope.data(), envelope.size(), credentials,
-                           auth_cache, kSoapReceiveLimitMs, out, cancel);
+                           auth_cache, kSoapReceiveLimitMs, out, cancel, tls);
 }
 
-std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel) {
+std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel, const TlsTrust& tls) {
   using Clock = std::chrono::system_clock;
   SoapExchange x;
   const Clock::time_point asked = Clock::now();
   // No account, and a scheme table of its own that learns nothing for the other requests.
-  if (!Wanted(PostSoap(url, BuildGetSystemDateAndTime(), x, cancel, DeviceCredentials{}, nullptr), cancel) ||
+  if (!Wanted(PostSoap(url, BuildGetSystemDateAndTime(), x, cancel, DeviceCredentials{}, nullptr, tls), cancel) ||
       x.status != 200)
     return std::nullopt;
   const Clock::time_point answered = Clock::now();
@@ -126,16 +130,20 @@ std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic
 }
 
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
-                       AuthCache* auth_cache) {
+                       AuthCache* auth_cache, KnownCameras* known) {
   const std::string url = camera.device_service;
-  const std::optional<int64_t> offset = ReadClockOffset(url, cancel);
+  // Over HTTPS: a camera whose MAC is known has its key checked (and pinned) before each
+  // request; one whose MAC only its answer tells has the key checked against that MAC then.
+  const TlsTrust tls{known, FormatKnownMac(camera.mac), false};
+  const std::optional<int64_t> offset = ReadClockOffset(url, cancel, tls);
   if (cancel && *cancel) return CallResult::kNoAnswer;
   camera.clock_known = offset.has_value();
   camera.clock_offset_s = offset.value_or(0);
   const std::string created = CreatedAt(camera.clock_offset_s);
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password, {}, created);
-  bool answered = Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials, auth_cache), cancel);
+  bool answered =
+      Wanted(PostSoap(url, BuildGetDeviceInformation(&token), x, cancel, credentials, auth_cache, tls), cancel);
   DeviceInformation info;
   SoapFault fault;
   const CallResult result =
@@ -147,10 +155,25 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
 
   token = MakeUsernameToken(credentials.user, credentials.password, {},
                             CreatedAt(camera.clock_offset_s));  // a fresh nonce per request
-  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials, auth_cache), cancel);
+  answered = Wanted(PostSoap(url, BuildGetNetworkInterfaces(&token), x, cancel, credentials, auth_cache, tls), cancel);
   NetworkInterface nic;
   if (Outcome(answered, x, answered ? ParseNetworkInterfaces(x.body, nic, &fault) : SoapResult::kMalformed) ==
       CallResult::kOk) {
+    uint8_t told[6] = {};
+    if (tls.mac.empty() && !x.tls_key.empty() && !x.tls_secure && ParseMacText(nic.mac, told)) {
+      // The MAC came with the answer: the key is judged against it before the answer counts.
+      KnownCameras own;
+      const std::string mac = FormatKnownMac(told);
+      const KeyJudgement judgement =
+          JudgeCameraKey(known ? *known : own, false, mac, x.tls_key, ParseDeviceAddress(url)->host);
+      if (judgement.verdict == KeyVerdict::kKeyChanged) {
+        if (known) known->NoteRefusal(KeyRefusal{mac, ParseDeviceAddress(url)->host, judgement.pinned, x.tls_key});
+        CopyText(camera.mac_text, mac);
+        std::copy(told, told + 6, camera.mac);
+        return CallResult::kNoAnswer;  // dropped; the refusal is there for the front ends
+      }
+      if (judgement.verdict == KeyVerdict::kStoreError) return CallResult::kNoAnswer;
+    }
     if (ParseMacText(nic.mac, camera.mac)) CopyText(camera.mac_text, FormatMac(camera.mac));
     CopyText(camera.ip_mode, nic.dhcp ? "dhcp" : "static");
     if (nic.prefix > 0) camera.subnet_mask = PrefixMask(nic.prefix);
@@ -162,7 +185,7 @@ namespace {
 
 // The camera's clock less the PC's for a command's tokens (0 when the camera does not say).
 int64_t CommandClock(const DeviceTarget& target) {
-  return ReadClockOffset(target.device_service, target.cancel).value_or(0);
+  return ReadClockOffset(target.device_service, target.cancel, TargetTls(target)).value_or(0);
 }
 
 // One request to the device service at `url`, authenticated with the target's account and
@@ -174,7 +197,8 @@ bool Command(const std::string& url, const DeviceTarget& target, int64_t clock_o
   const UsernameToken token =
       MakeUsernameToken(target.credentials.user, target.credentials.password, {}, CreatedAt(clock_offset_s));
   SoapExchange x;
-  if (!Wanted(PostSoap(url, build(&token), x, target.cancel, target.credentials, target.auth_cache), target.cancel) ||
+  if (!Wanted(PostSoap(url, build(&token), x, target.cancel, target.credentials, target.auth_cache, TargetTls(target)),
+              target.cancel) ||
       x.status != 200)
     return false;
   return ParseSimpleResponse(x.body, response, message, nullptr) == SoapResult::kOk;
@@ -200,7 +224,7 @@ bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_
   SoapExchange x;
   NetworkInterface nic;
   if (!PostSoap(target.device_service, BuildGetNetworkInterfaces(&token), x, target.cancel, credentials,
-                target.auth_cache) ||
+                target.auth_cache, TargetTls(target)) ||
       x.status != 200 || ParseNetworkInterfaces(x.body, nic, nullptr) != SoapResult::kOk || nic.token.empty())
     return false;
   int prefix = 0;
@@ -229,7 +253,7 @@ bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t lengt
   SoapExchange x;
   std::string upload;
   if (!PostSoap(target.device_service, BuildStartFirmwareUpgrade(&token), x, target.cancel, credentials,
-                target.auth_cache) ||
+                target.auth_cache, TargetTls(target)) ||
       x.status != 200 || ParseFirmwareUpgrade(x.body, upload, nullptr) != SoapResult::kOk)
     return false;
   // The image goes only to the camera itself, never to another host a reply names.
@@ -241,7 +265,7 @@ bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t lengt
   // Known to want Digest by now (StartFirmwareUpgrade learned it), a device gets the image
   // with its answer directly; one that challenges only now gets it a second time.
   if (!PostAuthenticated(upload, "application/octet-stream", image, length, credentials, target.auth_cache,
-                         receive_limit_ms, x, target.cancel))
+                         receive_limit_ms, x, target.cancel, TargetTls(target)))
     return false;
   return x.status == 200;
 }

@@ -38,30 +38,36 @@ struct SoapExchange {
   // The device offers only Basic over plain HTTP and the user did not allow it: its 401
   // stands, and no password was sent.
   bool basic_refused = false;
-  std::string body;    // the response body
-  std::string header;  // the response's header block (its challenges on a 401)
+  std::string body;         // the response body
+  std::string header;       // the response's header block (its challenges on a 401)
+  std::string tls_key;      // over HTTPS: the key the device showed
+  bool tls_secure = false;  // over HTTPS with that key accepted (see CHttpClient::LastExchangeSecure)
 };
 
 // POSTs `envelope` to `url`, authenticated on the transport as the device asks with
 // `credentials` and the scheme table `auth_cache` (not owned; null: the client's own);
 // false when no whole response came back.
 bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange& out, const std::atomic<bool>* cancel,
-              const DeviceCredentials& credentials, AuthCache* auth_cache);
+              const DeviceCredentials& credentials, AuthCache* auth_cache, const TlsTrust& tls = {});
 
 // The camera's clock less the PC's, in seconds, from GetSystemDateAndTime, which a device
 // answers to anyone: it is asked without any credentials (a device that wants them for it
 // is not given them). Every UsernameToken then carries the camera's time in its Created,
 // since a camera refuses a token too far from its own clock (often 5 s). nullopt when the
 // camera gave no UTC time; the PC's clock is used then.
-std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel);
+std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel,
+                                       const TlsTrust& tls = {});
 
 // Fills the record from GetDeviceInformation (model, serial number, firmware version) and
 // GetNetworkInterfaces (MAC, addressing mode, mask) at its device_service address, asking
 // with `credentials` (the camera's, or the command's own account for the check after a
 // command); `auth_cache` as for PostSoap. The camera's clock is read first (clock_known,
 // clock_offset_s). kOk when the device information came.
+// An "https://" device service is asked over TLS, its key judged with `known` (null: pins
+// of this call only) by the record's MAC; without one, against the MAC GetNetworkInterfaces
+// names: a changed key drops the answer (kNoAnswer) and notes the refusal in `known`.
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
-                       AuthCache* auth_cache);
+                       AuthCache* auth_cache, KnownCameras* known = nullptr);
 
 // The device commands on an ONVIF camera's device service (`target.device_service`), each
 // authenticated like QueryDevice with the target's account, cache and cancel flag; true

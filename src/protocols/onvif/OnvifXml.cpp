@@ -182,15 +182,19 @@ bool WithinAttributeBudget(std::string_view xml) {
 
 std::optional<DeviceAddress> ParseDeviceAddress(std::string_view url) {
   static constexpr std::string_view kScheme = "http://";
-  if (url.size() > 1024 || url.rfind(kScheme, 0) != 0) return std::nullopt;
+  static constexpr std::string_view kTlsScheme = "https://";
+  const bool tls = url.rfind(kTlsScheme, 0) == 0;
+  if (url.size() > 1024 || (!tls && url.rfind(kScheme, 0) != 0)) return std::nullopt;
   for (char c : url)
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return std::nullopt;
-  const size_t start = kScheme.size();
+  const size_t start = tls ? kTlsScheme.size() : kScheme.size();
   const size_t end = std::min(url.find_first_of("/?#", start), url.size());
   const std::string_view authority = url.substr(start, end - start);
   if (authority.find('@') != std::string_view::npos) return std::nullopt;
   const size_t colon = authority.find(':');
   DeviceAddress out;
+  out.tls = tls;
+  if (tls) out.port = 443;
   out.host = std::string(authority.substr(0, colon));
   in_addr a{};
   if (out.host.empty() || out.host.size() > 15 || inet_pton(AF_INET, out.host.c_str(), &a) != 1) return std::nullopt;
@@ -223,7 +227,8 @@ std::string DeviceUrlAt(const std::string& url, const std::string& host) {
   std::string old_host;
   int port = 0;
   if (!SplitDeviceUrl(url, old_host, port)) return url;
-  return url.substr(0, 7) + host + url.substr(7 + old_host.size());
+  const size_t start = url.rfind("https://", 0) == 0 ? 8 : 7;
+  return url.substr(0, start) + host + url.substr(start + old_host.size());
 }
 
 std::string PercentDecode(std::string_view text) {

@@ -107,6 +107,7 @@ struct DeviceAddress {
   int port = 80;
   std::string target;
   std::string authority;  // as written, for the Host header ("10.0.0.5:8080")
+  bool tls = false;       // an "https://" address (port 443 unless given)
 };
 std::optional<DeviceAddress> ParseDeviceAddress(std::string_view url);
 // Host and port of ParseDeviceAddress; false for anything it refuses.

@@ -14,9 +14,12 @@
 
 namespace orv {
 
+class KnownCameras;
+
 class WsDiscoverer final : public MulticastDiscoverer {
  public:
-  WsDiscoverer(const SessionCredentials& credentials, AuthCache& auth) : credentials_(credentials), auth_(auth) {}
+  WsDiscoverer(const SessionCredentials& credentials, AuthCache& auth, KnownCameras* known = nullptr)
+      : credentials_(credentials), auth_(auth), known_(known) {}
 
   uint32_t Protocol() const override;
   uint32_t Group() const override;
@@ -32,6 +35,7 @@ class WsDiscoverer final : public MulticastDiscoverer {
  private:
   const SessionCredentials& credentials_;
   AuthCache& auth_;
+  KnownCameras* known_;  // not owned; the session's pinned HTTPS keys (guards itself)
 };
 
 }  // namespace orv
