@@ -757,6 +757,14 @@ Wait for their results, stop the checks, or select other cameras.</source>
 
 결과를 기다리거나, 확인을 중지하거나, 다른 카메라를 선택하십시오.</translation>
     </message>
+    <message>
+        <source>
+
+The change log could not be written: %1</source>
+        <translation>
+
+변경 기록을 쓸 수 없습니다: %1</translation>
+    </message>
 </context>
 <context>
     <name>orv::CToolbarCustomizeDlg</name>

@@ -1,5 +1,7 @@
 #include "ops/CameraSession.h"
 
+#include <utility>
+
 namespace orv {
 
 CameraSession::CameraSession() {
@@ -11,6 +13,11 @@ CameraSession::CameraSession() {
 CameraSession::~CameraSession() {
   // The engine, the last member, goes first and stops its discovery on the way.
   ORV_ASSERT(owner_.IsCurrent(), "a session is destroyed by the thread that made it");
+}
+
+void CameraSession::SetChangeRecorder(std::unique_ptr<ChangeRecorder> recorder) {
+  ORV_ASSERT(owner_.IsCurrent(), "a session's change recorder is set by its owner");
+  changes_ = std::move(recorder);
 }
 
 }  // namespace orv

@@ -10,15 +10,20 @@
 //   test); destruction is the owner's alone (checked), and the engine's owner rules apply to
 //   Engine() (its StartDiscovery and StopDiscovery are the owner's).
 // - Cameras(), Credentials() and Auth() guard themselves: any thread may use them.
+// - The change recorder is set by the owner before the first batch run and stays until the
+//   session goes; the runs' workers call it (it guards itself, ops/ChangeLog.h).
 // - Destruction stops a running discovery first (the engine is the last member), then frees
 //   the records a batch does not still hold. Batch runs made on the session must end
 //   before it goes: they read its credentials and its authentication table.
+
+#include <memory>
 
 #include "base/Contract.h"
 #include "discovery/DiscoveryEngine.h"
 #include "model/CameraList.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/ChangeLog.h"
 #include "ops/DeviceQueries.h"
 #include "protocols/onvif/WsDiscoverer.h"
 #include "protocols/vendor/VendorDiscoverer.h"
@@ -37,9 +42,14 @@ class CameraSession {
   AuthCache& Auth() { return auth_; }
   CameraQueries& Queries() { return queries_; }
   DiscoveryEngine& Engine() { return engine_; }
+  // Where the batches' changes are recorded; none (nothing recorded) until set. The app and
+  // the command-line tool give it a StateChangeLog.
+  void SetChangeRecorder(std::unique_ptr<ChangeRecorder> recorder);
+  ChangeRecorder* Changes() const { return changes_.get(); }
 
  private:
   ThreadOwner owner_;
+  std::unique_ptr<ChangeRecorder> changes_;
   CameraList cameras_;
   SessionCredentials credentials_;
   AuthCache auth_;

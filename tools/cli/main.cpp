@@ -7,6 +7,7 @@
 
 #include "DeviceCommand.h"
 #include "Discover.h"
+#include "LogCommand.h"
 #include "Usage.h"
 #include "net/ConnectSweep.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     break;
   }
   if (command == "discover") return DiscoverMain(args, std::cout, std::cerr);
+  if (command == "log") return LogMain(args, std::cout, std::cerr);
   if (IsDeviceCommand(command))
     return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
 #ifdef ORVANDEL_HAVE_FIREWALL
