@@ -44,7 +44,8 @@ TEST(ChangeLog, EveryCameraTextMakesOneLineOfValidJson) {
       "say \"cheese\" \\ and \\\"",
       std::string("nul\0in the middle", 17),
       "\x1b[2J\r\nline two\ttab\x7f",
-      "\xC2\x9B" "31m C1 CSI",
+      "\xC2\x9B"
+      "31m C1 CSI",
       "bad \xff\xfe utf-8 \xC0\xAF overlong \xED\xA0\x80 surrogate",
       "\xE2\x80\xAEgpj.exe",
       "\xEC\xA0\x95\xEB\xAC\xB8 \xEC\xB9\xB4\xEB\xA9\x94\xEB\x9D\xBC",  // 정문 카메라
@@ -100,9 +101,7 @@ TEST(ChangeLog, ABatchRecordsEachCameraAndNoSecret) {
   const ActionCase cases[] = {
       {CommandKind::Reboot, "reboot", Json::object()},
       {CommandKind::FactoryReset, "factory-reset", Json::object()},
-      {CommandKind::FirmwareUpdate,
-       "firmware",
-       {{"image_size", 3000}, {"image_sha256", FirmwareImageSha256(image)}}},
+      {CommandKind::FirmwareUpdate, "firmware", {{"image_size", 3000}, {"image_sha256", FirmwareImageSha256(image)}}},
       {CommandKind::HttpCommand, "http", {{"path", "/cgi-bin/user.cgi"}}},
       {CommandKind::SetIp,
        "set-ip",
@@ -151,8 +150,8 @@ TEST(ChangeLog, ABatchRecordsEachCameraAndNoSecret) {
 
 // A log that cannot be written fails no camera, and the batch's end says why, once.
 TEST(ChangeLog, AnUnwritableLogFailsNoCameraAndIsToldAtTheEnd) {
-  const std::string blocker = std::filesystem::temp_directory_path() / ("orvandel-not-a-folder-" +
-                                                                        std::to_string(::getpid()));
+  const std::string blocker =
+      std::filesystem::temp_directory_path() / ("orvandel-not-a-folder-" + std::to_string(::getpid()));
   std::ofstream(blocker) << "a file where the state folder should be";
   const char* before = std::getenv("ORVANDEL_STATE_DIR");
   const std::string saved = before ? before : "";

@@ -51,7 +51,7 @@ std::string ParametersText(const Json& record) {
   return text;
 }
 
-constexpr size_t kColumns[] = {20, 10, 15, 17, 13, 12, 22};
+constexpr size_t kColumns[] = {20, 10, 15, 17, 13, 12, 32};
 
 std::string Row(const std::vector<std::string>& cells) {
   std::string row;
