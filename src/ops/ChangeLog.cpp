@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <sys/uio.h>
+#define SD_JOURNAL_SUPPRESS_LOCATION  // no source file and line in the entries
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
