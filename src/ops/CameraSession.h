@@ -10,8 +10,8 @@
 //   test); destruction is the owner's alone (checked), and the engine's owner rules apply to
 //   Engine() (its StartDiscovery and StopDiscovery are the owner's).
 // - Cameras(), Credentials() and Auth() guard themselves: any thread may use them.
-// - The change recorder is set by the owner before the first batch run and stays until the
-//   session goes; the runs' workers call it (it guards itself, ops/ChangeLog.h).
+// - The change recorder is set (or replaced) by the owner only while no batch run works on
+//   the session; the runs' workers call it (it guards itself, ops/ChangeLog.h).
 // - Destruction stops a running discovery first (the engine is the last member), then frees
 //   the records a batch does not still hold. Batch runs made on the session must end
 //   before it goes: they read its credentials and its authentication table.
