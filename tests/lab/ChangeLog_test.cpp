@@ -26,7 +26,8 @@ class ChangeLogLab : public ::testing::Test {
     ::setenv("ORVANDEL_USER", "camadm", 1);
     ::setenv("ORVANDEL_PASSWORD", kPassword, 1);
     cameras_ = MakeCameras(kNet, 2);
-    for (LabCamera& c : cameras_) c.extra = std::string("auth=basic user=camadm password=") + kPassword + " reboot=600";
+    for (LabCamera& c : cameras_)
+      c.extra = std::string("auth=digest user=camadm password=") + kPassword + " reboot=600";
     std::string error;
     net_ = StartCameras(lab_, kNet, cameras_, &error);
     ASSERT_NE(net_, nullptr) << error;
