@@ -781,6 +781,14 @@ Wait for their results, stop the checks, or select other cameras.</source>
         <source>Remember for these cameras</source>
         <translation>이 카메라들에 대해 기억</translation>
     </message>
+    <message>
+        <source>
+
+The change log could not be written: %1</source>
+        <translation>
+
+변경 기록을 쓸 수 없습니다: %1</translation>
+    </message>
 </context>
 <context>
     <name>orv::CToolbarCustomizeDlg</name>

@@ -12,6 +12,7 @@
 
 #include "app/AppTranslations.h"
 #include "ops/CameraSession.h"
+#include "ops/ChangeLog.h"
 #include "ui/CMainFrame.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
 #include "FirewallException.h"
@@ -73,6 +74,8 @@ bool COrvandelApp::InitInstance() {
   AddFirewallException();
 
   session_ = std::make_unique<CameraSession>();
+  // Every change the windows make goes into the change log (changes.log and the journal).
+  session_->SetChangeRecorder(std::make_unique<StateChangeLog>());
   frame_ = std::make_unique<CMainFrame>(*session_);
   frame_->RestoreLayout();
   InstallTerminationHandlers();

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "ops/ChangeLog.h"
+#include "ops/FirmwareImage.h"
+
 namespace orv {
 
 void BatchObserver::CameraStarted(size_t, CameraRecord*) {}
@@ -23,7 +26,9 @@ class BatchRun::Slot final : public CommandReceiver, public CommandLogReceiver {
   void CommandStarted(const CameraRecord&) override {
     if (run_->observer_) run_->observer_->CameraStarted(index_, Camera());
   }
-  void CommandFinished(const CameraRecord&, CommandResult result) override { run_->Finished(index_, Camera(), result); }
+  void CommandFinished(const CameraRecord& taken, CommandResult result) override {
+    run_->Finished(index_, Camera(), taken, result);
+  }
   void CommandProgress(const CameraRecord&, int percent) override {
     if (run_->observer_) run_->observer_->CameraProgress(index_, Camera(), percent);
   }
@@ -178,6 +183,7 @@ BatchSummary BatchRun::SummaryLocked() const {
   summary.kind = plan_.kind;
   summary.cameras = outcomes_.size();
   summary.cancelled = cancel_.load();
+  summary.change_log_error = change_log_error_;
   for (const BatchCameraOutcome& outcome : outcomes_) {
     if (!outcome.reported) continue;
     ++summary.reported;
@@ -210,8 +216,9 @@ void BatchRun::Logged(size_t index, std::string log) {
   outcomes_[index].log += log;
 }
 
-void BatchRun::Finished(size_t index, CameraRecord* camera, CommandResult result) {
+void BatchRun::Finished(size_t index, CameraRecord* camera, const CameraRecord& taken, CommandResult result) {
   std::string log;
+  std::optional<CheckResult> check;
   {
     std::lock_guard<std::mutex> lock(lock_);
     BatchCameraOutcome& outcome = outcomes_[index];
@@ -219,9 +226,22 @@ void BatchRun::Finished(size_t index, CameraRecord* camera, CommandResult result
     outcome.reported = true;
     outcome.result = result;
     log = outcome.log;
+    check = outcome.check;
     ++reported_;
   }
+  RecordChange(index, taken, result, check ? &*check : nullptr);
   if (observer_) observer_->CameraResult(index, camera, result, log);
+}
+
+void BatchRun::RecordChange(size_t index, const CameraRecord& taken, CommandResult result, const CheckResult* check) {
+  ChangeRecorder* recorder = session_.Changes();
+  if (!recorder) return;
+  if (plan_.kind == CommandKind::FirmwareUpdate)
+    std::call_once(sha256_once_, [this] { firmware_sha256_ = FirmwareImageSha256(plan_.firmware); });
+  std::string error;
+  if (recorder->Record(BatchChange(plan_, index, taken, result, check, firmware_sha256_), error)) return;
+  std::lock_guard<std::mutex> lock(lock_);
+  if (change_log_error_.empty()) change_log_error_ = error.empty() ? "the change log could not be written" : error;
 }
 
 }  // namespace orv

@@ -26,6 +26,10 @@
 //   returned, then joins the workers. So the observer, the records and the plan's data
 //   must outlive the run, and a run must never be destroyed from an observer call (that
 //   worker would wait for itself: the owner check catches it).
+// - The change log: every camera's result, with its check, is handed to the session's
+//   ChangeRecorder (when it has one) on the worker that reports it, before the observer
+//   hears it; a record that could not be kept fails nothing, and the summary names the
+//   first such failure.
 
 #include <atomic>
 #include <chrono>
@@ -83,6 +87,9 @@ struct BatchSummary {
   size_t basic_refused = 0;  // kBasicRefused: waiting for the user's word on Basic
   CheckCounts checks{};
   bool cancelled = false;
+  // Why the change log could not keep a camera's record (the first such reason); empty when
+  // every record was kept, or the session records none.
+  std::string change_log_error;
 };
 
 // Who hears a batch. Every call comes on a pool worker (see above); `index` is the camera's
@@ -151,7 +158,8 @@ class BatchRun {
   void Moved(size_t index, CameraRecord* camera, AddressChange change);
   void Checked(size_t index, CameraRecord* camera, CheckResult check);
   void Logged(size_t index, std::string log);
-  void Finished(size_t index, CameraRecord* camera, CommandResult result);
+  void Finished(size_t index, CameraRecord* camera, const CameraRecord& taken, CommandResult result);
+  void RecordChange(size_t index, const CameraRecord& taken, CommandResult result, const CheckResult* check);
   BatchSummary SummaryLocked() const;
 
   CameraSession& session_;
@@ -173,6 +181,12 @@ class BatchRun {
   size_t running_ = 0;                        // lock_: jobs that have not returned
   size_t reported_ = 0;                       // lock_
   bool ended_ = false;                        // lock_: BatchEnded has returned
+  std::string change_log_error_;              // lock_: the first record not kept
+
+  // FirmwareUpdate: the image's SHA-256 for the change log, made by the first camera's
+  // worker that records (off the owner's thread: an image may be large).
+  std::once_flag sha256_once_;
+  std::string firmware_sha256_;
 
   WorkerPool pool_;  // stopped (joined) by the destructor before anything above goes
 };

@@ -1,5 +1,7 @@
 #include "ops/CameraSession.h"
 
+#include <utility>
+
 #include "base/StateFiles.h"
 
 namespace orv {
@@ -30,6 +32,11 @@ bool CameraSession::UseStateFolder(std::string& error) {
 bool CameraSession::SaveState(std::string& error) {
   ORV_ASSERT(owner_.IsCurrent(), "the state is saved by the session's owner");
   return auth_.Save(error);
+}
+
+void CameraSession::SetChangeRecorder(std::unique_ptr<ChangeRecorder> recorder) {
+  ORV_ASSERT(owner_.IsCurrent(), "a session's change recorder is set by its owner");
+  changes_ = std::move(recorder);
 }
 
 }  // namespace orv

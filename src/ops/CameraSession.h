@@ -15,6 +15,8 @@
 // - KnownKeys() is the state folder's known_cameras file (pinned HTTPS keys), shared with
 //   the other processes of the user (see net/tls/KnownCameras.h); a session made with
 //   `known_cameras_path` empty keeps its pins in memory only.
+// - The change recorder is set (or replaced) by the owner only while no batch run works on
+//   the session; the runs' workers call it (it guards itself, ops/ChangeLog.h).
 // - Destruction stops a running discovery first (the engine is the last member), then frees
 //   the records a batch does not still hold. Batch runs made on the session must end
 //   before it goes: they read its credentials and its authentication table.
@@ -22,6 +24,7 @@
 //   (UseStateFolder: the app and the CLI do, tests as they choose); it is written back by
 //   SaveState and by the destructor.
 
+#include <memory>
 #include <string>
 
 #include "base/Contract.h"
@@ -30,6 +33,7 @@
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
 #include "net/tls/KnownCameras.h"
+#include "ops/ChangeLog.h"
 #include "ops/DeviceQueries.h"
 #include "protocols/onvif/WsDiscoverer.h"
 #include "protocols/vendor/VendorDiscoverer.h"
@@ -61,9 +65,14 @@ class CameraSession {
   bool HttpsFirst() const { return https_first_.load(); }
   CameraQueries& Queries() { return queries_; }
   DiscoveryEngine& Engine() { return engine_; }
+  // Where the batches' changes are recorded; none (nothing recorded) until set. The app and
+  // the command-line tool give it a StateChangeLog.
+  void SetChangeRecorder(std::unique_ptr<ChangeRecorder> recorder);
+  ChangeRecorder* Changes() const { return changes_.get(); }
 
  private:
   ThreadOwner owner_;
+  std::unique_ptr<ChangeRecorder> changes_;
   CameraList cameras_;
   SessionCredentials credentials_;
   AuthCache auth_;

@@ -643,6 +643,9 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   }
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
     text += tr("\n\nCheck: ") + CameraTextList(QString::fromStdString(checks));
+  // The cameras' results stand; that the log missed them is said once, at the end.
+  if (!summary.change_log_error.empty())
+    text += tr("\n\nThe change log could not be written: %1").arg(QString::fromStdString(summary.change_log_error));
   // The HTTP command's answers are in its dialog before the box covers it.
   if (CHttpCmdDlg* dialog = frame_->HttpCommandDialog()) {
     if (summary.kind == CommandKind::HttpCommand) dialog->output_text = answers;

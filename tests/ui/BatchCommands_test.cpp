@@ -14,11 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "LabCameras.h"
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
+#include "ops/ChangeLog.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
@@ -581,6 +583,52 @@ class BatchCommandsTest : public QObject {
     QVERIFY(frame->IsShutDown() && !frame->isVisible());
     QVERIFY(clock.elapsed() < 2000);
     QCOMPARE(MessageBox::Shown().size(), size_t{2});
+  }
+
+  // A batch from the windows writes one change-log line per camera, through the session's
+  // recorder as the app gives it; a log that cannot be written is named in the end box,
+  // and the results stand.
+  void rebootFromTheWindowsWritesTheChangeLog() {
+    const QString state = temp_.filePath(QStringLiteral("state"));
+    ::setenv("ORVANDEL_STATE_DIR", state.toLocal8Bit().constData(), 1);
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    CCameraListCtrl* list = frame->View()->List();
+    frame->Session().SetChangeRecorder(std::make_unique<orv::StateChangeLog>());
+    frame->OnCommand(ids::ID_REBOOT);
+    QVERIFY(WaitSummary(*frame, 2));
+    QVERIFY(!MessageBox::Shown()[1].text.contains(QStringLiteral("change log")));
+    QFile log(state + QStringLiteral("/changes.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QCOMPARE(lines.size(), 4);  // three lines and the end after the last
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+      int found = 0;
+      for (const QByteArray& line : lines) {
+        if (!line.contains(("\"mac\":\"" + cameras_[i].MacText() + "\"").c_str())) continue;
+        ++found;
+        QVERIFY2(line.contains(("\"address\":\"" + cameras_[i].ip + "\"").c_str()), line.constData());
+        QVERIFY2(line.contains("\"action\":\"reboot\""), line.constData());
+        QVERIFY2(line.contains(i == 2 ? "\"result\":\"Fail\"" : "\"result\":\"Success\""), line.constData());
+        QVERIFY2(!line.contains("orv4pw"), line.constData());
+      }
+      QCOMPARE(found, 1);
+    }
+
+    // The state folder cannot be made: the box says so once, the rows keep their results.
+    const QString blocker = temp_.filePath(QStringLiteral("a-file"));
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    ::setenv("ORVANDEL_STATE_DIR", (blocker + QStringLiteral("/state")).toLocal8Bit().constData(), 1);
+    frame->Session().SetChangeRecorder(std::make_unique<orv::StateChangeLog>());
+    list->SelectAllRows();
+    MessageBox::ClearShown();
+    frame->OnCommand(ids::ID_REBOOT);
+    QVERIFY(WaitSummary(*frame, 2));
+    const QString text = MessageBox::Shown()[1].text;
+    QCOMPARE(text.count(QStringLiteral("The change log could not be written: ")), 1);
+    QVERIFY2(text.contains(blocker), qPrintable(text));
+    QCOMPARE(ResultColumn(list), (QStringList{"Success", "Success", "Fail"}));
+    ::unsetenv("ORVANDEL_STATE_DIR");
   }
 
   void strayResultWithoutBatchShowsNoBox() {

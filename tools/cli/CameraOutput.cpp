@@ -66,8 +66,8 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
   out << (cameras.empty() ? "]\n" : "\n]\n");
 }
 
-// Terminal columns of a UTF-8 text: East Asian wide characters (Hangul, CJK, full-width
-// forms) take two, every other character one.
+}  // namespace
+
 size_t Width(const std::string& s) {
   size_t width = 0;
   for (size_t i = 0; i < s.size();) {
@@ -84,6 +84,8 @@ size_t Width(const std::string& s) {
   }
   return width;
 }
+
+namespace {
 
 // The longest start of `s` that takes at most `columns - 1` columns, and "…"; `s` itself
 // when it fits in `columns`.

@@ -27,6 +27,10 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
 // request unless the user names it) or "never" (an address that is never contacted).
 const char* AddressCheckText(AddressTrust trust);
 
+// Terminal columns of a UTF-8 text: East Asian wide characters (Hangul, CJK, full-width
+// forms) take two, every other character one.
+size_t Width(const std::string& s);
+
 // A JSON string's content: always valid UTF-8 (U+FFFD for other bytes), controls escaped.
 std::string JsonEscape(const std::string& text);
 

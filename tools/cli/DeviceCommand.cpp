@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "base/Ipv4.h"
 #include "export/TextSafety.h"
 #include "ops/BatchRun.h"
+#include "ops/ChangeLog.h"
 #include "ops/DeviceCommands.h"
 #include "ops/FirmwareImage.h"
 
@@ -202,6 +204,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
 
   std::string error;
   CameraSession session;
+  // Every change goes into the change log (the state folder's changes.log and the journal).
+  session.SetChangeRecorder(std::make_unique<StateChangeLog>());
   if (!LoadCliCredentials(o.discovery, session, err, error)) return usage(error);
   auto records = RunCliDiscovery(session, o.discovery, err, error);
   if (!records) return cannot_run(error);
@@ -281,6 +285,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   run.Wait();
   if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
   if (const size_t basic = run.Summary().basic_refused; basic > 0) err << BasicRefusedNote(basic) << "\n";
+  // The cameras' results stand as they are; the log's failure is told once, beside them.
+  if (const std::string log_error = run.Summary().change_log_error; !log_error.empty())
+    err << "orvandel-cli: the change log could not be written: " << EscapeForTerminal(log_error) << "\n";
   const size_t changed = ReportKeyRefusals(session, err);
   return printer.AllAsAsked() && changed == 0 ? kExitOk : kExitFailed;
 }

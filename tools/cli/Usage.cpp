@@ -7,7 +7,8 @@ const char kExitStatuses[] =
     "Exit status:\n"
     "  0  done: every selected camera succeeded (firewall: the rule is in place)\n"
     "  1  done, but a camera's command failed, refused the credentials or was not verified\n"
-    "     by its check (firewall: the rule is not in place)\n"
+    "     by its check (firewall: the rule is not in place; log: the change log or a line of\n"
+    "     it cannot be read)\n"
     "  2  nothing done: a usage error, a --select item that matches no camera or more than one,\n"
     "     or no confirmation\n"
     "  3  firewall: no host firewall (neither firewalld running nor ufw enabled)\n"
@@ -96,6 +97,22 @@ constexpr CommandHelp kCommands[] = {
      true, true},
     {"http", "http PATH [DISCOVERY OPTIONS] --select ITEMS [--yes]",
      "Sends GET PATH to every selected camera and prints their answers.\n", true, true},
+    {"log", "log [--since TIME] [--json]",
+     "Prints the change log: one line for every change a command made, or tried to make, to a\n"
+     "camera (reboot, reset, firmware, set-ip, http; from this tool and from the windows):\n"
+     "the time (UTC), the user, the camera's address and MAC, the action, its result and\n"
+     "check, and its parameters (the new address; a firmware image's size and SHA-256; an\n"
+     "HTTP command's path without its query). Never a password. Camera texts are escaped as\n"
+     "in discover's table. The log is $XDG_STATE_HOME/orvandel/changes.log\n"
+     "(~/.local/state/orvandel/changes.log; ORVANDEL_STATE_DIR names another folder); where\n"
+     "systemd-journald runs, 'journalctl -t orvandel' shows the same changes.\n"
+     "  --since TIME      only the changes from TIME on: a date (2027-01-03, from local\n"
+     "                    midnight), a date and time (2027-01-03T08:00, \"2027-01-03 08:00:30\";\n"
+     "                    local time unless Z or an offset such as +09:00 follows), or a time\n"
+     "                    before now (30m, 12h, 2d)\n"
+     "  --json            each change as the JSON line the log keeps\n"
+     "Without a log (no change made yet) it prints nothing.\n",
+     false, false},
 #ifdef ORVANDEL_HAVE_FIREWALL
     {"firewall", "firewall [--check]",
      "Adds or repairs the host-firewall rule that lets the cameras' replies in; with --check\n"

@@ -8,6 +8,7 @@
 #include "DeviceCommand.h"
 #include "Discover.h"
 #include "ForgetCertificate.h"
+#include "LogCommand.h"
 #include "Usage.h"
 #include "net/ConnectSweep.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   }
   if (command == "discover") return DiscoverMain(args, std::cout, std::cerr);
   if (command == "forget-certificate") return ForgetCertificateMain(args, std::cout, std::cerr);
+  if (command == "log") return LogMain(args, std::cout, std::cerr);
   if (IsDeviceCommand(command))
     return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
 #ifdef ORVANDEL_HAVE_FIREWALL
