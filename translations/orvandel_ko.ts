@@ -72,6 +72,10 @@
         <translation>Basic 인증 거부됨</translation>
     </message>
     <message>
+        <source>MAC mismatch</source>
+        <translation>MAC 불일치</translation>
+    </message>
+    <message>
         <source>Certificate changed</source>
         <translation>인증서 변경됨</translation>
     </message>
@@ -870,6 +874,14 @@ The reply came from %1.
     <message>
         <source>Found By</source>
         <translation>발견 방법</translation>
+    </message>
+    <message>
+        <source>
+Another device answers at this address (%1).
+Nothing is sent to it.</source>
+        <translation>
+이 주소에서 다른 장치가 응답합니다 (%1).
+이 장치에는 아무것도 보내지 않습니다.</translation>
     </message>
 </context>
 <context>

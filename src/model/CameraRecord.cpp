@@ -47,6 +47,7 @@ void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update) {
     record.firmware_date = update.firmware_date;
     record.firmware_reason = update.firmware_reason;
   }
+  if (!update.identity_doubt.empty()) record.identity_doubt = update.identity_doubt;
 }
 
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {

@@ -88,6 +88,10 @@ struct CameraRecord {
   uint8_t probe_tls = 0;  // bit i: probe_ports[i] is an HTTPS port
   uint32_t found_by = 0;  // kFoundBy* bits
   AddressTrust address_trust = AddressTrust::kConfirmed;
+  // Another MAC than the one this camera claims answers at its address on the link (the
+  // kernel's neighbour table): why, when a request found it so. Listed and marked; nothing
+  // is sent to it.
+  std::string identity_doubt;
   std::string reply_source;  // a broadcast reply's source address (dotted); else empty
 };
 
@@ -102,6 +106,7 @@ struct CameraUpdate {
   std::string firmware_version;
   std::string firmware_date;
   std::string firmware_reason;
+  std::string identity_doubt;  // replaces the record's when not empty
 };
 void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update);
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/AsciiText.h"
+#include "net/LinkIdentity.h"
 #include "net/auth/HttpAuth.h"
 #include "net/tls/KnownCameras.h"
 #include "net/tls/TlsConnection.h"
@@ -657,6 +658,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   header_text_.clear();
   body_text_.clear();
   last_error_ = 0;
+  link_failure_.clear();
   answered_ = false;
   connect_failed_ = false;
   last_secure_ = false;
@@ -704,6 +706,15 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
     connect_failed_ = true;
     return failed();
   }
+  // The connection made the kernel learn who answers at that address on the link: when that
+  // is not the camera's MAC, the camera is not there, and nothing goes (no password, no
+  // command for another device).
+  if (const LinkIdentity link = JudgeLinkMac(where->host, camera_mac_); link.verdict == LinkVerdict::kOther) {
+    link_failure_ = LinkMacMismatchText(link.link_mac, camera_mac_);
+    last_error_ = EACCES;
+    Close();
+    return failed();
+  }
   if (where->scheme == "https" && !StartTls(where->host, connect_limit_ms > 0 ? connect_limit_ms : receive_limit_ms))
     return failed();
   bool read = false;
@@ -722,6 +733,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
 bool CHttpClient::SecureScheme(const UrlParts& parts) { return parts.scheme == "https"; }
 
 std::string CHttpClient::FailureReason() const {
+  if (!answered_ && !link_failure_.empty()) return link_failure_;
   if (!answered_ && !tls_failure_.empty()) return tls_failure_;
   if (unauthorized_) return "credentials refused";
   if (basic_refused_) return kBasicRefusedReason;

@@ -215,6 +215,9 @@ class CHttpClient {
   // "connection refused", "no answer in 1 s", "credentials refused", kBasicRefusedReason;
   // empty after a 200.
   std::string FailureReason() const;
+  // The last exchange found another MAC than the camera's (SetCameraMac) answering at its
+  // address on the link (net/LinkIdentity.h), and sent nothing.
+  bool LinkMacRefused() const { return !link_failure_.empty(); }
   // The last exchange ended before it had a connection (refused, unreachable, no answer).
   bool ConnectFailed() const { return connect_failed_; }
 
@@ -326,6 +329,7 @@ class CHttpClient {
   AuthCache& Cache() { return auth_cache_ ? *auth_cache_ : own_auth_cache_; }
   bool unauthorized_ = false;
   bool basic_refused_ = false;
+  std::string link_failure_;  // why the last exchange was not sent: another MAC answers there
   // The requests to `parts` go over HTTPS.
   static bool SecureScheme(const UrlParts& parts);
   std::unique_ptr<TlsConnection> tls_;  // while a TLS connection is open

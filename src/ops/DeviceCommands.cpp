@@ -191,6 +191,8 @@ std::string ResultText(CommandResult result) {
       return kUnauthorizedText;
     case CommandResult::kBasicRefused:
       return kBasicRefusedText;
+    case CommandResult::kMacMismatch:
+      return kMacMismatchText;
     case CommandResult::kCertificateChanged:
       return kCertificateChangedText;
   }

@@ -106,11 +106,13 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
     client.SetHttpsFirst(https_first_ && https_first_->load());
     QueryPsiaDeviceInfo(client, record);
     client.Close();
+    // Another device answers at the camera's address: it was asked nothing, and the row says so.
+    if (client.LinkMacRefused()) CopyText(record.identity_doubt, client.FailureReason());
     if (!has_address || !client.ConnectFailed() || !neighbours_.LackedEntry(address)) break;
     neighbours_.MarkFull();
   }
-  receiver.CameraUpdated(
-      CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date, record.firmware_reason});
+  receiver.CameraUpdated(CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date,
+                                      record.firmware_reason, record.identity_doubt});
 }
 
 int RunUnicastProbe(QueryJob* job) {

@@ -34,6 +34,7 @@ TlsTrust TargetTls(const DeviceTarget& target) { return TlsTrust{target.known_ca
 CommandResult HttpCommandResult(const CHttpClient& client, bool ok) {
   if (client.Unauthorized()) return CommandResult::kUnauthorized;
   if (client.BasicRefused()) return CommandResult::kBasicRefused;
+  if (client.LinkMacRefused()) return CommandResult::kMacMismatch;
   return ok ? CommandResult::kSuccess : CommandResult::kFail;
 }
 

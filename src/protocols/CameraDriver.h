@@ -45,6 +45,7 @@ enum class CommandResult {
   kUnauthorized,
   kBasicRefused,
   kCertificateChanged,
+  kMacMismatch,  // another MAC than the camera's answers at its address: nothing was sent
 };
 
 // The camera a command goes to, resolved by ops from its record before the command.

@@ -18,6 +18,8 @@ inline constexpr const char* kUnauthorizedText = "Unauthorized";
 // The same for a camera that offers only Basic over plain HTTP, where the user did not
 // allow it: nothing was sent with a password.
 inline constexpr const char* kBasicRefusedText = "Basic refused";
+// The result text of a command not sent because another MAC answers at the camera's address.
+inline constexpr const char* kMacMismatchText = "MAC mismatch";
 // The result text of a command refused because the camera's HTTPS key changed.
 inline constexpr const char* kCertificateChangedText = "Certificate changed";
 

@@ -52,6 +52,8 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   // A reply that named an address other than its sender's is listed but marked: its address
   // shows in dark red, and its tip says where the reply came from.
   const bool marked = index.column() == 0 && row.record->address_trust != orv::AddressTrust::kConfirmed;
+  // Another MAC than the camera's answers at its address: marked the same way.
+  const bool doubted = index.column() == 0 && !row.record->identity_doubt.empty();
   switch (role) {
     case Qt::DisplayRole:
       return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
@@ -62,6 +64,9 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                                        row.record->address_trust == orv::AddressTrust::kNever
                                            ? tr("This address is never contacted.")
                                            : tr("Nothing is sent there unless you act on this camera."));
+      if (doubted)
+        return row.cells[0] + tr("\nAnother device answers at this address (%1).\nNothing is sent to it.")
+                                  .arg(QString::fromStdString(row.record->identity_doubt));
       // A firmware that could not be read says why beside "Not Available".
       if ((index.column() == kFirmwareColumn || index.column() == kFirmwareColumn + 1) &&
           !row.record->firmware_reason.empty())
@@ -69,8 +74,8 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                QString::fromStdString(row.record->firmware_reason);
       return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
     case Qt::ForegroundRole:
-      return marked || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))
-                                                                             : QVariant();
+      return marked || doubted || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))
+                                                                                        : QVariant();
     case Qt::TextAlignmentRole:
       return index.column() == kPortColumn ? QVariant(int(Qt::AlignCenter))
                                            : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));

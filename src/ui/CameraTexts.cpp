@@ -32,6 +32,7 @@ constexpr const char* kWords[] = {
     QT_TRANSLATE_NOOP("CameraText", "Not Available"),
     QT_TRANSLATE_NOOP("CameraText", "Unauthorized"),
     QT_TRANSLATE_NOOP("CameraText", "Basic refused"),
+    QT_TRANSLATE_NOOP("CameraText", "MAC mismatch"),
     QT_TRANSLATE_NOOP("CameraText", "Certificate changed"),
     // The check's verdicts (ops/CommandCheck.h), and its fixed findings.
     QT_TRANSLATE_NOOP("CameraText", "verified"),

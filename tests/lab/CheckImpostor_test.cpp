@@ -207,5 +207,36 @@ TEST_F(CheckImpostorLab, CliRefusesAnItemThatSeveralDevicesClaim) {
   EXPECT_TRUE(RequestsTo(120).empty());
 }
 
+// An impostor at its own address that claims the camera's MAC: the link shows another MAC
+// there, so the camera's own password never goes to it. A full discovery lists it, marked
+// with the reason (JSON mac_check), and asks it nothing; a command named at it is refused.
+TEST_F(CheckImpostorLab, ImpostorWhoseLinkMacIsAnotherGetsNothing) {
+  const std::string netrc = lab_.TempPath("netrc");
+  // The camera's account, kept by its MAC: what the impostor would get if anything went.
+  std::ofstream(netrc) << "machine " << cameras_[3].MacText() << " login camadm password orv4pw\n";
+  ASSERT_EQ(::chmod(netrc.c_str(), 0600), 0);
+  const std::string impostor = SubnetAddress(kNet, 123);
+  std::string out;
+  EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--full", "--json", "--netrc-file", netrc}, &out), 0) << out;
+  const size_t at = out.find("\"ip_address\": \"" + impostor + "\"");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string entry = out.substr(at, out.find('}', at) - at);
+  EXPECT_NE(entry.find("\"mac_check\": \"answered by MAC "), std::string::npos) << entry;
+  EXPECT_NE(entry.find(", not " + cameras_[3].MacText() + "\""), std::string::npos) << entry;
+  // The camera itself was asked, and is not marked.
+  const size_t own = out.find("\"ip_address\": \"" + cameras_[3].ip + "\"");
+  ASSERT_NE(own, std::string::npos);
+  EXPECT_EQ(out.substr(own, out.find('}', own) - own).find("mac_check"), std::string::npos);
+  EXPECT_FALSE(RequestsTo(std::stoi(cameras_[3].ip.substr(cameras_[3].ip.rfind('.') + 1))).empty());
+
+  out.clear();
+  EXPECT_EQ(
+      RunProgram({ORVANDEL_CLI_PATH, "reboot", "--netrc-file", netrc, "--select", impostor, "--yes", "--no-verify"},
+                 &out),
+      1);
+  EXPECT_EQ(out, impostor + "\tMAC mismatch\n");
+  EXPECT_TRUE(RequestsTo(123).empty()) << RequestsTo(123).front();
+}
+
 }  // namespace
 }  // namespace orv::lab

@@ -309,9 +309,10 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   EXPECT_NE(all.err.find("not selected"), std::string::npos) << all.err;
   const CliRun loopback = RunCli({"reboot", "--select", "127.0.0.1", "--yes"});
   EXPECT_EQ(loopback.out, "127.0.0.1\tFail\n");
-  // Named by the user: the marked camera is tried (nothing serves that address).
+  // Named by the user: the marked camera is tried, and the link shows that another device
+  // (not the MAC it claims) answers at that address: nothing is sent there.
   const CliRun named = RunCli({"reboot", "--select", SubnetAddress(9, 77), "--yes"});
-  EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tFail\n");
+  EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tMAC mismatch\n");
 
   // The reboot reached the honest camera, and nothing else was asked.
   requests = LogLines(net_->log_path, "http ");

@@ -2,12 +2,14 @@
 // (Debian's wsdd, a responder for computers): one quick discovery lists cameras of either
 // protocol, a camera that speaks both once, and never the computer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -268,6 +270,42 @@ TEST(OnvifClock, CamerasWithWrongClocksTakeOurTokens) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(LogField(lines.back(), "action") + " " + LogField(lines.back(), "status"), "tds:SystemReboot 200");
   for (const std::string& line : lines) EXPECT_NE(LogField(line, "auth"), "clock") << line;
+}
+
+// A camera of its own account, found by WS-Discovery alone (no MAC in a ProbeMatch): the
+// clock question needs no account, and after it the link tells the camera's MAC, so the
+// first request that carries an account carries the camera's own (kept by MAC), never the
+// default one first.
+TEST(OnvifIdentity, OwnAccountFromTheFirstRequestThatCarriesOne) {
+  auto cameras = MakeCameras(14, 2);
+  cameras[0].extra = "onvif=only user=gatekeeper password=own-gate-pw";
+  cameras[1].extra = "onvif=only";
+  NetLab lab;
+  std::string error;
+  NetLab::Network* net = StartCameras(lab, 14, cameras, &error, {"--user", "onvadm", "--password", "site-pw"});
+  ASSERT_NE(net, nullptr) << error;
+  const std::string netrc = lab.TempPath("netrc");
+  {
+    std::ofstream out(netrc);
+    out << "machine " << cameras[0].MacText() << " login gatekeeper password own-gate-pw\n"
+        << "default login onvadm password site-pw\n";
+  }
+  ASSERT_EQ(::chmod(netrc.c_str(), 0600), 0);
+  std::string out;
+  ASSERT_EQ(
+      RunProgram({ORVANDEL_CLI_PATH, "discover", "--full", "--json", "--protocol", "onvif", "--netrc-file", netrc},
+                 &out),
+      0)
+      << out;
+  for (const LabCamera& c : cameras) {
+    EXPECT_NE(out.find("\"serial_number\": \"" + c.serial + "\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"mac_text\": \"" + c.MacText() + "\""), std::string::npos) << out;
+  }
+  EXPECT_EQ(out.find("mac_check"), std::string::npos) << out;
+  // No token was refused: each camera got the right account at once.
+  const auto lines = LogLines(net->log_path, "onvif ");
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_NE(LogField(line, "auth"), "bad") << line;
 }
 
 // wsdd answers probes for computers (wsdp:Device). Its real answer is a ProbeMatches message

@@ -49,6 +49,7 @@ void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
     str("firmware_date", r.firmware_date);
     // Why the firmware reads "Not Available", when it was asked for and not read.
     if (!r.firmware_reason.empty()) str("reason", r.firmware_reason);
+    if (!r.identity_doubt.empty()) str("mac_check", r.identity_doubt);
     str("subnet_mask", FormatDottedNet(r.subnet_mask));
     str("gateway", FormatDottedNet(r.gateway));
     str("mac", FormatMac(r.mac));

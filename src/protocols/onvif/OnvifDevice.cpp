@@ -10,6 +10,7 @@
 #include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
+#include "net/LinkIdentity.h"
 #include "net/auth/AuthNegotiator.h"
 #include "net/tls/KnownCameras.h"
 #include "protocols/onvif/Soap.h"
@@ -131,6 +132,12 @@ std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic
 
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
                        AuthCache* auth_cache, KnownCameras* known) {
+  return QueryDevice(
+      camera, cancel, [&](const CameraRecord&) { return credentials; }, auth_cache, known);
+}
+
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const AccountFor& account_for,
+                       AuthCache* auth_cache, KnownCameras* known) {
   const std::string url = camera.device_service;
   // Over HTTPS: a camera whose MAC is known has its key checked (and pinned) before each
   // request; one whose MAC only its answer tells has the key checked against that MAC then.
@@ -139,6 +146,13 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
   if (cancel && *cancel) return CallResult::kNoAnswer;
   camera.clock_known = offset.has_value();
   camera.clock_offset_s = offset.value_or(0);
+  // Who answered the clock question on the link picks the account: the camera's own, by the
+  // MAC the kernel saw, before any request carries one.
+  const std::optional<DeviceAddress> where = ParseDeviceAddress(url);
+  const std::string link_mac = where ? NeighbourMacOf(where->host) : std::string();
+  CameraRecord known_as = camera;
+  if (!link_mac.empty() && FormatKnownMac(camera.mac).empty()) ParseMacText(link_mac, known_as.mac);
+  const DeviceCredentials credentials = account_for(known_as);
   const std::string created = CreatedAt(camera.clock_offset_s);
   SoapExchange x;
   UsernameToken token = MakeUsernameToken(credentials.user, credentials.password, {}, created);
@@ -175,6 +189,10 @@ CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, co
       if (judgement.verdict == KeyVerdict::kStoreError) return CallResult::kNoAnswer;
     }
     if (ParseMacText(nic.mac, camera.mac)) CopyText(camera.mac_text, FormatMac(camera.mac));
+    // A claim that is not the MAC the link showed: listed, marked, and sent nothing later.
+    if (const std::string claimed = FormatKnownMac(camera.mac);
+        !link_mac.empty() && !claimed.empty() && claimed != link_mac)
+      CopyText(camera.identity_doubt, LinkMacMismatchText(link_mac, claimed));
     CopyText(camera.ip_mode, nic.dhcp ? "dhcp" : "static");
     if (nic.prefix > 0) camera.subnet_mask = PrefixMask(nic.prefix);
   }

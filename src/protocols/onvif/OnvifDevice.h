@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,15 @@ std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic
 // of this call only) by the record's MAC; without one, against the MAC GetNetworkInterfaces
 // names: a changed key drops the answer (kNoAnswer) and notes the refusal in `known`.
 CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const DeviceCredentials& credentials,
+                       AuthCache* auth_cache, KnownCameras* known = nullptr);
+// The same with the account chosen once the camera is known: after the clock question,
+// which needs no account, the kernel's neighbour table names the MAC that answers at the
+// camera's address on the link, and `account_for` is asked with the record as that makes it
+// (that MAC, or the record's own), so that an ONVIF camera gets its own account from the
+// first request that carries one, never the default first. A device whose
+// GetNetworkInterfaces claims another MAC than the link shows gets `identity_doubt`.
+using AccountFor = std::function<DeviceCredentials(const CameraRecord&)>;
+CallResult QueryDevice(CameraRecord& camera, const std::atomic<bool>* cancel, const AccountFor& account_for,
                        AuthCache* auth_cache, KnownCameras* known = nullptr);
 
 // The device commands on an ONVIF camera's device service (`target.device_service`), each

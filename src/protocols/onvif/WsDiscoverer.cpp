@@ -51,7 +51,9 @@ std::optional<std::vector<ProbedDevice>> WsDiscoverer::ParseAnswer(std::string_v
 }
 
 bool WsDiscoverer::QueryDevice(CameraRecord& record, const std::atomic<bool>* cancel) {
-  return onvif::QueryDevice(record, cancel, credentials_.For(record), &auth_, known_) == onvif::CallResult::kOk;
+  return onvif::QueryDevice(
+             record, cancel, [this](const CameraRecord& known_as) { return credentials_.For(known_as); }, &auth_,
+             known_) == onvif::CallResult::kOk;
 }
 
 }  // namespace orv
