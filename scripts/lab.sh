@@ -72,7 +72,7 @@ name=Warehouse%201 model=OV-7000%20Fisheye serial=SN00000115 mac=00:1A:2B:00:00:
 name=Warehouse%202 model=OV-1080%20Box serial=SN00000116 mac=00:1A:2B:00:00:10 mode=static ip=192.168.0.26 port=80 status=500
 name=Roof model=OV-7000%20Fisheye serial=SN00000117 mac=00:1A:2B:00:00:11 mode=static ip=192.168.0.27 port=8080 onvif=only
 name=Corridor%203F model=OV-2100%20Dome serial=SN00000118 mac=00:1A:2B:00:00:12 mode=dhcp ip=192.168.0.28 port=80
-name=Canteen model=OV-3300%20Bullet serial=SN00000119 mac=00:1A:2B:00:00:13 mode=static ip=192.168.0.29 port=80 fw=3.0.4 fwdate=2022-11-02
+name=Canteen model=OV-3300%20Bullet serial=SN00000119 mac=00:1A:2B:00:00:13 mode=static ip=192.168.0.29 port=80 fw=3.0.4 fwdate=2022-11-02 auth=basic
 name=Old%20Annex model=OV-1080%20Box serial=SN00000120 mac=00:1A:2B:00:00:14 mode=static ip=192.168.0.30 port=80 http=refuse
 CAMERAS
 }
@@ -148,15 +148,22 @@ up() {
 
 # The variables of the desktop session that COMMAND keeps when it runs as the user.
 session_vars=(DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS LANG LANGUAGE LC_ALL
-              TERM ORVANDEL_USER ORVANDEL_PASSWORD QT_QPA_PLATFORM)
+              TERM ORVANDEL_USER ORVANDEL_PASSWORD QT_QPA_PLATFORM ORVANDEL_STATE_DIR)
 
 run_in_pc() {
   [ $# -ge 1 ] || usage
   ip netns list | awk '{print $1}' | grep -qx "$pc_ns" || { echo "lab.sh: no lab $name (lab.sh up $name)" >&2; exit 1; }
+  # What the programs remember between runs (the schemes the simulated cameras took, pinned
+  # keys, the change log) stays with the lab, shared by the programs run in it, and goes
+  # with it: the user's own state never holds the simulated cameras.
+  export ORVANDEL_STATE_DIR="$state/state"
+  mkdir -p "$ORVANDEL_STATE_DIR"
+  chmod 700 "$ORVANDEL_STATE_DIR"
   if [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
     local entry uid gid runtime
     entry=$(getent passwd "$SUDO_USER") || { echo "lab.sh: no user $SUDO_USER" >&2; exit 1; }
     IFS=: read -r _ _ uid gid _ _ _ <<< "$entry"
+    chown "$uid:$gid" "$ORVANDEL_STATE_DIR"
     # The user's runtime folder holds the session bus; a root login's is not the user's.
     runtime=${XDG_RUNTIME_DIR:-/run/user/$uid}
     [ -d "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$uid" ] || runtime=""

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <string>
 
 #include "app/AppTranslations.h"
 #include "ops/CameraSession.h"
@@ -74,6 +75,10 @@ bool COrvandelApp::InitInstance() {
   AddFirewallException();
 
   session_ = std::make_unique<CameraSession>();
+  // What was learnt of the cameras in earlier runs (the schemes they took); a state folder
+  // that cannot be used leaves the run without it, and says so on the terminal.
+  if (std::string error; !session_->UseStateFolder(error))
+    qWarning("orvandel: nothing is remembered between runs: %s", error.c_str());
   // Every change the windows make goes into the change log (changes.log and the journal).
   session_->SetChangeRecorder(std::make_unique<StateChangeLog>());
   frame_ = std::make_unique<CMainFrame>(*session_);
