@@ -91,6 +91,7 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     batch.first_address = plan_.first_address;
     batch.mask = plan_.mask;
     batch.gateway = plan_.gateway;
+    if (!plan_.settings.empty()) batch.settings = &plan_.settings;
   }
   std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(chosen, batch);
   ORV_ASSERT(jobs.size() == chosen.size(), "one job per camera");

@@ -62,7 +62,10 @@ struct BatchPlan {
   uint32_t first_address = 0;  // host byte order
   uint32_t mask = 0;           // network byte order
   uint32_t gateway = 0;        // network byte order
-  bool check = false;          // check each change after a success (kinds with a check)
+  // SetIp from an address plan: each camera's own settings, one for each camera Start is
+  // given that is not null, in that order; when empty, the rule above holds.
+  std::vector<AddressSetting> settings;
+  bool check = false;  // check each change after a success (kinds with a check)
   CheckLimits check_limits;
   // What each job runs. A stand-in (tests) keeps RunCommandJob's contract: it owns and
   // frees the job and reports through job->receiver, its result last.

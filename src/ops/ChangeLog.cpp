@@ -122,15 +122,20 @@ ChangeRecord BatchChange(const BatchPlan& plan, size_t index, const CameraRecord
       change.parameters = {{"image_size", std::to_string(plan.firmware.size()), true},
                            {"image_sha256", std::string(firmware_sha256)}};
       break;
-    case CommandKind::SetIp:
-      change.parameters.push_back({"addressing", AddressingModeText(plan.addressing)});
-      if (plan.addressing == Addressing::Static) {
-        // As the jobs are given them: the k-th camera gets the first address plus k.
-        change.parameters.push_back({"address", FormatDottedHost(plan.first_address + static_cast<uint32_t>(index))});
-        change.parameters.push_back({"mask", FormatDottedNet(plan.mask)});
-        change.parameters.push_back({"gateway", FormatDottedNet(plan.gateway)});
+    case CommandKind::SetIp: {
+      // As the jobs are given them: the camera's own settings of an address plan, or the
+      // first address plus k.
+      AddressSetting setting{plan.addressing, HostToNet(plan.first_address + static_cast<uint32_t>(index)), plan.mask,
+                             plan.gateway};
+      if (index < plan.settings.size()) setting = plan.settings[index];
+      change.parameters.push_back({"addressing", AddressingModeText(setting.addressing)});
+      if (setting.addressing == Addressing::Static) {
+        change.parameters.push_back({"address", FormatDottedNet(setting.address)});
+        change.parameters.push_back({"mask", FormatDottedNet(setting.mask)});
+        change.parameters.push_back({"gateway", FormatDottedNet(setting.gateway)});
       }
       break;
+    }
     case CommandKind::HttpCommand:
       change.parameters.push_back({"path", LoggedHttpPath(plan.http_path)});
       break;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/Contract.h"
 #include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
@@ -163,7 +164,14 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
     job->data_length = batch.data_length;
     job->check = batch.check;
     job->check_limits = batch.check_limits;
-    if (batch.kind == CommandKind::SetIp) {
+    if (batch.kind == CommandKind::SetIp && batch.settings) {
+      ORV_ASSERT(k < batch.settings->size(), "an address plan has a setting for every camera");
+      const AddressSetting& own = (*batch.settings)[k];
+      job->addressing = own.addressing;
+      job->new_address = own.address;
+      job->new_mask = own.mask;
+      job->new_gateway = own.gateway;
+    } else if (batch.kind == CommandKind::SetIp) {
       job->addressing = batch.addressing;
       job->new_address = HostToNet(batch.first_address + k);  // wraps at 2^32
       job->new_mask = batch.mask;

@@ -158,7 +158,10 @@ struct CommandBatch {
   uint32_t first_address = 0;  // host byte order
   uint32_t mask = 0;           // network byte order
   uint32_t gateway = 0;        // network byte order
-  bool check = false;          // see CommandJob::check
+  // SetIp from an address plan: the k-th camera's own settings (not owned; one for each
+  // camera that is not null). Null: first_address + k.
+  const std::vector<AddressSetting>* settings = nullptr;
+  bool check = false;  // see CommandJob::check
   CheckLimits check_limits;
 };
 

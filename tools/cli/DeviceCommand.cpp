@@ -12,6 +12,7 @@
 #include "BatchPrinter.h"
 #include "CheckOutput.h"
 #include "Discover.h"
+#include "PlanCommand.h"
 #include "Selection.h"
 #include "Terminal.h"
 #include "Usage.h"
@@ -33,6 +34,8 @@ struct CommandOptions {
   uint32_t mask = 0;
   uint32_t gateway = 0;
   bool have_address = false, have_mask = false, have_gateway = false;
+  std::string plan_file;                  // set-ip --plan: each camera's own settings
+  std::vector<AddressPlanRow> plan_rows;  // read before the discovery
   std::string select;
   bool yes = false;
   std::optional<bool> verify;  // unset: on when run by a person at a terminal
@@ -156,6 +159,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
         if (!ParseTypedAddress(v, o.address, error, "--static takes a dotted IPv4 address")) return usage(error);
         o.have_address = true;
       }
+    } else if (o.kind == CommandKind::SetIp && a == "--plan") {
+      if (!o.plan_file.empty()) return usage("--plan is given twice");
+      if (!value(o.plan_file) || o.plan_file.empty()) return usage("--plan takes a CSV FILE");
     } else if (o.kind == CommandKind::SetIp && (a == "--mask" || a == "--gateway")) {
       if (a == "--mask" ? o.have_mask : o.have_gateway) return usage(a + " is given twice");
       uint32_t& target = a == "--mask" ? o.mask : o.gateway;
@@ -170,9 +176,19 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return usage("unknown option for " + command + ": " + a);
     }
   }
-  if (o.select.empty()) return usage(command + " needs --select all|ADDR|MAC|SERIAL[,...]");
+  if (!o.plan_file.empty()) {
+    // The plan names its cameras and their settings: nothing else may.
+    if (!o.select.empty() || o.addressing || o.have_mask || o.have_gateway)
+      return usage(
+          "set-ip --plan names the cameras and their settings: leave out --select, --static, --dhcp, "
+          "--apipa, --mask and --gateway");
+    std::string error;
+    if (!ReadPlanFile(o.plan_file, o.plan_rows, error)) return usage(error);
+  } else if (o.select.empty()) {
+    return usage(command + " needs --select all|ADDR|MAC|SERIAL[,...]");
+  }
   if (o.discovery.format == OutputFormat::kTsv) return usage("--tsv goes with discover only");
-  {
+  if (o.plan_file.empty()) {
     // The form of --select is judged before anything goes on the network.
     std::vector<CameraRecord*> none;
     std::vector<std::string> unmatched;
@@ -181,8 +197,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
   if (o.kind == CommandKind::FirmwareUpdate && !have_argument) return usage("firmware needs a FILE");
   if (o.kind == CommandKind::HttpCommand && !have_argument) return usage("http needs a PATH");
-  if (o.kind == CommandKind::SetIp) {
-    if (!o.addressing) return usage("set-ip needs --static ADDR --mask MASK --gateway GW, --dhcp or --apipa");
+  if (o.kind == CommandKind::SetIp && o.plan_file.empty()) {
+    if (!o.addressing)
+      return usage("set-ip needs --static ADDR --mask MASK --gateway GW, --dhcp, --apipa or --plan FILE");
     if (o.addressing == Addressing::Static && !(o.have_address && o.have_mask && o.have_gateway))
       return usage("set-ip --static needs --mask and --gateway too");
     if (o.addressing != Addressing::Static && (o.have_mask || o.have_gateway))
@@ -214,7 +231,12 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   std::vector<std::string> unmatched;
   std::vector<CameraRecord*> left_out;
   std::vector<AmbiguousItem> ambiguous;
-  if (!SelectCameras(o.select, *records, selected, unmatched, error, &left_out, &ambiguous)) return usage(error);
+  if (!o.plan_file.empty()) {
+    // Every row judged and printed; a plan with a fault sends nothing.
+    if (!PlanCameras(o.plan_rows, *records, o.plan_file, err, selected, plan.settings)) return kExitUsage;
+  } else if (!SelectCameras(o.select, *records, selected, unmatched, error, &left_out, &ambiguous)) {
+    return usage(error);
+  }
   if (!unmatched.empty() || !ambiguous.empty()) {
     // All or nothing: a mistyped item must not leave the other cameras half done, and an
     // item that two devices claim must not reach the one that is not what it says.
@@ -236,7 +258,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     err << "not selected: " << EscapeForTerminal(r->ip_address) << " (" << AddressCheckText(r->address_trust)
         << ", the reply came from " << EscapeForTerminal(r->reply_source) << ")\n";
   if (selected.empty()) return usage("no camera found");
-  if (o.kind == CommandKind::SetIp && o.addressing == Addressing::Static) {
+  if (o.kind == CommandKind::SetIp && o.addressing == Addressing::Static && plan.settings.empty()) {
     const auto count = static_cast<uint32_t>(selected.size());
     const IpPlanCheck check = CheckStaticIpPlan(o.address, count, o.mask, o.gateway);
     if (check.field != IpField::kNone) return usage(check.reason + " Nothing was sent.");
@@ -244,8 +266,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
 
   if (!o.yes) {
-    // The plan, camera by camera, before the question: what will happen to which camera.
-    err << PlanText(o, selected);
+    // The plan, camera by camera, before the question: what will happen to which camera
+    // (an address plan was printed whole already).
+    if (plan.settings.empty()) err << PlanText(o, selected);
     err << Caption(o.kind) << " " << selected.size() << (selected.size() == 1 ? " camera" : " cameras") << "? [y/N] "
         << std::flush;
     std::string answer;
@@ -273,6 +296,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   plan.check_limits.back_limit_ms = o.check_limit_s * 1000;
   if (o.kind == CommandKind::HttpCommand) {
     plan.http_path = o.argument;
+  } else if (o.kind == CommandKind::SetIp && !plan.settings.empty()) {
+    plan.addressing = Addressing::Static;  // each camera's own, in plan.settings
   } else if (o.kind == CommandKind::SetIp) {
     plan.addressing = *o.addressing;
     plan.first_address = o.address;
