@@ -177,6 +177,8 @@ std::string ResultText(CommandResult result) {
       return "Not Available";
     case CommandResult::kUnauthorized:
       return kUnauthorizedText;
+    case CommandResult::kNotStarted:
+      return "not started";
   }
   return "Fail";
 }

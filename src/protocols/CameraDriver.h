@@ -30,8 +30,9 @@ class CHttpClient;
 // What a command came to. Reboot, reset, upload and set-IP: kSuccess or kFail; the free
 // HTTP command: kHttpOk (status 200), kHttpFail (answered "FAIL") or kNotAvailable (no
 // answer, or another status); any of them kUnauthorized when the camera refused the
-// credentials.
-enum class CommandResult { kFail, kSuccess, kHttpOk, kHttpFail, kNotAvailable, kUnauthorized };
+// credentials. kNotStarted is no camera's answer: a batch that stopped after its failures
+// (BatchPlan::stop_after_failures) gives it to the cameras it never sent the command to.
+enum class CommandResult { kFail, kSuccess, kHttpOk, kHttpFail, kNotAvailable, kUnauthorized, kNotStarted };
 
 // The camera a command goes to, resolved by ops from its record before the command.
 struct DeviceTarget {
