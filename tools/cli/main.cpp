@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DeviceCommand.h"
+#include "Diff.h"
 #include "Discover.h"
 #include "Usage.h"
 #include "net/ConnectSweep.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     break;
   }
   if (command == "discover") return DiscoverMain(args, std::cout, std::cerr);
+  if (command == "diff") return DiffMain(args, std::cout, std::cerr);
   if (IsDeviceCommand(command))
     return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
 #ifdef ORVANDEL_HAVE_FIREWALL
