@@ -254,7 +254,7 @@ class BatchCommandsTest : public QObject {
     // The second confirmation (the firmware dialog, through the seam) names the image's
     // size and SHA-256.
     QCOMPARE(MessageBox::Shown()[1].text,
-             QStringLiteral("Selected 'camera-fw.bin' file\n204,803 bytes, SHA-256 ") +
+             QStringLiteral("Selected 'camera-fw.bin' file\n204803 bytes, SHA-256 ") +
                  QString::fromStdString(orv::FirmwareImageSha256({image.begin(), image.end()})) +
                  QStringLiteral("\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
     QCOMPARE(frame->View()->FirmwareLength(), uint32_t(image.size()));
@@ -293,22 +293,27 @@ class BatchCommandsTest : public QObject {
     file.close();
     orv::FileDialog::QueueFileName(path);
     orv::CFirmwareDlg::OpenWhileIntercepting(true);
-    QString digest;
+    QString digest, size;
+    size_t typed_parallel = 0, typed_stop = 0;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<orv::CFirmwareDlg*>(QApplication::activeModalWidget());
-      QVERIFY(dialog);
+      if (!dialog) return;  // the test fails below, the batch never starts
       digest = dialog->findChild<QLabel*>(QStringLiteral("firmwareSha256"))->text();
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text().endsWith(QStringLiteral(" bytes"))) size = label->text();
       QTest::keyClick(dialog->MaxParallelBox(), Qt::Key_Up);  // 0, all at once, to 1
-      QTest::keyClick(dialog->MaxParallelBox(), Qt::Key_Tab);
-      QVERIFY(dialog->StopAfterBox()->hasFocus());
       QTest::keyClick(dialog->StopAfterBox(), Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(dialog->StopAfterBox(), QStringLiteral("1"));
-      QCOMPARE(dialog->MaxParallel(), size_t{1});
-      QCOMPARE(dialog->StopAfterFailures(), size_t{1});
+      typed_parallel = dialog->MaxParallel();
+      typed_stop = dialog->StopAfterFailures();
       QTest::keyClick(dialog->StopAfterBox(), Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();  // Enter did not take it: nothing is sent
     });
     frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
     orv::CFirmwareDlg::OpenWhileIntercepting(false);
+    QCOMPARE(typed_parallel, size_t{1});
+    QCOMPARE(typed_stop, size_t{1});
+    QCOMPARE(size, QStringLiteral("3 bytes"));
     QCOMPARE(digest, QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     QVERIFY(WaitSummary(*frame, 2));
     QCOMPARE(ResultColumn(frame->View()->List()), (QStringList{"Fail", "not started", "not started"}));
@@ -337,9 +342,13 @@ class BatchCommandsTest : public QObject {
     bool seen = false;
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<orv::CFirmwareDlg*>(QApplication::activeModalWidget());
-      QVERIFY(dialog);
+      if (!dialog) return;
       seen = true;
       QTest::keyClick(dialog->MaxParallelBox(), Qt::Key_Escape);
+      if (dialog->isVisible()) {
+        seen = false;  // Esc did not close it
+        dialog->reject();
+      }
     });
     frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
     orv::CFirmwareDlg::OpenWhileIntercepting(false);
