@@ -405,6 +405,69 @@ Orvandel을 닫을 때까지 사용합니다.</translation>
     </message>
 </context>
 <context>
+    <name>orv::CFirmwareDlg</name>
+    <message>
+        <source>Selected &apos;%1&apos; file
+</source>
+        <translation>선택한 파일: &apos;%1&apos;
+</translation>
+    </message>
+    <message>
+        <source>%1 bytes, SHA-256 %2
+</source>
+        <translation>%1바이트, SHA-256 %2
+</translation>
+    </message>
+    <message>
+        <source>Update Firmware Will Take a few minutes.<byte value="xd"/>
+<byte value="xd"/>
+Continue?</source>
+        <translation>펌웨어 업데이트는 몇 분 정도 걸립니다.<byte value="xd"/>
+<byte value="xd"/>
+계속하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Update Firmware</source>
+        <translation>펌웨어 업데이트</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>파일:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>크기:</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1바이트</translation>
+    </message>
+    <message>
+        <source>SHA-256:</source>
+        <translation>SHA-256:</translation>
+    </message>
+    <message>
+        <source>all at once</source>
+        <translation>모두 동시에</translation>
+    </message>
+    <message>
+        <source>Uploads at a time:</source>
+        <translation>동시 업로드 수:</translation>
+    </message>
+    <message>
+        <source>never</source>
+        <translation>중지 안 함</translation>
+    </message>
+    <message>
+        <source>Once this many cameras have failed, no new upload starts; those under way finish, and the rest read &quot;not started&quot;. With the checks on, a camera that did not report the new firmware has failed.</source>
+        <translation>이 수만큼 카메라가 실패하면 새 업로드를 시작하지 않습니다. 진행 중인 업로드는 끝까지 진행되고, 나머지는 &quot;not started&quot;로 표시됩니다. 확인이 켜져 있으면 새 펌웨어를 보고하지 않은 카메라도 실패로 셉니다.</translation>
+    </message>
+    <message>
+        <source>Stop after failures:</source>
+        <translation>실패 후 중지:</translation>
+    </message>
+</context>
+<context>
     <name>orv::CHttpCmdDlg</name>
     <message>
         <source>HTTP Command</source>
@@ -708,20 +771,6 @@ Continue?
         <translation>펌웨어 파일 (*.dat *.bin)</translation>
     </message>
     <message>
-        <source>Selected &apos;%1&apos; file
-</source>
-        <translation>선택한 파일: &apos;%1&apos;
-</translation>
-    </message>
-    <message>
-        <source>Update Firmware Will Take a few minutes.<byte value="xd"/>
-<byte value="xd"/>
-Continue?</source>
-        <translation>펌웨어 업데이트는 몇 분 정도 걸립니다.<byte value="xd"/>
-<byte value="xd"/>
-계속하시겠습니까?</translation>
-    </message>
-    <message>
         <source>Could not read firmware file</source>
         <translation>펌웨어 파일을 읽지 못했습니다</translation>
     </message>
@@ -792,6 +841,14 @@ The change log could not be written: %1</source>
         <translation>
 
 변경 기록을 쓸 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>
+
+No new upload after %1 failures: %2 cameras not started.</source>
+        <translation>
+
+%1번 실패한 뒤로 새 업로드를 시작하지 않았습니다: 카메라 %2대는 시작되지 않았습니다.</translation>
     </message>
 </context>
 <context>

@@ -20,15 +20,18 @@ void WriteTextExport(std::ostream& out, const std::vector<std::string>& headers,
 
 bool WriteTextExportFile(const std::string& path, const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, std::string* error) {
-  auto fail = [error](int code) {
-    if (error) *error = std::strerror(code);
-    return false;
-  };
   // The whole text first (the line ends are written as CR LF by the writer itself), then
   // one file written with every failure seen, the one of the final close included.
   std::ostringstream text(std::ios::binary);
   WriteTextExport(text, headers, rows);
-  const std::string bytes = text.str();
+  return WriteWholeFile(path, text.str(), error);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+  auto fail = [error](int code) {
+    if (error) *error = std::strerror(code);
+    return false;
+  };
   // Non-blocking, so that a FIFO or a device chosen by mistake cannot hang the caller in open();
   // only a regular file is written (and only a regular file is removed on failure below).
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);

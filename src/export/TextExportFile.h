@@ -22,4 +22,8 @@ void WriteTextExport(std::ostream& out, const std::vector<std::string>& headers,
 bool WriteTextExportFile(const std::string& path, const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, std::string* error = nullptr);
 
+// Writes `bytes` as the whole file at `path`, as WriteTextExportFile does (a regular file
+// only, opened without blocking; a file whose writing failed is removed).
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
 }  // namespace orv

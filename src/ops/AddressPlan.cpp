@@ -242,6 +242,11 @@ std::vector<AddressPlanEntry> JudgeAddressPlan(const std::vector<AddressPlanRow>
             "something answers at this address" + (answers[k].mac.empty() ? "" : " (MAC " + answers[k].mac + ")"));
     }
   }
+  // A camera named by two rows would get two settings at once.
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t k = 0; k < entries.size(); ++k)
+      if (k != i && entries[i].camera && entries[i].camera == entries[k].camera)
+        fault(entries[i], PlanFault::kCameraTwice, "the camera is also on line " + std::to_string(entries[k].row.line));
   for (AddressPlanEntry& e : entries)
     if (e.fault == PlanFault::kNone) e.verdict = "ok";
   return entries;

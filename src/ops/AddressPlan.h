@@ -9,7 +9,7 @@
 // (and the column) at fault: nothing of it is judged or sent.
 //
 // Each row is then judged against the cameras found and the network: the camera not found
-// (or claimed by several devices), an address given twice in the plan, an address another
+// (or claimed by several devices, or named by two rows), an address given twice in the plan, an address another
 // listed camera holds, an address that answers on the network, one outside the subnet of the
 // adapter the camera was found on, settings that cannot be (CheckStaticIpPlan). Rows with a
 // fault are never sent; the front ends send a plan only once it has none left (the user
@@ -49,6 +49,7 @@ enum class PlanFault {
   kNone,
   kNotFound,       // no camera of that MAC or serial was found
   kClaimedTwice,   // several devices claim it
+  kCameraTwice,    // another row names the same camera
   kDuplicate,      // the same static address on another row of the plan
   kUsedByCamera,   // another listed camera holds the address
   kAnswering,      // something on the network answers at the address

@@ -1,5 +1,6 @@
 #include "ops/BatchRun.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ops/ChangeLog.h"
@@ -106,28 +107,52 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     running_ = jobs.size();
   }
   started_ = true;
+  const size_t first_wave = plan_.max_parallel == 0 ? jobs.size() : std::min(plan_.max_parallel, jobs.size());
+  std::vector<std::unique_ptr<Job>> queued;
   for (size_t i = 0; i < jobs.size(); ++i) {
     jobs[i]->receiver = slots_[i].get();
     if (plan_.kind == CommandKind::HttpCommand) jobs[i]->log_receiver = slots_[i].get();
-    pool_.QueueJob(&BatchRun::RunJob, std::make_unique<Job>(Job{this, std::move(jobs[i])}));
+    auto job = std::make_unique<Job>(Job{this, i, std::move(jobs[i])});
+    if (i < first_wave)
+      queued.push_back(std::move(job));
+    else
+      waiting_.push_back(std::move(job));  // before any job is queued: no worker reads it yet
   }
+  for (std::unique_ptr<Job>& job : queued) pool_.QueueJob(&BatchRun::RunJob, std::move(job));
   return true;
 }
 
 int BatchRun::RunJob(Job* raw) {
   std::unique_ptr<Job> job(raw);
   BatchRun* run = job->run;
-  run->plan_.job_body(job->command.release());
+  if (run->StartsNoMore())
+    run->Finished(job->index, run->cameras_[job->index], job->command->camera,
+                  CommandResult::kNotStarted);  // nothing sent
+  else
+    run->plan_.job_body(job->command.release());
   job.reset();
   run->JobReturned();
   return 0;
 }
 
+bool BatchRun::StartsNoMore() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return stopping_;
+}
+
 void BatchRun::JobReturned() {
   BatchSummary summary;
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> lock(lock_);
     ORV_ASSERT(running_ > 0, "a job returns once");
+    if (next_waiting_ < waiting_.size()) {
+      // The next of the waves takes this job's place; it still counts in running_.
+      std::unique_ptr<Job> next = std::move(waiting_[next_waiting_++]);
+      --running_;
+      lock.unlock();
+      pool_.QueueJob(&BatchRun::RunJob, std::move(next));
+      return;
+    }
     if (--running_ > 0) return;
     summary = SummaryLocked();
   }
@@ -185,12 +210,14 @@ BatchSummary BatchRun::SummaryLocked() const {
   summary.cameras = outcomes_.size();
   summary.cancelled = cancel_.load();
   summary.change_log_error = change_log_error_;
+  summary.stopped = stopping_;
   for (const BatchCameraOutcome& outcome : outcomes_) {
     if (!outcome.reported) continue;
     ++summary.reported;
     if (CommandSucceeded(outcome.result)) ++summary.succeeded;
     if (outcome.result == CommandResult::kUnauthorized) ++summary.unauthorized;
     if (outcome.result == CommandResult::kBasicRefused) ++summary.basic_refused;
+    if (outcome.result == CommandResult::kNotStarted) ++summary.not_started;
     if (outcome.check) ++summary.checks[static_cast<size_t>(outcome.check->outcome)];
   }
   return summary;
@@ -229,8 +256,13 @@ void BatchRun::Finished(size_t index, CameraRecord* camera, const CameraRecord& 
     log = outcome.log;
     check = outcome.check;
     ++reported_;
+    if (result != CommandResult::kNotStarted && !OutcomeAsAsked(result, outcome.check ? &*outcome.check : nullptr)) {
+      ++failures_;
+      if (plan_.stop_after_failures > 0 && failures_ >= plan_.stop_after_failures) stopping_ = true;
+    }
   }
-  RecordChange(index, taken, result, check ? &*check : nullptr);
+  // A camera the batch never sent its command to had no change made, nor tried.
+  if (result != CommandResult::kNotStarted) RecordChange(index, taken, result, check ? &*check : nullptr);
   if (observer_) observer_->CameraResult(index, camera, result, log);
 }
 

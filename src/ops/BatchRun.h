@@ -1,6 +1,7 @@
 #pragma once
 // One batch of device commands: a command (and, when asked, the check after it) for each
-// camera of a selection, run side by side on a command pool that the batch owns. It makes
+// camera of a selection, run side by side on a command pool that the batch owns, all at
+// once or in waves (at most so many at a time, and none started after so many failures). It makes
 // the jobs, collects each camera's result, check finding and command log, counts them, and
 // tells a BatchObserver as things happen. The windows show what it tells, the command-line
 // tool waits for the end and prints, the lab tests read the outcomes: each words the same
@@ -15,6 +16,10 @@
 //   job's events; calls of different cameras interleave. BatchEnded comes exactly once for a
 //   run that started, after every camera's last call. An observer must not block on the
 //   owner's thread (a window posts, queued, to its own thread and returns).
+// - Waves: a job beyond BatchPlan::max_parallel waits in the run (waiting_) and is queued on
+//   the pool by the worker whose job has just returned. Once the failure limit is reached,
+//   a job that begins sends nothing and its camera's one call is CameraResult with
+//   kNotStarted (no CameraStarted before it).
 // - lock_ guards the outcomes, the counts and the end flags. The plan, the camera list and
 //   the slots are fixed once Start returns and read without it.
 // - The run never writes a record, and its jobs never read one: each job works on its own
@@ -67,6 +72,16 @@ struct BatchPlan {
   std::vector<AddressSetting> settings;
   bool check = false;  // check each change after a success (kinds with a check)
   CheckLimits check_limits;
+  // Waves. At most this many commands run at a time; the others wait, in the selection's
+  // order, until one has returned. 0: every job is queued at once (the pool's workers take
+  // them as they come), as a batch always ran.
+  size_t max_parallel = 0;
+  // Once this many cameras have failed, no command starts any more: those under way finish,
+  // and every camera not started yet gets kNotStarted. A camera has failed when its result
+  // is no success, or when its check did not see the change (OutcomeAsAsked: an upload that
+  // did not report the new firmware is a failed wave, and so is a check stopped before it
+  // saw it). 0: never stop.
+  size_t stop_after_failures = 0;
   // What each job runs. A stand-in (tests) keeps RunCommandJob's contract: it owns and
   // frees the job and reports through job->receiver, its result last.
   int (*job_body)(CommandJob* job) = &RunCommandJob;
@@ -88,8 +103,10 @@ struct BatchSummary {
   size_t succeeded = 0;  // CommandSucceeded
   size_t unauthorized = 0;
   size_t basic_refused = 0;  // kBasicRefused: waiting for the user's word on Basic
+  size_t not_started = 0;    // kNotStarted: after the failure limit
   CheckCounts checks{};
   bool cancelled = false;
+  bool stopped = false;  // the failure limit was reached (BatchPlan::stop_after_failures)
   // Why the change log could not keep a camera's record (the first such reason); empty when
   // every record was kept, or the session records none.
   std::string change_log_error;
@@ -110,7 +127,8 @@ class BatchObserver {
   virtual void CheckStarted(size_t index, CameraRecord* camera, CommandResult result);
   // What the check found; the camera's result follows.
   virtual void CheckFound(size_t index, CameraRecord* camera, const CheckResult& check);
-  // The camera's last call: its result and, for HttpCommand, its log.
+  // The camera's last call: its result and, for HttpCommand, its log. A camera that a
+  // stopped batch never started gets kNotStarted, and this is its only call.
   virtual void CameraResult(size_t index, CameraRecord* camera, CommandResult result, const std::string& log);
   // Every job has returned.
   virtual void BatchEnded(const BatchSummary& summary);
@@ -154,9 +172,11 @@ class BatchRun {
   class Slot;
   struct Job {
     BatchRun* run;
+    size_t index;
     std::unique_ptr<CommandJob> command;
   };
   static int RunJob(Job* job);
+  bool StartsNoMore() const;
   void JobReturned();
   void Moved(size_t index, CameraRecord* camera, AddressChange change);
   void Checked(size_t index, CameraRecord* camera, CheckResult check);
@@ -180,11 +200,15 @@ class BatchRun {
 
   mutable std::mutex lock_;
   std::condition_variable ended_cv_;
-  std::vector<BatchCameraOutcome> outcomes_;  // lock_
-  size_t running_ = 0;                        // lock_: jobs that have not returned
-  size_t reported_ = 0;                       // lock_
-  bool ended_ = false;                        // lock_: BatchEnded has returned
-  std::string change_log_error_;              // lock_: the first record not kept
+  std::vector<BatchCameraOutcome> outcomes_;   // lock_
+  size_t running_ = 0;                         // lock_: jobs that have not returned, waiting ones too
+  size_t reported_ = 0;                        // lock_
+  std::vector<std::unique_ptr<Job>> waiting_;  // lock_: beyond max_parallel, in order
+  size_t next_waiting_ = 0;                    // lock_: the first of waiting_ not queued yet
+  size_t failures_ = 0;                        // lock_: cameras that failed (see BatchPlan)
+  bool stopping_ = false;                      // lock_: failures_ reached stop_after_failures
+  bool ended_ = false;                         // lock_: BatchEnded has returned
+  std::string change_log_error_;               // lock_: the first record not kept
 
   // FirmwareUpdate: the image's SHA-256 for the change log, made by the first camera's
   // worker that records (off the owner's thread: an image may be large).

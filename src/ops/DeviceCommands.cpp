@@ -203,6 +203,8 @@ std::string ResultText(CommandResult result) {
       return kMacMismatchText;
     case CommandResult::kCertificateChanged:
       return kCertificateChangedText;
+    case CommandResult::kNotStarted:
+      return "not started";
   }
   return "Fail";
 }

@@ -170,7 +170,8 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
                                                          const CommandBatch& batch);
 
 // The "Cmd Result" text of a job's result: "Success" / "Fail"; for HttpCommand
-// "HTTP Status OK (200)", "FAIL" or "Not Available"; "Unauthorized".
+// "HTTP Status OK (200)", "FAIL" or "Not Available"; "Unauthorized"; "not started" for a
+// camera that a stopped batch never sent the command to.
 std::string ResultText(CommandResult result);
 // Whether a job's result counts as success (kSuccess; HttpCommand: kHttpOk).
 bool CommandSucceeded(CommandResult result);

@@ -35,7 +35,8 @@ class KnownCameras;
 // credentials, kBasicRefused when it offers only Basic over plain HTTP and the user did not
 // allow it (no password was sent).
 // kCertificateChanged: the camera's HTTPS key is not the one pinned for its MAC, and nothing
-// was sent to it.
+// was sent to it. kNotStarted is no camera's answer: a batch that stopped after its failures
+// (BatchPlan::stop_after_failures) gives it to the cameras it never sent the command to.
 enum class CommandResult {
   kFail,
   kSuccess,
@@ -46,6 +47,7 @@ enum class CommandResult {
   kBasicRefused,
   kCertificateChanged,
   kMacMismatch,  // another MAC than the camera's answers at its address: nothing was sent
+  kNotStarted,
 };
 
 // The camera a command goes to, resolved by ops from its record before the command.

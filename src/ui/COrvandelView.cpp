@@ -15,6 +15,7 @@
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
+#include "ui/CFirmwareDlg.h"
 #include "ui/CHttpCmdDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CameraTexts.h"
@@ -406,14 +407,16 @@ void COrvandelView::UpdateSelectedFirmware() {
   if (!ConfirmBatch(tr("Update Firmware Will Take a few minutes.\nContinue?\n[Total %1]"), caption)) return;
   const QString path = FileDialog::GetOpenFileName(nullptr, tr("firmware files (*.dat *.bin)"));
   if (path.isEmpty()) return;
-  const QString second = tr("Selected '%1' file\n").arg(QFileInfo(path).fileName()) +
-                         tr("Update Firmware Will Take a few minutes.\r\n\r\nContinue?");
-  if (!MessageBox::Show(frame_, second, caption, MessageBox::kOkCancel, MessageBox::kNoIcon)) return;
+  // The image is read first: the confirmation shows its size and SHA-256.
   BatchPlan plan = Plan(CommandKind::FirmwareUpdate);
   if (!ReadFirmwareImage(QFile::encodeName(path).toStdString(), plan.firmware)) {
     MessageBox::Show(frame_, tr("Could not read firmware file"), tr("Firmware Update"));
     return;
   }
+  if (!CFirmwareDlg::Ask(frame_, QFileInfo(path).fileName(), plan.firmware.size(),
+                         QString::fromStdString(FirmwareImageSha256(plan.firmware)), plan.max_parallel,
+                         plan.stop_after_failures))
+    return;
   StartBatch(list_->SelectedRecords(), std::move(plan));
 }
 
@@ -624,6 +627,7 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   // a run stopped by the user is not taken up again.
   PlainBasicOffer offer;
   if (summary.basic_refused > 0 && !summary.cancelled) offer = BasicRefusedOf(*(*it)->run);
+  const size_t stop_after = (*it)->run->Plan().stop_after_failures;
   // The HTTP command's answers, in the order of the selection (they came as each camera
   // answered).
   QString answers;
@@ -641,6 +645,8 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
                 .arg(summary.cameras) +
             short_of_asked.lines.join(QLatin1Char('\n'));
   }
+  if (summary.stopped)
+    text += tr("\n\nNo new upload after %1 failures: %2 cameras not started.").arg(stop_after).arg(summary.not_started);
   if (const std::string checks = CheckSummary(summary.checks); !checks.empty())
     text += tr("\n\nCheck: ") + CameraTextList(QString::fromStdString(checks));
   // The cameras' results stand; that the log missed them is said once, at the end.

@@ -72,6 +72,7 @@ TEST_F(CheckBatchLab, CliPrintsEveryChecksTextAndTheSummary) {
   std::printf("firmware batch with checks: %lld ms\n", static_cast<long long>(took));
 }
 
+// The check's fields, and the camera's MAC last.
 TEST_F(CheckBatchLab, CliJsonCarriesTheCheck) {
   std::string out;
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "reboot", "--select", cameras_[0].ip + "," + cameras_[2].ip, "--yes",
@@ -84,12 +85,14 @@ TEST_F(CheckBatchLab, CliJsonCarriesTheCheck) {
                 cameras_[0].ip +
                 "\", \"result\": \"Success\", \"check\": \"back after N s\", \"outcome\": \"verified\", "
                 "\"address\": \"" +
-                cameras_[0].ip +
+                cameras_[0].ip + "\", \"mac\": \"" + cameras_[0].MacText() +
                 "\"},\n"
                 "  {\"ip\": \"" +
                 cameras_[2].ip +
                 "\", \"result\": \"Success\", \"check\": \"back at 10.61.12.77 after N s\", \"outcome\": "
-                "\"verified\", \"address\": \"10.61.12.77\"}\n"
+                "\"verified\", \"address\": \"10.61.12.77\", \"mac\": \"" +
+                cameras_[2].MacText() +
+                "\"}\n"
                 "]\n");
 }
 

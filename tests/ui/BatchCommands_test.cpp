@@ -3,13 +3,16 @@
 // results, exactly one summary per batch, the firmware file and the IP update rules.
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,11 +24,13 @@
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
 #include "ops/ChangeLog.h"
+#include "ops/FirmwareImage.h"
 #include "ui/CBCGPProgressCtrlEx.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
 #include "ui/CDiscoveryDlg.h"
 #include "ui/CEditIPSub.h"
+#include "ui/CFirmwareDlg.h"
 #include "ui/CIPAddressCtrlEx.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
@@ -254,9 +259,12 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(MessageBox::Shown()[0].text,
              QStringLiteral("Update Firmware Will Take a few minutes.\nContinue?\n[Total 3]"));
     QCOMPARE(MessageBox::Shown()[0].caption, QStringLiteral("Update Firmware"));
-    QCOMPARE(
-        MessageBox::Shown()[1].text,
-        QStringLiteral("Selected 'camera-fw.bin' file\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
+    // The second confirmation (the firmware dialog, through the seam) names the image's
+    // size and SHA-256.
+    QCOMPARE(MessageBox::Shown()[1].text,
+             QStringLiteral("Selected 'camera-fw.bin' file\n204803 bytes, SHA-256 ") +
+                 QString::fromStdString(orv::FirmwareImageSha256({image.begin(), image.end()})) +
+                 QStringLiteral("\nUpdate Firmware Will Take a few minutes.\r\n\r\nContinue?"));
     QCOMPARE(frame->View()->FirmwareLength(), uint32_t(image.size()));
     QVERIFY(WaitSummary(*frame, 3));
     // Without checks, the upload's notice; then the camera that failed.
@@ -276,6 +284,88 @@ class BatchCommandsTest : public QObject {
     QCOMPARE(whole, size_t{2});
   }
 
+  // Waves from the dialog, typed: one upload at a time, none after the first failure. The
+  // first camera refuses, so the other two are never sent the image.
+  void firmwareInWavesStopsAfterTheFailures() {
+    auto waves = cameras_;
+    waves[0].extra = "http=refuse";
+    lab_.StopCamsim(*net_);
+    std::string error;
+    QVERIFY2(lab::ServeCameras(lab_, *net_, waves, &error), error.c_str());
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    const QString path = temp_.filePath(QStringLiteral("abc.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    orv::FileDialog::QueueFileName(path);
+    orv::CFirmwareDlg::OpenWhileIntercepting(true);
+    QString digest, size;
+    size_t typed_parallel = 0, typed_stop = 0;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<orv::CFirmwareDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;  // the test fails below, the batch never starts
+      digest = dialog->findChild<QLabel*>(QStringLiteral("firmwareSha256"))->text();
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text().endsWith(QStringLiteral(" bytes"))) size = label->text();
+      QTest::keyClick(dialog->MaxParallelBox(), Qt::Key_Up);  // 0, all at once, to 1
+      QTest::keyClick(dialog->StopAfterBox(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(dialog->StopAfterBox(), QStringLiteral("1"));
+      typed_parallel = dialog->MaxParallel();
+      typed_stop = dialog->StopAfterFailures();
+      QTest::keyClick(dialog->StopAfterBox(), Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();  // Enter did not take it: nothing is sent
+    });
+    frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
+    orv::CFirmwareDlg::OpenWhileIntercepting(false);
+    QCOMPARE(typed_parallel, size_t{1});
+    QCOMPARE(typed_stop, size_t{1});
+    QCOMPARE(size, QStringLiteral("3 bytes"));
+    QCOMPARE(digest, QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    QVERIFY(WaitSummary(*frame, 2));
+    QCOMPARE(ResultColumn(frame->View()->List()), (QStringList{"Fail", "not started", "not started"}));
+    const QString text = MessageBox::Shown()[1].text;
+    QVERIFY2(text.contains(QStringLiteral("0 of 3 cameras did what was asked.")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("  %1 (%2): not started")
+                               .arg(QString::fromStdString(cameras_[1].name), QString::fromStdString(cameras_[1].ip))),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\n\nNo new upload after 1 failures: 2 cameras not started.")),
+             qPrintable(text));
+    for (const std::string& line : lab::LogLines(net_->log_path, "http "))
+      QVERIFY2(lab::LogField(line, "target") != "/PSIA/System/updateFirmware", line.c_str());
+  }
+
+  // Cancel in the firmware dialog (Esc) sends nothing.
+  void firmwareDialogCancelSendsNothing() {
+    auto frame = FoundFrame();
+    QVERIFY(frame);
+    const QString path = temp_.filePath(QStringLiteral("abc.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    orv::FileDialog::QueueFileName(path);
+    orv::CFirmwareDlg::OpenWhileIntercepting(true);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<orv::CFirmwareDlg*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      seen = true;
+      QTest::keyClick(dialog->MaxParallelBox(), Qt::Key_Escape);
+      if (dialog->isVisible()) {
+        seen = false;  // Esc did not close it
+        dialog->reject();
+      }
+    });
+    frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
+    orv::CFirmwareDlg::OpenWhileIntercepting(false);
+    QVERIFY(seen);
+    QVERIFY(!frame->BatchKind());
+    QTest::qWait(200);
+    QVERIFY(lab::LogLines(net_->log_path, "http ").empty());
+  }
+
   void firmwareFileThatCannotBeRead_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << "no-such.bin";
@@ -293,10 +383,11 @@ class BatchCommandsTest : public QObject {
     QVERIFY(frame);
     orv::FileDialog::QueueFileName(temp_.filePath(name));
     frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
-    QCOMPARE(MessageBox::Shown().size(), size_t{3});
-    QCOMPARE(MessageBox::Shown()[2].text, QStringLiteral("Could not read firmware file"));
-    QCOMPARE(MessageBox::Shown()[2].caption, QStringLiteral("Firmware Update"));
-    QCOMPARE(MessageBox::Shown()[2].buttons, int(MessageBox::kOk));
+    // The image is read before the firmware dialog, which never opens.
+    QCOMPARE(MessageBox::Shown().size(), size_t{2});
+    QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Could not read firmware file"));
+    QCOMPARE(MessageBox::Shown()[1].caption, QStringLiteral("Firmware Update"));
+    QCOMPARE(MessageBox::Shown()[1].buttons, int(MessageBox::kOk));
     QVERIFY(!frame->BatchKind());
     QCOMPARE(frame->View()->OutstandingJobs(), 0);
     QVERIFY(frame->View()->FirmwareBuffer() == nullptr);

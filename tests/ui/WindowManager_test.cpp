@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include "model/DeviceCredentials.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CDiscoveryDlg.h"
+#include "ui/CFirmwareDlg.h"
 #include "ui/CHttpCmdDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/COrvandelView.h"
@@ -227,14 +229,23 @@ class WindowManagerTest : public QObject {
     const qint64 elapsed = RunApp([&](orv::CMainFrame* frame, QElapsedTimer& request) {
       frame->View()->List()->SelectAllRows();
       orv::FileDialog::QueueFileName(image);
-      // The two confirmations of the firmware update, answered OK as the user does.
+      // The two confirmations of the firmware update, answered OK as the user does: the
+      // question, then the firmware dialog, whose Enter takes its defaults (all at once).
       auto* step = new QTimer(frame);
       QObject::connect(step, &QTimer::timeout, frame, [&, frame, step] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (phase == 1) {
+          auto* dialog = qobject_cast<orv::CFirmwareDlg*>(QApplication::activeModalWidget());
+          if (!dialog) return;
+          QTest::keyClick(dialog->MaxParallelBox(), Qt::Key_Return);
+          phase = 2;
+          QTimer::singleShot(300, frame, [frame] { QVERIFY(AskWindowManagerToClose(frame)); });
+          return;
+        }
         if (phase < 2) {
           if (!box) return;
           box->button(QMessageBox::Ok)->click();
-          if (++phase == 2) QTimer::singleShot(300, frame, [frame] { QVERIFY(AskWindowManagerToClose(frame)); });
+          ++phase;
           return;
         }
         if (phase == 2) {  // the question: Enter takes its default, No

@@ -82,19 +82,22 @@ TEST(AddressPlan, EveryRowIsJudgedBeforeAnythingIsSent) {
   };
   std::vector<CameraRecord*> cameras = {camera("10.0.0.11", 1, "SN1"), camera("10.0.0.12", 2, "SN2"),
                                         camera("10.0.0.13", 3, "SN3"), camera("10.0.0.14", 4, "SN4"),
-                                        camera("10.0.0.15", 5, "SN5"), camera("10.0.0.16", 5, "IMP")};
+                                        camera("10.0.0.15", 5, "SN5"), camera("10.0.0.16", 5, "IMP"),
+                                        camera("10.0.0.17", 7, "SN7"), camera("10.0.0.18", 8, "SN8"),
+                                        camera("10.0.0.19", 9, "SN9"), camera("10.0.0.20", 10, "SN10")};
   const std::string text =
       "mac,address,mask,gateway\n"
-      "00:1A:00:00:00:01,10.0.0.51,255.255.255.0,10.0.0.1\n"  // 2: ok
-      "00:1A:00:00:00:09,10.0.0.52,255.255.255.0,10.0.0.1\n"  // 3: no such camera
-      "00:1A:00:00:00:02,10.0.0.60,255.255.255.0,10.0.0.1\n"  // 4: duplicate
-      "00:1A:00:00:00:03,10.0.0.60,255.255.255.0,10.0.0.1\n"  // 5: duplicate
-      "00:1A:00:00:00:04,10.0.0.12,255.255.255.0,10.0.0.1\n"  // 6: another camera's
-      "00:1A:00:00:00:05,10.0.0.53,255.255.255.0,10.0.0.1\n"  // 7: claimed twice
-      "00:1A:00:00:00:01,10.0.9.54,255.255.255.0,10.0.9.1\n"  // 8: outside the adapter's subnet
-      "00:1A:00:00:00:02,10.0.0.55,255.255.255.0,10.0.0.1\n"  // 9: something answers there
-      "00:1A:00:00:00:03,10.0.0.56,255.255.0.255,10.0.0.1\n"  // 10: not a mask
-      "00:1A:00:00:00:04,dhcp,,\n";                           // 11: ok
+      "00:1A:00:00:00:01,10.0.0.51,255.255.255.0,10.0.0.1\n"   // 2: ok
+      "00:1A:00:00:00:63,10.0.0.52,255.255.255.0,10.0.0.1\n"   // 3: no such camera
+      "00:1A:00:00:00:02,10.0.0.60,255.255.255.0,10.0.0.1\n"   // 4: duplicate
+      "00:1A:00:00:00:03,10.0.0.60,255.255.255.0,10.0.0.1\n"   // 5: duplicate
+      "00:1A:00:00:00:04,10.0.0.12,255.255.255.0,10.0.0.1\n"   // 6: another camera's
+      "00:1A:00:00:00:05,10.0.0.53,255.255.255.0,10.0.0.1\n"   // 7: claimed twice
+      "00:1A:00:00:00:07,10.0.9.54,255.255.255.0,10.0.9.1\n"   // 8: outside the adapter's subnet
+      "00:1A:00:00:00:08,10.0.0.55,255.255.255.0,10.0.0.1\n"   // 9: something answers there
+      "00:1A:00:00:00:09,10.0.0.56,255.255.0.255,10.0.0.1\n"   // 10: not a mask
+      "00:1A:00:00:00:0A,dhcp,,\n"                             // 11: ok
+      "00:1A:00:00:00:02,10.0.0.57,255.255.255.0,10.0.0.1\n";  // 12: the camera of line 4 again
   std::vector<AddressPlanRow> rows;
   std::string error;
   ASSERT_TRUE(ParseAddressPlan(text, rows, error)) << error;
@@ -113,7 +116,7 @@ TEST(AddressPlan, EveryRowIsJudgedBeforeAnythingIsSent) {
   const std::vector<std::pair<PlanFault, std::string>> want = {
       {PlanFault::kNone, "ok"},
       {PlanFault::kNotFound, "no camera found with this MAC"},
-      {PlanFault::kDuplicate, "the address is also on line 5"},
+      {PlanFault::kDuplicate, "the address is also on line 5"},  // and its camera on line 12
       {PlanFault::kDuplicate, "the address is also on line 4"},
       {PlanFault::kUsedByCamera, "already used by Cam 10.0.0.12 (10.0.0.12)"},
       {PlanFault::kClaimedTwice, "claimed by 2 devices (10.0.0.15, 10.0.0.16)"},
@@ -121,6 +124,7 @@ TEST(AddressPlan, EveryRowIsJudgedBeforeAnythingIsSent) {
       {PlanFault::kAnswering, "something answers at this address (MAC 02:00:00:00:00:99)"},
       {PlanFault::kBadSettings, ""},
       {PlanFault::kNone, "ok"},
+      {PlanFault::kCameraTwice, "the camera is also on line 4"},
   };
   ASSERT_EQ(entries.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -133,8 +137,9 @@ TEST(AddressPlan, EveryRowIsJudgedBeforeAnythingIsSent) {
   EXPECT_NE(entries[8].verdict.find("mask"), std::string::npos) << entries[8].verdict;
   EXPECT_EQ(entries[0].camera, cameras[0]);
   EXPECT_TRUE(PlanHasFaults(entries));
-  // Only the addresses still in question were asked: the ok one and the answering one.
-  EXPECT_EQ(asked, (std::vector<uint32_t>{NetToHost(Net("10.0.0.51")), NetToHost(Net("10.0.0.55"))}));
+  // Only the addresses still in question were asked (a camera named twice is found last).
+  EXPECT_EQ(asked, (std::vector<uint32_t>{NetToHost(Net("10.0.0.51")), NetToHost(Net("10.0.0.55")),
+                                          NetToHost(Net("10.0.0.57"))}));
   EXPECT_EQ(DescribeSetting(rows[0].setting), "10.0.0.51 mask 255.255.255.0 gateway 10.0.0.1");
 }
 

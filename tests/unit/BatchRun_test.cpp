@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -210,6 +212,90 @@ TEST_F(SilentBatch, DestroyingARunningBatchCancelsAndJoinsIt) {
   EXPECT_EQ(journal.Count("ended"), 1u);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(journal.Events().size(), events);  // and nothing after
+}
+
+// Waves, with a stand-in job: each camera's http_port says what it comes to (1: the command
+// fails, 2: it succeeds and its check sees no change, else success), each job takes 100 ms,
+// and the jobs running at once are counted.
+std::atomic<int> wave_running{0};
+std::atomic<int> wave_most{0};
+
+int WaveJob(CommandJob* raw) {
+  std::unique_ptr<CommandJob> job(raw);
+  job->receiver->CommandStarted(job->camera);
+  const int now = ++wave_running;
+  for (int most = wave_most.load(); now > most && !wave_most.compare_exchange_weak(most, now);) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  --wave_running;
+  CommandResult result = job->camera.http_port == 1 ? CommandResult::kFail : CommandResult::kSuccess;
+  if (job->camera.http_port == 2) {
+    CheckResult unchanged;
+    unchanged.outcome = CheckOutcome::kUnchanged;
+    unchanged.text = "still 3.1.9";
+    job->receiver->CheckFinished(job->camera, unchanged);
+  }
+  job->receiver->CommandFinished(job->camera, result);
+  return 0;
+}
+
+struct WaveCase {
+  const char* what;
+  size_t max_parallel;
+  size_t stop_after;
+  std::vector<uint16_t> ports;  // one camera each, in selection order
+  int most_at_once;
+  std::vector<size_t> not_started;
+};
+
+TEST(BatchRun, WavesStartAtMostSoManyAndNoneAfterTheFailureLimit) {
+  const WaveCase cases[] = {
+      {"as always: every job at once", 0, 0, {80, 1, 80, 1, 80, 1}, 6, {}},
+      {"two at a time, never stopping", 2, 0, {1, 80, 1, 80, 1, 80}, 2, {}},
+      // 0 and 1 run; 0 failed, so 2 and 3 follow; 2 is the second failure: 3 finishes, and
+      // 4 and 5 never start.
+      {"two at a time, stop after two", 2, 2, {1, 80, 1, 80, 1, 80}, 2, {4, 5}},
+      // A check that did not see the change is a failure too.
+      {"one at a time, stop after one unseen change", 1, 1, {80, 2, 80, 80}, 1, {2, 3}},
+      {"a limit never reached", 3, 4, {1, 80, 1, 80, 1, 80}, 3, {}},
+  };
+  for (const WaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    wave_most = 0;
+    CameraSession session;
+    std::vector<CameraRecordPtr> cameras;
+    for (uint16_t port : c.ports) cameras.push_back(Camera(port));
+    Journal journal;
+    BatchPlan plan;
+    plan.kind = CommandKind::FirmwareUpdate;
+    plan.max_parallel = c.max_parallel;
+    plan.stop_after_failures = c.stop_after;
+    plan.job_body = &WaveJob;
+    BatchRun run(session, std::move(plan), &journal);
+    ASSERT_TRUE(run.Start(Pointers(cameras)));
+    ASSERT_TRUE(run.Wait(std::chrono::seconds(20)));
+    EXPECT_EQ(wave_most.load(), c.most_at_once);
+    const auto events = journal.Events();
+    size_t succeeded = 0;  // the commands that ran and succeeded (a change unseen included)
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      const bool never = std::find(c.not_started.begin(), c.not_started.end(), i) != c.not_started.end();
+      const size_t started = static_cast<size_t>(std::count_if(
+          events.begin(), events.end(), [&](const auto& e) { return e.what == "started" && e.index == i; }));
+      EXPECT_EQ(started, never ? 0u : 1u) << i;
+      const BatchCameraOutcome outcome = run.Outcome(i);
+      EXPECT_TRUE(outcome.reported) << i;
+      EXPECT_EQ(outcome.result == CommandResult::kNotStarted, never) << i;
+      if (!never && c.ports[i] != 1) ++succeeded;
+    }
+    EXPECT_EQ(ResultText(CommandResult::kNotStarted), "not started");
+    const auto summaries = journal.Summaries();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].cameras, cameras.size());
+    EXPECT_EQ(summaries[0].reported, cameras.size());
+    EXPECT_EQ(summaries[0].not_started, c.not_started.size());
+    EXPECT_EQ(summaries[0].stopped, !c.not_started.empty());
+    EXPECT_EQ(summaries[0].succeeded, succeeded);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ void Simulator::OnLinkReadable() {
     if (!request || Multicast(request->sender) || Loopback(request->sender) || request->sender == request->target ||
         (request->sender_mac[0] & 1) != 0 || !AddressIsServed(request->target))
       continue;
+    if (options_.link_silent && LinkMacOf(request->target) == link_mac_) continue;  // no camera there
     SendLinkFrame(BuildArpReply(*request, LinkMacOf(request->target)));
   }
 }

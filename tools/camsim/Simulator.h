@@ -41,6 +41,7 @@ struct SimulatorOptions {
   uint16_t udp_port = 4079;
   unsigned seed = 1;
   std::string link_interface;  // nonempty: ARP is answered here, with each camera's MAC
+  bool link_silent = false;    // ARP answered for the cameras' addresses only
 };
 
 class Simulator {

@@ -45,6 +45,8 @@ Other options:
                          address: the first; an impostor: IFNAME's MAC). A camera that moves or
                          comes back from a reboot sends a gratuitous ARP. The kernel's own ARP
                          answers there are off (arp_ignore 8) until the simulator ends
+  --link-silent          with --link: answer ARP for the cameras' addresses only, so that an
+                         address no camera holds stays silent, as on a network with room
   --dump                 print the cameras as description lines (no password) and exit
   --help                 this text
 On start it prints "ready ..." on stdout once every socket is bound; SIGTERM or SIGINT ends it.
@@ -120,7 +122,9 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v, error;
-    if (a == "--help" || a == "-h") {
+    if (a == "--link-silent") {
+      options.link_silent = true;
+    } else if (a == "--help" || a == "-h") {
       PrintHelp(std::cout);
       return 0;
     } else if (a == "--dump") {

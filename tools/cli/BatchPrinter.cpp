@@ -76,6 +76,7 @@ void BatchPrinter::BatchEnded(const BatchSummary&) {
 CommandRow BatchPrinter::MakeRow(size_t index, const Camera& camera) {
   CommandRow row;
   row.ip = settings_.addresses[index];
+  if (index < settings_.macs.size()) row.mac = settings_.macs[index];
   row.result = ResultText(camera.result);
   if (camera.check) {
     row.checked = true;

@@ -41,6 +41,7 @@ namespace orv::cli {
 struct BatchPrinterSettings {
   CommandKind kind = CommandKind::Reboot;
   std::vector<std::string> addresses;  // the selection, in its order
+  std::vector<std::string> macs;       // their MACs (FormatKnownMac), in the same order
   bool check = false;                  // the changes are checked
   bool json = false;                   // --json: one array, at the end
   bool out_terminal = false;           // stdout is a terminal: camera answers shown escaped

@@ -7,6 +7,7 @@
 
 #include "base/Ipv4.h"
 #include "export/CameraColumns.h"
+#include "export/CameraInventory.h"
 #include "export/TextExportFile.h"
 #include "export/TextSafety.h"
 
@@ -14,61 +15,8 @@ namespace orv::cli {
 
 std::string JsonEscape(const std::string& text) { return JsonStringContent(text); }
 
-const char* AddressCheckText(AddressTrust trust) {
-  switch (trust) {
-    case AddressTrust::kUnconfirmed:
-      return "other sender";
-    case AddressTrust::kNever:
-      return "never";
-    case AddressTrust::kConfirmed:
-      break;
-  }
-  return "ok";
-}
-
-namespace {
-
-void PrintJson(std::ostream& out, const std::vector<CameraRecord*>& cameras) {
-  out << "[";
-  for (size_t i = 0; i < cameras.size(); ++i) {
-    const CameraRecord& r = *cameras[i];
-    auto str = [&](const char* key, const std::string& value, bool last = false) {
-      out << "\"" << key << "\": \"" << JsonEscape(value) << "\"" << (last ? "" : ", ");
-    };
-    out << (i ? ",\n " : "\n ") << "{";
-    out << "\"origin\": " << static_cast<int>(r.origin) << ", ";
-    str("local_address", r.local_address);
-    str("name", r.name);
-    str("model", r.model);
-    str("ip_mode", r.ip_mode);
-    str("ip_address", r.ip_address);
-    out << "\"http_port\": " << r.http_port << ", ";
-    str("mac_text", r.mac_text);
-    str("serial_number", r.serial_number);
-    str("firmware_version", r.firmware_version);
-    str("firmware_date", r.firmware_date);
-    // Why the firmware reads "Not Available", when it was asked for and not read.
-    if (!r.firmware_reason.empty()) str("reason", r.firmware_reason);
-    if (!r.identity_doubt.empty()) str("mac_check", r.identity_doubt);
-    str("subnet_mask", FormatDottedNet(r.subnet_mask));
-    str("gateway", FormatDottedNet(r.gateway));
-    str("mac", FormatMac(r.mac));
-    if (r.location[0]) str("location", r.location);
-    // An ONVIF camera's clock less the PC's, when it told its time.
-    if (r.clock_known) out << "\"clock_offset_s\": " << r.clock_offset_s << ", ";
-    // Whether the reply came from the address it names (see CameraRecord.h).
-    str("reply_source", r.reply_source);
-    str("address_check", AddressCheckText(r.address_trust));
-    out << "\"found_by\": [";
-    const auto found_by = FoundByNames(r.found_by);
-    for (size_t k = 0; k < found_by.size(); ++k) out << (k ? ", " : "") << "\"" << found_by[k] << "\"";
-    out << "]}";
-  }
-  out << (cameras.empty() ? "]\n" : "\n]\n");
-}
-
-}  // namespace
-
+// Terminal columns of a UTF-8 text: East Asian wide characters (Hangul, CJK, full-width
+// forms) take two, every other character one.
 size_t Width(const std::string& s) {
   size_t width = 0;
   for (size_t i = 0; i < s.size();) {
@@ -167,7 +115,7 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
 void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecord*>& cameras,
                   const std::vector<std::string>& results, size_t table_columns) {
   if (format == OutputFormat::kJson) {
-    PrintJson(out, cameras);
+    WriteCameraListJson(out, cameras);  // the windows' "Save list…" writes the same
     return;
   }
   std::vector<std::string> headers(kColumnHeaders.begin(), kColumnHeaders.end());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/CameraInventory.h"  // AddressCheckText
 #include "model/CameraRecord.h"
 
 namespace orv::cli {
@@ -22,10 +23,6 @@ enum class OutputFormat { kTable, kTsv, kJson };
 // the table whole. TSV and JSON are never trimmed.
 void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<CameraRecord*>& cameras,
                   const std::vector<std::string>& results = {}, size_t table_columns = 0);
-
-// "ok", "other sender" (the reply came from another address than the one it names: no
-// request unless the user names it) or "never" (an address that is never contacted).
-const char* AddressCheckText(AddressTrust trust);
 
 // Terminal columns of a UTF-8 text: East Asian wide characters (Hangul, CJK, full-width
 // forms) take two, every other character one.

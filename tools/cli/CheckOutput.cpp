@@ -68,6 +68,7 @@ void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows) {
           << JsonEscape(CheckOutcomeWord(row.check.outcome)) << "\", \"address\": \"" << JsonEscape(row.check.address)
           << "\"";
     }
+    if (!row.mac.empty()) out << ", \"mac\": \"" << JsonEscape(row.mac) << "\"";
     out << "}";
   }
   out << (rows.empty() ? "]\n" : "\n]\n");

@@ -15,6 +15,7 @@ namespace orv::cli {
 // One camera's line of a batch.
 struct CommandRow {
   std::string ip;      // the address it was selected by
+  std::string mac;     // its MAC as discover's "mac" says it; empty when none is known
   std::string result;  // the "Cmd Result" text
   bool checked = false;
   CheckResult check;
@@ -45,8 +46,8 @@ class UploadProgress {
   bool finished_ = false;
 };
 
-// The rows as one JSON array: ip, result, and with a check its text, outcome word and the
-// address where the camera answered.
+// The rows as one JSON array: ip, result, with a check its text, outcome word and the
+// address where the camera answered, and last the camera's MAC when it has one.
 void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows);
 // The rows as lines: address, result and, when checked, the check text, tab-separated.
 void PrintRowsText(std::ostream& out, const std::vector<CommandRow>& rows);

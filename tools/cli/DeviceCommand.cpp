@@ -40,6 +40,8 @@ struct CommandOptions {
   bool yes = false;
   std::optional<bool> verify;  // unset: on when run by a person at a terminal
   int check_limit_s = 300;
+  size_t max_parallel = 0;         // firmware: 0, every upload at once
+  size_t stop_after_failures = 0;  // firmware: 0, never stop
   DiscoveryOptions discovery;
 };
 
@@ -47,6 +49,13 @@ bool ParseSeconds(const std::string& text, int& seconds) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   seconds = std::stoi(text);
   return seconds >= 1 && seconds <= 86400;
+}
+
+// A whole number from 1 to `most`, as typed.
+bool ParseCount(const std::string& text, size_t most, size_t& count) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  count = std::stoul(text);
+  return count >= 1 && count <= most;
 }
 
 const char* Caption(CommandKind kind) {
@@ -91,6 +100,17 @@ std::string PlanText(const CommandOptions& o, const std::vector<CameraRecord*>& 
   }
   if (set_ip && o.addressing == Addressing::Static)
     text += "Subnet mask " + FormatDottedHost(o.mask) + ", gateway " + FormatDottedHost(o.gateway) + "\n";
+  return text;
+}
+
+// "at most 2 uploads at a time; no new upload after 2 failures".
+std::string WavesText(const CommandOptions& o) {
+  std::string text;
+  if (o.max_parallel > 0)
+    text = "at most " + std::to_string(o.max_parallel) + (o.max_parallel == 1 ? " upload" : " uploads") + " at a time";
+  if (o.stop_after_failures > 0)
+    text += (text.empty() ? "" : "; ") + std::string("no new upload after ") + std::to_string(o.stop_after_failures) +
+            (o.stop_after_failures == 1 ? " failure" : " failures");
   return text;
 }
 
@@ -144,6 +164,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     } else if (a == "--check-limit") {
       if (!value(v) || !ParseSeconds(v, o.check_limit_s)) return usage("--check-limit takes seconds from 1 to 86400");
 
+    } else if (o.kind == CommandKind::FirmwareUpdate && (a == "--max-parallel" || a == "--stop-after-failures")) {
+      const bool parallel = a == "--max-parallel";
+      size_t& target = parallel ? o.max_parallel : o.stop_after_failures;
+      if (target != 0) return usage(a + " is given twice");
+      if (!value(v) || !ParseCount(v, 100000, target)) return usage(a + " takes a whole number from 1 to 100000");
     } else if (a == "--select") {
       if (!o.select.empty()) return usage("--select is given twice: list every item in one --select");
       if (!value(o.select) || o.select.empty()) return usage("--select takes all or ADDR|MAC|SERIAL[,...]");
@@ -186,6 +211,12 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     if (!ReadPlanFile(o.plan_file, o.plan_rows, error)) return usage(error);
   } else if (o.select.empty()) {
     return usage(command + " needs --select all|ADDR|MAC|SERIAL[,...]");
+  } else if (o.select[0] == '@') {
+    // The items one per line, from a file or (@-) standard input, which then holds no answer.
+    if (o.select == "@-" && !o.yes) return usage("--select @- reads the items from stdin: add --yes");
+    std::string error;
+    const std::string source = o.select;
+    if (!ReadSelectionFile(source, in, o.select, error)) return usage(error);
   }
   if (o.discovery.format == OutputFormat::kTsv) return usage("--tsv goes with discover only");
   if (o.plan_file.empty()) {
@@ -217,6 +248,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   plan.kind = o.kind;
   if (o.kind == CommandKind::FirmwareUpdate) {
     if (!ReadFirmwareImage(o.argument, plan.firmware)) return usage("Could not read firmware file: " + o.argument);
+    plan.max_parallel = o.max_parallel;
+    plan.stop_after_failures = o.stop_after_failures;
   }
 
   std::string error;
@@ -264,6 +297,12 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     if (check.field != IpField::kNone) return usage(check.reason + " Nothing was sent.");
     err << "set-ip: " << DescribeStaticIpPlan(o.address, count, o.mask, o.gateway) << "\n";
   }
+  if (o.kind == CommandKind::FirmwareUpdate) {
+    // Which image goes out, so that it can be told from any other, before anything is sent.
+    err << "firmware: " << EscapeForTerminal(o.argument) << ", " << plan.firmware.size() << " bytes, SHA-256 "
+        << FirmwareImageSha256(plan.firmware) << "\n";
+    if (o.max_parallel > 0 || o.stop_after_failures > 0) err << "firmware: " << WavesText(o) << "\n";
+  }
 
   if (!o.yes) {
     // The plan, camera by camera, before the question: what will happen to which camera
@@ -276,8 +315,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     if (answer != "y" && answer != "Y" && answer != "yes") return usage("cancelled; nothing was sent");
   }
 
-  std::vector<std::string> addresses;
-  for (CameraRecord* c : selected) addresses.emplace_back(c->ip_address);
+  std::vector<std::string> addresses, macs;
+  for (CameraRecord* c : selected) {
+    addresses.emplace_back(c->ip_address);
+    macs.push_back(FormatKnownMac(c->mac));
+  }
   // Checks are on for a person at a terminal, off for scripts, unless the options say.
   const bool out_terminal = &out == &std::cout && IsTerminal(STDOUT_FILENO);
   const bool err_terminal = &err == &std::cerr && IsTerminal(STDERR_FILENO);
@@ -285,6 +327,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   BatchPrinterSettings settings;
   settings.kind = o.kind;
   settings.addresses = addresses;
+  settings.macs = macs;
   settings.check = check;
   settings.json = o.discovery.format == OutputFormat::kJson;  // --json, taken with the discovery options
   settings.out_terminal = out_terminal;
@@ -313,6 +356,10 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   // The cameras' results stand as they are; the log's failure is told once, beside them.
   if (const std::string log_error = run.Summary().change_log_error; !log_error.empty())
     err << "orvandel-cli: the change log could not be written: " << EscapeForTerminal(log_error) << "\n";
+  if (const BatchSummary summary = run.Summary(); summary.stopped)
+    err << "firmware: stopped after " << o.stop_after_failures
+        << (o.stop_after_failures == 1 ? " failure; " : " failures; ") << summary.not_started
+        << (summary.not_started == 1 ? " camera" : " cameras") << " not started\n";
   const size_t changed = ReportKeyRefusals(session, err);
   return printer.AllAsAsked() && changed == 0 ? kExitOk : kExitFailed;
 }

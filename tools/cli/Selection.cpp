@@ -1,11 +1,15 @@
 #include "Selection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "Addresses.h"
 #include "base/AsciiText.h"
+#include "export/TextSafety.h"
 
 namespace orv::cli {
 namespace {
@@ -68,6 +72,70 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& 
   }
   for (CameraRecord* r : records)
     if (chosen.count(r)) selected.push_back(r);
+  return true;
+}
+
+bool ReadSelectionFile(const std::string& source, std::istream& in, std::string& select, std::string& error) {
+  const std::string path = source.substr(1);  // after the @
+  const bool from_stdin = path == "-";
+  const std::string name = from_stdin ? std::string("standard input") : EscapeForTerminal(path);
+  std::ifstream file;
+  if (!from_stdin) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+      error = "--select " + EscapeForTerminal(source) + ": no such file";
+      return false;
+    }
+    file.open(path, std::ios::binary);
+    if (!file) {
+      error = "--select " + EscapeForTerminal(source) + ": the file cannot be read";
+      return false;
+    }
+  }
+  std::istream& input = from_stdin ? in : file;
+  // A pipe tells no size: read one byte more than allowed to know it is too large.
+  std::string text(kSelectionFileMaxBytes + 1, '\0');
+  input.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(input.gcount()));
+  if (input.bad()) {
+    error = "--select: " + name + " cannot be read";
+    return false;
+  }
+  if (text.size() > kSelectionFileMaxBytes) {
+    error = "--select: " + name + " is larger than " + std::to_string(kSelectionFileMaxBytes >> 20) + " MiB";
+    return false;
+  }
+  std::vector<std::string> items;
+  std::stringstream lines(text);
+  std::string line;
+  for (size_t number = 1; std::getline(lines, line); ++number) {
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    const std::string item = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    const std::string where = name + ", line " + std::to_string(number) + ": ";
+    if (item.find(',') != std::string::npos) {
+      error = where + "one item per line, without commas";
+      return false;
+    }
+    std::vector<CameraRecord*> none;
+    std::vector<std::string> unmatched;
+    std::string form;
+    if (!SelectCameras(item, {}, none, unmatched, form)) {
+      error = where + form;
+      return false;
+    }
+    if (items.size() == kSelectionFileMaxItems) {
+      error = "--select: " + name + " has more than " + std::to_string(kSelectionFileMaxItems) + " items";
+      return false;
+    }
+    items.push_back(item);
+  }
+  if (items.empty()) {
+    error = "--select: " + name + " has no item";
+    return false;
+  }
+  select.clear();
+  for (const std::string& item : items) select += (select.empty() ? "" : ",") + item;
   return true;
 }
 

@@ -9,6 +9,7 @@
 // what it says) is returned in `ambiguous` with the cameras it matches, and the caller does
 // nothing at all either: the user names the one meant by its address.
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,15 @@ struct AmbiguousItem {
 bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& records,
                    std::vector<CameraRecord*>& selected, std::vector<std::string>& unmatched, std::string& error,
                    std::vector<CameraRecord*>* left_out = nullptr, std::vector<AmbiguousItem>* ambiguous = nullptr);
+
+// The items of `--select @FILE` (`@-`: read from `in`, standard input): one per line, spaces
+// around an item dropped, blank lines and lines whose first other character is # skipped.
+// They go into `select` as one --select list, for SelectCameras and its rules. At most
+// kSelectionFileMaxBytes and kSelectionFileMaxItems. False with `error` naming the file
+// (and the line) when it cannot be read, is too large, has no item, or has an item that is
+// not one (a comma in it, a malformed address).
+constexpr size_t kSelectionFileMaxBytes = 4 << 20;
+constexpr size_t kSelectionFileMaxItems = 100000;
+bool ReadSelectionFile(const std::string& source, std::istream& in, std::string& select, std::string& error);
 
 }  // namespace orv::cli

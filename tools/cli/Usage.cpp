@@ -5,12 +5,13 @@ namespace {
 
 const char kExitStatuses[] =
     "Exit status:\n"
-    "  0  done: every selected camera succeeded (firewall: the rule is in place)\n"
-    "  1  done, but a camera's command failed, refused the credentials or was not verified\n"
-    "     by its check (firewall: the rule is not in place; log: the change log or a line of\n"
-    "     it cannot be read)\n"
+    "  0  done: every selected camera succeeded (firewall: the rule is in place; diff: the\n"
+    "     lists are equal)\n"
+    "  1  done, but a camera's command failed, refused the credentials, was not verified\n"
+    "     by its check or was not started (firewall: the rule is not in place; diff: the lists\n"
+    "     differ; log: the change log or a line of it cannot be read)\n"
     "  2  nothing done: a usage error, a --select item that matches no camera or more than one,\n"
-    "     or no confirmation\n"
+    "     no confirmation, or a file that cannot be read or used\n"
     "  3  firewall: no host firewall (neither firewalld running nor ufw enabled)\n"
     "  4  nothing done: the discovery or the command threads could not run\n";
 
@@ -39,6 +40,8 @@ const char kSelectOptions[] =
     "  --select ITEMS    all, or a comma-separated list of IP addresses, MAC addresses and\n"
     "                    serial numbers, each matched exactly; an item that matches no\n"
     "                    camera, or more than one, is reported and nothing is done\n"
+    "  --select @FILE    the items of FILE, one per line (blank lines and lines starting with\n"
+    "                    # are skipped); @- reads them from stdin, and then needs --yes\n"
     "  --yes             act without asking (required when stdin is not a terminal)\n"
     "  --verify, --no-verify\n"
     "                    after reboot, reset, firmware and set-ip, check that the change\n"
@@ -48,7 +51,8 @@ const char kSelectOptions[] =
     "                    not verified\"; default: on when stdin and stdout are a terminal,\n"
     "                    off otherwise\n"
     "  --check-limit S   how long a check waits for a camera, in seconds (default 300)\n"
-    "  --json            the results as a JSON array (ip, result, check, outcome, address)\n"
+    "  --json            the results as a JSON array (ip, result, check, outcome, address,\n"
+    "                    and the camera's mac)\n"
     "Without --yes the tool lists the selected cameras (for set-ip: what each one gets) and\n"
     "asks. Each camera's line is printed as soon as its result and check are known: on a\n"
     "terminal in the order the cameras finish; into a pipe or a file, and with --json, in\n"
@@ -85,15 +89,35 @@ constexpr CommandHelp kCommands[] = {
     {"reboot", "reboot [DISCOVERY OPTIONS] --select ITEMS [--yes]", "Reboots the selected cameras.\n", true, true},
     {"reset", "reset [DISCOVERY OPTIONS] --select ITEMS [--yes]",
      "Resets the selected cameras to their factory defaults.\n", true, true},
-    {"firmware", "firmware FILE [DISCOVERY OPTIONS] --select ITEMS [--yes]",
-     "Uploads the firmware image FILE to every selected camera.\n", true, true},
+    {"firmware",
+     "firmware FILE [DISCOVERY OPTIONS] --select ITEMS [--max-parallel N]\n"
+     "              [--stop-after-failures K] [--yes]",
+     "Uploads the firmware image FILE to every selected camera. Before anything is sent it\n"
+     "prints the image's size in bytes and its SHA-256.\n"
+     "  --max-parallel N  at most N uploads at a time, the next starting as one ends, in the\n"
+     "                    order of the selection (default: all at once)\n"
+     "  --stop-after-failures K\n"
+     "                    once K cameras have failed (the upload failed, or with --verify the\n"
+     "                    camera did not report the new firmware), no new upload starts; those\n"
+     "                    under way finish, and the rest read \"not started\" (default: never)\n",
+     true, true},
     {"set-ip",
      "set-ip (--static ADDR --mask MASK --gateway GW | --dhcp | --apipa) [DISCOVERY OPTIONS]\n"
-     "              --select ITEMS [--yes]",
+     "              --select ITEMS [--yes]\n"
+     "       orvandel-cli set-ip --plan FILE.csv [DISCOVERY OPTIONS] [--yes]",
      "Changes the IP settings of the selected cameras. With --static the k-th selected camera\n"
      "(in address order) gets ADDR + k; a mask that is not contiguous, an address or gateway\n"
      "that cannot be one (network, broadcast, multicast, loopback, 0) and a gateway outside\n"
-     "the addresses' subnet are refused before anything is sent.\n",
+     "the addresses' subnet are refused before anything is sent.\n"
+     "  --plan FILE.csv   each camera its own settings, from a CSV file whose header names\n"
+     "                    mac or serial, then address (or dhcp in it), mask and gateway; a file\n"
+     "                    that breaks its rules is refused with its line. Every row is judged\n"
+     "                    and printed before anything is sent: camera not found or claimed by\n"
+     "                    several devices, the address twice in the plan, held by another\n"
+     "                    listed camera, answering on the network (asked with one datagram and\n"
+     "                    the kernel's neighbour table), outside the subnet of the camera's\n"
+     "                    adapter, settings that cannot be. A plan with any fault sends nothing\n"
+     "                    (exit 2): remove those rows and run again.\n",
      true, true},
     {"http", "http PATH [DISCOVERY OPTIONS] --select ITEMS [--yes]",
      "Sends GET PATH to every selected camera and prints their answers.\n", true, true},
@@ -112,6 +136,15 @@ constexpr CommandHelp kCommands[] = {
      "                    before now (30m, 12h, 2d)\n"
      "  --json            each change as the JSON line the log keeps\n"
      "Without a log (no change made yet) it prints nothing.\n",
+     false, false},
+    {"diff", "diff OLD.json NEW.json [--json]",
+     "Compares two camera lists (discover --json, or an inventory document whose \"cameras\"\n"
+     "member is such a list) by MAC: the cameras that are new, gone, moved (another address)\n"
+     "or changed (firmware, name, model: old \u2192 new), as a table or, with --json, one JSON\n"
+     "object (equal, new, gone, moved, changed, without_mac). A record without a MAC cannot\n"
+     "be matched: it is left out, and counted on stderr. A file larger than 64 MiB or with\n"
+     "more than 100000 cameras, one that is no such list, or one that lists a MAC twice is\n"
+     "refused with its line. Nothing is sent to any camera.\n",
      false, false},
 #ifdef ORVANDEL_HAVE_FIREWALL
     {"firewall", "firewall [--check]",
@@ -139,7 +172,7 @@ void PrintUsage(std::ostream& out) {
     first = false;
   }
   out << "       orvandel-cli --version\n"
-         "ITEMS: all | ADDR|MAC|SERIAL[,...]\n"
+         "ITEMS: all | ADDR|MAC|SERIAL[,...] | @FILE | @-\n"
          "'orvandel-cli COMMAND --help' or 'orvandel-cli help COMMAND' describes one command.\n"
          "Camera credentials come from ORVANDEL_USER and ORVANDEL_PASSWORD; --netrc or\n"
          "--netrc-file FILE adds credentials per camera.\n"

@@ -9,8 +9,8 @@ namespace orv::cli {
 
 // Every exit status of orvandel-cli.
 enum ExitStatus : int {
-  kExitOk = 0,           // done: every selected camera succeeded, the rule is in place
-  kExitFailed = 1,       // done, but a camera's command failed, or the firewall rule is not in place
+  kExitOk = 0,           // done: every selected camera succeeded, the rule is in place, the lists are equal
+  kExitFailed = 1,       // done, but a camera's command failed, the firewall rule is not in place, the lists differ
   kExitUsage = 2,        // nothing done: a usage error, an unmatched --select item, or no confirmation
   kExitNoFirewall = 3,   // firewall: no host firewall (neither firewalld running nor ufw enabled)
   kExitNoDiscovery = 4,  // nothing done: the discovery or the command threads could not run

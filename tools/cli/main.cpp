@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DeviceCommand.h"
+#include "Diff.h"
 #include "Discover.h"
 #include "ForgetCertificate.h"
 #include "LogCommand.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   if (command == "discover") return DiscoverMain(args, std::cout, std::cerr);
   if (command == "forget-certificate") return ForgetCertificateMain(args, std::cout, std::cerr);
   if (command == "log") return LogMain(args, std::cout, std::cerr);
+  if (command == "diff") return DiffMain(args, std::cout, std::cerr);
   if (IsDeviceCommand(command))
     return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
 #ifdef ORVANDEL_HAVE_FIREWALL

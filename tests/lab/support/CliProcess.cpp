@@ -34,11 +34,15 @@ const char* TestStateDirectory() {
   return dir.c_str();
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string* input) {
   using Clock = std::chrono::steady_clock;
   CliRun run;
-  int o[2], e[2];
+  int o[2], e[2], i[2] = {-1, -1};
   if (pipe(o) != 0 || pipe(e) != 0) return run;
+  // The input is small: it fits the pipe whole, written before the child starts.
+  if (input && (pipe(i) != 0 || write(i[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())))
+    return run;
+  if (input) close(i[1]);
   const auto start = Clock::now();
   const char* state = TestStateDirectory();
   const pid_t pid = fork();
@@ -46,6 +50,7 @@ CliRun RunCli(const std::vector<std::string>& args) {
     if (*state) ::setenv("ORVANDEL_STATE_DIR", state, 1);
     dup2(o[1], 1);
     dup2(e[1], 2);
+    if (input) dup2(i[0], 0);
     std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -54,6 +59,7 @@ CliRun RunCli(const std::vector<std::string>& args) {
   }
   close(o[1]);
   close(e[1]);
+  if (input) close(i[0]);
   // Both pipes at once, so that a full one cannot stall the child.
   pollfd fds[2] = {{o[0], POLLIN, 0}, {e[0], POLLIN, 0}};
   std::string* texts[2] = {&run.out, &run.err};

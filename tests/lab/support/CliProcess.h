@@ -19,7 +19,7 @@ struct CliRun {
 const char* TestStateDirectory();
 
 // Runs the CLI with `args` and waits for it; stdout and stderr captured, with its time and
-// peak memory.
-CliRun RunCli(const std::vector<std::string>& args);
+// peak memory. With `input` its stdin is a pipe holding that text (else the test's own).
+CliRun RunCli(const std::vector<std::string>& args, const std::string* input = nullptr);
 
 }  // namespace orv::lab
