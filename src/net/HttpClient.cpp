@@ -206,12 +206,15 @@ bool CHttpClient::StartTls(const std::string& host, int limit_ms) {
       last_secure_ = true;
       return true;
     case KeyVerdict::kNoMac:
+      first_contact_ = true;
       return true;
-    case KeyVerdict::kKeyChanged:
+    case KeyVerdict::kKeyChanged: {
+      const std::string& mac = camera_mac_.empty() ? judgement.mac : camera_mac_;
       key_changed_ = true;
       pinned_key_ = judgement.pinned;
-      Pins().NoteRefusal(KeyRefusal{camera_mac_, host, judgement.pinned, presented_key_});
-      return fail(EPROTO, KeyChangedText(camera_mac_, judgement.pinned, presented_key_));
+      Pins().NoteRefusal(KeyRefusal{mac, host, judgement.pinned, presented_key_});
+      return fail(EPROTO, KeyChangedText(mac, judgement.pinned, presented_key_));
+    }
     case KeyVerdict::kStoreError:
       break;
   }
@@ -662,6 +665,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   answered_ = false;
   connect_failed_ = false;
   last_secure_ = false;
+  first_contact_ = false;
   last_tls_ = false;
   key_changed_ = false;
   pinned_key_.clear();
@@ -819,7 +823,9 @@ AuthNegotiator::Outcome CHttpClient::Negotiate(const UrlParts& parts, const std:
         if (!Exchange(parts, &request, authorization, connect_limit_ms, receive_limit_ms, repeat_count)) return false;
         reply.status = LeadingNumber(status_text_);
         reply.header = header_text_;
-        reply.secure = LastExchangeSecure();
+        // Over HTTPS Basic may go where the key is the camera's, or met for the first time
+        // (trusted on first use, as a pin would be).
+        reply.secure = LastExchangeSecure() || first_contact_;
         return true;
       });
   if (outcome == AuthNegotiator::Outcome::kRefused) unauthorized_ = true;

@@ -338,6 +338,7 @@ class CHttpClient {
   bool https_first_ = false;
   bool https_first_failed_ = false;  // 443 did not accept: later exchanges go to the URL's port
   bool last_secure_ = false;
+  bool first_contact_ = false;  // TLS to a key no pin speaks of (no MAC known, none at the address)
   bool last_tls_ = false;
   bool key_changed_ = false;
   std::string pinned_key_;

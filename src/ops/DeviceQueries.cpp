@@ -77,7 +77,16 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
     answered = answered && QueryCgiIpAddress(client, record);
     client.Close();
     if (answered) return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
+    const bool basic_refused = client.BasicRefused();
     ClearProbedFields(record);
+    if (basic_refused) {
+      // A camera that wants Basic over plain HTTP, which the user did not allow: it is there,
+      // though it told nothing, and is listed by its address, saying why, so that the user
+      // can give the word (a command's question, --allow-basic).
+      CopyText(record.firmware_version, kBasicRefusedText);
+      CopyText(record.firmware_reason, kBasicRefusedReason);
+      return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
+    }
   }
   record.http_tls = false;
   return false;

@@ -269,6 +269,27 @@ KeyJudgement JudgeCameraKey(KnownCameras& store, bool chain_trusted, const std::
     return judgement;
   }
   if (mac.empty()) {
+    // No MAC yet (the first query of a range scan): the pins made at this address stand for
+    // it. This key among them: that camera again. Only others: the key changed there, and
+    // nothing may be sent. None: a first contact.
+    std::vector<KnownKey> keys;
+    if (!store.Keys(keys, judgement.error)) return judgement;
+    const KnownKey* other = nullptr;
+    for (const KnownKey& key : keys) {
+      if (key.address != address) continue;
+      if (key.fingerprint == fingerprint) {
+        judgement.verdict = KeyVerdict::kPinMatches;
+        judgement.mac = key.mac;
+        return judgement;
+      }
+      other = &key;
+    }
+    if (other) {
+      judgement.verdict = KeyVerdict::kKeyChanged;
+      judgement.pinned = other->fingerprint;
+      judgement.mac = other->mac;
+      return judgement;
+    }
     judgement.verdict = KeyVerdict::kNoMac;
     return judgement;
   }

@@ -136,14 +136,17 @@ enum class KeyVerdict {
 struct KeyJudgement {
   KeyVerdict verdict = KeyVerdict::kStoreError;
   std::string pinned;  // kKeyChanged: the key that was pinned
+  std::string mac;     // judged without a MAC: the MAC of the pin made at the address
   std::string error;   // kStoreError
 };
 
 // The decision, in order: a trusted chain that names the address; else by the pin of `mac`
 // (first use pins it). Without a MAC (the first query of an address in a range scan, which
-// is what tells the MAC) no pin can be checked: the verdict is kNoMac, the exchange goes on
-// without the camera's own (per-MAC) credentials, and the caller checks the key against the
-// MAC the answer names (JudgeCameraKey again, with that MAC) before it believes the answer.
+// is what tells the MAC) the pins made at `address` are judged instead: one with this key
+// matches, only others mean the key changed (nothing is sent). With no pin at the address
+// the verdict is kNoMac, a first contact: the exchange goes on without the camera's own
+// (per-MAC) credentials, and the caller checks the key against the MAC the answer names
+// (JudgeCameraKey again, with that MAC) before it believes the answer.
 KeyJudgement JudgeCameraKey(KnownCameras& store, bool chain_trusted, const std::string& mac,
                             const std::string& fingerprint, const std::string& address);
 
