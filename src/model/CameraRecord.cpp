@@ -65,6 +65,27 @@ std::string FormatMac(const uint8_t mac[6]) {
   return text;
 }
 
+bool ParseMacBytes(std::string_view text, uint8_t mac[6]) {
+  if (text.size() != 17) return false;
+  uint8_t bytes[6];
+  for (int k = 0; k < 6; ++k) {
+    if (k > 0 && text[k * 3 - 1] != ':' && text[k * 3 - 1] != '-') return false;
+    int value = 0;
+    for (int d = 0; d < 2; ++d) {
+      const char c = text[k * 3 + d];
+      const int v = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (v < 0) return false;
+      value = value * 16 + v;
+    }
+    bytes[k] = static_cast<uint8_t>(value);
+  }
+  std::memcpy(mac, bytes, sizeof bytes);
+  return true;
+}
+
 std::string FormatKnownMac(const uint8_t mac[6]) {
   for (int i = 0; i < 6; ++i)
     if (mac[i] != 0) return FormatMac(mac);

@@ -134,5 +134,8 @@ std::vector<std::string> FoundByNames(uint32_t found_by);
 std::string FormatMac(const uint8_t mac[6]);
 // FormatMac, or empty when all six bytes are zero (no MAC known).
 std::string FormatKnownMac(const uint8_t mac[6]);
+// The six bytes of "00:1A:2B:3C:4D:5E" (':' or '-' between them, any case); false, leaving
+// `mac` as it was, for any other text.
+bool ParseMacBytes(std::string_view text, uint8_t mac[6]);
 
 }  // namespace orv

@@ -211,6 +211,7 @@ bool CHttpClient::StartTls(const std::string& host, int limit_ms) {
     case KeyVerdict::kKeyChanged: {
       const std::string& mac = camera_mac_.empty() ? judgement.mac : camera_mac_;
       key_changed_ = true;
+      refused_mac_ = mac;
       pinned_key_ = judgement.pinned;
       Pins().NoteRefusal(KeyRefusal{mac, host, judgement.pinned, presented_key_});
       return fail(EPROTO, KeyChangedText(mac, judgement.pinned, presented_key_));
@@ -668,6 +669,7 @@ bool CHttpClient::Exchange(const UrlParts& parts, const HttpRequest* request, co
   first_contact_ = false;
   last_tls_ = false;
   key_changed_ = false;
+  refused_mac_.clear();
   pinned_key_.clear();
   presented_key_.clear();
   tls_failure_.clear();

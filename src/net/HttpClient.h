@@ -240,6 +240,8 @@ class CHttpClient {
   // The last exchange was refused because the camera's key is not the one pinned for its
   // MAC; nothing was sent. PinnedKey is the pinned one, PresentedKey the one shown.
   bool KeyChanged() const { return key_changed_; }
+  // The MAC of the refused pin (the camera's own, or the one pinned at the address).
+  const std::string& KeyChangedMac() const { return refused_mac_; }
   const std::string& PinnedKey() const { return pinned_key_; }
   // The key ("SHA256:...") of the last exchange over TLS; empty after a plain one.
   const std::string& PresentedKey() const { return presented_key_; }
@@ -341,6 +343,7 @@ class CHttpClient {
   bool first_contact_ = false;  // TLS to a key no pin speaks of (no MAC known, none at the address)
   bool last_tls_ = false;
   bool key_changed_ = false;
+  std::string refused_mac_;
   std::string pinned_key_;
   std::string presented_key_;
   std::string tls_failure_;  // why the last exchange's TLS failed, for FailureReason

@@ -56,19 +56,8 @@ bool SplitFields(std::string_view line, std::vector<std::string>& fields) {
 }
 
 bool ParseMac(std::string_view text, std::string& mac) {
-  if (text.size() != 17) return false;
   uint8_t bytes[6];
-  for (int k = 0; k < 6; ++k) {
-    if (k > 0 && text[k * 3 - 1] != ':' && text[k * 3 - 1] != '-') return false;
-    int value = 0;
-    for (int d = 0; d < 2; ++d) {
-      const char c = AsciiLower(text[k * 3 + d]);
-      const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (v < 0) return false;
-      value = value * 16 + v;
-    }
-    bytes[k] = static_cast<uint8_t>(value);
-  }
+  if (!ParseMacBytes(text, bytes)) return false;
   mac = FormatMac(bytes);
   return true;
 }

@@ -78,7 +78,17 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
     client.Close();
     if (answered) return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
     const bool basic_refused = client.BasicRefused();
+    const bool key_changed = client.KeyChanged();
+    const std::string refused_mac = client.KeyChangedMac(), why = client.FailureReason();
     ClearProbedFields(record);
+    if (key_changed) {
+      // The key pinned at this address is not the one shown: nothing was sent, and the
+      // camera is listed by its address and the pin's MAC, saying why.
+      if (ParseMacBytes(refused_mac, record.mac)) CopyText(record.mac_text, FormatMac(record.mac));
+      CopyText(record.firmware_version, "Not Available");
+      record.firmware_reason = why;  // whole: both keys and how to accept the new one
+      return receiver.DeliverCamera(std::make_unique<CameraRecord>(std::move(record))) != 0;
+    }
     if (basic_refused) {
       // A camera that wants Basic over plain HTTP, which the user did not allow: it is there,
       // though it told nothing, and is listed by its address, saying why, so that the user

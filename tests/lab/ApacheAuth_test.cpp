@@ -102,28 +102,30 @@ class ApacheLab : public ::testing::TestWithParam<Server> {
 
 TEST_P(ApacheLab, DiscoveryRebootAndFirmware) {
   const Server& s = GetParam();
-  if (!s.digest) {
-    // Told only Basic, by a camera whose key (if any) cannot be judged yet: a range scan
-    // knows no MAC before the camera's answer. Nothing with a password goes, and the camera
-    // is not listed, so the commands find nothing to act on.
+  const bool needs_word = !s.digest && !s.tls;  // Basic over plain HTTP
+  if (needs_word) {
+    // Told only Basic over plain HTTP: nothing with a password goes. The camera is listed by
+    // its address, saying why, and each command reads "Basic refused" (exit 1).
     const std::vector<CliRun> runs = DiscoverRebootUpload(s);
-    EXPECT_EQ(runs[0].status, 0) << runs[0].err;
-    EXPECT_EQ(runs[0].out.find(Mac(s)), std::string::npos) << runs[0].out;
+    EXPECT_EQ(runs[0].status, 1) << runs[0].err;
+    EXPECT_NE(runs[0].out.find(Address(s) + "\t"), std::string::npos) << runs[0].out;
+    EXPECT_NE(runs[0].out.find("\tBasic refused\t"), std::string::npos) << runs[0].out;
+    EXPECT_NE(runs[0].err.find("--allow-basic sends it"), std::string::npos) << runs[0].err;
     for (size_t i : {1, 2}) {
-      EXPECT_EQ(runs[i].status, 2) << runs[i].out << runs[i].err;
-      EXPECT_NE(runs[i].err.find("no camera matches --select item " + Address(s)), std::string::npos) << runs[i].err;
+      EXPECT_EQ(runs[i].status, 1) << runs[i].out << runs[i].err;
+      EXPECT_EQ(runs[i].out, Address(s) + "\tBasic refused\n") << runs[i].err;
     }
     const auto asked = RequestsOf(s);
-    ASSERT_EQ(asked.size(), 3u);
+    ASSERT_FALSE(asked.empty());
     for (const ApacheRequest& r : asked) {
       EXPECT_EQ(r.authorization, "") << r.method << " " << r.target;
       EXPECT_EQ(r.status, 401) << r.method << " " << r.target;
     }
   }
-  // With the user's word where Basic needs it.
+  // With the user's word where Basic needs it; over HTTPS Basic needs none.
   const size_t before = apache_.Requests().size();
   const std::vector<CliRun> runs =
-      DiscoverRebootUpload(s, s.digest ? std::vector<std::string>{} : std::vector<std::string>{"--allow-basic"});
+      DiscoverRebootUpload(s, needs_word ? std::vector<std::string>{"--allow-basic"} : std::vector<std::string>{});
   EXPECT_EQ(runs[0].status, 0) << runs[0].out << runs[0].err;
   EXPECT_NE(runs[0].out.find(Mac(s)), std::string::npos) << runs[0].out;
   EXPECT_NE(runs[0].out.find("\t1.4.69\t"), std::string::npos) << runs[0].out;
@@ -163,15 +165,13 @@ TEST_P(ApacheLab, DiscoveryRebootAndFirmware) {
 INSTANTIATE_TEST_SUITE_P(Apache, ApacheLab, ::testing::ValuesIn(kServers),
                          [](const ::testing::TestParamInfo<Server>& p) { return std::string(p.param.name); });
 
-// A replaced certificate: the identity query of the range scan (the one request that tells
-// the MAC to check the key against) is all that reaches the server, and the commands are
-// refused.
+// A replaced certificate: the key pinned at the address is not the one shown, so nothing at
+// all reaches the server, not even a range scan's first query, and the commands are refused.
 class ApacheCertificate : public ApacheLab {};
 
 TEST_P(ApacheCertificate, ReplacedKeyIsRefused) {
   const Server& s = GetParam();
-  const std::vector<std::string> word =
-      s.digest ? std::vector<std::string>{} : std::vector<std::string>{"--allow-basic"};
+  const std::vector<std::string> word;  // over HTTPS Basic needs no word
   std::vector<std::string> discover = {"discover", "--tsv", Range(s)[0], Range(s)[1]};
   discover.insert(discover.end(), word.begin(), word.end());
   const CliRun pinned = RunCli(discover);
@@ -186,13 +186,10 @@ TEST_P(ApacheCertificate, ReplacedKeyIsRefused) {
     EXPECT_NE(run.err.find("certificate key changed"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("orvandel-cli forget-certificate " + Mac(s)), std::string::npos) << run.err;
   }
+  // Listed by its address and the pin's MAC, "Not Available" with the reason.
+  EXPECT_NE(runs[0].out.find(Address(s) + "\t"), std::string::npos) << runs[0].out;
   EXPECT_NE(runs[0].out.find("Not Available"), std::string::npos) << runs[0].out;
-  // Only the identity query of each scan, whose answer names the MAC to check the key
-  // against, reached the new key: nothing of a command.
-  const auto after = RequestsOf(s, before);
-  EXPECT_FALSE(after.empty());
-  for (const ApacheRequest& r : after)
-    EXPECT_EQ(r.method + " " + r.target, "GET /cgi-bin/httpapi/system.cgi?svc=deviceInfo&action=gets");
+  EXPECT_TRUE(RequestsOf(s, before).empty()) << RequestsOf(s, before).front().target;
   // Accepted again once forgotten.
   ASSERT_EQ(RunCli({"forget-certificate", Mac(s)}).status, 0);
   std::vector<std::string> reboot = {"reboot",      "--select",  Address(s), "--yes",

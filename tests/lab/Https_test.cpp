@@ -102,19 +102,16 @@ TEST_F(HttpsLab, FirstUsePinsSameKeyPassesChangedKeyIsRefusedUntilForgotten) {
   EXPECT_GT(LogLines(net_->log_path, "tls-handshake ").size(), handshakes_before);
   EXPECT_EQ(ReadText(known), pins) << "a refused key is never pinned";
 
-  // Found by a range scan, which knows no MAC before the camera's identity answer: that one
-  // GET goes (asked first, then with the default account), its MAC is checked, and nothing
-  // follows it.
+  // Found by a range scan, which knows no MAC before the camera's identity answer: the key
+  // pinned at the address is not the one shown, so not even that GET goes.
   const std::vector<std::string> by_range = {"reboot", "--range",    Ip() + "-" + Ip() + ":https", "--select", Ip(),
                                              "--yes",  "--no-verify"};
   CliRun scanned = RunCli(by_range);
   EXPECT_EQ(scanned.status, 1) << scanned.out << scanned.err;
   EXPECT_NE(scanned.err.find("forget-certificate " + mac), std::string::npos) << scanned.err;
   const std::vector<std::string> requests = LogLines(net_->log_path, "http ");
-  ASSERT_EQ(requests.size(), requests_before + 2);
-  EXPECT_EQ(LogField(requests[requests_before], "scheme"), "none");
-  EXPECT_EQ(LogField(requests.back(), "method"), "GET");
-  EXPECT_EQ(LogField(requests.back(), "target").rfind("/cgi-bin/", 0), 0u) << requests.back();
+  EXPECT_EQ(requests.size(), requests_before);
+  EXPECT_NE(scanned.out.find("Certificate changed"), std::string::npos) << scanned.out;
 
   // Accepting the new key: the pin goes, and the next request pins the new one.
   CliRun forget = RunCli({"forget-certificate", mac});

@@ -93,11 +93,14 @@ class ApacheAuthTest : public QObject {
 
     frame->RunDiscovery(1, 1);
     orv::CCameraListCtrl* list = frame->View()->List();
-    QVERIFY(QTest::qWaitFor([&] { return list->RowCount() >= 1 && !frame->Engine().IsDiscoveryBusy(); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return list->RowCount() >= 2 && !frame->Engine().IsDiscoveryBusy(); }, 15000));
     QTRY_COMPARE_WITH_TIMEOUT(list->CellText(0, 7), QStringLiteral("1.4.69"), 10000);
-    // The Basic camera, told nothing, is not listed; it saw the question and nothing more.
-    QCOMPARE(list->RowCount(), 1);
+    // The Basic camera, told no password, is listed by its address and says why; it saw the
+    // question and nothing more.
+    QCOMPARE(list->RowCount(), 2);
     QCOMPARE(list->CellText(0, 0), QString::fromStdString(lab::SubnetAddress(kNet, kDigestHost)));
+    QCOMPARE(list->CellText(1, 0), QString::fromStdString(lab::SubnetAddress(kNet, kBasicHost)));
+    QCOMPARE(list->CellText(1, 7), QStringLiteral("Basic refused"));
     const auto basic = RequestsOf(kBasicHost);
     QVERIFY(!basic.empty());
     for (const lab::ApacheRequest& r : basic) {
@@ -105,13 +108,26 @@ class ApacheAuthTest : public QObject {
       QCOMPARE(r.status, 401);
     }
 
+    // A reboot of both: the Basic camera gets no password until the question after the
+    // batch is answered Yes; then the reboot goes again, to it alone, with Basic.
     MessageBox::ClearShown();
+    list->SelectAllRows();
+    MessageBox::QueueAnswer(true);  // the confirmation
+    MessageBox::QueueAnswer(true);  // Basic over plain HTTP: yes, to this camera
+    frame->OnCommand(ids::ID_REBOOT);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->BatchKind() && MessageBox::Shown().size() >= 4, 30000);
+    QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
+    QCOMPARE(list->CellText(1, 9), QStringLiteral("Success"));
+    QVERIFY2(MessageBox::Shown()[1].text.startsWith(QStringLiteral("1 camera accepts only Basic authentication")),
+             qPrintable(MessageBox::Shown()[1].text));
+    const auto allowed = RequestsOf(kBasicHost);
+    QVERIFY(allowed.size() > basic.size());
+    for (size_t k = basic.size(); k < allowed.size(); ++k)
+      if (!allowed[k].authorization.empty()) QCOMPARE(allowed[k].authorization.rfind("Basic ", 0), size_t{0});
+    QCOMPARE(allowed.back().target, std::string("/PSIA/System/reboot"));
+    QCOMPARE(allowed.back().status, 200);
     list->clearSelection();
     list->selectRow(0);
-    MessageBox::QueueAnswer(true);  // the confirmation
-    frame->OnCommand(ids::ID_REBOOT);
-    QTRY_VERIFY_WITH_TIMEOUT(!frame->BatchKind(), 30000);
-    QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
 
     const std::string image(150000, 'W');
     const QString path = temp_.filePath(QStringLiteral("camera-fw.bin"));
@@ -125,9 +141,9 @@ class ApacheAuthTest : public QObject {
     frame->OnCommand(ids::ID_FIRMWARE_UPDATE);
     QTRY_VERIFY_WITH_TIMEOUT(!frame->BatchKind(), 30000);
     QCOMPARE(list->CellText(0, 9), QStringLiteral("Success"));
-    // The confirmation and the batch's box of each command; no question about Basic.
-    for (const orv::ShownBox& box : MessageBox::Shown())
-      QVERIFY2(!box.text.contains(QStringLiteral("Basic")), qPrintable(box.text));
+    // The firmware update of the Digest camera asked nothing about Basic.
+    for (size_t k = 4; k < MessageBox::Shown().size(); ++k)
+      QVERIFY2(!MessageBox::Shown()[k].text.contains(QStringLiteral("Basic")), qPrintable(MessageBox::Shown()[k].text));
 
     // Challenge first, then Digest only; the reboot and the image went once each.
     const auto digest = RequestsOf(kDigestHost);
@@ -146,7 +162,7 @@ class ApacheAuthTest : public QObject {
     QCOMPARE(reboots, size_t{1});
     QCOMPARE(images, size_t{1});
     // Nothing more reached the Basic camera.
-    QCOMPARE(RequestsOf(kBasicHost).size(), basic.size());
+    QCOMPARE(RequestsOf(kBasicHost).size(), allowed.size());
   }
 };
 

@@ -240,7 +240,10 @@ TEST_P(RealServerTest, BasicOverPlainHttpWaitsForTheUsersWord) {
   const bool basic = std::string(GetParam().method) == "basic";
   test::RecordingReceiver receiver;
   Probe(receiver);
-  EXPECT_EQ(receiver.DeliveredCount(), basic ? 0u : 1u);
+  ASSERT_EQ(receiver.DeliveredCount(), 1u);
+  // The Basic server, told no password, is listed by its address alone, saying why.
+  EXPECT_EQ(receiver.Delivered(0)->firmware_version, basic ? "Basic refused" : "1.4.69");
+  EXPECT_EQ(receiver.Delivered(0)->name, basic ? "" : "Stock Server");
   CHttpClient client;
   client.SetCredentials(session_.Credentials().Default());
   EXPECT_EQ(client.Perform("http://127.0.0.1:" + std::to_string(port_) + "/PSIA/System/deviceInfo", REQUEST_GET, 1000,

@@ -86,21 +86,26 @@ TEST_F(KnownCamerasFile, FirstUsePinsSameKeyPassesChangedKeyIsRefused) {
     bool chain;
     std::string mac, key;
     KeyVerdict verdict;
+    std::string address = "10.0.0.5";
   };
   const Step steps[] = {
       {false, mac, kKeyA, KeyVerdict::kPinnedNow},    // first use
       {false, mac, kKeyA, KeyVerdict::kPinMatches},   // the same key
       {false, mac, kKeyB, KeyVerdict::kKeyChanged},   // another key
       {true, mac, kKeyB, KeyVerdict::kTrustedChain},  // a trusted chain needs no pin
-      {false, "", kKeyB, KeyVerdict::kNoMac},         // nothing to check it against
-      {false, mac, "", KeyVerdict::kStoreError},      // no certificate at all
+      // No MAC yet: the pins made at the address stand for it; elsewhere nothing to check.
+      {false, "", kKeyA, KeyVerdict::kPinMatches},
+      {false, "", kKeyB, KeyVerdict::kKeyChanged},
+      {false, "", kKeyB, KeyVerdict::kNoMac, "10.0.0.9"},
+      {false, mac, "", KeyVerdict::kStoreError},  // no certificate at all
       {true, "02:00:00:00:00:0B", kKeyB, KeyVerdict::kTrustedChain},
   };
   for (const Step& s : steps) {
-    const KeyJudgement j = JudgeCameraKey(store, s.chain, s.mac, s.key, "10.0.0.5");
-    EXPECT_EQ(j.verdict, s.verdict) << s.mac << " " << s.key;
+    const KeyJudgement j = JudgeCameraKey(store, s.chain, s.mac, s.key, s.address);
+    EXPECT_EQ(j.verdict, s.verdict) << s.mac << " " << s.key << " at " << s.address;
     if (s.verdict == KeyVerdict::kKeyChanged) {
       EXPECT_EQ(j.pinned, kKeyA);
+      EXPECT_EQ(j.mac, s.mac.empty() ? mac : "");
     }
   }
   // One pin only: the refused key and the trusted chain pinned nothing.

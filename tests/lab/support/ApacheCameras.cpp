@@ -62,6 +62,14 @@ bool ApacheCameras::Installed() { return ::access(kApache2, X_OK) == 0; }
 bool ApacheCameras::Start(NetLab::Network& net, const std::vector<ApacheCamera>& cameras, const std::string& user,
                           const std::string& password, std::string* error) {
   net_ = &net;
+  // One server stands for several cameras, each of its own MAC, as real ones are: the PC's
+  // neighbour table knows each address by the MAC its camera names (the link takes frames
+  // for any MAC), so the check of a claimed MAC against the link sees the camera's own.
+  for (const ApacheCamera& c : cameras)
+    if (RunProgram({"ip", "neigh", "replace", c.address, "lladdr", c.mac, "dev", net.pc_if, "nud", "permanent"}) != 0) {
+      *error = "cannot give " + c.address + " the MAC " + c.mac;
+      return false;
+    }
   char pattern[] = "/tmp/orvandel-apache-XXXXXX";
   if (!::mkdtemp(pattern)) {
     *error = "cannot make a folder for apache";
