@@ -210,6 +210,10 @@
         <source>Stop checking</source>
         <translation>확인 중지</translation>
     </message>
+    <message>
+        <source>HTTPS first</source>
+        <translation>HTTPS 우선</translation>
+    </message>
 </context>
 <context>
     <name>orv::CAdvDiscoveryDlg</name>
@@ -510,6 +514,45 @@ Continue?</source>
     </message>
 </context>
 <context>
+    <name>orv::CKeyChangedDlg</name>
+    <message>
+        <source>Certificate changed</source>
+        <translation>인증서 변경됨</translation>
+    </message>
+    <message>
+        <source>The certificate key of 1 camera changed since it was pinned. Nothing was sent to it.</source>
+        <translation>카메라 1대의 인증서 키가 고정된 뒤 바뀌었습니다. 이 카메라에는 아무것도 보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>The certificate key of %1 cameras changed since they were pinned. Nothing was sent to them.</source>
+        <translation>카메라 %1대의 인증서 키가 고정된 뒤 바뀌었습니다. 이 카메라들에는 아무것도 보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>pinned key: %1</source>
+        <translation>고정된 키: %1</translation>
+    </message>
+    <message>
+        <source>new key:    %1</source>
+        <translation>새 키:     %1</translation>
+    </message>
+    <message>
+        <source>… and %1 more</source>
+        <translation>… 외 %1대</translation>
+    </message>
+    <message>
+        <source>A new key can mean that the camera&apos;s certificate was replaced, or that another device answers in its place. Accept the new keys only when you know they were replaced: their pins are removed, and the next request to each camera pins the key it shows then. Accepting sends nothing: run the command again afterwards.</source>
+        <translation>새 키는 카메라의 인증서가 교체되었다는 뜻일 수도 있고, 다른 장치가 그 카메라 대신 응답한다는 뜻일 수도 있습니다. 인증서가 교체된 것을 알 때만 새 키를 받아들이십시오. 받아들이면 고정된 키가 지워지고, 각 카메라에 보내는 다음 요청이 그때 카메라가 보여 주는 키를 고정합니다. 받아들여도 아무것도 보내지 않습니다. 그 다음에 명령을 다시 실행하십시오.</translation>
+    </message>
+    <message>
+        <source>Accept the new keys</source>
+        <translation>새 키 받아들이기</translation>
+    </message>
+    <message>
+        <source>Keep refusing</source>
+        <translation>계속 거부</translation>
+    </message>
+</context>
+<context>
     <name>orv::CMainFrame</name>
     <message>
         <source>HTTP command</source>
@@ -666,6 +709,30 @@ Continue?</source>
     <message>
         <source>Checking %1 cameras</source>
         <translation>카메라 %1대 확인 중</translation>
+    </message>
+    <message>
+        <source>Try HTTPS on port 443 first; the camera&apos;s HTTP port only when 443 accepts no connection</source>
+        <translation>먼저 443 포트로 HTTPS를 시도하고, 443이 연결을 받지 않을 때만 카메라의 HTTP 포트를 사용합니다</translation>
+    </message>
+    <message>
+        <source>HTTPS &amp;first</source>
+        <translation>HTTPS 우선(&amp;F)</translation>
+    </message>
+    <message>
+        <source>The pinned keys could not be removed: %1</source>
+        <translation>고정된 키를 지울 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Certificate changed</source>
+        <translation>인증서 변경됨</translation>
+    </message>
+    <message>
+        <source>1 pinned key removed: the next request pins the key the camera shows then</source>
+        <translation>고정된 키 1개를 지웠습니다. 다음 요청이 그때 카메라가 보여 주는 키를 고정합니다</translation>
+    </message>
+    <message>
+        <source>%1 pinned keys removed: the next request to each camera pins the key it shows then</source>
+        <translation>고정된 키 %1개를 지웠습니다. 각 카메라에 보내는 다음 요청이 그때 카메라가 보여 주는 키를 고정합니다</translation>
     </message>
 </context>
 <context>

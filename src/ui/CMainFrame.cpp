@@ -28,6 +28,7 @@
 #include "ui/CCredentialsDlg.h"
 #include "ui/CDiscoveryDlg.h"
 #include "ui/CHttpCmdDlg.h"
+#include "ui/CKeyChangedDlg.h"
 #include "ui/COrvandelView.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ExcelExport.h"
@@ -76,10 +77,9 @@ constexpr CommandInfo kToolbarCommands[] = {
     {ids::ID_VERIFY_CHANGES, ":/icons/verify-changes.svg"},
 };
 constexpr CommandInfo kOtherCommands[] = {
-    {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
-    {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
-    {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"},
-    {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
+    {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},         {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
+    {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"}, {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
+    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -90,6 +90,7 @@ const char kSettingsToolBarCommands[] = "MainFrame/toolBarCommands/";
 const char kSettingsCheckEnabled[] = "Check/enabled";
 const char kSettingsCheckLimit[] = "Check/limitSeconds";
 const char kSettingsPlainBasic[] = "Credentials/plainBasic";
+const char kSettingsHttpsFirst[] = "Connection/httpsFirst";
 const char kSettingsAdvancedFullInfo[] = "Discovery/advancedFullInfo";
 const char kSettingsAdvancedRetryCount[] = "Discovery/advancedRetryCount";
 
@@ -161,6 +162,7 @@ CMainFrame::CMainFrame(CameraSession* session, QWidget* parent) : QMainWindow(pa
   // Toolbars and the pane may dock on any side the kit allows; the pane itself left/right.
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
   CreateActions();
+  session_->SetHttpsFirst(HttpsFirst());
   CreateMenuBar();
   CreateToolBar();
   CreateStatusBar();
@@ -222,6 +224,14 @@ void CMainFrame::CreateActions() {
   verify->setStatusTip(
       tr("After each reboot, factory default, IP update and firmware update, check that the camera "
          "came back, answers at its new address, runs its new firmware"));
+  // Off unless the user switched it on; the session's requests follow it.
+  QAction* https_first = actions_[ids::ID_HTTPS_FIRST];
+  https_first->setCheckable(true);
+  https_first->setChecked(LayoutSettings().value(kSettingsHttpsFirst, false).toBool());
+  const QString https_tip =
+      tr("Try HTTPS on port 443 first; the camera's HTTP port only when 443 accepts no connection");
+  https_first->setToolTip(https_tip);
+  https_first->setStatusTip(https_tip);
   addAction(actions_[ids::ID_HTTP_COMMAND]);
   // Shown in the status bar (and the list's menu) while checks wait; a toolbar may take it.
   QAction* stop = actions_[ids::ID_STOP_CHECKING];
@@ -308,6 +318,7 @@ void CMainFrame::CreateMenuBar() {
   entry(tools, ids::ID_DEVICE_CREDENTIALS, tr("Device &credentials..."));
   entry(tools, ids::ID_VERIFY_CHANGES, tr("C&heck changes"));
   entry(tools, ids::ID_STOP_CHECKING, tr("&Stop checking"));
+  entry(tools, ids::ID_HTTPS_FIRST, tr("HTTPS &first"));
   tools->addSeparator();
   entry(tools, ids::ID_TOOLBAR_CUSTOMIZE, tr("Customize &toolbars..."));
 }
@@ -427,6 +438,9 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_VERIFY_CHANGES:
       SetChecksEnabled(actions_[ids::ID_VERIFY_CHANGES]->isChecked());
       break;
+    case ids::ID_HTTPS_FIRST:
+      SetHttpsFirst(actions_[ids::ID_HTTPS_FIRST]->isChecked());
+      break;
     default:
       break;
   }
@@ -441,6 +455,56 @@ void CMainFrame::SetChecksEnabled(bool on) {
   if (QAction* action = actions_[ids::ID_VERIFY_CHANGES]; action->isChecked() != on) action->setChecked(on);
   LayoutSettings().setValue(kSettingsCheckEnabled, on);
   if (view_) view_->List()->SetCheckColumnShown(on);
+}
+
+bool CMainFrame::HttpsFirst() const {
+  const auto it = actions_.find(ids::ID_HTTPS_FIRST);
+  return it != actions_.end() && it->second->isChecked();
+}
+
+void CMainFrame::SetHttpsFirst(bool on) {
+  if (QAction* action = actions_[ids::ID_HTTPS_FIRST]; action->isChecked() != on) action->setChecked(on);
+  LayoutSettings().setValue(kSettingsHttpsFirst, on);
+  session_->SetHttpsFirst(on);
+}
+
+void CMainFrame::ShowKeyRefusals() {
+  ORV_ASSERT_UI_THREAD();
+  // One dialog at a time: refusals of a batch that ends under an open one stay noted for
+  // the next end.
+  if (shut_down_ || close_pending_ || key_dialog_open_) return;
+  const std::vector<KeyRefusal> refusals = session_->KnownKeys().TakeRefusals();
+  if (refusals.empty()) return;
+  std::map<std::string, const CameraRecord*> named;  // the list's cameras by MAC
+  for (const CameraRecord* record : session_->Cameras().Records())
+    if (record && !record->name.empty()) named.emplace(FormatKnownMac(record->mac), record);
+  std::vector<CKeyChangedDlg::Camera> cameras;
+  for (const KeyRefusal& refusal : refusals) {
+    const auto it = named.find(refusal.mac);
+    cameras.push_back({it == named.end() ? QString() : QString::fromStdString(it->second->name),
+                       QString::fromStdString(refusal.address), QString::fromStdString(refusal.mac),
+                       QString::fromStdString(refusal.pinned), QString::fromStdString(refusal.presented)});
+  }
+  CKeyChangedDlg dialog(std::move(cameras), this);
+  key_dialog_open_ = true;
+  const int answer = dialog.exec();
+  key_dialog_open_ = false;
+  if (answer != QDialog::Accepted || shut_down_) return;
+  std::vector<std::string> macs;
+  for (const CKeyChangedDlg::Camera& camera : dialog.Cameras()) macs.push_back(camera.mac.toStdString());
+  std::vector<KnownKey> removed;
+  std::string error;
+  if (!session_->KnownKeys().Forget(macs, {}, removed, error)) {
+    MessageBox::Show(this, tr("The pinned keys could not be removed: %1").arg(QString::fromStdString(error)),
+                     tr("Certificate changed"), MessageBox::kOk, MessageBox::kError);
+    return;
+  }
+  if (status_bar_)
+    status_bar_->showMessage(removed.size() == 1
+                                 ? tr("1 pinned key removed: the next request pins the key the camera shows then")
+                                 : tr("%1 pinned keys removed: the next request to each camera pins the key it shows "
+                                      "then")
+                                       .arg(removed.size()));
 }
 
 void CMainFrame::AllowPlainBasic(const std::vector<std::string>& keys, bool remember) {
@@ -584,7 +648,12 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
       status_bar_->showMessage(notes.join(QStringLiteral("; ")));
     }
   }
-  if (close_pending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  if (close_pending_) {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return;
+  }
+  // Cameras whose key changed got nothing from this discovery: said once, for all of them.
+  ShowKeyRefusals();
 }
 
 void CMainFrame::OnRetryDiscovery(int full_info, int retry_count) {

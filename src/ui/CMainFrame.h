@@ -137,6 +137,15 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   bool ChecksEnabled() const;
   void SetChecksEnabled(bool on);
   int CheckLimitSeconds() const;
+  // Whether the session's requests try HTTPS on port 443 first (toggle 32804, kept in the
+  // settings as Connection/httpsFirst; off by default). Applied to the session at start and
+  // at every change.
+  bool HttpsFirst() const;
+  void SetHttpsFirst(bool on);
+  // After a batch or a discovery: when cameras refused since were refused for a changed
+  // certificate key, one dialog lists them all (CKeyChangedDlg); accepted, their pins are
+  // forgotten (nothing is sent again). Nothing while another such dialog is open.
+  void ShowKeyRefusals();
   // The user's word that the cameras of `keys` (MACs, or addresses for cameras without one)
   // may get the password as Basic over plain HTTP: for this session, and with `remember`
   // kept in the settings (Credentials/plainBasic, a list of keys; no secret) for later runs.
@@ -211,8 +220,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
 
   bool shut_down_ = false;
   bool close_pending_ = false;
-  bool terminating_ = false;     // a signal asked: no question
-  bool asking_to_quit_ = false;  // the question is open; a second request waits for it
+  bool terminating_ = false;      // a signal asked: no question
+  bool asking_to_quit_ = false;   // the question is open; a second request waits for it
+  bool key_dialog_open_ = false;  // ShowKeyRefusals' dialog is open
   bool first_shown_ = false;
   std::unique_ptr<class ModalCloseFilter> close_filter_;
 

@@ -658,6 +658,10 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
     dialog->RefreshFromData();
   }
   frame_->UpdateCommandStates();  // the commands and the status bar say the batch is over
+  // Cameras that got nothing for a changed certificate key are said first: accepting their
+  // new keys sends nothing by itself.
+  frame_->ShowKeyRefusals();
+  if (frame_->IsShutDown()) return;
   OfferPlainBasic(std::move(offer));
   if (frame_->IsShutDown()) return;
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
