@@ -59,6 +59,7 @@ BatchRun::~BatchRun() {
     Wait();
   }
   pool_.StopPool();
+  plan_.password.Wipe();  // a run that never started
 }
 
 bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
@@ -91,6 +92,8 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     batch.first_address = plan_.first_address;
     batch.mask = plan_.mask;
     batch.gateway = plan_.gateway;
+  } else if (plan_.kind == CommandKind::SetPassword) {
+    batch.password = &plan_.password;
   }
   std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(chosen, batch);
   ORV_ASSERT(jobs.size() == chosen.size(), "one job per camera");
@@ -130,6 +133,8 @@ void BatchRun::JobReturned() {
     if (--running_ > 0) return;
     summary = SummaryLocked();
   }
+  // Every job is done with the new passwords.
+  plan_.password.Wipe();
   // The last job: every other worker is past its last call, so this one is the last.
   if (observer_) observer_->BatchEnded(summary);
   std::lock_guard<std::mutex> lock(lock_);

@@ -48,6 +48,7 @@
 #include "ops/CameraSession.h"
 #include "ops/CommandCheck.h"
 #include "ops/DeviceCommands.h"
+#include "ops/NewPasswords.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -64,6 +65,10 @@ struct BatchPlan {
   uint32_t gateway = 0;        // network byte order
   bool check = false;          // check each change after a success (kinds with a check)
   CheckLimits check_limits;
+  // SetPassword: the account and the new passwords (one for all, or one per camera of
+  // Start's list in order, null entries left out); always checked. The run's copy is wiped
+  // when its last job returns, before BatchEnded: read it nowhere but in the jobs.
+  PasswordPlan password;
   // What each job runs. A stand-in (tests) keeps RunCommandJob's contract: it owns and
   // frees the job and reports through job->receiver, its result last.
   int (*job_body)(CommandJob* job) = &RunCommandJob;
@@ -163,7 +168,8 @@ class BatchRun {
   BatchSummary SummaryLocked() const;
 
   CameraSession& session_;
-  const BatchPlan plan_;
+  // Fixed once Start returns, but for plan_.password's secrets, wiped by the last job.
+  BatchPlan plan_;
   BatchObserver* const observer_;
   ThreadOwner owner_;
   std::atomic<bool> cancel_{false};
