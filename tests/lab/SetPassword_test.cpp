@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -232,6 +233,32 @@ TEST_F(SetPasswordLab, BadInputSendsNothing) {
   EXPECT_NE(plain.err.find("6 cameras are reached over plain HTTP"), std::string::npos) << plain.err;
   EXPECT_TRUE(LogLines(net_->log_path, "password-change ").empty());
   for (const auto& [ip, result] : Answers(kOld)) EXPECT_EQ(result, "HTTP Status OK (200)") << ip;
+}
+
+// A lab of 100 cameras (half of them ONVIF alone) takes generated passwords in one run, each
+// checked; the time is the figure of the README.
+TEST(SetPassword100Lab, HundredCamerasInOneRun) {
+  ::setenv("ORVANDEL_USER", "camadm", 1);
+  ::setenv("ORVANDEL_PASSWORD", kOld, 1);
+  NetLab lab;
+  std::vector<LabCamera> cameras = MakeCameras(54, 100, 10);
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    cameras[i].flags = 1;
+    cameras[i].port = 80;
+    cameras[i].extra = std::string("auth=digest user=camadm password=") + kOld + (i % 2 ? " onvif=only" : "");
+  }
+  std::string error;
+  NetLab::Network* net = StartCameras(lab, 54, cameras, &error);
+  ASSERT_NE(net, nullptr) << error;
+  const std::string netrc = lab.TempPath("hundred.netrc");
+  const CliRun run = RunCli({"set-password", "--user", "camadm", "--generate", "--new-netrc", netrc, "--select", "all",
+                             "--yes", "--allow-basic"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("100 of 100 cameras took their new password"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Check: 100 verified"), std::string::npos) << run.err;
+  EXPECT_LT(run.elapsed_ms, 60000);
+  std::printf("set-password of 100 cameras (discovery, change and check): %lld ms, peak RSS %ld KiB\n", run.elapsed_ms,
+              run.max_rss_kb);
 }
 
 }  // namespace
