@@ -604,6 +604,10 @@ Orvandel을 닫을 때까지 사용합니다.</translation>
         <source>Checking %1 cameras</source>
         <translation>카메라 %1대 확인 중</translation>
     </message>
+    <message>
+        <source>receiving a new password</source>
+        <translation>새 비밀번호를 받는 중</translation>
+    </message>
 </context>
 <context>
     <name>orv::COrvandelView</name>
@@ -792,6 +796,10 @@ The change log could not be written: %1</source>
         <translation>
 
 변경 기록을 쓸 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>비밀번호 변경</translation>
     </message>
 </context>
 <context>

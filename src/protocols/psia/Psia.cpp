@@ -40,8 +40,9 @@ bool PsiaStatusOk(bool performed, std::string_view body) {
 
 namespace {
 
-// The text of `xml` between `open_name`'s start tag (with or without attributes) and its end
-// tag, from `from` on; npos in `next` when there is none.
+// The content of the next element `name` (its start tag with or without attributes) of `xml`
+// from `from` on, into `inner`, and `from` moved past its end tag; false when there is none
+// or it does not end.
 bool NextElement(std::string_view xml, std::string_view name, size_t& from, std::string_view& inner) {
   const std::string open = "<" + std::string(name);
   const std::string close = "</" + std::string(name) + ">";
