@@ -734,6 +734,10 @@ Continue?</source>
         <source>%1 pinned keys removed: the next request to each camera pins the key it shows then</source>
         <translation>고정된 키 %1개를 지웠습니다. 각 카메라에 보내는 다음 요청이 그때 카메라가 보여 주는 키를 고정합니다</translation>
     </message>
+    <message>
+        <source>receiving a new password</source>
+        <translation>새 비밀번호를 받는 중</translation>
+    </message>
 </context>
 <context>
     <name>orv::COrvandelView</name>
@@ -916,6 +920,10 @@ No new upload after %1 failures: %2 cameras not started.</source>
         <translation>
 
 %1번 실패한 뒤로 새 업로드를 시작하지 않았습니다: 카메라 %2대는 시작되지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>비밀번호 변경</translation>
     </message>
 </context>
 <context>

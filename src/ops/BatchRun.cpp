@@ -60,6 +60,7 @@ BatchRun::~BatchRun() {
     Wait();
   }
   pool_.StopPool();
+  plan_.password.Wipe();  // a run that never started
 }
 
 bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
@@ -93,6 +94,8 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     batch.mask = plan_.mask;
     batch.gateway = plan_.gateway;
     if (!plan_.settings.empty()) batch.settings = &plan_.settings;
+  } else if (plan_.kind == CommandKind::SetPassword) {
+    batch.password = &plan_.password;
   }
   std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(chosen, batch);
   ORV_ASSERT(jobs.size() == chosen.size(), "one job per camera");
@@ -156,6 +159,8 @@ void BatchRun::JobReturned() {
     if (--running_ > 0) return;
     summary = SummaryLocked();
   }
+  // Every job is done with the new passwords.
+  plan_.password.Wipe();
   // The last job: every other worker is past its last call, so this one is the last.
   if (observer_) observer_->BatchEnded(summary);
   std::lock_guard<std::mutex> lock(lock_);

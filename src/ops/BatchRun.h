@@ -53,6 +53,7 @@
 #include "ops/CameraSession.h"
 #include "ops/CommandCheck.h"
 #include "ops/DeviceCommands.h"
+#include "ops/NewPasswords.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -82,6 +83,10 @@ struct BatchPlan {
   // did not report the new firmware is a failed wave, and so is a check stopped before it
   // saw it). 0: never stop.
   size_t stop_after_failures = 0;
+  // SetPassword: the account and the new passwords (one for all, or one per camera of
+  // Start's list in order, null entries left out); always checked. The run's copy is wiped
+  // when its last job returns, before BatchEnded: read it nowhere but in the jobs.
+  PasswordPlan password;
   // What each job runs. A stand-in (tests) keeps RunCommandJob's contract: it owns and
   // frees the job and reports through job->receiver, its result last.
   int (*job_body)(CommandJob* job) = &RunCommandJob;
@@ -186,7 +191,8 @@ class BatchRun {
   BatchSummary SummaryLocked() const;
 
   CameraSession& session_;
-  const BatchPlan plan_;
+  // Fixed once Start returns, but for plan_.password's secrets, wiped by the last job.
+  BatchPlan plan_;
   BatchObserver* const observer_;
   ThreadOwner owner_;
   std::atomic<bool> cancel_{false};

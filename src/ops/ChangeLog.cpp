@@ -93,6 +93,8 @@ const char* ChangeAction(CommandKind kind) {
       return "set-ip";
     case CommandKind::HttpCommand:
       break;
+    case CommandKind::SetPassword:
+      return "set-password";
   }
   return "http";
 }
@@ -138,6 +140,10 @@ ChangeRecord BatchChange(const BatchPlan& plan, size_t index, const CameraRecord
     }
     case CommandKind::HttpCommand:
       change.parameters.push_back({"path", LoggedHttpPath(plan.http_path)});
+      break;
+    case CommandKind::SetPassword:
+      // The account whose password changed; never the password.
+      change.parameters.push_back({"account", plan.password.user});
       break;
     case CommandKind::Reboot:
     case CommandKind::FactoryReset:

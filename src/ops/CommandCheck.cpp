@@ -1,5 +1,7 @@
 #include "ops/CommandCheck.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -366,11 +368,68 @@ CheckResult CheckSetIp(const CheckRequest& r, const CheckLimits& limits) {
   }
 }
 
+enum class Login { kOk, kRefused, kNoAnswer };
+
+// One login with `account` at the camera's address by its own protocol: a request that
+// needs the account (PSIA deviceInfo; ONVIF GetDeviceInformation with a token of that
+// account), through the same client, negotiator and pins as the command, bound to the
+// camera's MAC on the link.
+Login LogIn(const CheckRequest& r, const CheckLimits& limits, const DeviceCredentials& account) {
+  if (!r.device_service.empty()) {
+    CameraRecord at;
+    CopyText(at.device_service, r.device_service, kMaxDeviceServiceText);
+    std::copy(std::begin(r.mac), std::end(r.mac), std::begin(at.mac));
+    const onvif::CallResult result = onvif::QueryDevice(at, r.cancel, account, r.auth_cache, r.known_cameras);
+    if (result == onvif::CallResult::kOk)
+      return !HasMac(r.mac) || EqualsIgnoringCase(at.mac_text, FormatMac(r.mac)) ? Login::kOk : Login::kNoAnswer;
+    return result == onvif::CallResult::kUnauthorized || result == onvif::CallResult::kFault ? Login::kRefused
+                                                                                             : Login::kNoAnswer;
+  }
+  CHttpClient client;
+  client.SetCancelFlag(r.cancel);
+  client.SetCredentials(account);
+  client.SetAuthCache(r.auth_cache);
+  UseCheckTls(client, r);
+  client.SetCameraMac(FormatKnownMac(r.mac));
+  client.SetBodyCap(kQueryBodyCap);
+  if (client.Perform(UrlAt(r.address, r.port, r.tls) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
+                     limits.probe_limit_ms, 0))
+    return Login::kOk;
+  return client.Unauthorized() ? Login::kRefused : Login::kNoAnswer;
+}
+
+// After a new password was acknowledged: the camera must take it. A few rounds (a camera
+// may take a moment to apply it); then, if the old one still works, it kept the old one.
+CheckResult CheckPassword(const CheckRequest& r, const CheckLimits& limits) {
+  const auto start = Clock::now();
+  constexpr int kRounds = 3;
+  bool refused = false;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round > 0 && !Pause(r, limits.probe_interval_ms)) return Stopped(start);
+    const Login login = LogIn(r, limits, r.new_credentials);
+    if (login == Login::kOk) return Finish(CheckOutcome::kVerified, "logged in with the new password", start);
+    if (Cancelled(r)) return Stopped(start);
+    refused = refused || login == Login::kRefused;
+  }
+  // The old password is known only for the account the command went as.
+  if (r.credentials.user == r.new_credentials.user && !r.credentials.password.empty() &&
+      r.credentials.password != r.new_credentials.password && LogIn(r, limits, r.credentials) == Login::kOk)
+    return Finish(CheckOutcome::kKeptPassword, "kept the old password", start);
+  if (Cancelled(r)) return Stopped(start);
+  return Finish(CheckOutcome::kNotConfirmed,
+                refused ? "the new password was refused" : "no answer with the new password", start);
+}
+
 }  // namespace
+
+CheckRequest::~CheckRequest() {
+  if (!new_credentials.password.empty())
+    OPENSSL_cleanse(new_credentials.password.data(), new_credentials.password.size());
+}
 
 bool HasCheck(CommandKind kind) {
   return kind == CommandKind::Reboot || kind == CommandKind::FirmwareUpdate || kind == CommandKind::FactoryReset ||
-         kind == CommandKind::SetIp;
+         kind == CommandKind::SetIp || kind == CommandKind::SetPassword;
 }
 
 void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
@@ -415,6 +474,8 @@ CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits)
       return CheckFirmware(request, limits);
     case CommandKind::SetIp:
       return CheckSetIp(request, limits);
+    case CommandKind::SetPassword:
+      return CheckPassword(request, limits);
     default:
       return CheckRestart(request, limits);
   }
@@ -438,6 +499,10 @@ const char* CheckOutcomeWord(CheckOutcome outcome) {
       return "found elsewhere (not verified)";
     case CheckOutcome::kCancelled:
       return "not checked";
+    case CheckOutcome::kKeptPassword:
+      return "kept the old password";
+    case CheckOutcome::kNotConfirmed:
+      return "new password not confirmed";
     default:
       return "";
   }

@@ -56,6 +56,10 @@ enum class CheckOutcome {
   kUnread,     // upload: it came back, but its version could not be read
   kElsewhere,  // a reply with its MAC came from an address the command did not put it at
   kCancelled,  // the cancel flag ended the check: "not checked"
+  // set-password: the camera acknowledged the change but still takes only the old password
+  kKeptPassword,
+  // set-password: no login with the new password succeeded (refused, or no answer)
+  kNotConfirmed,
 };
 
 struct CheckResult {
@@ -106,6 +110,10 @@ struct CheckRequest {
   KnownCameras* known_cameras = nullptr;  // not owned; the command's pinned HTTPS keys
   bool https_first = false;
   bool tls = false;  // filled by PrepareCheck: the camera's port speaks HTTPS
+  // SetPassword: the account with its new password, which the check logs in with (the old
+  // one is `credentials`). Filled by the job; wiped with the request.
+  DeviceCredentials new_credentials;
+  ~CheckRequest();
 };
 
 // True when a command of `kind` has a check.
@@ -127,7 +135,7 @@ void ApplyCheckResult(CameraRecord& camera, const CheckResult& check);
 
 // The word of the summary for an outcome ("verified", "did not come back", ...).
 const char* CheckOutcomeWord(CheckOutcome outcome);
-inline constexpr size_t kCheckOutcomeCount = 9;
+inline constexpr size_t kCheckOutcomeCount = 11;
 using CheckCounts = std::array<int, kCheckOutcomeCount>;  // indexed by CheckOutcome
 // "3 verified, 1 did not come back": the outcomes counted, in the order of the enum, those
 // of kNone and the zero counts left out; empty when nothing was checked.

@@ -8,6 +8,7 @@
 #include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
+#include "ops/NewPasswords.h"
 #include "ops/ProtocolRegistry.h"
 #include "protocols/onvif/OnvifDevice.h"
 
@@ -79,6 +80,12 @@ CommandResult RunDriver(const CameraDriver& driver, const DeviceTarget& target, 
       if (job->log_receiver) job->log_receiver->CommandLog(std::move(sent.log));
       return sent.result;
     }
+    case CommandKind::SetPassword: {
+      const std::string* password = job->password ? job->password->For(job->password_index) : nullptr;
+      if (!password || password->empty()) return CommandResult::kFail;  // nothing to send
+      return driver.SetPassword(
+          target, {job->password->user, *password, job->password->plain_http || target.credentials.plain_basic});
+    }
   }
   return CommandResult::kFail;
 }
@@ -112,7 +119,8 @@ int RunCommandJob(CommandJob* job) {
   if (job->known_cameras && !target.MacText().empty()) job->known_cameras->ClearRefusal(target.MacText());
   // What the check compares with is taken before the command changes it. The check speaks
   // the camera's own protocol: ONVIF for a camera found by ONVIF alone.
-  const bool checking = job->check && HasCheck(job->kind);
+  // A new password is always checked: only a login with it shows that the camera took it.
+  const bool checking = (job->check || job->kind == CommandKind::SetPassword) && HasCheck(job->kind);
   CheckRequest check;
   if (checking) {
     check.credentials = target.credentials;  // the command's own account
@@ -125,6 +133,12 @@ int RunCommandJob(CommandJob* job) {
     check.new_address = job->new_address;
     check.new_mask = job->new_mask;
     check.cancel = job->cancel;
+    if (job->kind == CommandKind::SetPassword && job->password) {
+      const std::string* password = job->password->For(job->password_index);
+      check.new_credentials.user = job->password->user;
+      if (password) check.new_credentials.password = *password;
+      check.new_credentials.plain_basic = target.credentials.plain_basic;
+    }
     PrepareCheck(check, job->check_limits);
   }
   CommandResult result = RunDriver(driver, target, job);
@@ -176,6 +190,10 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
       job->new_address = HostToNet(batch.first_address + k);  // wraps at 2^32
       job->new_mask = batch.mask;
       job->new_gateway = batch.gateway;
+    }
+    if (batch.kind == CommandKind::SetPassword) {
+      job->password = batch.password;
+      job->password_index = k;
     }
     ++k;
     jobs.push_back(std::move(job));

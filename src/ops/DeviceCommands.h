@@ -32,6 +32,8 @@
 
 namespace orv {
 
+struct PasswordPlan;  // ops/NewPasswords.h
+
 // The device commands; the values are the command kinds of the batch tables.
 enum class CommandKind : int32_t {
   FirmwareUpdate = 0,
@@ -39,6 +41,7 @@ enum class CommandKind : int32_t {
   FactoryReset = 2,
   SetIp = 3,
   HttpCommand = 4,
+  SetPassword = 5,  // a camera account's new password (ops/NewPasswords.h), always checked
 };
 
 // A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
@@ -122,6 +125,9 @@ struct CommandJob {
   uint32_t new_address = 0;                    // SetIp, network byte order
   uint32_t new_mask = 0;
   uint32_t new_gateway = 0;
+  // SetPassword: not owned, the batch's plan; this job's password is password->For(password_index).
+  const PasswordPlan* password = nullptr;
+  size_t password_index = 0;
   // Not owned. When it turns true the job's exchange ends at once and fails: the window
   // sets it when it closes, so it never waits out a silent camera. Null: none. It ends
   // the check as well.
@@ -163,6 +169,7 @@ struct CommandBatch {
   const std::vector<AddressSetting>* settings = nullptr;
   bool check = false;  // see CommandJob::check
   CheckLimits check_limits;
+  const PasswordPlan* password = nullptr;  // SetPassword: the k-th camera's job gets index k
 };
 
 // One job per camera of `cameras`, in order; null entries are skipped (and take no address).

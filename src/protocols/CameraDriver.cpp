@@ -18,6 +18,10 @@ FreeCommandOutcome CameraDriver::SendCommand(const DeviceTarget& target, std::st
   return {CommandResult::kNotAvailable, target.address + " : Not Available\r\n" + kCommandLogSeparator};
 }
 
+CommandResult CameraDriver::SetPassword(const DeviceTarget&, const PasswordSetting&) const {
+  return CommandResult::kFail;
+}
+
 std::string DeviceTarget::MacText() const { return FormatKnownMac(mac); }
 
 void UseTarget(CHttpClient& client, const DeviceTarget& target) {

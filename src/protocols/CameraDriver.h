@@ -91,6 +91,16 @@ struct FreeCommandOutcome {
   std::string log;  // the command log of this camera, ending in its separator line
 };
 
+// A set-password command: the camera account whose password changes and its new password.
+// Both protocols carry the new password in the request body, readable on plain HTTP: it goes
+// over plain HTTP only with `plain_http` (the user's word), else only over HTTPS with an
+// accepted key. The views are the caller's; a driver never keeps, logs or words them.
+struct PasswordSetting {
+  std::string_view user;
+  std::string_view password;
+  bool plain_http = false;
+};
+
 // FirmwareUpdate: the share of the image sent, 0 to 100, told when it changes.
 using UploadProgress = std::function<void(int percent)>;
 
@@ -111,6 +121,11 @@ class CameraDriver {
   virtual SetAddressOutcome SetAddress(const DeviceTarget& target, const AddressSetting& setting) const;
   // A GET of `command` (a path and query as typed) at the camera's base URL.
   virtual FreeCommandOutcome SendCommand(const DeviceTarget& target, std::string_view command) const;
+  // Gives the account `setting.user` the new password, with the target's account (the old
+  // one) authenticating the request. kSuccess when the camera acknowledged it (the check then
+  // logs in with it); kFail when it refused, or without anything sent when the protocol has
+  // no such command or the user is not one of the camera's.
+  virtual CommandResult SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const;
 };
 
 // Gives `client` the target's cancel flag, credentials, authentication cache, MAC, pinned keys

@@ -777,6 +777,9 @@ bool CMainFrame::ConfirmQuitWhileCommandsRun() {
       break;
     case CommandKind::HttpCommand:
       return true;  // a free HTTP command: nothing half done to lose
+    case CommandKind::SetPassword:
+      doing = tr("receiving a new password");
+      break;
   }
   if (asking_to_quit_) return false;
   const int count = view_->OutstandingJobs();

@@ -506,6 +506,8 @@ QString COrvandelView::BatchCaption(CommandKind kind) {
       return tr("Update IP");
     case CommandKind::HttpCommand:
       return tr("HTTP Command");
+    case CommandKind::SetPassword:
+      return tr("Change password");
   }
   return {};
 }

@@ -114,6 +114,53 @@ bool ApplyFactoryReset(SimCamera& c, const SimCamera& original) {
   return moved;
 }
 
+std::string ApplyPasswordChange(SimCamera& c, const std::string& account_user, const std::string& user,
+                                const std::string& password) {
+  if (user != account_user || password.empty() || c.password_change == PasswordChange::kRefuse) return "refused";
+  if (c.password_change == PasswordChange::kIgnore) return "ignored";
+  c.user = account_user;
+  c.password = password;
+  c.has_credentials = true;
+  return "changed";
+}
+
+std::string XmlText(const std::string& text) { return Xml(text); }
+
+std::string XmlUnescape(const std::string& text) {
+  static const std::pair<const char*, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool done = false;
+    for (const auto& [entity, ch] : kEntities) {
+      if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+        out += ch;
+        i += std::char_traits<char>::length(entity) - 1;
+        done = true;
+        break;
+      }
+    }
+    if (!done) out += text[i];
+  }
+  return out;
+}
+
+std::string TagText(const std::string& xml, const std::string& name, size_t from) {
+  for (size_t pos = xml.find('<', from); pos != std::string::npos; pos = xml.find('<', pos + 1)) {
+    const size_t end = xml.find_first_of(" >/", pos + 1);
+    if (end == std::string::npos) return {};
+    std::string tag = xml.substr(pos + 1, end - pos - 1);
+    if (const size_t colon = tag.find(':'); colon != std::string::npos) tag = tag.substr(colon + 1);
+    if (tag != name) continue;
+    const size_t open_end = xml.find('>', end);
+    if (open_end == std::string::npos) return {};
+    const size_t close = xml.find("</", open_end);
+    if (close == std::string::npos) return {};
+    return xml.substr(open_end + 1, close - open_end - 1);
+  }
+  return {};
+}
+
 std::string ReasonPhrase(int status) {
   switch (status) {
     case 200:

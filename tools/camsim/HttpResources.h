@@ -14,6 +14,8 @@ struct HttpAnswer {
   std::string body;
   bool settings_changed = false;  // address, mask, gateway or flags changed
   bool restarts = false;          // the camera reboots once the answer is out
+  std::string password_change;    // a new password was asked for: ApplyPasswordChange's word
+  std::string password_user;      // and for which account
 };
 
 // What an accepted firmware image does to the camera: the next version (unless it keeps
@@ -22,6 +24,18 @@ void ApplyFirmwareUpload(SimCamera& camera);
 // A factory reset: the settings of `original`, at its default address if it has one.
 // True when the address settings changed.
 bool ApplyFactoryReset(SimCamera& camera, const SimCamera& original);
+
+// A request for a new password of the account `user` (the camera's own one): as the camera's
+// password_change says, its account takes `password` ("changed"), or not ("refused",
+// "ignored"; an unknown user or an empty password is "refused" too). The word for the log.
+std::string ApplyPasswordChange(SimCamera& camera, const std::string& account_user, const std::string& user,
+                                const std::string& password);
+// `text` with &, < and > escaped for XML element text.
+std::string XmlText(const std::string& text);
+// The 5 predefined XML entities decoded (the rest kept as written).
+std::string XmlUnescape(const std::string& text);
+// The text of the first <name>...</name> (any prefix) in `xml`, from `from` on.
+std::string TagText(const std::string& xml, const std::string& name, size_t from = 0);
 
 // `original` is the camera as configured at start (a factory reset returns to it).
 HttpAnswer AnswerRequest(SimCamera& camera, const SimCamera& original, const std::string& method,

@@ -275,6 +275,20 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
     c.gateway = gateway;
     return Soap(200, "<tds:SetNetworkDefaultGatewayResponse/>");
   }
+  if (HasElement(body, "GetUsers"))
+    return Soap(200, "<tds:GetUsersResponse><tds:User><tt:Username>" + Escape(user) +
+                         "</tt:Username><tt:UserLevel>Administrator</tt:UserLevel></tds:User></tds:GetUsersResponse>");
+  if (HasElement(body, "SetUser")) {
+    // The account in the body, past the Security header's own Username and Password.
+    const size_t at = body.find("SetUser");
+    const std::string named = XmlUnescape(TagText(body, "Username", at));
+    const std::string result = ApplyPasswordChange(c, user, named, XmlUnescape(TagText(body, "Password", at)));
+    HttpAnswer a = result == "refused" ? Fault(400, "env:Sender", "ter:OperationProhibited", "Password refused")
+                                       : Soap(200, "<tds:SetUserResponse/>");
+    a.password_change = result;
+    a.password_user = named;
+    return a;
+  }
   if (HasElement(body, "StartFirmwareUpgrade")) {
     std::string port;
     if (c.ListenPort() != 80) port = ':' + std::to_string(c.ListenPort());

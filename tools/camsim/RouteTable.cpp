@@ -24,6 +24,9 @@ HttpAnswer OnvifDevice(const RouteRequest& r) {
       start == std::string::npos ? "" : r.body.substr(start + 1, r.body.find_first_of(" />", start) - start - 1);
   r.log("onvif camera=" + r.local + " auth=" + onvif_auth + " action=" + Escape(action) +
         " status=" + std::to_string(answer.status));
+  if (!answer.password_change.empty())
+    r.log("password-change camera=" + r.local + " protocol=onvif user=" + Escape(answer.password_user) +
+          " result=" + answer.password_change);
   return answer;
 }
 
@@ -34,6 +37,47 @@ HttpAnswer OnvifFirmware(const RouteRequest& r) {
   ApplyFirmwareUpload(r.camera);
   answer.restarts = true;
   return answer;
+}
+
+std::string AccountUser(const RouteRequest& r) { return r.account.substr(0, r.account.find(':')); }
+
+HttpAnswer PsiaXml(int status, const std::string& body) {
+  HttpAnswer a;
+  a.status = status;
+  a.content_type = "application/xml";
+  a.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + body;
+  return a;
+}
+
+HttpAnswer PsiaStatus(int status, int code, const char* text) {
+  return PsiaXml(status, "<ResponseStatus version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n<statusCode>" +
+                             std::to_string(code) + "</statusCode>\r\n<statusString>" + text +
+                             "</statusString>\r\n</ResponseStatus>\r\n");
+}
+
+std::string PsiaUser(const RouteRequest& r) {
+  return "<User version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n<id>1</id>\r\n<userName>" + XmlText(AccountUser(r)) +
+         "</userName>\r\n<priority>high</priority>\r\n</User>\r\n";
+}
+
+// The camera's one account (id 1), never with its password.
+HttpAnswer PsiaUsers(const RouteRequest& r) {
+  if (!r.authenticated) return Unauthorized();
+  return PsiaXml(200, "<UserList version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n" + PsiaUser(r) + "</UserList>\r\n");
+}
+
+HttpAnswer PsiaUserResource(const RouteRequest& r) {
+  if (!r.authenticated) return Unauthorized();
+  const std::string id = r.target.substr(std::string("/PSIA/Security/AAA/users/").size());
+  if (id != "1") return PsiaStatus(404, 4, "Invalid Operation");
+  if (r.method == "GET") return PsiaXml(200, PsiaUser(r));
+  if (r.method != "PUT") return PsiaStatus(405, 4, "Invalid Operation");
+  const std::string user = XmlUnescape(TagText(r.body, "userName"));
+  const std::string result =
+      ApplyPasswordChange(r.camera, AccountUser(r), user, XmlUnescape(TagText(r.body, "password")));
+  r.log("password-change camera=" + r.local + " protocol=psia user=" + Escape(user) + " result=" + result);
+  if (result == "refused") return PsiaStatus(400, 6, "Invalid XML Content");
+  return PsiaStatus(200, 1, "OK");
 }
 
 HttpAnswer VendorResource(const RouteRequest& r) {
@@ -65,6 +109,8 @@ RouteTable CameraRoutes() {
   RouteTable table;
   table.Add("POST", kOnvifDevicePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifDevice);
   table.Add("POST", kOnvifFirmwarePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifFirmware);
+  table.Add("GET", "/PSIA/Security/AAA/users", RouteTable::Match::kExact, AnyCamera, PsiaUsers);
+  table.Add("", "/PSIA/Security/AAA/users/", RouteTable::Match::kPrefix, AnyCamera, PsiaUserResource);
   // Everything else is the vendor's: its resources tell their own paths apart.
   table.Add("", "", RouteTable::Match::kPrefix, AnyCamera, VendorResource);
   return table;

@@ -214,6 +214,11 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "password") {
       c.password = value;
       c.has_credentials = true;
+    } else if (key == "password_change") {
+      ok = value == "accept" || value == "refuse" || value == "ignore";
+      c.password_change = value == "refuse"   ? PasswordChange::kRefuse
+                          : value == "ignore" ? PasswordChange::kIgnore
+                                              : PasswordChange::kAccept;
     } else if (key == "delay") {
       ok = ParseInt(value, 0, 600000, n);
       c.delay_ms = static_cast<int>(n);
@@ -395,7 +400,13 @@ std::string CameraKeysHelp() {
                                        key); the log says its SHA256 key at start
   cert=FILE key=FILE                   the HTTPS certificate and key from these PEM files instead
   https=normal|stall                   stall: accept TLS connections, never answer the handshake
-  user=TEXT password=TEXT              this camera's credentials (else the global ones)
+  user=TEXT password=TEXT              this camera's credentials (else the global ones); its one
+                                       account, listed by PSIA GET /PSIA/Security/AAA/users (id 1)
+                                       and ONVIF GetUsers, and changed (in memory) by PUT
+                                       /PSIA/Security/AAA/users/1 and ONVIF SetUser; the log
+                                       says "password-change ..." without the password
+  password_change=accept|refuse|ignore refuse: a new password gets an error answer; ignore:
+                                       it is acknowledged and the old one kept
  Impostor (another device on the link that passes for a camera):
   impostor=MAC                         this device answers discovery (and its web server's
                                        identity) with MAC, another camera's, at its own ip=

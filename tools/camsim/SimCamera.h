@@ -38,6 +38,10 @@ enum class AnswerRoute { kUnicast, kBroadcast, kRoute };
 // ONVIF: off; on (WS-Discovery and the device service besides the port-4079 protocol);
 // only (no answer to the port-4079 discovery).
 enum class OnvifMode { kOff, kOn, kOnly };
+// What a request for a new password does (PSIA Security/AAA/users, ONVIF SetUser): changes
+// the camera's account (in memory), is refused with an error answer, or is acknowledged and
+// changes nothing.
+enum class PasswordChange { kAccept, kRefuse, kIgnore };
 
 struct SimCamera {
   std::string name;
@@ -54,6 +58,7 @@ struct SimCamera {
   std::string user;  // empty: the simulator's default credentials
   std::string password;
   bool has_credentials = false;
+  PasswordChange password_change = PasswordChange::kAccept;
   DigestConfig auth;  // the schemes its web server accepts
 
   // Discovery misbehaviour.

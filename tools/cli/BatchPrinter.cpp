@@ -28,6 +28,7 @@ BatchPrinter::BatchPrinter(std::ostream& out, std::ostream& err, BatchPrinterSet
 std::string BatchPrinter::WaitingText(CommandKind kind, size_t cameras, long long seconds) {
   const char* what = kind == CommandKind::SetIp            ? "be found at the new address"
                      : kind == CommandKind::FirmwareUpdate ? "report the new firmware"
+                     : kind == CommandKind::SetPassword    ? "take the new password"
                                                            : "come back";
   return "waiting for " + std::to_string(cameras) + (cameras == 1 ? " camera" : " cameras") + " to " + what + ", " +
          std::to_string(seconds) + " s";

@@ -1,5 +1,6 @@
 #include "DeviceCommand.h"
 
+#include <openssl/crypto.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "CheckOutput.h"
 #include "Discover.h"
 #include "PlanCommand.h"
+#include "PasswordFiles.h"
 #include "Selection.h"
 #include "Terminal.h"
 #include "Usage.h"
@@ -22,6 +24,7 @@
 #include "ops/ChangeLog.h"
 #include "ops/DeviceCommands.h"
 #include "ops/FirmwareImage.h"
+#include "ops/NewPasswords.h"
 
 namespace orv::cli {
 namespace {
@@ -43,7 +46,53 @@ struct CommandOptions {
   size_t max_parallel = 0;         // firmware: 0, every upload at once
   size_t stop_after_failures = 0;  // firmware: 0, never stop
   DiscoveryOptions discovery;
+  // set-password
+  std::string user;
+  std::string new_password_file;  // "-": standard input
+  bool generate = false;
+  std::string new_netrc;
 };
+
+// set-password: the cameras reached over plain HTTP (where the new password would be
+// readable) that have no word for it (--allow-basic).
+size_t PlainHttpCameras(const std::vector<CameraRecord*>& selected, const SessionCredentials& credentials,
+                        bool https_first) {
+  size_t plain = 0;
+  for (const CameraRecord* c : selected) {
+    const bool tls = c->origin == Origin::kOnvif ? std::string_view(c->device_service).rfind("https://", 0) == 0
+                                                 : c->http_tls || https_first;
+    if (!tls && !credentials.For(*c).plain_basic) ++plain;
+  }
+  return plain;
+}
+
+// set-password --generate: the new netrc's entries, one per selected camera: the new password
+// where the check logged in with it, else the account it still answers to, with a comment.
+std::vector<NetrcLine> NewNetrcLines(const BatchRun& run, const SessionCredentials& credentials,
+                                     const PasswordPlan& passwords, size_t& took) {
+  std::vector<NetrcLine> lines;
+  took = 0;
+  for (size_t i = 0; i < run.Cameras().size(); ++i) {
+    const CameraRecord& c = *run.Cameras()[i];
+    const BatchCameraOutcome outcome = run.Outcome(i);
+    const bool verified = outcome.check && outcome.check->outcome == CheckOutcome::kVerified;
+    NetrcLine line;
+    line.machine = c.mac_text[0] ? std::string(c.mac_text) : std::string(c.ip_address);
+    if (verified && passwords.For(i)) {
+      ++took;
+      line.login = passwords.user;
+      line.password = *passwords.For(i);
+    } else {
+      const DeviceCredentials old = credentials.For(c);
+      line.login = old.user;
+      line.password = old.password;
+      line.comment = "kept the old password: " + EscapeForTerminal(c.ip_address) + " " +
+                     OutcomeText(outcome.result, outcome.check ? &*outcome.check : nullptr);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 bool ParseSeconds(const std::string& text, int& seconds) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -70,6 +119,8 @@ const char* Caption(CommandKind kind) {
       return "Change the IP settings of";
     case CommandKind::HttpCommand:
       break;
+    case CommandKind::SetPassword:
+      return "Change the password on";
   }
   return "Send the HTTP command to";
 }
@@ -117,7 +168,8 @@ std::string WavesText(const CommandOptions& o) {
 }  // namespace
 
 bool IsDeviceCommand(const std::string& command) {
-  return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" || command == "http";
+  return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" ||
+         command == "http" || command == "set-password";
 }
 
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
@@ -141,6 +193,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     o.kind = CommandKind::SetIp;
   else if (command == "http")
     o.kind = CommandKind::HttpCommand;
+  else if (command == "set-password")
+    o.kind = CommandKind::SetPassword;
   else
     return usage("unknown command: " + command);
 
@@ -193,6 +247,16 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       if (!value(v)) return usage(a + " takes a dotted IPv4 address");
       if (!ParseTypedAddress(v, target, error, a + " takes a dotted IPv4 address")) return usage(error);
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
+    } else if (o.kind == CommandKind::SetPassword &&
+               (a == "--user" || a == "--new-password-file" || a == "--new-netrc" || a == "--generate")) {
+      if (a == "--generate") {
+        if (o.generate) return usage("--generate is given twice");
+        o.generate = true;
+      } else {
+        std::string& target = a == "--user" ? o.user : a == "--new-password-file" ? o.new_password_file : o.new_netrc;
+        if (!target.empty()) return usage(a + " is given twice");
+        if (!value(target) || target.empty()) return usage(a + (a == "--user" ? " takes a NAME" : " takes a FILE"));
+      }
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {
       o.argument = a;
@@ -241,6 +305,17 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       if (check.field != IpField::kNone) return usage(check.reason);
     }
   }
+  if (o.kind == CommandKind::SetPassword) {
+    std::string reason;
+    if (o.user.empty()) return usage("set-password needs --user NAME");
+    if (!AcceptableUserName(o.user, reason)) return usage("--user: " + reason);
+    if (o.new_password_file.empty() == !o.generate)
+      return usage("set-password needs one of --new-password-file FILE and --generate --new-netrc FILE");
+    if (o.generate && o.new_netrc.empty()) return usage("--generate needs --new-netrc FILE (where the passwords go)");
+    if (!o.generate && !o.new_netrc.empty()) return usage("--new-netrc goes with --generate");
+    if (o.new_password_file == "-" && !o.yes && !interactive)
+      return usage("the new password comes from standard input: add --yes");
+  }
   if (!o.yes && !interactive) return usage("not on a terminal: add --yes to act without confirmation");
 
   // The image is read whole before anything goes on the network; every job shares it.
@@ -250,6 +325,18 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     if (!ReadFirmwareImage(o.argument, plan.firmware)) return usage("Could not read firmware file: " + o.argument);
     plan.max_parallel = o.max_parallel;
     plan.stop_after_failures = o.stop_after_failures;
+  }
+  // The new password, or where the generated ones go, is judged before anything is sent.
+  if (o.kind == CommandKind::SetPassword) {
+    plan.password.user = o.user;
+    std::string error;
+    if (o.generate && !NewNetrcPathFree(o.new_netrc, error)) return usage(error + ". Nothing was sent.");
+    if (!o.generate) {
+      std::string password;
+      if (!ReadNewPassword(o.new_password_file, in, interactive, err, password, error))
+        return usage(error + ". Nothing was sent.");
+      plan.password.passwords.push_back(std::move(password));
+    }
   }
 
   std::string error;
@@ -303,6 +390,18 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
         << FirmwareImageSha256(plan.firmware) << "\n";
     if (o.max_parallel > 0 || o.stop_after_failures > 0) err << "firmware: " << WavesText(o) << "\n";
   }
+  if (o.kind == CommandKind::SetPassword) {
+    if (const size_t plain = PlainHttpCameras(selected, session.Credentials(), o.discovery.https_first); plain > 0) {
+      err << "orvandel-cli: " << plain << (plain == 1 ? " camera is" : " cameras are")
+          << " reached over plain HTTP, where anyone on the network can read the new password (it travels in the "
+             "request): add --allow-basic to send it anyway, or reach them over HTTPS (--https)\n"
+          << "orvandel-cli: nothing was sent\n";
+      return kExitUsage;
+    }
+    // Generated before anything is sent: a failure sends nothing.
+    if (o.generate && !GeneratePasswords(selected.size(), plan.password.passwords))
+      return cannot_run("no random bytes for the new passwords (libcrypto); nothing was sent");
+  }
 
   if (!o.yes) {
     // The plan, camera by camera, before the question: what will happen to which camera
@@ -323,7 +422,10 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   // Checks are on for a person at a terminal, off for scripts, unless the options say.
   const bool out_terminal = &out == &std::cout && IsTerminal(STDOUT_FILENO);
   const bool err_terminal = &err == &std::cerr && IsTerminal(STDERR_FILENO);
-  const bool check = o.verify.value_or(interactive && IsTerminal(STDOUT_FILENO)) && HasCheck(o.kind);
+  // A new password is always checked (a login with it), whatever --verify says.
+  const bool check =
+      (o.verify.value_or(interactive && IsTerminal(STDOUT_FILENO)) || o.kind == CommandKind::SetPassword) &&
+      HasCheck(o.kind);
   BatchPrinterSettings settings;
   settings.kind = o.kind;
   settings.addresses = addresses;
@@ -347,10 +449,34 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     plan.mask = HostToNet(o.mask);
     plan.gateway = HostToNet(o.gateway);
   }
+  // The generated passwords stay here too, for the new netrc file; wiped at the end.
+  PasswordPlan generated;
+  if (o.generate) generated = plan.password;
   BatchRun run(session, std::move(plan), &printer);
-  if (!run.Start(selected)) return cannot_run("the command threads could not be started");
+  if (!run.Start(selected)) {
+    generated.Wipe();
+    return cannot_run("the command threads could not be started");
+  }
   const std::vector<CommandRow> rows = printer.PrintUntilEnded();
   run.Wait();
+  bool netrc_written = true;
+  if (o.generate) {
+    size_t took = 0;
+    std::vector<NetrcLine> lines = NewNetrcLines(run, session.Credentials(), generated, took);
+    std::string text = NetrcText(lines, "# orvandel-cli set-password --user " + o.user + ": " + std::to_string(took) +
+                                            " of " + std::to_string(lines.size()) + " cameras took a new password\n");
+    std::string write_error;
+    netrc_written = WriteNewPrivateFile(o.new_netrc, text, write_error);
+    if (netrc_written)
+      err << "set-password: " << took << " of " << lines.size() << " cameras took their new password; "
+          << EscapeForTerminal(o.new_netrc) << " holds the account of each (the others' old one)\n";
+    else
+      err << "orvandel-cli: the new passwords could not be written: " << EscapeForTerminal(write_error)
+          << "; the cameras that took one no longer answer to the old password\n";
+    OPENSSL_cleanse(text.data(), text.size());
+    for (NetrcLine& l : lines) OPENSSL_cleanse(l.password.data(), l.password.size());
+    generated.Wipe();
+  }
   if (const std::string summary = CheckSummaryLine(rows); !summary.empty()) err << summary << "\n";
   if (const size_t basic = run.Summary().basic_refused; basic > 0) err << BasicRefusedNote(basic) << "\n";
   // The cameras' results stand as they are; the log's failure is told once, beside them.
@@ -361,7 +487,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
         << (o.stop_after_failures == 1 ? " failure; " : " failures; ") << summary.not_started
         << (summary.not_started == 1 ? " camera" : " cameras") << " not started\n";
   const size_t changed = ReportKeyRefusals(session, err);
-  return printer.AllAsAsked() && changed == 0 ? kExitOk : kExitFailed;
+  return printer.AllAsAsked() && changed == 0 && netrc_written ? kExitOk : kExitFailed;
 }
 
 }  // namespace orv::cli

@@ -115,6 +115,12 @@ const char* FileKind(mode_t mode) {
   return "another kind of file";
 }
 
+std::string SizeText(size_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 bool NetrcMachineKey(std::string_view name, std::string& key) {
@@ -173,7 +179,9 @@ bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::st
   return true;
 }
 
-bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& error) {
+bool ReadPrivateFile(const std::string& path, size_t max_bytes, std::string& text, std::string& error) {
+  text.clear();
+  error.clear();
   // Non-blocking: opening a FIFO for reading would wait for a writer, for ever. What is
   // read is a regular file (checked below), which never blocks.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -182,7 +190,6 @@ bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& e
     return false;
   }
   struct stat st {};
-  std::string text;
   bool read_ok = ::fstat(fd, &st) == 0;
   if (read_ok && !S_ISREG(st.st_mode)) {
     error = path + ": not a regular file (" + FileKind(st.st_mode) + "); refused";
@@ -190,8 +197,8 @@ bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& e
     error = path + ": belongs to another user; refused";
   } else if (read_ok && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     error = path + ": group or others may read or change it; refused (chmod 600 " + path + ")";
-  } else if (read_ok && static_cast<unsigned long long>(st.st_size) > kMaxNetrcBytes) {
-    error = path + ": larger than 1 MiB";
+  } else if (read_ok && static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    error = path + ": larger than " + SizeText(max_bytes);
   } else if (read_ok) {
     char buffer[4096];
     for (;;) {
@@ -203,8 +210,8 @@ bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& e
       }
       if (n == 0) break;
       text.append(buffer, static_cast<size_t>(n));
-      if (text.size() > kMaxNetrcBytes) {
-        error = path + ": larger than 1 MiB";
+      if (text.size() > max_bytes) {
+        error = path + ": larger than " + SizeText(max_bytes);
         break;
       }
     }
@@ -212,8 +219,12 @@ bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& e
     error = path + ": " + std::strerror(errno);
   }
   ::close(fd);
-  if (!error.empty()) return false;
+  return error.empty();
+}
 
+bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& error) {
+  std::string text;
+  if (!ReadPrivateFile(path, kMaxNetrcBytes, text, error)) return false;
   std::vector<NetrcEntry> entries;
   std::string parse_error;
   if (!ParseNetrc(text, entries, parse_error)) {

@@ -43,6 +43,11 @@ bool ParseNetrc(std::string_view text, std::vector<NetrcEntry>& entries, std::st
 // the default credentials. False with `error` set.
 bool LoadNetrc(const std::string& path, SessionCredentials& into, std::string& error);
 
+// Reads a file that holds secrets as LoadNetrc reads its own: a regular file of this user
+// that neither its group nor others may read or change, at most `max_bytes`. False with
+// `error` naming the file and why it was refused (chmod 600 as the way out).
+bool ReadPrivateFile(const std::string& path, size_t max_bytes, std::string& text, std::string& error);
+
 // "$HOME/.netrc"; empty when HOME is not set.
 std::string DefaultNetrcPath();
 

@@ -121,6 +121,30 @@ constexpr CommandHelp kCommands[] = {
      true, true},
     {"http", "http PATH [DISCOVERY OPTIONS] --select ITEMS [--yes]",
      "Sends GET PATH to every selected camera and prints their answers.\n", true, true},
+    {"set-password",
+     "set-password --user NAME (--new-password-file FILE | --generate --new-netrc FILE)\n"
+     "              [DISCOVERY OPTIONS] --select ITEMS [--yes]",
+     "Gives the camera account NAME a new password on every selected camera (PSIA\n"
+     "Security/AAA/users, or ONVIF SetUser), then logs in with it: a camera reads Success\n"
+     "only once that login worked, \"kept the old password\" when it acknowledged the change\n"
+     "but still takes only the old one, Fail when it refused. The requests go as the account\n"
+     "the camera has now (--netrc-file, which is never changed).\n"
+     "  --user NAME       the account whose password changes (one of the camera's users)\n"
+     "  --new-password-file FILE\n"
+     "                    one new password for all, the first line of FILE (a regular file of\n"
+     "                    yours that only you may read, as for --netrc-file; - reads one line\n"
+     "                    from standard input, typed unseen on a terminal)\n"
+     "  --generate        a strong password of its own for each camera (20 letters and digits\n"
+     "                    from libcrypto's random bytes, none that reads like another)\n"
+     "  --new-netrc FILE  with --generate: a new netrc file (0600, refused if FILE exists),\n"
+     "                    written after the batch: \"machine MAC login NAME password NEW\" for\n"
+     "                    each camera that took its password, the camera's old account (after\n"
+     "                    a \"# kept the old password\" comment) for the others\n"
+     "The new password travels in the request: a camera reached over plain HTTP gets it only\n"
+     "with --allow-basic (else nothing is sent, exit 2); over HTTPS no word is needed. A file\n"
+     "that others may read, an empty password or an unknown option sends nothing (exit 2).\n"
+     "Never on the command line, in a log or in the change log (which records the account).\n",
+     true, true},
     {"log", "log [--since TIME] [--json]",
      "Prints the change log: one line for every change a command made, or tried to make, to a\n"
      "camera (reboot, reset, firmware, set-ip, http; from this tool and from the windows):\n"

@@ -1,11 +1,14 @@
 #include "protocols/onvif/OnvifDevice.h"
 
 #include <arpa/inet.h>
+#include <openssl/crypto.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
@@ -262,6 +265,46 @@ bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_
       DeviceUrlAt(target.device_service, address_text), target, clock,
       [&](const UsernameToken* t) { return BuildSetNetworkDefaultGateway(t, gateway_text); },
       "SetNetworkDefaultGatewayResponse", nullptr);
+}
+
+CommandResult SetUserPassword(const DeviceTarget& target, std::string_view user, std::string_view password,
+                              bool plain_http) {
+  if (user.empty() || password.empty()) return CommandResult::kFail;
+  const std::optional<DeviceAddress> where = ParseDeviceAddress(target.device_service);
+  if (!where || (!where->tls && !plain_http)) return CommandResult::kFail;
+  const DeviceCredentials& credentials = target.credentials;
+  const int64_t clock = CommandClock(target);
+  UsernameToken token = MakeUsernameToken(credentials.user, credentials.password, {}, CreatedAt(clock));
+  SoapExchange x;
+  const bool answered = Wanted(PostSoap(target.device_service, BuildGetUsers(&token), x, target.cancel, credentials,
+                                        target.auth_cache, TargetTls(target)),
+                               target.cancel);
+  if (answered && x.basic_refused) return CommandResult::kBasicRefused;
+  if (answered && x.status == 401) return CommandResult::kUnauthorized;
+  std::vector<OnvifUser> users;
+  SoapFault fault;
+  const SoapResult listed = answered ? ParseUsers(x.body, users, &fault) : SoapResult::kMalformed;
+  if (listed == SoapResult::kFault && fault.subcode.find("NotAuthorized") != std::string::npos)
+    return CommandResult::kUnauthorized;
+  if (x.status != 200 || listed != SoapResult::kOk) return CommandResult::kFail;
+  // Over HTTPS the key must have been accepted before the password goes.
+  if (where->tls && !x.tls_secure) return CommandResult::kFail;
+  const OnvifUser* account = nullptr;
+  for (const OnvifUser& u : users)
+    if (u.user_name == user) account = &u;
+  if (!account) return CommandResult::kFail;  // not one of the device's accounts: nothing sent
+  token = MakeUsernameToken(credentials.user, credentials.password, {}, CreatedAt(clock));
+  std::string envelope = BuildSetUser(&token, user, password, account->level);
+  const bool sent = Wanted(
+      PostSoap(target.device_service, envelope, x, target.cancel, credentials, target.auth_cache, TargetTls(target)),
+      target.cancel);
+  OPENSSL_cleanse(envelope.data(), envelope.size());
+  if (!sent) return CommandResult::kFail;
+  if (x.basic_refused) return CommandResult::kBasicRefused;
+  if (x.status == 401) return CommandResult::kUnauthorized;
+  return x.status == 200 && ParseSimpleResponse(x.body, "SetUserResponse", nullptr, nullptr) == SoapResult::kOk
+             ? CommandResult::kSuccess
+             : CommandResult::kFail;
 }
 
 bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms) {

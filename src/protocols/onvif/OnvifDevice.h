@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
@@ -89,6 +90,12 @@ bool FactoryDefaultHard(const DeviceTarget& target);
 // Static (`dhcp` false: address, mask, gateway in network order) or DHCP addressing of the
 // camera's first enabled interface; the gateway is set after the interface.
 bool SetAddress(const DeviceTarget& target, bool dhcp, uint32_t address, uint32_t mask, uint32_t gateway);
+// GetUsers (the account's level), then SetUser of `user` with `password` and that level,
+// authenticated with the target's (old) account. kFail without the password sent when the
+// account is not one of the device's, or the device service is plain HTTP and `plain_http`
+// is false (the password travels readable in the body).
+CommandResult SetUserPassword(const DeviceTarget& target, std::string_view user, std::string_view password,
+                              bool plain_http);
 // StartFirmwareUpgrade, then the image POSTed to the upload address the device returned
 // (which must be on the camera's own address).
 bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms);

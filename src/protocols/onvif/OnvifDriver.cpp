@@ -27,4 +27,8 @@ SetAddressOutcome OnvifDriver::SetAddress(const DeviceTarget& target, const Addr
   return {Judged(ok), ok};
 }
 
+CommandResult OnvifDriver::SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const {
+  return onvif::SetUserPassword(target, setting.user, setting.password, setting.plain_http);
+}
+
 }  // namespace orv

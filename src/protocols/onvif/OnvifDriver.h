@@ -18,6 +18,8 @@ class OnvifDriver final : public CameraDriver {
   // An accepted change moves the camera's record (and its device service) to the new
   // settings.
   SetAddressOutcome SetAddress(const DeviceTarget& target, const AddressSetting& setting) const override;
+  // GetUsers, then SetUser with the account's own level.
+  CommandResult SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const override;
 };
 
 }  // namespace orv

@@ -387,6 +387,24 @@ SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_n
   return SoapResult::kOk;
 }
 
+SoapResult ParseUsers(std::string_view xml, std::vector<OnvifUser>& users, SoapFault* fault) {
+  users.clear();
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "GetUsersResponse", result, fault);
+  if (!r) return result;
+  for (const xmlNode* u = r->children; u; u = u->next) {
+    if (!Is(u, kNsDeviceWsdl, "User")) continue;
+    OnvifUser user{Text(Child(u, kNsSchema, "Username")), Text(Child(u, kNsSchema, "UserLevel"))};
+    if (user.user_name.empty() || user.level.empty() || users.size() >= kMaxOnvifUsers) {
+      users.clear();
+      return SoapResult::kMalformed;
+    }
+    users.push_back(std::move(user));
+  }
+  return SoapResult::kOk;
+}
+
 SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault) {
   const Doc doc = Parse(xml, kMaxSoapResponseBytes);
   SoapResult result = SoapResult::kMalformed;

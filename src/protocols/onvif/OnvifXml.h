@@ -90,6 +90,15 @@ SoapResult ParseNetworkInterfaces(std::string_view xml, NetworkInterface& out, S
 // (e.g. "SystemRebootResponse"); `message` gets the text of its first child, if any.
 SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_name, std::string* message,
                                SoapFault* fault);
+// One account of a GetUsersResponse.
+struct OnvifUser {
+  std::string user_name;
+  std::string level;  // "Administrator", "Operator", "User", ...
+};
+inline constexpr size_t kMaxOnvifUsers = 256;
+// The accounts of a GetUsersResponse, in order; kMalformed (and `users` empty) when an entry
+// has no Username or UserLevel, or there are more than kMaxOnvifUsers.
+SoapResult ParseUsers(std::string_view xml, std::vector<OnvifUser>& users, SoapFault* fault);
 // The UploadUri of a StartFirmwareUpgradeResponse.
 SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, SoapFault* fault);
 // GetSystemDateAndTime's UTCDateTime, in seconds since the epoch. kMalformed when the

@@ -191,4 +191,12 @@ std::string BuildSetNetworkDefaultGateway(const UsernameToken* token, std::strin
                              "</tds:IPv4Address></tds:SetNetworkDefaultGateway>");
 }
 
+std::string BuildGetUsers(const UsernameToken* token) { return Envelope(token, "<tds:GetUsers/>"); }
+std::string BuildSetUser(const UsernameToken* token, std::string_view user, std::string_view password,
+                         std::string_view level) {
+  return Envelope(token, "<tds:SetUser><tds:User><tt:Username>" + XmlEscape(user) + "</tt:Username><tt:Password>" +
+                             XmlEscape(password) + "</tt:Password><tt:UserLevel>" + XmlEscape(level) +
+                             "</tt:UserLevel></tds:User></tds:SetUser>");
+}
+
 }  // namespace orv::onvif

@@ -51,5 +51,9 @@ std::string BuildStartFirmwareUpgrade(const UsernameToken* token);
 std::string BuildSetNetworkInterfaces(const UsernameToken* token, std::string_view interface_token, bool dhcp,
                                       std::string_view address, int prefix);
 std::string BuildSetNetworkDefaultGateway(const UsernameToken* token, std::string_view gateway);
+std::string BuildGetUsers(const UsernameToken* token);
+// SetUser of the account `user` with its new `password` and its `level` (kept as it was).
+std::string BuildSetUser(const UsernameToken* token, std::string_view user, std::string_view password,
+                         std::string_view level);
 
 }  // namespace orv::onvif

@@ -1,6 +1,7 @@
 #include "protocols/psia/Psia.h"
 
 #include <string>
+#include <vector>
 
 #include "net/HttpClient.h"
 #include "protocols/CameraHttp.h"
@@ -35,6 +36,142 @@ bool PsiaStatusOk(bool performed, std::string_view body) {
   bool found = false;
   const std::string code = XmlElementText(body, "<statusCode>", "</statusCode>", &found);
   return found && code == "1";
+}
+
+namespace {
+
+// The content of the next element `name` (its start tag with or without attributes) of `xml`
+// from `from` on, into `inner`, and `from` moved past its end tag; false when there is none
+// or it does not end.
+bool NextElement(std::string_view xml, std::string_view name, size_t& from, std::string_view& inner) {
+  const std::string open = "<" + std::string(name);
+  const std::string close = "</" + std::string(name) + ">";
+  for (size_t at = xml.find(open, from); at != std::string_view::npos; at = xml.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after >= xml.size() ||
+        (xml[after] != '>' && xml[after] != ' ' && xml[after] != '\t' && xml[after] != '\r' && xml[after] != '\n'))
+      continue;  // a longer name ("<UserList" for "<User")
+    const size_t open_end = xml.find('>', after);
+    if (open_end == std::string_view::npos) return false;
+    if (xml[open_end - 1] == '/') {  // an empty element
+      inner = {};
+      from = open_end + 1;
+      return true;
+    }
+    const size_t end = xml.find(close, open_end + 1);
+    if (end == std::string_view::npos) return false;
+    inner = xml.substr(open_end + 1, end - open_end - 1);
+    from = end + close.size();
+    return true;
+  }
+  return false;
+}
+
+// The five predefined entities and numeric references of ASCII decoded; false on any other
+// '&' or a '<' (markup where text belongs).
+bool DecodeXmlText(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') return false;
+    if (c != '&') {
+      out += c;
+      continue;
+    }
+    const size_t semi = text.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 8) return false;
+    const std::string_view entity = text.substr(i + 1, semi - i - 1);
+    if (entity == "amp")
+      out += '&';
+    else if (entity == "lt")
+      out += '<';
+    else if (entity == "gt")
+      out += '>';
+    else if (entity == "quot")
+      out += '"';
+    else if (entity == "apos")
+      out += '\'';
+    else
+      return false;
+    i = semi;
+  }
+  return true;
+}
+
+bool PathSafeId(std::string_view id) {
+  if (id.empty() || id.size() > 32) return false;
+  for (const char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string EscapeXml(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ParsePsiaUserList(std::string_view body, std::vector<PsiaUser>& users) {
+  users.clear();
+  size_t from = 0;
+  std::string_view list;
+  if (!NextElement(body, "UserList", from, list)) return false;
+  size_t at = 0;
+  std::string_view user;
+  while (NextElement(list, "User", at, user)) {
+    if (users.size() >= kMaxPsiaUsers) {
+      users.clear();
+      return false;
+    }
+    size_t f = 0;
+    std::string_view id, name;
+    PsiaUser parsed;
+    const bool whole = NextElement(user, "id", f, id) && ((f = 0), NextElement(user, "userName", f, name)) &&
+                       DecodeXmlText(Trimmed(id), parsed.id) && PathSafeId(parsed.id) &&
+                       DecodeXmlText(name, parsed.user_name) && !parsed.user_name.empty();
+    if (!whole) {
+      users.clear();
+      return false;
+    }
+    users.push_back(std::move(parsed));
+  }
+  return true;
+}
+
+std::string BuildPsiaUser(std::string_view id, std::string_view user_name, std::string_view password) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<User version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n<id>" +
+         EscapeXml(id) + "</id>\r\n<userName>" + EscapeXml(user_name) + "</userName>\r\n<password>" +
+         EscapeXml(password) + "</password>\r\n</User>\r\n";
 }
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 #pragma once
-// The PSIA driver: reboot and firmware upload as PUTs of /PSIA/System/..., judged by the
+// The PSIA driver: reboot and firmware upload as PUTs of /PSIA/System/..., and a new password
+// as a PUT of /PSIA/Security/AAA/users/ID (the id found by a GET of the list), judged by the
 // status document's <statusCode>. It has no reset, set-IP or free command.
 
 #include "protocols/CameraDriver.h"
@@ -12,6 +13,7 @@ class PsiaDriver final : public CameraDriver {
   CommandResult Reboot(const DeviceTarget& target) const override;
   CommandResult UpdateFirmware(const DeviceTarget& target, std::span<const uint8_t> image,
                                const UploadProgress& progress) const override;
+  CommandResult SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const override;
 };
 
 }  // namespace orv
