@@ -90,10 +90,10 @@ void CConfigDlgBar::BuildControls() {
   ports_ = new QComboBox(this);
   ports_->setObjectName(ControlName(IDC_RANGE_PORTS));
   ports_->setEditable(true);
-  ports_->addItems({QStringLiteral("80"), QStringLiteral("80, 8080")});
+  ports_->addItems({QStringLiteral("80"), QStringLiteral("80, 8080"), QStringLiteral("80, https")});
   ports_->setInsertPolicy(QComboBox::NoInsert);
   ports_->lineEdit()->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, ]{0,64}")), ports_));
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z:, ]{0,64}")), ports_));
   place(ports_, 71, 62, 100, 15);
   // The protocols of a broadcast discovery: the cameras' own, ONVIF, or both.
   label(QT_TR_NOOP("Protocol"), 40, 82, 29, 8);
@@ -139,7 +139,7 @@ void CConfigDlgBar::BuildControls() {
 
   // Leaving the field shows the list as it will be used ("80" when it cannot be).
   connect(ports_->lineEdit(), &QLineEdit::editingFinished, this,
-          [this] { ports_->setEditText(QString::fromStdString(orv::FormatPortList(RangePorts()))); });
+          [this] { ports_->setEditText(QString::fromStdString(orv::FormatRangePorts(RangePorts()))); });
   connect(unicast_check_, &QCheckBox::toggled, this, [this](bool on) {
     unicast_ = on;
     UpdateControlStates();
@@ -208,10 +208,10 @@ void CConfigDlgBar::SetProtocols(uint32_t protocols) {
   protocol_->setCurrentIndex(index < 0 ? 0 : index);
 }
 
-std::vector<uint16_t> CConfigDlgBar::RangePorts() const {
-  std::vector<uint16_t> ports{80};
+std::vector<orv::RangePort> CConfigDlgBar::RangePorts() const {
+  std::vector<orv::RangePort> ports{{80, false}};
   const QByteArray text = ports_->currentText().toUtf8();
-  orv::ParsePortList(std::string_view(text.constData(), static_cast<size_t>(text.size())), ports);
+  orv::ParseRangePorts(std::string_view(text.constData(), static_cast<size_t>(text.size())), ports);
   return ports;
 }
 

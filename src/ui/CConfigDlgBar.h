@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "discovery/PortList.h"
 #include "model/CameraRecord.h"
 
 class QCheckBox;
@@ -40,7 +41,7 @@ class CConfigDlgBar : public QWidget {
     bool unicast = false;
     uint32_t start = 0;  // host order
     uint32_t end = 0;
-    std::vector<uint16_t> ports;  // probed at each address, in order
+    std::vector<orv::RangePort> ports;  // probed at each address, in order (HTTPS or not)
   };
 
   explicit CConfigDlgBar(QWidget* parent = nullptr);
@@ -51,8 +52,9 @@ class CConfigDlgBar : public QWidget {
 
   // With From or To holding no valid address, the range is empty (start above end).
   Range GetRange() const;
-  // The port list as typed, or {80} when it is not a valid list.
-  std::vector<uint16_t> RangePorts() const;
+  // The port list as typed ("80, 8080, https, https:8443"), or {80} when it is not a valid
+  // list.
+  std::vector<orv::RangePort> RangePorts() const;
   // kProtocol* bits of a broadcast discovery; All until set.
   uint32_t Protocols() const;
   void SetProtocols(uint32_t protocols);

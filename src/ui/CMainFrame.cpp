@@ -623,7 +623,7 @@ void CMainFrame::RunDiscovery(int full_info, int retry_count) {
     mode = range.unicast ? 1 : 0;
     from = range.start;
     to = range.end;
-    session_->Engine().SetRangePorts(range.ports);
+    session_->Engine().SetRangeEntries(range.ports);
     session_->Engine().SetProtocols(config_pane_->Protocols());
   }
   if (!session_->Engine().StartDiscovery(mode, from, to, full_info, retry_count, this)) return;

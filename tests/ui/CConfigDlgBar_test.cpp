@@ -119,23 +119,27 @@ class CConfigDlgBarTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QList<int>>("ports");
+    QTest::addColumn<QList<int>>("tls");  // 1 for an HTTPS port
     QTest::newRow("one") << "8080"
-                         << "8080" << QList<int>{8080};
+                         << "8080" << QList<int>{8080} << QList<int>{0};
     QTest::newRow("two") << "80,8080"
-                         << "80, 8080" << QList<int>{80, 8080};
+                         << "80, 8080" << QList<int>{80, 8080} << QList<int>{0, 0};
     QTest::newRow("spaces") << " 81  82 "
-                            << "81, 82" << QList<int>{81, 82};
-    QTest::newRow("letters kept out") << "8a0"
-                                      << "80" << QList<int>{80};
+                            << "81, 82" << QList<int>{81, 82} << QList<int>{0, 0};
+    QTest::newRow("https") << "80 HTTPS https:8443"
+                           << "80, https, https:8443" << QList<int>{80, 443, 8443} << QList<int>{0, 1, 1};
+    QTest::newRow("not a port") << "8a0"
+                                << "80" << QList<int>{80} << QList<int>{0};
     QTest::newRow("too large") << "70000"
-                               << "80" << QList<int>{80};
+                               << "80" << QList<int>{80} << QList<int>{0};
     QTest::newRow("empty") << ""
-                           << "80" << QList<int>{80};
+                           << "80" << QList<int>{80} << QList<int>{0};
   }
   void rangePorts() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QList<int>, ports);
+    QFETCH(QList<int>, tls);
     CConfigDlgBar pane;
     auto* combo = Control<QComboBox>(pane, orv::ids::IDC_RANGE_PORTS);
     QVERIFY(combo);
@@ -150,7 +154,13 @@ class CConfigDlgBarTest : public QObject {
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     QCOMPARE(combo->currentText(), shown);
     const auto range = pane.GetRange();
-    QCOMPARE(QList<int>(range.ports.begin(), range.ports.end()), ports);
+    QList<int> got_ports, got_tls;
+    for (const orv::RangePort& p : range.ports) {
+      got_ports << p.port;
+      got_tls << (p.tls ? 1 : 0);
+    }
+    QCOMPARE(got_ports, ports);
+    QCOMPARE(got_tls, tls);
   }
 
   // The protocol choice of a broadcast discovery: All until changed; not for a range scan.
