@@ -91,6 +91,8 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     batch.first_address = plan_.first_address;
     batch.mask = plan_.mask;
     batch.gateway = plan_.gateway;
+  } else if (plan_.kind == CommandKind::SetTime) {
+    batch.time = plan_.time;
   }
   std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(chosen, batch);
   ORV_ASSERT(jobs.size() == chosen.size(), "one job per camera");

@@ -62,6 +62,7 @@ struct BatchPlan {
   uint32_t first_address = 0;  // host byte order
   uint32_t mask = 0;           // network byte order
   uint32_t gateway = 0;        // network byte order
+  TimeSetting time;            // SetTime: the PC's UTC time, or NTP servers (checked)
   bool check = false;          // check each change after a success (kinds with a check)
   CheckLimits check_limits;
   // What each job runs. A stand-in (tests) keeps RunCommandJob's contract: it owns and

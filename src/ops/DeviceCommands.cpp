@@ -78,6 +78,8 @@ CommandResult RunDriver(const CameraDriver& driver, const DeviceTarget& target, 
       if (job->log_receiver) job->log_receiver->CommandLog(std::move(sent.log));
       return sent.result;
     }
+    case CommandKind::SetTime:
+      return driver.SetTime(target, job->time);
   }
   return CommandResult::kFail;
 }
@@ -123,6 +125,7 @@ int RunCommandJob(CommandJob* job) {
     check.addressing = job->addressing;
     check.new_address = job->new_address;
     check.new_mask = job->new_mask;
+    check.time = job->time;
     check.cancel = job->cancel;
     PrepareCheck(check, job->check_limits);
   }
@@ -169,6 +172,7 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
       job->new_mask = batch.mask;
       job->new_gateway = batch.gateway;
     }
+    if (batch.kind == CommandKind::SetTime) job->time = batch.time;
     ++k;
     jobs.push_back(std::move(job));
   }

@@ -39,6 +39,7 @@ enum class CommandKind : int32_t {
   FactoryReset = 2,
   SetIp = 3,
   HttpCommand = 4,
+  SetTime = 5,  // the camera's clock: the PC's UTC time or NTP servers (CommandJob::time)
 };
 
 // A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
@@ -122,6 +123,7 @@ struct CommandJob {
   uint32_t new_address = 0;                    // SetIp, network byte order
   uint32_t new_mask = 0;
   uint32_t new_gateway = 0;
+  TimeSetting time;  // SetTime
   // Not owned. When it turns true the job's exchange ends at once and fails: the window
   // sets it when it closes, so it never waits out a silent camera. Null: none. It ends
   // the check as well.
@@ -158,6 +160,7 @@ struct CommandBatch {
   uint32_t first_address = 0;  // host byte order
   uint32_t mask = 0;           // network byte order
   uint32_t gateway = 0;        // network byte order
+  TimeSetting time;            // SetTime: every camera's
   bool check = false;          // see CommandJob::check
   CheckLimits check_limits;
 };

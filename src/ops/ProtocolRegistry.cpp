@@ -17,15 +17,15 @@ const HttpCommandDriver kHttp;
 
 // Columns in the order of CommandKind's values.
 const ProtocolLine kLines[] = {
-    //                   firmware  reboot   reset    set-IP    free command
-    {Origin::kBroadcast, {{&kPsia, &kPsia, &kCgi, &kVendor, &kHttp}}},
-    {Origin::kUnicast, {{&kPsia, &kPsia, &kCgi, &kCgi, &kHttp}}},
-    {Origin::kOnvif, {{&kOnvif, &kOnvif, &kOnvif, &kOnvif, &kHttp}}},
+    //                   firmware  reboot   reset    set-IP    free command  clock
+    {Origin::kBroadcast, {{&kPsia, &kPsia, &kCgi, &kVendor, &kHttp, &kPsia}}},
+    {Origin::kUnicast, {{&kPsia, &kPsia, &kCgi, &kCgi, &kHttp, &kPsia}}},
+    {Origin::kOnvif, {{&kOnvif, &kOnvif, &kOnvif, &kOnvif, &kHttp, &kOnvif}}},
 };
 
 static_assert(static_cast<size_t>(CommandKind::FirmwareUpdate) == 0 && static_cast<size_t>(CommandKind::Reboot) == 1 &&
                   static_cast<size_t>(CommandKind::FactoryReset) == 2 && static_cast<size_t>(CommandKind::SetIp) == 3 &&
-                  static_cast<size_t>(CommandKind::HttpCommand) == 4,
+                  static_cast<size_t>(CommandKind::HttpCommand) == 4 && static_cast<size_t>(CommandKind::SetTime) == 5,
               "the table's columns follow CommandKind");
 
 }  // namespace

@@ -18,6 +18,8 @@ FreeCommandOutcome CameraDriver::SendCommand(const DeviceTarget& target, std::st
   return {CommandResult::kNotAvailable, target.address + " : Not Available\r\n" + kCommandLogSeparator};
 }
 
+CommandResult CameraDriver::SetTime(const DeviceTarget&, const TimeSetting&) const { return CommandResult::kFail; }
+
 std::string DeviceTarget::MacText() const { return FormatKnownMac(mac); }
 
 void UseTarget(CHttpClient& client, const DeviceTarget& target) {

@@ -22,6 +22,7 @@
 #include "net/tls/KnownCameras.h"
 #include "protocols/Addressing.h"
 #include "protocols/CameraHttp.h"
+#include "protocols/CameraTime.h"
 
 namespace orv {
 
@@ -109,6 +110,8 @@ class CameraDriver {
   virtual SetAddressOutcome SetAddress(const DeviceTarget& target, const AddressSetting& setting) const;
   // A GET of `command` (a path and query as typed) at the camera's base URL.
   virtual FreeCommandOutcome SendCommand(const DeviceTarget& target, std::string_view command) const;
+  // The camera's clock: the PC's UTC time (taken as the request is made) or NTP servers.
+  virtual CommandResult SetTime(const DeviceTarget& target, const TimeSetting& setting) const;
 };
 
 // Gives `client` the target's cancel flag, credentials, authentication cache, MAC, pinned keys

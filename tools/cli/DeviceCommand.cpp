@@ -33,6 +33,7 @@ struct CommandOptions {
   uint32_t mask = 0;
   uint32_t gateway = 0;
   bool have_address = false, have_mask = false, have_gateway = false;
+  std::optional<TimeSetting> time;  // set-time: --from-pc or --ntp
   std::string select;
   bool yes = false;
   std::optional<bool> verify;  // unset: on when run by a person at a terminal
@@ -56,6 +57,8 @@ const char* Caption(CommandKind kind) {
       return "Reset to factory defaults";
     case CommandKind::SetIp:
       return "Change the IP settings of";
+    case CommandKind::SetTime:
+      return "Set the clock of";
     case CommandKind::HttpCommand:
       break;
   }
@@ -78,6 +81,11 @@ std::string PlanText(const CommandOptions& o, const std::vector<CameraRecord*>& 
   if (set_ip && o.addressing == Addressing::Apipa) text += "Addressing: APIPA (169.254.0.0/16)\n";
   for (size_t k = 0; k < selected.size(); ++k) {
     text += "  " + NameAndAddress(*selected[k]);
+    if (o.kind == CommandKind::SetTime && o.time) {
+      std::string servers;
+      for (const std::string& server : o.time->servers) servers += (servers.empty() ? "" : ", ") + server;
+      text += o.time->ntp ? " \u2192 NTP " + servers : " \u2192 this PC's UTC time";
+    }
     if (set_ip) {
       text += " \u2192 ";
       text += o.addressing == Addressing::Static ? FormatDottedHost(o.address + static_cast<uint32_t>(k))
@@ -94,7 +102,8 @@ std::string PlanText(const CommandOptions& o, const std::vector<CameraRecord*>& 
 }  // namespace
 
 bool IsDeviceCommand(const std::string& command) {
-  return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" || command == "http";
+  return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" ||
+         command == "http" || command == "set-time";
 }
 
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
@@ -118,6 +127,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     o.kind = CommandKind::SetIp;
   else if (command == "http")
     o.kind = CommandKind::HttpCommand;
+  else if (command == "set-time")
+    o.kind = CommandKind::SetTime;
   else
     return usage("unknown command: " + command);
 
@@ -162,6 +173,16 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       if (!value(v)) return usage(a + " takes a dotted IPv4 address");
       if (!ParseTypedAddress(v, target, error, a + " takes a dotted IPv4 address")) return usage(error);
       (a == "--mask" ? o.have_mask : o.have_gateway) = true;
+    } else if (o.kind == CommandKind::SetTime && (a == "--ntp" || a == "--from-pc")) {
+      if (o.time) return usage("choose one of --ntp SERVER[,SERVER] and --from-pc, once");
+      TimeSetting time;
+      time.ntp = a == "--ntp";
+      if (time.ntp) {
+        if (!value(v)) return usage("--ntp takes SERVER[,SERVER]: dotted IPv4 addresses or host names");
+        // Nothing goes to any camera unless every name is one.
+        if (!ParseNtpServers(v, time.servers, error)) return usage("--ntp: " + error + "; nothing was sent");
+      }
+      o.time = std::move(time);
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {
       o.argument = a;
@@ -181,6 +202,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
   if (o.kind == CommandKind::FirmwareUpdate && !have_argument) return usage("firmware needs a FILE");
   if (o.kind == CommandKind::HttpCommand && !have_argument) return usage("http needs a PATH");
+  if (o.kind == CommandKind::SetTime && !o.time) return usage("set-time needs --ntp SERVER[,SERVER] or --from-pc");
   if (o.kind == CommandKind::SetIp) {
     if (!o.addressing) return usage("set-ip needs --static ADDR --mask MASK --gateway GW, --dhcp or --apipa");
     if (o.addressing == Addressing::Static && !(o.have_address && o.have_mask && o.have_gateway))
@@ -271,7 +293,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   BatchPrinter printer(out, err, std::move(settings));  // outlives the run, which it observes
   plan.check = check;
   plan.check_limits.back_limit_ms = o.check_limit_s * 1000;
-  if (o.kind == CommandKind::HttpCommand) {
+  if (o.kind == CommandKind::SetTime) {
+    plan.time = *o.time;
+  } else if (o.kind == CommandKind::HttpCommand) {
     plan.http_path = o.argument;
   } else if (o.kind == CommandKind::SetIp) {
     plan.addressing = *o.addressing;

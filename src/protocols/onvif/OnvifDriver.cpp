@@ -27,4 +27,8 @@ SetAddressOutcome OnvifDriver::SetAddress(const DeviceTarget& target, const Addr
   return {Judged(ok), ok};
 }
 
+CommandResult OnvifDriver::SetTime(const DeviceTarget& target, const TimeSetting& setting) const {
+  return Judged(onvif::SetTime(target, setting));
+}
+
 }  // namespace orv

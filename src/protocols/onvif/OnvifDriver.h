@@ -18,6 +18,7 @@ class OnvifDriver final : public CameraDriver {
   // An accepted change moves the camera's record (and its device service) to the new
   // settings.
   SetAddressOutcome SetAddress(const DeviceTarget& target, const AddressSetting& setting) const override;
+  CommandResult SetTime(const DeviceTarget& target, const TimeSetting& setting) const override;
 };
 
 }  // namespace orv

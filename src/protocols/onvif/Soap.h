@@ -51,5 +51,12 @@ std::string BuildStartFirmwareUpgrade(const UsernameToken* token);
 std::string BuildSetNetworkInterfaces(const UsernameToken* token, std::string_view interface_token, bool dhcp,
                                       std::string_view address, int prefix);
 std::string BuildSetNetworkDefaultGateway(const UsernameToken* token, std::string_view gateway);
+// The clock: Manual with `utc_s` as its UTCDateTime, or NTP (no UTCDateTime);
+// DaylightSavings as the camera had it. The time zone is left as it is.
+std::string BuildSetSystemDateAndTime(const UsernameToken* token, bool ntp, bool daylight_savings, int64_t utc_s);
+// NTP servers set by hand (FromDHCP false): an IPv4Address for a dotted address, a DNSname
+// for a host name.
+std::string BuildSetNtp(const UsernameToken* token, const std::vector<std::string>& servers);
+std::string BuildGetNtp(const UsernameToken* token);
 
 }  // namespace orv::onvif

@@ -1,6 +1,7 @@
 #pragma once
 // The PSIA driver: reboot and firmware upload as PUTs of /PSIA/System/..., judged by the
-// status document's <statusCode>. It has no reset, set-IP or free command.
+// status document's <statusCode>; the clock as PUTs of /PSIA/System/time (and its
+// ntpServers). It has no reset, set-IP or free command.
 
 #include "protocols/CameraDriver.h"
 
@@ -12,6 +13,8 @@ class PsiaDriver final : public CameraDriver {
   CommandResult Reboot(const DeviceTarget& target) const override;
   CommandResult UpdateFirmware(const DeviceTarget& target, std::span<const uint8_t> image,
                                const UploadProgress& progress) const override;
+  // From the PC: timeMode manual with the PC's UTC time. NTP: the servers, then timeMode NTP.
+  CommandResult SetTime(const DeviceTarget& target, const TimeSetting& setting) const override;
 };
 
 }  // namespace orv
