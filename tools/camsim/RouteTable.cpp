@@ -36,6 +36,14 @@ HttpAnswer OnvifFirmware(const RouteRequest& r) {
   return answer;
 }
 
+// The time is told to anyone; its servers and every change need the camera's account.
+HttpAnswer PsiaTime(const RouteRequest& r) {
+  const size_t q = r.target.find('?');
+  const std::string path = r.target.substr(0, q);
+  if (!r.authenticated && !(r.method == "GET" && path == "/PSIA/System/time")) return Unauthorized();
+  return AnswerPsiaTime(r.camera, r.method, path, r.body);
+}
+
 HttpAnswer VendorResource(const RouteRequest& r) {
   if (!r.authenticated) return Unauthorized();
   return AnswerRequest(r.camera, r.original, r.method, r.target);
@@ -65,6 +73,7 @@ RouteTable CameraRoutes() {
   RouteTable table;
   table.Add("POST", kOnvifDevicePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifDevice);
   table.Add("POST", kOnvifFirmwarePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifFirmware);
+  table.Add("", "/PSIA/System/time", RouteTable::Match::kPrefix, AnyCamera, PsiaTime);
   // Everything else is the vendor's: its resources tell their own paths apart.
   table.Add("", "", RouteTable::Match::kPrefix, AnyCamera, VendorResource);
   return table;
