@@ -433,7 +433,7 @@ TEST_F(CliInputLab, TsvGuardsFormulasAndTheTableEscapesBidiControls) {
     const std::string line = out.substr(pos, end - pos);
     if (line.empty()) continue;
     ++rows;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 11) << line;  // ten columns, found by, check
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;  // ten columns, found by, check, clock
   }
   EXPECT_EQ(rows, 1 + cameras_.size());
 

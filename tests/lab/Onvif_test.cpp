@@ -223,9 +223,8 @@ TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   const size_t row = out.find(cameras_[2].ip + " ");
   ASSERT_NE(row, std::string::npos) << out;
   const std::string line = out.substr(row, out.find('\n', row) - row);
-  // Found By, then the camera's clock (ONVIF tells it to anyone).
-  EXPECT_NE(line.find("broadcast,onvif  "), std::string::npos) << line;
-  EXPECT_EQ(line.substr(line.size() - 7), "in sync") << line;
+  // Found By, then the Clock column, empty: a quick discovery reads no vendor clock.
+  EXPECT_EQ(line.substr(line.size() - 15), "broadcast,onvif") << line;
   out.clear();
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv", "--protocol", "onvif"}, &out), 0) << out;
   EXPECT_EQ(out.substr(0, out.find('\n')),

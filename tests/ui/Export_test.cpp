@@ -136,7 +136,7 @@ class ExportTest : public QObject {
         "10.0.0.2\t\xEC\xA0\x95\xEB\xAC\xB8\tB-200\t" +
         list_->CellText(1, 3).toUtf8() + "\t80\t00:1A:2B:3C:4D:02\tSN2\t1.10\t2014-01-02\t\t" +
         list_->CellText(1, 10).toUtf8() +
-        "\t\t+3 min 12 s\r\n"
+        "\t\t'+3 min 12 s\r\n"  // a leading + would be a formula: kept as text
         "10.0.0.1\tcam\tC-300\t" +
         list_->CellText(2, 3).toUtf8() + "\t8080\t00:1A:2B:3C:4D:01\tSN1\t1.10\t2014-01-02\t\t" +
         list_->CellText(2, 10).toUtf8() +
