@@ -355,7 +355,7 @@ TEST_F(HostileLab, CameraTextCannotDriveTheOutput) {
     if (line.empty()) continue;
     ++lines;
     EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 11) << line;  // ten columns, found by, check
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;  // ten columns, found by, check, clock
   }
   EXPECT_EQ(lines, 3u);
 
