@@ -127,6 +127,34 @@
         <source>not checked</source>
         <translation>확인 안 함</translation>
     </message>
+    <message>
+        <source>not changed</source>
+        <translation>변경되지 않음</translation>
+    </message>
+    <message>
+        <source>clock not read</source>
+        <translation>시계를 읽지 못함</translation>
+    </message>
+    <message>
+        <source>in sync</source>
+        <translation>동기화됨</translation>
+    </message>
+    <message>
+        <source>not in NTP mode</source>
+        <translation>NTP 모드 아님</translation>
+    </message>
+    <message>
+        <source>other NTP servers</source>
+        <translation>다른 NTP 서버</translation>
+    </message>
+    <message>
+        <source>NTP servers not read</source>
+        <translation>NTP 서버를 읽지 못함</translation>
+    </message>
+    <message>
+        <source>NTP setting not read</source>
+        <translation>NTP 설정을 읽지 못함</translation>
+    </message>
 </context>
 <context>
     <name>ResourceIds</name>
@@ -213,6 +241,10 @@
     <message>
         <source>HTTPS first</source>
         <translation>HTTPS 우선</translation>
+    </message>
+    <message>
+        <source>Set time</source>
+        <translation>시간 설정</translation>
     </message>
 </context>
 <context>
@@ -738,6 +770,14 @@ Continue?</source>
         <source>receiving a new password</source>
         <translation>새 비밀번호를 받는 중</translation>
     </message>
+    <message>
+        <source>Set &amp;time...</source>
+        <translation>시간 설정(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>having their clock set</source>
+        <translation>시간을 설정하는 중입니다</translation>
+    </message>
 </context>
 <context>
     <name>orv::COrvandelView</name>
@@ -925,6 +965,45 @@ No new upload after %1 failures: %2 cameras not started.</source>
         <source>Change password</source>
         <translation>비밀번호 변경</translation>
     </message>
+    <message>
+        <source>Set time</source>
+        <translation>시간 설정</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CSetTimeDlg</name>
+    <message>
+        <source>Set time</source>
+        <translation>시간 설정</translation>
+    </message>
+    <message>
+        <source>Set the clock of 1 camera:</source>
+        <translation>카메라 1대의 시계 설정:</translation>
+    </message>
+    <message>
+        <source>Set the clock of %1 cameras:</source>
+        <translation>카메라 %1대의 시계 설정:</translation>
+    </message>
+    <message>
+        <source>From this PC (UTC)</source>
+        <translation>이 PC에서 (UTC)</translation>
+    </message>
+    <message>
+        <source>NTP servers:</source>
+        <translation>NTP 서버:</translation>
+    </message>
+    <message>
+        <source>pool.ntp.org, 192.168.0.1</source>
+        <translation>pool.ntp.org, 192.168.0.1</translation>
+    </message>
+    <message>
+        <source>Type one NTP server or more, separated by commas.</source>
+        <translation>NTP 서버를 하나 이상 쉼표로 구분하여 입력하십시오.</translation>
+    </message>
+    <message>
+        <source>Each NTP server is a dotted IPv4 address or a host name of letters, digits, &apos;.&apos; and &apos;-&apos;, at most %1 of them.</source>
+        <translation>각 NTP 서버는 점으로 구분된 IPv4 주소이거나 문자, 숫자, &apos;.&apos;, &apos;-&apos;로 된 호스트 이름이며, 최대 %1개입니다.</translation>
+    </message>
 </context>
 <context>
     <name>orv::CToolbarCustomizeDlg</name>
@@ -1014,6 +1093,10 @@ Nothing is sent to it.</source>
         <translation>
 이 주소에서 다른 장치가 응답합니다 (%1).
 이 장치에는 아무것도 보내지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>시계</translation>
     </message>
 </context>
 <context>

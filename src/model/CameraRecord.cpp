@@ -48,6 +48,10 @@ void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update) {
     record.firmware_reason = update.firmware_reason;
   }
   if (!update.identity_doubt.empty()) record.identity_doubt = update.identity_doubt;
+  if (update.clock) {
+    record.clock_known = update.clock_known;
+    record.clock_offset_s = update.clock_offset_s;
+  }
 }
 
 bool IsSameCamera(const CameraRecord& a, const CameraRecord& b) {

@@ -56,6 +56,9 @@ inline constexpr size_t kMaxProbePorts = 8;
 inline constexpr size_t kMaxCameraText = 63;
 inline constexpr size_t kMaxDeviceServiceText = 255;
 
+// A camera clock this close to the PC's (in seconds, either way) is "in sync".
+inline constexpr int64_t kClockInSyncSeconds = 2;
+
 // A value: copies are independent, and a copy is what a job works on.
 struct CameraRecord {
   CameraId id = 0;
@@ -80,7 +83,8 @@ struct CameraRecord {
   uint8_t mac[6] = {};
   std::string device_service;  // ONVIF device service address, when it has one
   std::string location;        // ONVIF location scope
-  // ONVIF: the camera's clock less the PC's, in seconds, when the camera told its time.
+  // The camera's clock less the PC's, in seconds, when the camera told its time (ONVIF
+  // GetSystemDateAndTime, PSIA /PSIA/System/time, or the check after a set-time).
   bool clock_known = false;
   int64_t clock_offset_s = 0;
   // Unicast probe: the ports to try in order (0 ends; none: http_port).
@@ -107,6 +111,9 @@ struct CameraUpdate {
   std::string firmware_date;
   std::string firmware_reason;
   std::string identity_doubt;  // replaces the record's when not empty
+  bool clock = false;          // the camera told its clock: the two below replace the record's
+  bool clock_known = false;
+  int64_t clock_offset_s = 0;
 };
 void ApplyCameraUpdate(CameraRecord& record, const CameraUpdate& update);
 

@@ -96,6 +96,8 @@ bool BatchRun::Start(const std::vector<CameraRecord*>& cameras) {
     if (!plan_.settings.empty()) batch.settings = &plan_.settings;
   } else if (plan_.kind == CommandKind::SetPassword) {
     batch.password = &plan_.password;
+  } else if (plan_.kind == CommandKind::SetTime) {
+    batch.time = plan_.time;
   }
   std::vector<std::unique_ptr<CommandJob>> jobs = MakeCommandJobs(chosen, batch);
   ORV_ASSERT(jobs.size() == chosen.size(), "one job per camera");

@@ -71,6 +71,7 @@ struct BatchPlan {
   // SetIp from an address plan: each camera's own settings, one for each camera Start is
   // given that is not null, in that order; when empty, the rule above holds.
   std::vector<AddressSetting> settings;
+  TimeSetting time;    // SetTime: the PC's UTC time, or NTP servers (checked)
   bool check = false;  // check each change after a success (kinds with a check)
   CheckLimits check_limits;
   // Waves. At most this many commands run at a time; the others wait, in the selection's

@@ -91,6 +91,8 @@ const char* ChangeAction(CommandKind kind) {
       return "factory-reset";
     case CommandKind::SetIp:
       return "set-ip";
+    case CommandKind::SetTime:
+      return "set-time";
     case CommandKind::HttpCommand:
       break;
     case CommandKind::SetPassword:
@@ -145,6 +147,13 @@ ChangeRecord BatchChange(const BatchPlan& plan, size_t index, const CameraRecord
       // The account whose password changed; never the password.
       change.parameters.push_back({"account", plan.password.user});
       break;
+    case CommandKind::SetTime: {
+      change.parameters.push_back({"mode", plan.time.ntp ? "ntp" : "from-pc"});
+      std::string servers;
+      for (const std::string& server : plan.time.servers) servers += (servers.empty() ? "" : ",") + server;
+      if (plan.time.ntp) change.parameters.push_back({"servers", servers});
+      break;
+    }
     case CommandKind::Reboot:
     case CommandKind::FactoryReset:
       break;

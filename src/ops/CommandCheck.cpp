@@ -9,6 +9,7 @@
 
 #include "base/AsciiText.h"
 #include "base/Ipv4.h"
+#include "export/CameraColumns.h"
 #include "net/Adapters.h"
 #include "net/HttpClient.h"
 #include "net/UdpSocket.h"
@@ -16,6 +17,7 @@
 #include "ops/DeviceQueries.h"
 #include "protocols/onvif/OnvifDevice.h"
 #include "protocols/onvif/OnvifXml.h"
+#include "protocols/psia/Psia.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -420,6 +422,88 @@ CheckResult CheckPassword(const CheckRequest& r, const CheckLimits& limits) {
                 refused ? "the new password was refused" : "no answer with the new password", start);
 }
 
+// "+3 min 12 s" and the like, for the check's texts.
+std::string OffsetWords(int64_t offset_s) { return FormatClockOffset(true, offset_s); }
+
+std::string ServerList(const std::vector<std::string>& servers) {
+  std::string text;
+  for (const std::string& server : servers) text += (text.empty() ? "" : ", ") + server;
+  return text;
+}
+
+// Set-time: the clock read back at the camera's address, a few times while the camera has
+// not answered (it may still be busy with the change), within the probe limits.
+CheckResult CheckSetTime(const CheckRequest& r, const CheckLimits& limits) {
+  const auto start = Clock::now();
+  if (!Contactable(r, r.address, r.mask)) return Finish(CheckOutcome::kClockUnread, "clock not read", start);
+  std::optional<int64_t> offset;
+  std::string mode;
+  std::vector<std::string> servers;
+  bool servers_read = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0 && !Pause(r, limits.probe_interval_ms)) return Stopped(start);
+    if (!r.device_service.empty()) {
+      DeviceTarget target;
+      target.address = r.address;
+      target.port = r.port;
+      target.tls = r.tls;
+      std::copy(std::begin(r.mac), std::end(r.mac), std::begin(target.mac));
+      target.device_service = onvif::DeviceUrlAt(r.device_service, r.address);
+      target.credentials = r.credentials;
+      target.auth_cache = r.auth_cache;
+      target.known_cameras = r.known_cameras;
+      target.cancel = r.cancel;
+      const onvif::ClockSettings read = onvif::ReadClockSettings(target, r.time.ntp);
+      offset = read.offset_s;
+      mode = read.type;
+      servers = read.ntp_servers;
+      servers_read = read.ntp_read;
+    } else {
+      CHttpClient client;
+      client.SetCancelFlag(r.cancel);
+      client.SetCredentials(r.credentials);
+      client.SetAuthCache(r.auth_cache);
+      UseCheckTls(client, r);
+      const std::string base = UrlAt(r.address, r.port, r.tls);
+      offset = ReadPsiaClock(client, base, limits.probe_limit_ms, limits.probe_limit_ms, &mode);
+      client.Close();
+      if (r.time.ntp && !mode.empty()) {
+        CHttpClient list;
+        list.SetCancelFlag(r.cancel);
+        list.SetCredentials(r.credentials);
+        list.SetAuthCache(r.auth_cache);
+        UseCheckTls(list, r);
+        list.SetBodyCap(kQueryBodyCap);
+        servers_read =
+            list.Perform(base + kPsiaNtpServersPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0);
+        if (servers_read) servers = ParsePsiaNtpServers(list.GetBodyText());
+        list.Close();
+      }
+    }
+    if (Cancelled(r)) return Stopped(start);
+    if (offset || !mode.empty()) break;
+  }
+  auto found = [&](CheckOutcome outcome, std::string text) {
+    CheckResult result = Finish(outcome, std::move(text), start);
+    result.clock_known = offset.has_value();
+    result.clock_offset_s = offset.value_or(0);
+    return result;
+  };
+  if (!r.time.ntp) {
+    if (!offset) return found(CheckOutcome::kClockUnread, "clock not read");
+    if (*offset >= -kClockInSyncSeconds && *offset <= kClockInSyncSeconds)
+      return found(CheckOutcome::kVerified, "in sync");
+    return found(CheckOutcome::kNotChanged, "clock " + OffsetWords(*offset));
+  }
+  if (mode.empty() && !servers_read) return found(CheckOutcome::kClockUnread, "NTP setting not read");
+  // Camera text: bounded (the parsers cut it) and only compared, never echoed beyond the mode.
+  const bool ntp_mode = EqualsIgnoringCase(mode, "NTP");
+  const bool same_servers = servers_read && servers == r.time.servers;
+  if (ntp_mode && same_servers) return found(CheckOutcome::kVerified, "NTP " + ServerList(servers));
+  if (!ntp_mode) return found(CheckOutcome::kNotChanged, "not in NTP mode");
+  return found(CheckOutcome::kNotChanged, servers_read ? "other NTP servers" : "NTP servers not read");
+}
+
 }  // namespace
 
 CheckRequest::~CheckRequest() {
@@ -429,7 +513,7 @@ CheckRequest::~CheckRequest() {
 
 bool HasCheck(CommandKind kind) {
   return kind == CommandKind::Reboot || kind == CommandKind::FirmwareUpdate || kind == CommandKind::FactoryReset ||
-         kind == CommandKind::SetIp || kind == CommandKind::SetPassword;
+         kind == CommandKind::SetIp || kind == CommandKind::SetPassword || kind == CommandKind::SetTime;
 }
 
 void PrepareCheck(CheckRequest& request, const CheckLimits& limits) {
@@ -464,6 +548,10 @@ void ApplyCheckResult(CameraRecord& camera, const CheckResult& check) {
     CopyText(camera.firmware_version, check.firmware_version);
     CopyText(camera.firmware_date, check.firmware_date);
   }
+  if (check.clock_known) {
+    camera.clock_known = true;
+    camera.clock_offset_s = check.clock_offset_s;
+  }
 }
 
 CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits) {
@@ -476,6 +564,8 @@ CheckResult CheckCommand(const CheckRequest& request, const CheckLimits& limits)
       return CheckSetIp(request, limits);
     case CommandKind::SetPassword:
       return CheckPassword(request, limits);
+    case CommandKind::SetTime:
+      return CheckSetTime(request, limits);
     default:
       return CheckRestart(request, limits);
   }
@@ -503,6 +593,10 @@ const char* CheckOutcomeWord(CheckOutcome outcome) {
       return "kept the old password";
     case CheckOutcome::kNotConfirmed:
       return "new password not confirmed";
+    case CheckOutcome::kNotChanged:
+      return "not changed";
+    case CheckOutcome::kClockUnread:
+      return "clock not read";
     default:
       return "";
   }

@@ -11,6 +11,11 @@
 // camera found by ONVIF alone is asked at the expected address through its device service
 // (GetDeviceInformation, GetNetworkInterfaces), with no discovery.
 //
+// A set-time is checked by reading the clock back at the camera's address by its own
+// protocol (PSIA /PSIA/System/time, or the ONVIF device service): from the PC, the clock
+// must be within kClockInSyncSeconds of the PC's; NTP, the mode must read NTP and the
+// servers read back must be those given. No restart is awaited.
+//
 // Whoever is on the link can answer a discovery with any MAC and name any address, so the
 // check believes a reply only as discovery does (MarkReplyAddress: it must come from the
 // address it names, and that address must be one that is ever contacted), and no request
@@ -39,6 +44,7 @@
 #include "model/DeviceCredentials.h"
 #include "net/auth/HttpAuth.h"
 #include "net/tls/KnownCameras.h"
+#include "protocols/CameraTime.h"
 #include "protocols/vendor/Datagrams.h"
 
 namespace orv {
@@ -60,6 +66,8 @@ enum class CheckOutcome {
   kKeptPassword,
   // set-password: no login with the new password succeeded (refused, or no answer)
   kNotConfirmed,
+  kNotChanged,   // set-time: the clock (or its NTP setting) read back is not what was set
+  kClockUnread,  // set-time: the clock could not be read back
 };
 
 struct CheckResult {
@@ -69,6 +77,9 @@ struct CheckResult {
   std::string ip_mode;           // its addressing there ("static", "dhcp", "apipa"), empty when not told
   std::string firmware_version;  // upload: what it runs now (empty when not read)
   std::string firmware_date;
+  // set-time: the clock read back (the camera's less the PC's), when it could be.
+  bool clock_known = false;
+  int64_t clock_offset_s = 0;
   int64_t elapsed_ms = 0;
 };
 
@@ -93,6 +104,7 @@ struct CheckRequest {
   Addressing addressing = Addressing::Static;  // SetIp
   uint32_t new_address = 0;                    // set-IP static, network byte order
   uint32_t new_mask = 0;                       // set-IP static, network byte order
+  TimeSetting time;                            // SetTime: what the camera was given
   const std::atomic<bool>* cancel = nullptr;   // not owned; null for none
   // Filled by PrepareCheck from the record, before the command.
   std::string address;  // dotted
@@ -135,7 +147,7 @@ void ApplyCheckResult(CameraRecord& camera, const CheckResult& check);
 
 // The word of the summary for an outcome ("verified", "did not come back", ...).
 const char* CheckOutcomeWord(CheckOutcome outcome);
-inline constexpr size_t kCheckOutcomeCount = 11;
+inline constexpr size_t kCheckOutcomeCount = 13;
 using CheckCounts = std::array<int, kCheckOutcomeCount>;  // indexed by CheckOutcome
 // "3 verified, 1 did not come back": the outcomes counted, in the order of the enum, those
 // of kNone and the zero counts left out; empty when nothing was checked.

@@ -86,6 +86,8 @@ CommandResult RunDriver(const CameraDriver& driver, const DeviceTarget& target, 
       return driver.SetPassword(
           target, {job->password->user, *password, job->password->plain_http || target.credentials.plain_basic});
     }
+    case CommandKind::SetTime:
+      return driver.SetTime(target, job->time);
   }
   return CommandResult::kFail;
 }
@@ -132,6 +134,7 @@ int RunCommandJob(CommandJob* job) {
     check.addressing = job->addressing;
     check.new_address = job->new_address;
     check.new_mask = job->new_mask;
+    check.time = job->time;
     check.cancel = job->cancel;
     if (job->kind == CommandKind::SetPassword && job->password) {
       const std::string* password = job->password->For(job->password_index);
@@ -195,6 +198,7 @@ std::vector<std::unique_ptr<CommandJob>> MakeCommandJobs(const std::vector<Camer
       job->password = batch.password;
       job->password_index = k;
     }
+    if (batch.kind == CommandKind::SetTime) job->time = batch.time;
     ++k;
     jobs.push_back(std::move(job));
   }

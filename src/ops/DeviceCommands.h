@@ -42,6 +42,7 @@ enum class CommandKind : int32_t {
   SetIp = 3,
   HttpCommand = 4,
   SetPassword = 5,  // a camera account's new password (ops/NewPasswords.h), always checked
+  SetTime = 6,      // the camera's clock: the PC's UTC time or NTP servers (CommandJob::time)
 };
 
 // A camera moved by an acknowledged set-IP datagram: its record shows the new IP mode and,
@@ -128,6 +129,7 @@ struct CommandJob {
   // SetPassword: not owned, the batch's plan; this job's password is password->For(password_index).
   const PasswordPlan* password = nullptr;
   size_t password_index = 0;
+  TimeSetting time;  // SetTime
   // Not owned. When it turns true the job's exchange ends at once and fails: the window
   // sets it when it closes, so it never waits out a silent camera. Null: none. It ends
   // the check as well.
@@ -167,6 +169,7 @@ struct CommandBatch {
   // SetIp from an address plan: the k-th camera's own settings (not owned; one for each
   // camera that is not null). Null: first_address + k.
   const std::vector<AddressSetting>* settings = nullptr;
+  TimeSetting time;    // SetTime: every camera's
   bool check = false;  // see CommandJob::check
   CheckLimits check_limits;
   const PasswordPlan* password = nullptr;  // SetPassword: the k-th camera's job gets index k

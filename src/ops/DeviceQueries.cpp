@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "base/Ipv4.h"
 #include "model/DeviceCredentials.h"
@@ -109,6 +110,7 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
   // again, within the room's limit.
   uint32_t address = 0;
   const bool has_address = ParseStrictDottedHost(record.ip_address, address);
+  bool answered = false;  // the firmware question had an HTTP answer (200 or a standing 401)
   for (;;) {
     if (has_address && !neighbours_.WaitForRoom(address, cancel)) {
       record.firmware_version = "Not Available";
@@ -125,6 +127,7 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
     client.SetHttpsFirst(https_first_ && https_first_->load());
     QueryPsiaDeviceInfo(client, record);
     client.Close();
+    answered = record.firmware_reason.empty() && !client.LinkMacRefused() && !client.KeyChanged();
     // Another device answers at the camera's address: it was asked nothing, and the row says so.
     if (client.LinkMacRefused()) CopyText(record.identity_doubt, client.FailureReason());
     if (!has_address || !client.ConnectFailed() || !neighbours_.LackedEntry(address)) break;
@@ -132,6 +135,29 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
   }
   receiver.CameraUpdated(CameraUpdate{record.id, 0, true, record.firmware_version, record.firmware_date,
                                       record.firmware_reason, record.identity_doubt});
+  // Then its clock, one more question within the same limits, told on its own so that the
+  // firmware never waits for it; only a camera that answered the firmware question is asked.
+  if (!answered || (cancel && cancel->load())) return;
+  CHttpClient client;
+  client.SetCancelFlag(cancel);
+  // Challenge first: a camera that tells its time to anyone is sent no credentials.
+  client.SetCredentials(credentials_.For(record));
+  client.SetAuthCache(&auth_);
+  client.SetCameraMac(FormatKnownMac(record.mac));
+  client.SetKnownCameras(known_);
+  client.SetHttpsFirst(https_first_ && https_first_->load());
+  const std::optional<int64_t> offset =
+      ReadPsiaClock(client, CameraBaseUrl(record), kQueryConnectLimitMs, kQueryReceiveLimitMs);
+  client.Close();
+  if (!offset) return;
+  CameraUpdate clock;
+  clock.id = record.id;
+  clock.clock = true;
+  clock.clock_known = true;
+  clock.clock_offset_s = *offset;
+  record.clock_known = true;
+  record.clock_offset_s = *offset;
+  receiver.CameraUpdated(clock);
 }
 
 int RunUnicastProbe(QueryJob* job) {

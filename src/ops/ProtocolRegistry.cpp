@@ -17,16 +17,16 @@ const HttpCommandDriver kHttp;
 
 // Columns in the order of CommandKind's values.
 const ProtocolLine kLines[] = {
-    //                   firmware  reboot   reset    set-IP    free command  password
-    {Origin::kBroadcast, {{&kPsia, &kPsia, &kCgi, &kVendor, &kHttp, &kPsia}}},
-    {Origin::kUnicast, {{&kPsia, &kPsia, &kCgi, &kCgi, &kHttp, &kPsia}}},
-    {Origin::kOnvif, {{&kOnvif, &kOnvif, &kOnvif, &kOnvif, &kHttp, &kOnvif}}},
+    //                   firmware  reboot   reset    set-IP    free command  password  clock
+    {Origin::kBroadcast, {{&kPsia, &kPsia, &kCgi, &kVendor, &kHttp, &kPsia, &kPsia}}},
+    {Origin::kUnicast, {{&kPsia, &kPsia, &kCgi, &kCgi, &kHttp, &kPsia, &kPsia}}},
+    {Origin::kOnvif, {{&kOnvif, &kOnvif, &kOnvif, &kOnvif, &kHttp, &kOnvif, &kOnvif}}},
 };
 
 static_assert(static_cast<size_t>(CommandKind::FirmwareUpdate) == 0 && static_cast<size_t>(CommandKind::Reboot) == 1 &&
                   static_cast<size_t>(CommandKind::FactoryReset) == 2 && static_cast<size_t>(CommandKind::SetIp) == 3 &&
                   static_cast<size_t>(CommandKind::HttpCommand) == 4 &&
-                  static_cast<size_t>(CommandKind::SetPassword) == 5,
+                  static_cast<size_t>(CommandKind::SetPassword) == 5 && static_cast<size_t>(CommandKind::SetTime) == 6,
               "the table's columns follow CommandKind");
 
 }  // namespace

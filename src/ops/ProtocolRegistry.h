@@ -15,7 +15,7 @@
 
 namespace orv {
 
-inline constexpr size_t kCommandKindCount = 6;
+inline constexpr size_t kCommandKindCount = 7;
 
 // One way a camera is found (ORIGIN_*), and the driver of each command kind, indexed by the
 // kind's value.

@@ -21,6 +21,7 @@ FreeCommandOutcome CameraDriver::SendCommand(const DeviceTarget& target, std::st
 CommandResult CameraDriver::SetPassword(const DeviceTarget&, const PasswordSetting&) const {
   return CommandResult::kFail;
 }
+CommandResult CameraDriver::SetTime(const DeviceTarget&, const TimeSetting&) const { return CommandResult::kFail; }
 
 std::string DeviceTarget::MacText() const { return FormatKnownMac(mac); }
 

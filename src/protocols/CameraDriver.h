@@ -22,6 +22,7 @@
 #include "net/tls/KnownCameras.h"
 #include "protocols/Addressing.h"
 #include "protocols/CameraHttp.h"
+#include "protocols/CameraTime.h"
 
 namespace orv {
 
@@ -126,6 +127,8 @@ class CameraDriver {
   // logs in with it); kFail when it refused, or without anything sent when the protocol has
   // no such command or the user is not one of the camera's.
   virtual CommandResult SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const;
+  // The camera's clock: the PC's UTC time (taken as the request is made) or NTP servers.
+  virtual CommandResult SetTime(const DeviceTarget& target, const TimeSetting& setting) const;
 };
 
 // Gives `client` the target's cancel flag, credentials, authentication cache, MAC, pinned keys

@@ -25,8 +25,8 @@ namespace orv {
 
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
-constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70,  120,
-                                                                              80,  110, 150, 180, 110, 220};
+constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70,  120, 80,
+                                                                              110, 150, 180, 110, 220, 110};
 }  // namespace
 
 CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(new CameraListModel(this)) {
@@ -272,6 +272,7 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      ID_REBOOT,
                                      ID_FACTORY_DEFAULT,
                                      ID_FIRMWARE_UPDATE,
+                                     ID_SET_TIME,
                                      ID_HTTP_COMMAND,
                                      0,
                                      ID_DEVICE_CREDENTIALS,
@@ -284,7 +285,7 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
       continue;
     }
     const bool row_command = id == ID_FIRMWARE_UPDATE || id == ID_REBOOT || id == ID_FACTORY_DEFAULT ||
-                             id == ID_WEB_VIEWER || id == ID_HTTP_COMMAND;
+                             id == ID_WEB_VIEWER || id == ID_HTTP_COMMAND || id == ID_SET_TIME;
     const bool export_command = id == ID_EXPORT_TEXT || id == ID_EXPORT_EXCEL;
     if (!on_row && row_command) continue;
     if (!on_row && empty && export_command) continue;

@@ -79,7 +79,7 @@ constexpr CommandInfo kToolbarCommands[] = {
 constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},         {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
     {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"}, {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
-    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},
+    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},     {ids::ID_SET_TIME, ":/icons/set-time.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -309,6 +309,7 @@ void CMainFrame::CreateMenuBar() {
   entry(camera, ids::ID_REBOOT, tr("&Reboot"));
   entry(camera, ids::ID_FACTORY_DEFAULT, tr("&Factory default"));
   entry(camera, ids::ID_FIRMWARE_UPDATE, tr("Fir&mware update..."));
+  entry(camera, ids::ID_SET_TIME, tr("Set &time..."));
   camera->addSeparator();
   entry(camera, ids::ID_WEB_VIEWER, tr("&Web page"));
   entry(camera, ids::ID_HTTP_COMMAND, tr("&HTTP command..."));
@@ -389,8 +390,8 @@ void CMainFrame::OnCommand(int id) {
   // batch holds (refused as its disabled button is).
   const bool discovery_command =
       id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK || id == ids::ID_DISCOVERY_ADVANCED;
-  const bool device_command =
-      id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE || id == ids::ID_IP_UPDATE;
+  const bool device_command = id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE ||
+                              id == ids::ID_IP_UPDATE || id == ids::ID_SET_TIME;
   if ((discovery_command && !CanDiscover()) || (device_command && !CanCommandSelection())) return;
   switch (id) {
     case ids::ID_DISCOVERY_FULL:
@@ -419,6 +420,9 @@ void CMainFrame::OnCommand(int id) {
       break;
     case ids::ID_IP_UPDATE:
       OnIpUpdate();
+      break;
+    case ids::ID_SET_TIME:
+      if (view_) view_->SetTimeSelected();
       break;
     case ids::ID_EXPORT_TEXT:
       if (view_) ExportText(view_->List(), this);
@@ -577,7 +581,7 @@ void CMainFrame::UpdateCommandStates() {
   for (int id : {ids::ID_DISCOVERY_FULL, ids::ID_DISCOVERY_QUICK, ids::ID_DISCOVERY_ADVANCED})
     if (QAction* action = CommandAction(id)) action->setEnabled(discover);
   const bool free = CanCommandSelection();
-  for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE})
+  for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE, ids::ID_SET_TIME})
     if (QAction* action = CommandAction(id)) action->setEnabled(free);
   const int checking = view_ ? view_->CamerasChecking() : 0;
   if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
@@ -774,6 +778,9 @@ bool CMainFrame::ConfirmQuitWhileCommandsRun() {
       break;
     case CommandKind::SetIp:
       doing = tr("receiving new IP settings");
+      break;
+    case CommandKind::SetTime:
+      doing = tr("having their clock set");
       break;
     case CommandKind::HttpCommand:
       return true;  // a free HTTP command: nothing half done to lose

@@ -18,6 +18,7 @@
 #include "ui/CFirmwareDlg.h"
 #include "ui/CHttpCmdDlg.h"
 #include "ui/CMainFrame.h"
+#include "ui/CSetTimeDlg.h"
 #include "ui/CameraTexts.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
@@ -277,7 +278,7 @@ std::optional<CommandKind> COrvandelView::BatchKind() const {
 
 std::optional<CommandKind> COrvandelView::RiskiestKind() const {
   constexpr CommandKind kByRisk[] = {CommandKind::FirmwareUpdate, CommandKind::FactoryReset, CommandKind::SetIp,
-                                     CommandKind::Reboot, CommandKind::HttpCommand};
+                                     CommandKind::Reboot,         CommandKind::SetTime,      CommandKind::HttpCommand};
   for (CommandKind kind : kByRisk)
     for (const std::unique_ptr<Batch>& batch : batches_)
       if (batch->run->Plan().kind == kind) return kind;
@@ -353,6 +354,19 @@ uint32_t COrvandelView::FirmwareLength() const {
 void COrvandelView::RebootSelected() {
   if (!ConfirmBatch(tr("Reboot selected cameras?\n[Total %1]"), tr("Reboot"))) return;
   StartBatch(list_->SelectedRecords(), Plan(CommandKind::Reboot));
+}
+
+void COrvandelView::SetTimeSelected() {
+  if (!list_ || !frame_) return;
+  const std::vector<CameraRecord*> selected = list_->SelectedRecords();
+  // A camera belongs to one batch at a time.
+  if (selected.empty() || RefuseBusy(selected)) return;
+  CSetTimeDlg dialog(frame_, static_cast<int>(selected.size()));
+  if (dialog.exec() != QDialog::Accepted) return;
+  list_->ClearCommandResults();
+  BatchPlan plan = Plan(CommandKind::SetTime);
+  plan.time = dialog.Setting();
+  StartBatch(list_->SelectedRecords(), std::move(plan));
 }
 
 void COrvandelView::ResetSelected() {
@@ -508,6 +522,8 @@ QString COrvandelView::BatchCaption(CommandKind kind) {
       return tr("HTTP Command");
     case CommandKind::SetPassword:
       return tr("Change password");
+    case CommandKind::SetTime:
+      return tr("Set time");
   }
   return {};
 }

@@ -61,6 +61,8 @@ class COrvandelView : public QWidget {
   void UpdateSelectedFirmware();
   void RebootSelected();
   void ResetSelected();
+  // Command 32804: the set-time dialog, then its batch (the dialog is the confirmation).
+  void SetTimeSelected();
   // `mode`: 0 APIPA, 1 DHCP, 2 STATIC, as the configuration pane shows it.
   void UpdateSelectedIp(int mode, const QString& ip_text, const QString& mask_text, const QString& gateway_text);
   // Starts one free HTTP command per camera (the HTTP command dialog's Send); its logs go

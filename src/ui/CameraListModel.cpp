@@ -21,7 +21,8 @@ constexpr int kFirmwareDateColumn = 8;
 QString Shown(int column, const QString& text) {
   if (column == CameraListModel::kResultColumn || column == CameraListModel::kFoundByColumn)
     return CameraTextList(text);
-  if (column == kFirmwareColumn || column == kFirmwareDateColumn || column == CameraListModel::kCheckColumn)
+  if (column == kFirmwareColumn || column == kFirmwareDateColumn || column == CameraListModel::kCheckColumn ||
+      column == CameraListModel::kClockColumn)
     return CameraText(text);
   return text;
 }
@@ -90,6 +91,8 @@ QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, i
   if (orientation != Qt::Horizontal || section < 0 || section >= kListColumnCount) return {};
   if (role == kSourceTextRole && section == kCheckColumn) return QStringLiteral("Check");
   if (role == kSourceTextRole && section == kFoundByColumn) return QStringLiteral("Found By");
+  if (role == kSourceTextRole && section == kClockColumn) return QStringLiteral("Clock");
+  if (role == Qt::DisplayRole && section == kClockColumn) return tr("Clock");
   if (role == Qt::DisplayRole && section == kCheckColumn) return tr("Check");
   if (role == Qt::DisplayRole && section == kFoundByColumn) return tr("Found By");
   if (role == Qt::DisplayRole || role == kSourceTextRole) {
@@ -113,6 +116,7 @@ void CameraListModel::FillCells(Row& row) const {
   for (const std::string& name : orv::FoundByNames(row.record->found_by))
     found_by += (found_by.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(name);
   row.cells[kFoundByColumn] = found_by;
+  row.cells[kClockColumn] = QString::fromStdString(orv::ClockText(*row.record));
 }
 
 bool CameraListModel::Append(orv::CameraRecord* record) {
@@ -133,6 +137,8 @@ bool CameraListModel::Refresh(const orv::CameraRecord* record) {
   if (row < 0) return false;
   FillCells(rows_[static_cast<size_t>(row)]);
   Q_EMIT dataChanged(index(row, 0), index(row, kResultColumn - 1));
+  const QModelIndex clock = index(row, kClockColumn);
+  Q_EMIT dataChanged(clock, clock);
   return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The rows of the camera list: one per CameraRecord, in display order, each with the
 // record's cell texts (kept as shown, so sorting compares what the user sees), the
-// result text of the last device command and, in an eleventh column "Check" that the
-// exports leave out, what the check after that command found. The record pointer is the row's identity; the
+// result text of the last device command, how the camera was found, what the check after
+// that command found, and the camera's clock ("Clock"). The record pointer is the row's identity; the
 // model never owns a record. UI thread only.
 
 #include <QAbstractTableModel>
@@ -25,7 +25,9 @@ class CameraListModel : public QAbstractTableModel {
   // camera was found, then the check after a command.
   static constexpr int kFoundByColumn = orv::kColumnCount;
   static constexpr int kCheckColumn = orv::kColumnCount + 1;
-  static constexpr int kListColumnCount = orv::kColumnCount + 2;
+  // Last, the camera's clock against the PC's ("+3 min 12 s", "in sync"; empty: not known).
+  static constexpr int kClockColumn = orv::kColumnCount + 2;
+  static constexpr int kListColumnCount = orv::kColumnCount + 3;
   static constexpr int kRecordRole = Qt::UserRole + 1;  // the row's record, as quintptr
   // A header's English text, as the exports write it (DisplayRole is the user's language).
   static constexpr int kSourceTextRole = Qt::UserRole + 2;
@@ -39,7 +41,7 @@ class CameraListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   bool Append(orv::CameraRecord* record);
-  bool Refresh(const orv::CameraRecord* record);  // rewrites columns 0..8 and 10; false when absent
+  bool Refresh(const orv::CameraRecord* record);  // rewrites columns 0..8, 10 and 12; false when absent
   void RemoveAll();
 
   int RowOf(const orv::CameraRecord* record) const;  // -1 when absent

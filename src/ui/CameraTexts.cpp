@@ -44,6 +44,14 @@ constexpr const char* kWords[] = {
     QT_TRANSLATE_NOOP("CameraText", "found elsewhere (not verified)"),
     QT_TRANSLATE_NOOP("CameraText", "not checked"),
     QT_TRANSLATE_NOOP("CameraText", "checking…"),
+    QT_TRANSLATE_NOOP("CameraText", "not changed"),
+    QT_TRANSLATE_NOOP("CameraText", "clock not read"),
+    // A set-time's check and the Clock column.
+    QT_TRANSLATE_NOOP("CameraText", "in sync"),
+    QT_TRANSLATE_NOOP("CameraText", "not in NTP mode"),
+    QT_TRANSLATE_NOOP("CameraText", "other NTP servers"),
+    QT_TRANSLATE_NOOP("CameraText", "NTP servers not read"),
+    QT_TRANSLATE_NOOP("CameraText", "NTP setting not read"),
     // How a camera was found (model/CameraRecord.h).
     QT_TRANSLATE_NOOP("CameraText", "broadcast"),
     QT_TRANSLATE_NOOP("CameraText", "onvif"),

@@ -46,6 +46,7 @@ inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
 inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
 inline constexpr int ID_STOP_CHECKING = 32803;   // ends the checks that wait for cameras
 inline constexpr int ID_HTTPS_FIRST = 32804;     // toggle: requests try HTTPS on 443 first
+inline constexpr int ID_SET_TIME = 32805;        // the selected cameras' clock
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -53,6 +54,7 @@ inline constexpr ControlId IDD_CONFIG_BAR_DOCK{103, "configDock"};  // the frame
 inline constexpr ControlId IDD_ADV_DISCOVERY{319, "advancedDiscoveryDialog"};
 inline constexpr ControlId IDD_HTTP_COMMAND{320, "httpCommandDialog"};
 inline constexpr ControlId IDD_DISCOVERY{321, "discoveryDialog"};
+inline constexpr ControlId IDD_SET_TIME{322, "setTimeDialog"};
 
 // Menu, toolbar, images.
 inline constexpr ControlId IDR_CONTEXT_MENU{310, "commandMenu"};
@@ -136,6 +138,7 @@ inline constexpr char kTextDeviceCredentials[] = QT_TRANSLATE_NOOP("ResourceIds"
 inline constexpr char kTextVerifyChanges[] = QT_TRANSLATE_NOOP("ResourceIds", "Check changes");
 inline constexpr char kTextStopChecking[] = QT_TRANSLATE_NOOP("ResourceIds", "Stop checking");
 inline constexpr char kTextHttpsFirst[] = QT_TRANSLATE_NOOP("ResourceIds", "HTTPS first");
+inline constexpr char kTextSetTime[] = QT_TRANSLATE_NOOP("ResourceIds", "Set time");
 inline constexpr char kContextMenuTitle[] = QT_TRANSLATE_NOOP("ResourceIds", "Command");
 
 // Each command's object name (its QAction's) and text.
@@ -161,6 +164,7 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_VERIFY_CHANGES, "verifyChanges", kTextVerifyChanges},
     {ID_STOP_CHECKING, "stopChecking", kTextStopChecking},
     {ID_HTTPS_FIRST, "httpsFirst", kTextHttpsFirst},
+    {ID_SET_TIME, "setTime", kTextSetTime},
 };
 
 inline const CommandEntry* FindCommand(int id) {

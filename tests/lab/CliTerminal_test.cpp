@@ -141,7 +141,7 @@ TEST_F(CliTerminalLab, TableFitsTheTerminalOnlyThere) {
   Start(cameras);
   const std::string all_headers =
       "IP +Name +Model +IP Mode +Http Port +MAC Address +Serial No +Firmware Ver +Firmware UpdateTime +Cmd Result +"
-      "Found By";
+      "Found By +Clock";
   struct Case {
     std::vector<std::string> args;
     TerminalSetup setup;

@@ -69,11 +69,12 @@ TEST_F(CliLab, TsvListsTheCamerasExactlyInAddressOrder) {
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv"}, &out), 0);
   std::string expected =
       "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\t"
-      "Firmware UpdateTime\tCmd Result\tFound By\tCheck\r\n";
+      "Firmware UpdateTime\tCmd Result\tFound By\tCheck\tClock\r\n";
   for (const LabCamera& c : SortedByAddress()) {
     const auto cells = Cells(c);
     for (size_t i = 0; i < cells.size(); ++i) expected += (i ? "\t" : "") + cells[i];
-    expected += "\tbroadcast\t\r\n";  // how it was found; a discovery checks nothing
+    // How it was found; a discovery checks nothing; a quick one reads no vendor clock.
+    expected += "\tbroadcast\t\t\r\n";
   }
   expected += "\r\n";
   EXPECT_EQ(out, expected);
@@ -432,7 +433,7 @@ TEST_F(CliInputLab, TsvGuardsFormulasAndTheTableEscapesBidiControls) {
     const std::string line = out.substr(pos, end - pos);
     if (line.empty()) continue;
     ++rows;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 11) << line;  // ten columns, found by, check
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;  // ten columns, found by, check, clock
   }
   EXPECT_EQ(rows, 1 + cameras_.size());
 

@@ -312,7 +312,7 @@ TEST_F(HostileLab, RepliesNamingOtherAddressesGetNoRequest) {
   // Named by the user: the marked camera is tried, and the link shows that another device
   // (not the MAC it claims) answers at that address: nothing is sent there.
   const CliRun named = RunCli({"reboot", "--select", SubnetAddress(9, 77), "--yes"});
-  EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tMAC mismatch\n");
+  EXPECT_EQ(named.out, SubnetAddress(9, 77) + "\tMAC mismatch\n") << named.err;
 
   // The reboot reached the honest camera, and nothing else was asked.
   requests = LogLines(net_->log_path, "http ");
@@ -355,7 +355,7 @@ TEST_F(HostileLab, CameraTextCannotDriveTheOutput) {
     if (line.empty()) continue;
     ++lines;
     EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 11) << line;  // ten columns, found by, check
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 12) << line;  // ten columns, found by, check, clock
   }
   EXPECT_EQ(lines, 3u);
 

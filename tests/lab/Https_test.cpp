@@ -156,8 +156,9 @@ TEST_F(HttpsLab, HttpsFirstTriesPort443AndFallsBackOnlyWhenItIsClosed) {
   CliRun tls = RunCli({"discover", "--full", "--https", "--json"});
   ASSERT_EQ(tls.status, 0) << tls.err;
   EXPECT_NE(tls.out.find(cameras_[0].firmware), std::string::npos) << tls.out;
-  // The firmware query, asked first and then answered with Digest, went to 443 alone.
-  EXPECT_EQ(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":443 "), 2u);
+  // The firmware query, asked first and then answered with Digest, and the clock's one
+  // question after it went to 443 alone.
+  EXPECT_EQ(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":443 "), 3u);
   EXPECT_EQ(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":80 "), 0u);
 
   // No HTTPS server: the camera's own port, plain.
@@ -167,7 +168,7 @@ TEST_F(HttpsLab, HttpsFirstTriesPort443AndFallsBackOnlyWhenItIsClosed) {
   CliRun plain = RunCli({"discover", "--full", "--https", "--json"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_NE(plain.out.find(cameras_[0].firmware), std::string::npos) << plain.out;
-  EXPECT_EQ(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":80 "), 2u);
+  EXPECT_EQ(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":80 "), 3u);
 }
 
 }  // namespace

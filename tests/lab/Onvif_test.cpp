@@ -219,18 +219,19 @@ TEST_F(OnvifLab, CliShowsHowEachCameraWasFound) {
   out.clear();
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover"}, &out), 0) << out;
   const std::string header = out.substr(0, out.find('\n'));
-  EXPECT_EQ(header.substr(header.find("Cmd Result")), "Cmd Result  Found By") << out;
+  EXPECT_EQ(header.substr(header.find("Cmd Result")), "Cmd Result  Found By         Clock") << out;
   const size_t row = out.find(cameras_[2].ip + " ");
   ASSERT_NE(row, std::string::npos) << out;
   const std::string line = out.substr(row, out.find('\n', row) - row);
+  // Found By, then the Clock column, empty: a quick discovery reads no vendor clock.
   EXPECT_EQ(line.substr(line.size() - 15), "broadcast,onvif") << line;
   out.clear();
   ASSERT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--tsv", "--protocol", "onvif"}, &out), 0) << out;
   EXPECT_EQ(out.substr(0, out.find('\n')),
             "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\t"
-            "Firmware Ver\tFirmware UpdateTime\tCmd Result\tFound By\tCheck\r");
+            "Firmware Ver\tFirmware UpdateTime\tCmd Result\tFound By\tCheck\tClock\r");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 4 + 1);  // header, four ONVIF cameras, blank
-  EXPECT_NE(out.find("\tonvif\t\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tonvif\t\tin sync\r\n"), std::string::npos) << out;
   EXPECT_EQ(RunProgram({ORVANDEL_CLI_PATH, "discover", "--protocol", "psia"}), 2);
 }
 

@@ -191,6 +191,7 @@ class CCameraListCtrlTest : public QObject {
                                             ID_REBOOT,
                                             ID_FACTORY_DEFAULT,
                                             ID_FIRMWARE_UPDATE,
+                                            ID_SET_TIME,
                                             ID_HTTP_COMMAND,
                                             0,
                                             ID_DEVICE_CREDENTIALS};

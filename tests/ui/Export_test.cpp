@@ -118,25 +118,29 @@ class ExportTest : public QObject {
     orv::FileDialog::QueueFileName(path);
     // What a check found goes out with the rest, after the ten columns.
     list_->SetCheckText(list_->RecordAt(0), QStringLiteral("back after 3 s"));
+    // And the camera's clock, last.
+    list_->RecordAt(1)->clock_known = true;
+    list_->RecordAt(1)->clock_offset_s = 192;
+    list_->UpdateCamera(list_->RecordAt(1));
     orv::ExportText(list_.get(), nullptr);
     QCOMPARE(orv::FileDialog::Filters(), QStringList{QStringLiteral("TXT Files (*.txt)")});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected =
         "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd "
-        "Result\tFound By\tCheck\r\n"
+        "Result\tFound By\tCheck\tClock\r\n"
         "10.0.0.10\tCaf\xC3\xA9\tA-100\t" +
         list_->CellText(0, 3).toUtf8() + "\t-\t00:1A:2B:3C:4D:0A\tSN10\t1.10\t2014-01-02\t\t" +
         list_->CellText(0, 10).toUtf8() +
-        "\tback after 3 s\r\n"
+        "\tback after 3 s\t\r\n"
         "10.0.0.2\t\xEC\xA0\x95\xEB\xAC\xB8\tB-200\t" +
         list_->CellText(1, 3).toUtf8() + "\t80\t00:1A:2B:3C:4D:02\tSN2\t1.10\t2014-01-02\t\t" +
         list_->CellText(1, 10).toUtf8() +
-        "\t\r\n"
+        "\t\t'+3 min 12 s\r\n"  // a leading + would be a formula: kept as text
         "10.0.0.1\tcam\tC-300\t" +
         list_->CellText(2, 3).toUtf8() + "\t8080\t00:1A:2B:3C:4D:01\tSN1\t1.10\t2014-01-02\t\t" +
         list_->CellText(2, 10).toUtf8() +
-        "\t\r\n"
+        "\t\t\r\n"
         "\r\n";
     QCOMPARE(file.readAll(), expected);
     QCOMPARE(MessageBox::Shown().size(), size_t{1});
@@ -255,7 +259,7 @@ class ExportTest : public QObject {
     } else {
       QCOMPARE(MessageBox::Shown().size(), size_t{2});
       QCOMPARE(MessageBox::Shown()[1].text, QStringLiteral("Saved path : ") + path);
-      QVERIFY(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<dimension ref=\"A1:L4\"/>"));
+      QVERIFY(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<dimension ref=\"A1:M4\"/>"));
       // Made as any file the user saves: 0666 less the umask, not the temporary file's 0600.
       struct stat st {};
       QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -286,7 +290,7 @@ class ExportTest : public QObject {
       const QByteArray sheet = Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
       const QByteArray strings = Unzip(path, QStringLiteral("xl/sharedStrings.xml"));
       const QByteArray styles = Unzip(path, QStringLiteral("xl/styles.xml"));
-      QVERIFY(sheet.contains("<dimension ref=\"A1:L5\"/>"));
+      QVERIFY(sheet.contains("<dimension ref=\"A1:M5\"/>"));
       QVERIFY(styles.contains("formatCode=\"@\""));
       QVERIFY(!sheet.contains("t=\"n\""));
       // Strings in the list's order: headers, then Café, 정문, cam, lobby.

@@ -226,7 +226,9 @@ int WaveJob(CommandJob* raw) {
   const int now = ++wave_running;
   for (int most = wave_most.load(); now > most && !wave_most.compare_exchange_weak(most, now);) {
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A failure comes soon and a success late, so that the order of the ends does not hang on
+  // the scheduler: a failure is counted long before a job that runs beside it returns.
+  std::this_thread::sleep_for(std::chrono::milliseconds(job->camera.http_port == 80 ? 300 : 20));
   --wave_running;
   CommandResult result = job->camera.http_port == 1 ? CommandResult::kFail : CommandResult::kSuccess;
   if (job->camera.http_port == 2) {
@@ -252,9 +254,9 @@ TEST(BatchRun, WavesStartAtMostSoManyAndNoneAfterTheFailureLimit) {
   const WaveCase cases[] = {
       {"as always: every job at once", 0, 0, {80, 1, 80, 1, 80, 1}, 6, {}},
       {"two at a time, never stopping", 2, 0, {1, 80, 1, 80, 1, 80}, 2, {}},
-      // 0 and 1 run; 0 failed, so 2 and 3 follow; 2 is the second failure: 3 finishes, and
-      // 4 and 5 never start.
-      {"two at a time, stop after two", 2, 2, {1, 80, 1, 80, 1, 80}, 2, {4, 5}},
+      // 0 and 1 run; 0 fails first, so 2 follows and is the second failure while 1 still
+      // runs: 1 finishes, and 3, 4 and 5 never start.
+      {"two at a time, stop after two", 2, 2, {1, 80, 1, 80, 1, 80}, 2, {3, 4, 5}},
       // A check that did not see the change is a failure too.
       {"one at a time, stop after one unseen change", 1, 1, {80, 2, 80, 80}, 1, {2, 3}},
       {"a limit never reached", 3, 4, {1, 80, 1, 80, 1, 80}, 3, {}},

@@ -58,9 +58,9 @@ TEST(CliOutput, TsvIsTheTextExportFormat) {
   PrintCameras(out, OutputFormat::kTsv, Pointers(two));
   EXPECT_EQ(out.str(),
             "IP\tName\tModel\tIP Mode\tHttp Port\tMAC Address\tSerial No\tFirmware Ver\tFirmware UpdateTime\tCmd "
-            "Result\tFound By\tCheck\r\n"
-            "10.0.0.5\t\xEC\xA0\x95\xEB\xAC\xB8\tM\t\t80\t\t\t\t\t\tbroadcast, onvif\t\r\n"
-            "10.0.0.5\tLobby\tM\t\t80\t\t\t\t\t\tbroadcast\t\r\n"
+            "Result\tFound By\tCheck\tClock\r\n"
+            "10.0.0.5\t\xEC\xA0\x95\xEB\xAC\xB8\tM\t\t80\t\t\t\t\t\tbroadcast, onvif\t\t\r\n"
+            "10.0.0.5\tLobby\tM\t\t80\t\t\t\t\t\tbroadcast\t\t\r\n"
             "\r\n");
 }
 
@@ -102,14 +102,14 @@ TEST(CliOutput, TsvGuardsFormulasAsTheTextExportFile) {
     const std::string text = out.str();
     const size_t first = text.find("\r\n") + 2;
     const std::string row = text.substr(first, text.find("\r\n", first) - first);
-    EXPECT_EQ(row, "10.0.0.7\t" + c.cell + "\tM\t\t80\t\t\t\t\t\tbroadcast\t");
-    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 11);
+    EXPECT_EQ(row, "10.0.0.7\t" + c.cell + "\tM\t\t80\t\t\t\t\t\tbroadcast\t\t");
+    EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 12);
 
     const auto cells = CameraCellTexts(*cameras[0]);
     std::vector<std::string> headers(kColumnHeaders.begin(), kColumnHeaders.end());
-    headers.insert(headers.end(), {"Found By", "Check"});
+    headers.insert(headers.end(), {"Found By", "Check", "Clock"});
     std::vector<std::string> row_cells(cells.begin(), cells.end());
-    row_cells.insert(row_cells.end(), {"broadcast", ""});
+    row_cells.insert(row_cells.end(), {"broadcast", "", ""});
     ASSERT_TRUE(WriteTextExportFile(path, headers, {row_cells}));
     std::ifstream file(path, std::ios::binary);
     EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(file), {}));

@@ -1,6 +1,9 @@
 #include "HttpResources.h"
 
+#include <cstdio>
+#include <ctime>
 #include <map>
+#include <vector>
 
 namespace camsim {
 namespace {
@@ -95,7 +98,98 @@ std::string NextVersion(const std::string& version) {
   return version.substr(0, start) + std::to_string(std::stol(version.substr(start)) + 1);
 }
 
+constexpr int64_t kZoneEast = 9 * 3600;  // the camera's time zone, KST-9
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close, size_t from = 0) {
+  const size_t a = text.find(open, from);
+  if (a == std::string::npos) return {};
+  const size_t b = text.find(close, a + open.size());
+  return b == std::string::npos ? std::string() : text.substr(a + open.size(), b - a - open.size());
+}
+
+// "2027-01-03T17:54:30" (the camera's zone), with "Z" (UTC) or "+HH:MM"; false otherwise.
+bool ParseLocalTime(const std::string& text, int64_t& utc) {
+  std::tm fields{};
+  const char* end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &fields);
+  if (!end) return false;
+  int64_t east = kZoneEast;
+  if (*end == 'Z') {
+    east = 0;
+    ++end;
+  } else if (*end == '+' || *end == '-') {
+    int hours = 0, minutes = 0;
+    if (std::sscanf(end + 1, "%2d:%2d", &hours, &minutes) != 2) return false;
+    east = (*end == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    end += 6;
+  }
+  if (*end != '\0') return false;
+  utc = static_cast<int64_t>(timegm(&fields)) - east;
+  return true;
+}
+
+std::string TimeDocument(const SimCamera& c) {
+  const std::time_t local = std::time(nullptr) + static_cast<std::time_t>(c.onvif_clock_s + kZoneEast);
+  std::tm fields{};
+  gmtime_r(&local, &fields);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Time version=\"1.0\" "
+             "xmlns=\"urn:psialliance-org\">\r\n<timeMode>") +
+         (c.time_ntp ? "NTP" : "manual") + "</timeMode>\r\n<localTime>" + text +
+         "</localTime>\r\n<timeZone>KST-9</timeZone>\r\n</Time>\r\n";
+}
+
+std::string ServersDocument(const SimCamera& c) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<NTPServerList version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n";
+  for (size_t i = 0; i < c.ntp_servers.size(); ++i) {
+    const bool address = c.ntp_servers[i].find_first_not_of("0123456789.") == std::string::npos;
+    xml += "<NTPServer>\r\n<id>" + std::to_string(i + 1) + "</id>\r\n<addressingFormatType>" +
+           (address ? "ipaddress" : "hostname") + "</addressingFormatType>\r\n" +
+           (address ? "<ipAddress>" : "<hostName>") + Xml(c.ntp_servers[i]) +
+           (address ? "</ipAddress>" : "</hostName>") + "\r\n</NTPServer>\r\n";
+  }
+  return xml + "</NTPServerList>\r\n";
+}
+
 }  // namespace
+
+HttpAnswer AnswerPsiaTime(SimCamera& c, const std::string& method, const std::string& path, const std::string& body) {
+  const bool servers = path == "/PSIA/System/time/ntpServers";
+  if (method == "GET") {
+    HttpAnswer a;
+    a.content_type = "application/xml";
+    a.body = servers ? ServersDocument(c) : TimeDocument(c);
+    return a;
+  }
+  if (method != "PUT") return Text(405, "Method Not Allowed\r\n");
+  if (c.time_set == SimCamera::TimeSet::kRefuse) return XmlStatus(4, "Invalid Operation");
+  if (servers) {
+    std::vector<std::string> list;
+    for (size_t at = body.find("<NTPServer>"); at != std::string::npos && list.size() < 8;
+         at = body.find("<NTPServer>", at + 1)) {
+      const std::string entry = Between(body, "<NTPServer>", "</NTPServer>", at);
+      std::string name = Between(entry, "<hostName>", "</hostName>");
+      if (name.empty()) name = Between(entry, "<ipAddress>", "</ipAddress>");
+      if (!name.empty()) list.push_back(name);
+    }
+    if (list.empty()) return XmlStatus(6, "Invalid XML Content");
+    if (c.time_set == SimCamera::TimeSet::kSettable) c.ntp_servers = list;
+    return XmlStatus(1, "OK");
+  }
+  if (body.find("<Time") == std::string::npos) return XmlStatus(5, "Invalid XML Format");
+  const std::string mode = Between(body, "<timeMode>", "</timeMode>");
+  if (mode != "NTP" && mode != "manual") return XmlStatus(6, "Invalid XML Content");
+  int64_t utc = 0;
+  const std::string local = Between(body, "<localTime>", "</localTime>");
+  if (mode == "manual" && !ParseLocalTime(local, utc)) return XmlStatus(6, "Invalid XML Content");
+  if (c.time_set == SimCamera::TimeSet::kSettable) {
+    c.time_ntp = mode == "NTP";
+    if (mode == "manual") c.onvif_clock_s = utc - static_cast<int64_t>(std::time(nullptr));
+  }
+  return XmlStatus(1, "OK");
+}
 
 void ApplyFirmwareUpload(SimCamera& c) {
   if (c.firmware_keeps) return;

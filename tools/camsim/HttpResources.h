@@ -40,6 +40,12 @@ std::string TagText(const std::string& xml, const std::string& name, size_t from
 // `original` is the camera as configured at start (a factory reset returns to it).
 HttpAnswer AnswerRequest(SimCamera& camera, const SimCamera& original, const std::string& method,
                          const std::string& target);
+// The clock's resources, /PSIA/System/time and /PSIA/System/time/ntpServers: GET (the time
+// to anyone, the servers behind authentication as every PUT), PUT of a <Time> or an
+// <NTPServerList> document. The camera keeps its clock in the zone KST-9 and tells its
+// localTime in it, without a designator.
+HttpAnswer AnswerPsiaTime(SimCamera& camera, const std::string& method, const std::string& path,
+                          const std::string& body);
 HttpAnswer Unauthorized();
 std::string ReasonPhrase(int status);
 

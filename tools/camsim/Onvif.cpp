@@ -164,14 +164,16 @@ namespace {
 
 constexpr int64_t kOnvifClockTolerance = 5;  // seconds
 
-// The device's UTC time as GetSystemDateAndTime tells it.
-std::string SystemDateAndTime(std::time_t when) {
+// The device's UTC time as GetSystemDateAndTime tells it, and its mode.
+std::string SystemDateAndTime(std::time_t when, bool ntp) {
   std::tm utc{};
   gmtime_r(&when, &utc);
   auto element = [](const char* name, int value) {
     return std::string("<tt:") + name + ">" + std::to_string(value) + "</tt:" + name + ">";
   };
-  return "<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>"
+  return std::string("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>") +
+         (ntp ? "NTP" : "Manual") +
+         "</tt:DateTimeType>"
          "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>UTC0</tt:TZ></tt:TimeZone>"
          "<tt:UTCDateTime><tt:Time>" +
          element("Hour", utc.tm_hour) + element("Minute", utc.tm_min) + element("Second", utc.tm_sec) +
@@ -198,7 +200,7 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
   const std::time_t device_now = std::time(nullptr) + static_cast<std::time_t>(c.onvif_clock_s);
   if (HasElement(body, "GetSystemDateAndTime")) {
     auth = "none";
-    return Soap(200, SystemDateAndTime(device_now));
+    return Soap(200, SystemDateAndTime(device_now, c.time_ntp));
   }
   const std::string given_user = ElementText(body, "Username");
   const std::string given_digest = ElementText(body, "Password");
@@ -211,6 +213,59 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
     auth = c.has_onvif_clock && !CreatedNear(created, device_now) ? "clock" : "ok";
   if (auth != "ok") return Fault(400, "env:Sender", "ter:NotAuthorized", "Sender not Authorized");
 
+  if (HasElement(body, "SetSystemDateAndTime")) {
+    const std::string type = ElementText(body, "DateTimeType");
+    if (type != "Manual" && type != "NTP") return Fault(400, "env:Sender", "ter:InvalidArgVal", "Bad DateTimeType");
+    if (c.time_set == SimCamera::TimeSet::kRefuse)
+      return Fault(400, "env:Receiver", "ter:ActionNotSupported", "The clock cannot be set");
+    std::tm utc{};
+    if (type == "Manual") {
+      auto field = [&](const char* name) { return std::atoi(ElementText(body, name).c_str()); };
+      utc.tm_year = field("Year") - 1900;
+      utc.tm_mon = field("Month") - 1;
+      utc.tm_mday = field("Day");
+      utc.tm_hour = field("Hour");
+      utc.tm_min = field("Minute");
+      utc.tm_sec = field("Second");
+      if (utc.tm_year < 70 || utc.tm_mon < 0 || utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31)
+        return Fault(400, "env:Sender", "ter:InvalidArgVal", "Bad UTCDateTime");
+    }
+    if (c.time_set == SimCamera::TimeSet::kSettable) {
+      c.time_ntp = type == "NTP";
+      if (type == "Manual") c.onvif_clock_s = static_cast<int64_t>(timegm(&utc)) - std::time(nullptr);
+    }
+    return Soap(200, "<tds:SetSystemDateAndTimeResponse/>");
+  }
+  if (HasElement(body, "SetNTP")) {
+    if (c.time_set == SimCamera::TimeSet::kRefuse)
+      return Fault(400, "env:Receiver", "ter:ActionNotSupported", "NTP cannot be set");
+    std::vector<std::string> servers;
+    for (size_t at = body.find("NTPManual>"); at != std::string::npos && servers.size() < 8;
+         at = body.find("NTPManual>", at + 1)) {
+      const size_t end = body.find("NTPManual>", at + 1);
+      const std::string entry = body.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      std::string name = ElementText(entry, "IPv4Address");
+      if (name.empty()) name = ElementText(entry, "DNSname");
+      if (!name.empty()) servers.push_back(name);
+      if (end == std::string::npos) break;
+      at = end;  // past the entry's closing tag
+    }
+    if (servers.empty()) return Fault(400, "env:Sender", "ter:InvalidArgVal", "No NTP server");
+    if (c.time_set == SimCamera::TimeSet::kSettable) c.ntp_servers = servers;
+    return Soap(200, "<tds:SetNTPResponse/>");
+  }
+  if (HasElement(body, "GetNTP")) {
+    std::string list;
+    for (const std::string& server : c.ntp_servers) {
+      const bool address = server.find_first_not_of("0123456789.") == std::string::npos;
+      list += address ? "<tt:NTPManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>" + Escape(server) +
+                            "</tt:IPv4Address></tt:NTPManual>"
+                      : "<tt:NTPManual><tt:Type>DNS</tt:Type><tt:DNSname>" + Escape(server) +
+                            "</tt:DNSname></tt:NTPManual>";
+    }
+    return Soap(200, "<tds:GetNTPResponse><tds:NTPInformation><tt:FromDHCP>false</tt:FromDHCP>" + list +
+                         "</tds:NTPInformation></tds:GetNTPResponse>");
+  }
   if (HasElement(body, "GetDeviceInformation"))
     return Soap(200, "<tds:GetDeviceInformationResponse" + AttributeFlood(c.onvif_attr_bytes) +
                          "><tds:Manufacturer>Orvandel Lab</tds:Manufacturer>"

@@ -80,6 +80,14 @@ HttpAnswer PsiaUserResource(const RouteRequest& r) {
   return PsiaStatus(200, 1, "OK");
 }
 
+// The time is told to anyone; its servers and every change need the camera's account.
+HttpAnswer PsiaTime(const RouteRequest& r) {
+  const size_t q = r.target.find('?');
+  const std::string path = r.target.substr(0, q);
+  if (!r.authenticated && !(r.method == "GET" && path == "/PSIA/System/time")) return Unauthorized();
+  return AnswerPsiaTime(r.camera, r.method, path, r.body);
+}
+
 HttpAnswer VendorResource(const RouteRequest& r) {
   if (!r.authenticated) return Unauthorized();
   return AnswerRequest(r.camera, r.original, r.method, r.target);
@@ -111,6 +119,7 @@ RouteTable CameraRoutes() {
   table.Add("POST", kOnvifFirmwarePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifFirmware);
   table.Add("GET", "/PSIA/Security/AAA/users", RouteTable::Match::kExact, AnyCamera, PsiaUsers);
   table.Add("", "/PSIA/Security/AAA/users/", RouteTable::Match::kPrefix, AnyCamera, PsiaUserResource);
+  table.Add("", "/PSIA/System/time", RouteTable::Match::kPrefix, AnyCamera, PsiaTime);
   // Everything else is the vendor's: its resources tell their own paths apart.
   table.Add("", "", RouteTable::Match::kPrefix, AnyCamera, VendorResource);
   return table;

@@ -274,6 +274,16 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
       ok = !value.empty() && end && *end == '\0' && seconds > -100LL * 365 * 86400 && seconds < 100LL * 365 * 86400;
       c.has_onvif_clock = ok;
       c.onvif_clock_s = ok ? seconds : 0;
+    } else if (key == "clock") {
+      char* end = nullptr;
+      const long long seconds = std::strtoll(value.c_str(), &end, 10);
+      ok = !value.empty() && end && *end == '\0' && seconds > -100LL * 365 * 86400 && seconds < 100LL * 365 * 86400;
+      c.onvif_clock_s = ok ? seconds : 0;
+    } else if (key == "time") {
+      ok = value == "settable" || value == "fixed" || value == "refuse";
+      c.time_set = value == "fixed"    ? SimCamera::TimeSet::kFixed
+                   : value == "refuse" ? SimCamera::TimeSet::kRefuse
+                                       : SimCamera::TimeSet::kSettable;
     } else if (key == "answer") {
       ok = ParseAnswerRoute(value, c.answer);
     } else if (key == "http") {
@@ -357,6 +367,9 @@ std::string FormatCameraLine(const SimCamera& c) {
   if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
   if (c.onvif_http_auth) out << " onvif_http=auth";
   if (c.has_onvif_clock) out << " onvif_clock=" << c.onvif_clock_s;
+  if (!c.has_onvif_clock && c.onvif_clock_s != 0) out << " clock=" << c.onvif_clock_s;
+  if (c.time_set == SimCamera::TimeSet::kFixed) out << " time=fixed";
+  if (c.time_set == SimCamera::TimeSet::kRefuse) out << " time=refuse";
   out << AuthFields(c.auth);
   if (c.impostor) out << " impostor=" << MacText(c.mac);
   return out.str();
@@ -437,6 +450,10 @@ std::string CameraKeysHelp() {
   onvif_clock=SECONDS                  the device's clock runs SECONDS from the true time (its
                                        GetSystemDateAndTime says so), and it refuses a
                                        UsernameToken whose Created is more than 5 s from it
+  clock=SECONDS                        the camera's clock runs SECONDS from the true time, for
+                                       /PSIA/System/time and ONVIF alike (tokens are not judged)
+  time=settable|fixed|refuse           a set of the clock (time, NTP servers, NTP mode) is taken;
+                                       answered OK but nothing changes; or refused with an error
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse|trickle|tricklebody|endless|noread
        slow: pause before answering; silent: accept, never answer; split: header block and

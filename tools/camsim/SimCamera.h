@@ -79,7 +79,15 @@ struct SimCamera {
   // onvif_clock=SECONDS: the device's clock runs this far from the true time, and it refuses
   // a UsernameToken whose Created is more than kOnvifClockTolerance from its own clock.
   bool has_onvif_clock = false;
-  int64_t onvif_clock_s = 0;
+  int64_t onvif_clock_s = 0;  // the clock's offset from the true time (clock= sets it too)
+  // clock=SECONDS: the camera's clock (PSIA /PSIA/System/time and ONVIF alike) runs this far
+  // from the true time; time=settable|fixed|refuse: a set is taken, answered OK but not
+  // taken (the clock and NTP setting stay), or refused with an error. A set NTP mode and its
+  // servers are kept and read back (no NTP server is asked: the clock stays as it runs).
+  enum class TimeSet { kSettable, kFixed, kRefuse };
+  TimeSet time_set = TimeSet::kSettable;
+  bool time_ntp = false;
+  std::vector<std::string> ntp_servers;
 
   // An impostor (impostor=MAC): a device of its own that passes for the camera of `mac` in
   // discovery and in its web server's identity, but is not that camera: a set-IP for the MAC

@@ -73,8 +73,9 @@ struct FitStep {
   size_t shortest;  // 0: the column is left out
 };
 constexpr FitStep kFitSteps[] = {
-    {"Cmd Result", 0},   {"Firmware UpdateTime", 0}, {"Found By", 0}, {"Http Port", 0}, {"IP Mode", 0},
-    {"Firmware Ver", 0}, {"Serial No", 0},           {"Model", 12},   {"Model", 0},     {"Name", 8},
+    {"Clock", 0},   {"Cmd Result", 0},   {"Firmware UpdateTime", 0}, {"Found By", 0}, {"Http Port", 0},
+    {"IP Mode", 0}, {"Firmware Ver", 0}, {"Serial No", 0},           {"Model", 12},   {"Model", 0},
+    {"Name", 8},
 };
 
 // Leaves out and shortens columns of `lines` (the header first) until the table fits in
@@ -135,12 +136,20 @@ void PrintCameras(std::ostream& out, OutputFormat format, const std::vector<Came
   }
   if (format == OutputFormat::kTsv) {
     // The app's text export, byte for byte, its "Check" column included (empty: a discovery
-    // checks nothing); a cell that a spreadsheet would run as a formula is written as text.
+    // checks nothing), then the camera's clock; a cell that a spreadsheet would run as a
+    // formula is written as text.
     headers.emplace_back("Check");
-    for (auto& row : rows) row.emplace_back();
+    headers.emplace_back(kClockHeader);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      rows[i].emplace_back();
+      rows[i].push_back(ClockText(*cameras[i]));
+    }
     WriteTextExport(out, headers, rows);
     return;
   }
+  // The table ends with the camera's clock, as the list does.
+  headers.emplace_back(kClockHeader);
+  for (size_t i = 0; i < cameras.size(); ++i) rows[i].push_back(ClockText(*cameras[i]));
   // The table is for a person at a terminal: no camera text may act on it.
   for (auto& row : rows)
     for (std::string& cell : row) cell = EscapeForTerminal(cell);

@@ -15,7 +15,7 @@ namespace orv::cli {
 enum class OutputFormat { kTable, kTsv, kJson };
 
 // The cameras as `format` says. A table with `table_columns` (non-zero: the terminal's
-// width) is fitted into that many columns, step by step until it fits: Cmd Result,
+// width) is fitted into that many columns, step by step until it fits: Clock, Cmd Result,
 // Firmware UpdateTime, Found By, Http Port, IP Mode, Firmware Ver and Serial No are left
 // out in that order, then Model is shortened (to 12 columns at the least, ending in "…")
 // and then left out, then Name is shortened (to 8 columns at the least). IP, Name and MAC

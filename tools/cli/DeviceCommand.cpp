@@ -39,6 +39,7 @@ struct CommandOptions {
   bool have_address = false, have_mask = false, have_gateway = false;
   std::string plan_file;                  // set-ip --plan: each camera's own settings
   std::vector<AddressPlanRow> plan_rows;  // read before the discovery
+  std::optional<TimeSetting> time;        // set-time: --from-pc or --ntp
   std::string select;
   bool yes = false;
   std::optional<bool> verify;  // unset: on when run by a person at a terminal
@@ -117,6 +118,8 @@ const char* Caption(CommandKind kind) {
       return "Reset to factory defaults";
     case CommandKind::SetIp:
       return "Change the IP settings of";
+    case CommandKind::SetTime:
+      return "Set the clock of";
     case CommandKind::HttpCommand:
       break;
     case CommandKind::SetPassword:
@@ -141,6 +144,11 @@ std::string PlanText(const CommandOptions& o, const std::vector<CameraRecord*>& 
   if (set_ip && o.addressing == Addressing::Apipa) text += "Addressing: APIPA (169.254.0.0/16)\n";
   for (size_t k = 0; k < selected.size(); ++k) {
     text += "  " + NameAndAddress(*selected[k]);
+    if (o.kind == CommandKind::SetTime && o.time) {
+      std::string servers;
+      for (const std::string& server : o.time->servers) servers += (servers.empty() ? "" : ", ") + server;
+      text += o.time->ntp ? " \u2192 NTP " + servers : " \u2192 this PC's UTC time";
+    }
     if (set_ip) {
       text += " \u2192 ";
       text += o.addressing == Addressing::Static ? FormatDottedHost(o.address + static_cast<uint32_t>(k))
@@ -169,7 +177,7 @@ std::string WavesText(const CommandOptions& o) {
 
 bool IsDeviceCommand(const std::string& command) {
   return command == "reboot" || command == "reset" || command == "firmware" || command == "set-ip" ||
-         command == "http" || command == "set-password";
+         command == "http" || command == "set-password" || command == "set-time";
 }
 
 int DeviceCommandMain(const std::string& command, const std::vector<std::string>& args, std::istream& in,
@@ -195,6 +203,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     o.kind = CommandKind::HttpCommand;
   else if (command == "set-password")
     o.kind = CommandKind::SetPassword;
+  else if (command == "set-time")
+    o.kind = CommandKind::SetTime;
   else
     return usage("unknown command: " + command);
 
@@ -257,6 +267,16 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
         if (!target.empty()) return usage(a + " is given twice");
         if (!value(target) || target.empty()) return usage(a + (a == "--user" ? " takes a NAME" : " takes a FILE"));
       }
+    } else if (o.kind == CommandKind::SetTime && (a == "--ntp" || a == "--from-pc")) {
+      if (o.time) return usage("choose one of --ntp SERVER[,SERVER] and --from-pc, once");
+      TimeSetting time;
+      time.ntp = a == "--ntp";
+      if (time.ntp) {
+        if (!value(v)) return usage("--ntp takes SERVER[,SERVER]: dotted IPv4 addresses or host names");
+        // Nothing goes to any camera unless every name is one.
+        if (!ParseNtpServers(v, time.servers, error)) return usage("--ntp: " + error + "; nothing was sent");
+      }
+      o.time = std::move(time);
     } else if ((o.kind == CommandKind::FirmwareUpdate || o.kind == CommandKind::HttpCommand) && !have_argument &&
                (a.empty() || a[0] != '-' || o.kind == CommandKind::HttpCommand)) {
       o.argument = a;
@@ -292,6 +312,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   }
   if (o.kind == CommandKind::FirmwareUpdate && !have_argument) return usage("firmware needs a FILE");
   if (o.kind == CommandKind::HttpCommand && !have_argument) return usage("http needs a PATH");
+  if (o.kind == CommandKind::SetTime && !o.time) return usage("set-time needs --ntp SERVER[,SERVER] or --from-pc");
   if (o.kind == CommandKind::SetIp && o.plan_file.empty()) {
     if (!o.addressing)
       return usage("set-ip needs --static ADDR --mask MASK --gateway GW, --dhcp, --apipa or --plan FILE");
@@ -439,7 +460,9 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   BatchPrinter printer(out, err, std::move(settings));  // outlives the run, which it observes
   plan.check = check;
   plan.check_limits.back_limit_ms = o.check_limit_s * 1000;
-  if (o.kind == CommandKind::HttpCommand) {
+  if (o.kind == CommandKind::SetTime) {
+    plan.time = *o.time;
+  } else if (o.kind == CommandKind::HttpCommand) {
     plan.http_path = o.argument;
   } else if (o.kind == CommandKind::SetIp && !plan.settings.empty()) {
     plan.addressing = Addressing::Static;  // each camera's own, in plan.settings

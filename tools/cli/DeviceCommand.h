@@ -11,7 +11,7 @@
 
 namespace orv::cli {
 
-// True for reboot, reset, firmware, set-ip and http.
+// True for reboot, reset, firmware, set-ip, http and set-time.
 bool IsDeviceCommand(const std::string& command);
 
 // `interactive`: stdin is a terminal, so the tool may ask for confirmation on `in`.

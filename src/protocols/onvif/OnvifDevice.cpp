@@ -116,6 +116,26 @@ bool PostSoap(const std::string& url, const std::string& envelope, SoapExchange&
                            auth_cache, kSoapReceiveLimitMs, out, cancel, tls);
 }
 
+namespace {
+
+// GetSystemDateAndTime without credentials: the settings, and the offset of its UTC time.
+std::optional<DateTimeSettings> AskDateAndTime(const std::string& url, const std::atomic<bool>* cancel,
+                                               const TlsTrust& tls, std::optional<int64_t>& offset) {
+  SoapExchange x;
+  const int64_t asked = NowUtcMs();
+  offset.reset();
+  if (!Wanted(PostSoap(url, BuildGetSystemDateAndTime(), x, cancel, DeviceCredentials{}, nullptr, tls), cancel) ||
+      x.status != 200)
+    return std::nullopt;
+  const int64_t answered = NowUtcMs();
+  DateTimeSettings settings;
+  if (ParseDateTimeSettings(x.body, settings, nullptr) != SoapResult::kOk) return std::nullopt;
+  if (settings.utc_s) offset = ClockOffset(*settings.utc_s, asked, answered);
+  return settings;
+}
+
+}  // namespace
+
 std::optional<int64_t> ReadClockOffset(const std::string& url, const std::atomic<bool>* cancel, const TlsTrust& tls) {
   using Clock = std::chrono::system_clock;
   SoapExchange x;
@@ -329,6 +349,48 @@ bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t lengt
                          receive_limit_ms, x, target.cancel, TargetTls(target)))
     return false;
   return x.status == 200;
+}
+
+bool SetTime(const DeviceTarget& target, const TimeSetting& setting) {
+  std::optional<int64_t> offset;
+  const std::optional<DateTimeSettings> before =
+      AskDateAndTime(target.device_service, target.cancel, TargetTls(target), offset);
+  const int64_t clock = offset.value_or(0);
+  const bool daylight = before && before->daylight_savings;
+  if (setting.ntp) {
+    if (setting.servers.empty()) return false;
+    if (!Command(
+            target.device_service, target, clock,
+            [&](const UsernameToken* t) { return BuildSetNtp(t, setting.servers); }, "SetNTPResponse", nullptr))
+      return false;
+    return Command(
+        target.device_service, target, clock,
+        [&](const UsernameToken* t) { return BuildSetSystemDateAndTime(t, true, daylight, 0); },
+        "SetSystemDateAndTimeResponse", nullptr);
+  }
+  // The token is stamped in the camera's time (it checks it against its own clock), the new
+  // time is the PC's as the request is made, to the nearest second.
+  return Command(
+      target.device_service, target, clock,
+      [&](const UsernameToken* t) { return BuildSetSystemDateAndTime(t, false, daylight, (NowUtcMs() + 500) / 1000); },
+      "SetSystemDateAndTimeResponse", nullptr);
+}
+
+ClockSettings ReadClockSettings(const DeviceTarget& target, bool with_ntp) {
+  ClockSettings read;
+  const std::optional<DateTimeSettings> settings =
+      AskDateAndTime(target.device_service, target.cancel, TargetTls(target), read.offset_s);
+  if (settings) read.type = settings->type;
+  if (!with_ntp) return read;
+  const UsernameToken token =
+      MakeUsernameToken(target.credentials.user, target.credentials.password, {}, CreatedAt(read.offset_s.value_or(0)));
+  SoapExchange x;
+  bool from_dhcp = false;
+  read.ntp_read = Wanted(PostSoap(target.device_service, BuildGetNtp(&token), x, target.cancel, target.credentials,
+                                  target.auth_cache, TargetTls(target)),
+                         target.cancel) &&
+                  x.status == 200 && ParseNtp(x.body, read.ntp_servers, from_dhcp, nullptr) == SoapResult::kOk;
+  return read;
 }
 
 }  // namespace orv::onvif

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
@@ -99,5 +100,20 @@ CommandResult SetUserPassword(const DeviceTarget& target, std::string_view user,
 // StartFirmwareUpgrade, then the image POSTed to the upload address the device returned
 // (which must be on the camera's own address).
 bool UpgradeFirmware(const DeviceTarget& target, const void* image, size_t length, int receive_limit_ms);
+// The clock. From the PC: SetSystemDateAndTime Manual with the PC's UTC time as the request
+// is made. NTP: SetNTP with the servers, then SetSystemDateAndTime NTP. DaylightSavings
+// stays as GetSystemDateAndTime told it.
+bool SetTime(const DeviceTarget& target, const TimeSetting& setting);
+
+// What the camera says of its clock: its offset (asked without credentials, as
+// ReadClockOffset), its DateTimeType and, when `with_ntp`, its NTP servers (GetNTP, with the
+// target's account); `ntp_read` false when GetNTP was not answered.
+struct ClockSettings {
+  std::optional<int64_t> offset_s;
+  std::string type;
+  bool ntp_read = false;
+  std::vector<std::string> ntp_servers;
+};
+ClockSettings ReadClockSettings(const DeviceTarget& target, bool with_ntp);
 
 }  // namespace orv::onvif

@@ -31,4 +31,8 @@ CommandResult OnvifDriver::SetPassword(const DeviceTarget& target, const Passwor
   return onvif::SetUserPassword(target, setting.user, setting.password, setting.plain_http);
 }
 
+CommandResult OnvifDriver::SetTime(const DeviceTarget& target, const TimeSetting& setting) const {
+  return Judged(onvif::SetTime(target, setting));
+}
+
 }  // namespace orv

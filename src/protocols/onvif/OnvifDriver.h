@@ -20,6 +20,7 @@ class OnvifDriver final : public CameraDriver {
   SetAddressOutcome SetAddress(const DeviceTarget& target, const AddressSetting& setting) const override;
   // GetUsers, then SetUser with the account's own level.
   CommandResult SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const override;
+  CommandResult SetTime(const DeviceTarget& target, const TimeSetting& setting) const override;
 };
 
 }  // namespace orv

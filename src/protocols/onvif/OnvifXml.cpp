@@ -369,6 +369,47 @@ SoapResult ParseSystemDateAndTime(std::string_view xml, int64_t& utc_seconds, So
   return SoapResult::kOk;
 }
 
+SoapResult ParseDateTimeSettings(std::string_view xml, DateTimeSettings& out, SoapFault* fault) {
+  out = DateTimeSettings{};
+  int64_t utc = 0;
+  const SoapResult time = ParseSystemDateAndTime(xml, utc, fault);
+  if (time == SoapResult::kFault) return time;
+  if (time == SoapResult::kOk) out.utc_s = utc;
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "GetSystemDateAndTimeResponse", result, fault);
+  if (!r) return result;
+  const xmlNode* settings = Child(r, kNsDeviceWsdl, "SystemDateAndTime");
+  if (!settings) return SoapResult::kMalformed;
+  out.type = Text(Child(settings, kNsSchema, "DateTimeType"));
+  if (out.type.size() > 16) out.type.resize(16);
+  out.daylight_savings = Text(Child(settings, kNsSchema, "DaylightSavings")) == "true";
+  return SoapResult::kOk;
+}
+
+SoapResult ParseNtp(std::string_view xml, std::vector<std::string>& servers, bool& from_dhcp, SoapFault* fault) {
+  servers.clear();
+  from_dhcp = false;
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = Response(doc.get(), "GetNTPResponse", result, fault);
+  if (!r) return result;
+  const xmlNode* info = Child(r, kNsDeviceWsdl, "NTPInformation");
+  if (!info) return SoapResult::kMalformed;
+  from_dhcp = Text(Child(info, kNsSchema, "FromDHCP")) == "true";
+  for (const char* list : {"NTPManual", "NTPFromDHCP"}) {
+    if (!servers.empty()) break;
+    for (const xmlNode* n = info->children; n && servers.size() < 8; n = n->next) {
+      if (!Is(n, kNsSchema, list)) continue;
+      std::string name = Text(Child(n, kNsSchema, "IPv4Address"));
+      if (name.empty()) name = Text(Child(n, kNsSchema, "DNSname"));
+      if (name.size() > 253) name.resize(253);
+      if (!name.empty()) servers.push_back(std::move(name));
+    }
+  }
+  return SoapResult::kOk;
+}
+
 SoapResult ParseSimpleResponse(std::string_view xml, std::string_view response_name, std::string* message,
                                SoapFault* fault) {
   const Doc doc = Parse(xml, kMaxSoapResponseBytes);

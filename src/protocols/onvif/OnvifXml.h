@@ -106,6 +106,18 @@ SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, S
 // impossible one.
 SoapResult ParseSystemDateAndTime(std::string_view xml, int64_t& utc_seconds, SoapFault* fault);
 
+// GetSystemDateAndTime whole: its DateTimeType ("Manual" or "NTP", as written, at most 16
+// bytes), DaylightSavings, and the UTC time when it gave one that can be (nullopt else).
+struct DateTimeSettings {
+  std::string type;
+  bool daylight_savings = false;
+  std::optional<int64_t> utc_s;
+};
+SoapResult ParseDateTimeSettings(std::string_view xml, DateTimeSettings& out, SoapFault* fault);
+// GetNTPResponse: the servers of NTPManual (and of NTPFromDHCP when it has none), each an
+// IPv4Address or DNSname, at most 8, each cut to 253 bytes; `from_dhcp` as it says.
+SoapResult ParseNtp(std::string_view xml, std::vector<std::string>& servers, bool& from_dhcp, SoapFault* fault);
+
 // A device-service address read once, as the address checks and the HTTP client both use
 // it: the host is a strict dotted IPv4 address (never a name: nothing is ever resolved), the
 // port 1-65535 (80 when none is written), the target the path and query that the request

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "protocols/CameraTime.h"
+
 namespace orv::onvif {
 namespace {
 
@@ -198,5 +200,32 @@ std::string BuildSetUser(const UsernameToken* token, std::string_view user, std:
                              XmlEscape(password) + "</tt:Password><tt:UserLevel>" + XmlEscape(level) +
                              "</tt:UserLevel></tds:User></tds:SetUser>");
 }
+std::string BuildSetSystemDateAndTime(const UsernameToken* token, bool ntp, bool daylight_savings, int64_t utc_s) {
+  std::string body = std::string("<tds:SetSystemDateAndTime><tds:DateTimeType>") + (ntp ? "NTP" : "Manual") +
+                     "</tds:DateTimeType><tds:DaylightSavings>" + (daylight_savings ? "true" : "false") +
+                     "</tds:DaylightSavings>";
+  if (!ntp) {
+    const auto t = static_cast<std::time_t>(utc_s);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    auto element = [](const char* name, int value) {
+      return std::string("<tt:") + name + ">" + std::to_string(value) + "</tt:" + name + ">";
+    };
+    body += "<tds:UTCDateTime><tt:Date>" + element("Year", utc.tm_year + 1900) + element("Month", utc.tm_mon + 1) +
+            element("Day", utc.tm_mday) + "</tt:Date><tt:Time>" + element("Hour", utc.tm_hour) +
+            element("Minute", utc.tm_min) + element("Second", utc.tm_sec) + "</tt:Time></tds:UTCDateTime>";
+  }
+  return Envelope(token, body + "</tds:SetSystemDateAndTime>");
+}
+std::string BuildSetNtp(const UsernameToken* token, const std::vector<std::string>& servers) {
+  std::string body = "<tds:SetNTP><tds:FromDHCP>false</tds:FromDHCP>";
+  for (const std::string& server : servers)
+    body += IsDottedIpv4(server) ? "<tds:NTPManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>" + XmlEscape(server) +
+                                       "</tt:IPv4Address></tds:NTPManual>"
+                                 : "<tds:NTPManual><tt:Type>DNS</tt:Type><tt:DNSname>" + XmlEscape(server) +
+                                       "</tt:DNSname></tds:NTPManual>";
+  return Envelope(token, body + "</tds:SetNTP>");
+}
+std::string BuildGetNtp(const UsernameToken* token) { return Envelope(token, "<tds:GetNTP/>"); }
 
 }  // namespace orv::onvif

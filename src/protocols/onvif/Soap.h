@@ -55,5 +55,12 @@ std::string BuildGetUsers(const UsernameToken* token);
 // SetUser of the account `user` with its new `password` and its `level` (kept as it was).
 std::string BuildSetUser(const UsernameToken* token, std::string_view user, std::string_view password,
                          std::string_view level);
+// The clock: Manual with `utc_s` as its UTCDateTime, or NTP (no UTCDateTime);
+// DaylightSavings as the camera had it. The time zone is left as it is.
+std::string BuildSetSystemDateAndTime(const UsernameToken* token, bool ntp, bool daylight_savings, int64_t utc_s);
+// NTP servers set by hand (FromDHCP false): an IPv4Address for a dotted address, a DNSname
+// for a host name.
+std::string BuildSetNtp(const UsernameToken* token, const std::vector<std::string>& servers);
+std::string BuildGetNtp(const UsernameToken* token);
 
 }  // namespace orv::onvif

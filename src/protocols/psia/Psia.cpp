@@ -5,6 +5,7 @@
 
 #include "net/HttpClient.h"
 #include "protocols/CameraHttp.h"
+#include "protocols/CameraTime.h"
 
 namespace orv {
 
@@ -139,6 +140,28 @@ std::string EscapeXml(std::string_view text) {
   return out;
 }
 
+// The clock's documents use the same escaping.
+std::string Escaped(std::string_view text) { return EscapeXml(text); }
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr const char* kPsiaNamespace = "urn:psialliance-org";
+
+// The start of element `name` in `body` from `from` ("<name>" or "<name " with attributes),
+// npos when there is none.
+size_t ElementStart(std::string_view body, std::string_view name, size_t from) {
+  const std::string open = "<" + std::string(name);
+  for (size_t at = body.find(open, from); at != std::string_view::npos; at = body.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after < body.size() && (body[after] == '>' || body[after] == ' ' || body[after] == '/')) return at;
+  }
+  return std::string_view::npos;
+}
+
+std::string Cut(std::string text, size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
 }  // namespace
 
 bool ParsePsiaUserList(std::string_view body, std::vector<PsiaUser>& users) {
@@ -172,6 +195,71 @@ std::string BuildPsiaUser(std::string_view id, std::string_view user_name, std::
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<User version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n<id>" +
          EscapeXml(id) + "</id>\r\n<userName>" + EscapeXml(user_name) + "</userName>\r\n<password>" +
          EscapeXml(password) + "</password>\r\n</User>\r\n";
+}
+
+std::optional<PsiaTime> ParsePsiaTime(std::string_view body) {
+  if (body.size() > kQueryBodyCap || ElementStart(body, "Time", 0) == std::string_view::npos) return std::nullopt;
+  PsiaTime time;
+  time.mode = Cut(XmlElementText(body, "<timeMode>", "</timeMode>"), 16);
+  bool has_zone = false;
+  const std::string zone = XmlElementText(body, "<timeZone>", "</timeZone>", &has_zone);
+  const std::optional<int64_t> east = has_zone ? PosixZoneEast(zone) : std::nullopt;
+  bool has_local = false;
+  const std::string local = XmlElementText(body, "<localTime>", "</localTime>", &has_local);
+  if (has_local) time.utc_s = ParseDateTime(local, east);
+  return time;
+}
+
+std::string BuildPsiaTime(std::string_view mode, std::optional<int64_t> utc_s) {
+  std::string xml = std::string(kXmlHead) + "<Time version=\"1.0\" xmlns=\"" + kPsiaNamespace + "\">\n<timeMode>" +
+                    Escaped(mode) + "</timeMode>\n";
+  if (utc_s) xml += "<localTime>" + Escaped(FormatUtcDateTime(*utc_s)) + "</localTime>\n";
+  return xml + "</Time>\n";
+}
+
+std::string BuildPsiaNtpServers(const std::vector<std::string>& servers) {
+  std::string xml = std::string(kXmlHead) + "<NTPServerList version=\"1.0\" xmlns=\"" + kPsiaNamespace + "\">\n";
+  for (size_t i = 0; i < servers.size(); ++i) {
+    const bool address = IsDottedIpv4(servers[i]);
+    xml += "<NTPServer>\n<id>" + std::to_string(i + 1) + "</id>\n<addressingFormatType>" +
+           (address ? "ipaddress" : "hostname") + "</addressingFormatType>\n" +
+           (address ? "<ipAddress>" + Escaped(servers[i]) + "</ipAddress>\n"
+                    : "<hostName>" + Escaped(servers[i]) + "</hostName>\n") +
+           "</NTPServer>\n";
+  }
+  return xml + "</NTPServerList>\n";
+}
+
+std::vector<std::string> ParsePsiaNtpServers(std::string_view body) {
+  std::vector<std::string> servers;
+  if (body.size() > kQueryBodyCap) return servers;
+  for (size_t at = ElementStart(body, "NTPServer", 0);
+       at != std::string_view::npos && servers.size() < kMaxNtpServers * 2;
+       at = ElementStart(body, "NTPServer", at + 1)) {
+    const size_t end = body.find("</NTPServer>", at);
+    if (end == std::string_view::npos) break;
+    const std::string_view entry = body.substr(at, end - at);
+    const std::string type = XmlElementText(entry, "<addressingFormatType>", "</addressingFormatType>");
+    bool found = false;
+    std::string name = type == "hostname" ? XmlElementText(entry, "<hostName>", "</hostName>", &found)
+                                          : XmlElementText(entry, "<ipAddress>", "</ipAddress>", &found);
+    if (found && !name.empty()) servers.push_back(Cut(std::move(name), kMaxNtpServerLength));
+  }
+  return servers;
+}
+
+std::optional<int64_t> ReadPsiaClock(CHttpClient& client, const std::string& base_url, int connect_limit_ms,
+                                     int receive_limit_ms, std::string* mode) {
+  client.SetBodyCap(kQueryBodyCap);
+  const int64_t asked = NowUtcMs();
+  if (!client.Perform(base_url + kPsiaTimePath, REQUEST_GET, connect_limit_ms, receive_limit_ms, 0))
+    return std::nullopt;
+  const int64_t answered = NowUtcMs();
+  const std::optional<PsiaTime> time = ParsePsiaTime(client.GetBodyText());
+  if (!time) return std::nullopt;
+  if (mode) *mode = time->mode;
+  if (!time->utc_s) return std::nullopt;
+  return ClockOffset(*time->utc_s, asked, answered);
 }
 
 }  // namespace orv

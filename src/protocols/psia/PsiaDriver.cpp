@@ -81,4 +81,33 @@ CommandResult PsiaDriver::SetPassword(const DeviceTarget& target, const Password
   return result;
 }
 
+namespace {
+
+// One PUT of `document` to `path`; the answer's status document judges it.
+CommandResult PutDocument(const DeviceTarget& target, const char* path, const std::string& document) {
+  CHttpClient client;
+  UseTarget(client, target);
+  client.SetBodyCap(kCommandBodyCap);
+  client.SetBody(reinterpret_cast<const uint8_t*>(document.data()), static_cast<int32_t>(document.size()));
+  const bool performed =
+      client.Perform(target.BaseUrl() + path, REQUEST_PUT, 0, kCommandReceiveLimitMs, kCommandRepeatCount);
+  const CommandResult result = HttpCommandResult(client, PsiaStatusOk(performed, client.GetBodyText()));
+  client.Close();
+  return result;
+}
+
+}  // namespace
+
+CommandResult PsiaDriver::SetTime(const DeviceTarget& target, const TimeSetting& setting) const {
+  if (!setting.ntp) {
+    // The PC's time as the request is made, to the nearest second.
+    const int64_t now_s = (NowUtcMs() + 500) / 1000;
+    return PutDocument(target, kPsiaTimePath, BuildPsiaTime("manual", now_s));
+  }
+  if (setting.servers.empty()) return CommandResult::kFail;
+  const CommandResult servers = PutDocument(target, kPsiaNtpServersPath, BuildPsiaNtpServers(setting.servers));
+  if (servers != CommandResult::kSuccess) return servers;
+  return PutDocument(target, kPsiaTimePath, BuildPsiaTime("NTP", std::nullopt));
+}
+
 }  // namespace orv

@@ -1,7 +1,8 @@
 #pragma once
-// The PSIA driver: reboot and firmware upload as PUTs of /PSIA/System/..., and a new password
-// as a PUT of /PSIA/Security/AAA/users/ID (the id found by a GET of the list), judged by the
-// status document's <statusCode>. It has no reset, set-IP or free command.
+// The PSIA driver: reboot and firmware upload as PUTs of /PSIA/System/..., a new password as
+// a PUT of /PSIA/Security/AAA/users/ID (the id found by a GET of the list), and the clock as
+// PUTs of /PSIA/System/time (and its ntpServers), judged by the status document's
+// <statusCode>. It has no reset, set-IP or free command.
 
 #include "protocols/CameraDriver.h"
 
@@ -14,6 +15,8 @@ class PsiaDriver final : public CameraDriver {
   CommandResult UpdateFirmware(const DeviceTarget& target, std::span<const uint8_t> image,
                                const UploadProgress& progress) const override;
   CommandResult SetPassword(const DeviceTarget& target, const PasswordSetting& setting) const override;
+  // From the PC: timeMode manual with the PC's UTC time. NTP: the servers, then timeMode NTP.
+  CommandResult SetTime(const DeviceTarget& target, const TimeSetting& setting) const override;
 };
 
 }  // namespace orv
