@@ -103,6 +103,16 @@ bool HttpCameraQueries::ProbeAddress(CameraRecord& record, DiscoveryReceiver& re
   return false;
 }
 
+void HttpCameraQueries::UseSession(CHttpClient& client, const CameraRecord& record,
+                                   const std::atomic<bool>* cancel) const {
+  client.SetCancelFlag(cancel);
+  client.SetCredentials(credentials_.For(record));
+  client.SetAuthCache(&auth_);
+  client.SetCameraMac(FormatKnownMac(record.mac));
+  client.SetKnownCameras(known_);
+  client.SetHttpsFirst(https_first_ && https_first_->load());
+}
+
 void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver,
                                       const std::atomic<bool>* cancel) {
   // A camera on the PC's own subnet may find no room in the kernel's neighbour table (past
@@ -119,12 +129,7 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
       break;
     }
     CHttpClient client;
-    client.SetCancelFlag(cancel);
-    client.SetCredentials(credentials_.For(record));
-    client.SetAuthCache(&auth_);
-    client.SetCameraMac(FormatKnownMac(record.mac));
-    client.SetKnownCameras(known_);
-    client.SetHttpsFirst(https_first_ && https_first_->load());
+    UseSession(client, record, cancel);
     QueryPsiaDeviceInfo(client, record);
     client.Close();
     answered = record.firmware_reason.empty() && !client.LinkMacRefused() && !client.KeyChanged();
@@ -139,13 +144,8 @@ void HttpCameraQueries::QueryFullInfo(CameraRecord& record, DiscoveryReceiver& r
   // firmware never waits for it; only a camera that answered the firmware question is asked.
   if (!answered || (cancel && cancel->load())) return;
   CHttpClient client;
-  client.SetCancelFlag(cancel);
   // Challenge first: a camera that tells its time to anyone is sent no credentials.
-  client.SetCredentials(credentials_.For(record));
-  client.SetAuthCache(&auth_);
-  client.SetCameraMac(FormatKnownMac(record.mac));
-  client.SetKnownCameras(known_);
-  client.SetHttpsFirst(https_first_ && https_first_->load());
+  UseSession(client, record, cancel);
   const std::optional<int64_t> offset =
       ReadPsiaClock(client, CameraBaseUrl(record), kQueryConnectLimitMs, kQueryReceiveLimitMs);
   client.Close();

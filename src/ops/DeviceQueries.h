@@ -25,6 +25,8 @@
 
 namespace orv {
 
+class CHttpClient;
+
 // The data of one query job; freed by the job when it ends. A probe job hands its record to
 // the receiver when the address answers as a camera.
 struct QueryJob {
@@ -52,6 +54,9 @@ class HttpCameraQueries final : public CameraQueries {
   void QueryFullInfo(CameraRecord& record, DiscoveryReceiver& receiver, const std::atomic<bool>* cancel) override;
 
  private:
+  // Gives `client` what every query of a camera is made with: the cancel flag, the camera's
+  // account, the session's schemes and pins, its MAC and HTTPS first.
+  void UseSession(CHttpClient& client, const CameraRecord& record, const std::atomic<bool>* cancel) const;
   const SessionCredentials& credentials_;
   AuthCache& auth_;
   KnownCameras* known_;

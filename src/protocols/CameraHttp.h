@@ -42,6 +42,11 @@ inline constexpr size_t kHttpCommandBodyCap = 256 * 1024;
 std::string CameraBaseUrl(std::string_view address, uint16_t port, bool tls = false);
 std::string CameraBaseUrl(const CameraRecord& camera);
 
+// `text` as XML character data or an attribute value: the five special characters as
+// entities, and the control characters XML 1.0 does not allow at all dropped. Every text of a
+// camera's or the user's that goes into a request document passes through it.
+std::string XmlEscape(std::string_view text);
+
 // The text between the first `open` and the first `close` tag; empty when either is
 // missing or the closing tag comes first.
 std::string XmlElementText(std::string_view body, std::string_view open, std::string_view close, bool* found = nullptr);

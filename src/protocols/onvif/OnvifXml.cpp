@@ -9,6 +9,9 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include "protocols/CameraTime.h"
 
 namespace orv::onvif {
 namespace {
@@ -354,18 +357,10 @@ SoapResult ParseSystemDateAndTime(std::string_view xml, int64_t& utc_seconds, So
       !number(Child(time, kNsSchema, "Minute"), 0, 59, minute) ||
       !number(Child(time, kNsSchema, "Second"), 0, 60, second))
     return SoapResult::kMalformed;
-  // timegm reads the fields as UTC (no time zone of ours) and carries a day past the month's
-  // end into the next month: such a date is none.
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  const std::time_t seconds = timegm(&fields);
-  if (seconds == static_cast<std::time_t>(-1) || fields.tm_mday != day) return SoapResult::kMalformed;
-  utc_seconds = static_cast<int64_t>(seconds);
+  // Read as UTC, no time zone of ours; a day past the month's end is no date.
+  const std::optional<int64_t> seconds = UtcFromFields(year, month, day, hour, minute, second);
+  if (!seconds) return SoapResult::kMalformed;
+  utc_seconds = *seconds;
   return SoapResult::kOk;
 }
 

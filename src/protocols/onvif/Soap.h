@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocols/CameraHttp.h"
+
 namespace orv::onvif {
 
 // "uuid:" and a random version-4 UUID.
@@ -20,7 +22,8 @@ std::string NewMessageId();
 // The WS-Discovery Probe for dn:NetworkVideoTransmitter (sent to 239.255.255.250:3702).
 std::string BuildProbe(std::string_view message_id);
 
-std::string XmlEscape(std::string_view text);
+// XmlEscape (protocols/CameraHttp.h) escapes every text that goes into an envelope.
+using orv::XmlEscape;
 
 struct UsernameToken {
   std::string user;

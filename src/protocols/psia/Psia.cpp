@@ -114,35 +114,6 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string EscapeXml(std::string_view text) {
-  std::string out;
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') out += ch;
-    }
-  }
-  return out;
-}
-
-// The clock's documents use the same escaping.
-std::string Escaped(std::string_view text) { return EscapeXml(text); }
-
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr const char* kPsiaNamespace = "urn:psialliance-org";
 
@@ -193,8 +164,8 @@ bool ParsePsiaUserList(std::string_view body, std::vector<PsiaUser>& users) {
 
 std::string BuildPsiaUser(std::string_view id, std::string_view user_name, std::string_view password) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<User version=\"1.0\" xmlns=\"urn:psialliance-org\">\r\n<id>" +
-         EscapeXml(id) + "</id>\r\n<userName>" + EscapeXml(user_name) + "</userName>\r\n<password>" +
-         EscapeXml(password) + "</password>\r\n</User>\r\n";
+         XmlEscape(id) + "</id>\r\n<userName>" + XmlEscape(user_name) + "</userName>\r\n<password>" +
+         XmlEscape(password) + "</password>\r\n</User>\r\n";
 }
 
 std::optional<PsiaTime> ParsePsiaTime(std::string_view body) {
@@ -212,8 +183,8 @@ std::optional<PsiaTime> ParsePsiaTime(std::string_view body) {
 
 std::string BuildPsiaTime(std::string_view mode, std::optional<int64_t> utc_s) {
   std::string xml = std::string(kXmlHead) + "<Time version=\"1.0\" xmlns=\"" + kPsiaNamespace + "\">\n<timeMode>" +
-                    Escaped(mode) + "</timeMode>\n";
-  if (utc_s) xml += "<localTime>" + Escaped(FormatUtcDateTime(*utc_s)) + "</localTime>\n";
+                    XmlEscape(mode) + "</timeMode>\n";
+  if (utc_s) xml += "<localTime>" + XmlEscape(FormatUtcDateTime(*utc_s)) + "</localTime>\n";
   return xml + "</Time>\n";
 }
 
@@ -223,8 +194,8 @@ std::string BuildPsiaNtpServers(const std::vector<std::string>& servers) {
     const bool address = IsDottedIpv4(servers[i]);
     xml += "<NTPServer>\n<id>" + std::to_string(i + 1) + "</id>\n<addressingFormatType>" +
            (address ? "ipaddress" : "hostname") + "</addressingFormatType>\n" +
-           (address ? "<ipAddress>" + Escaped(servers[i]) + "</ipAddress>\n"
-                    : "<hostName>" + Escaped(servers[i]) + "</hostName>\n") +
+           (address ? "<ipAddress>" + XmlEscape(servers[i]) + "</ipAddress>\n"
+                    : "<hostName>" + XmlEscape(servers[i]) + "</hostName>\n") +
            "</NTPServer>\n";
   }
   return xml + "</NTPServerList>\n";
