@@ -18,11 +18,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -32,6 +34,7 @@
 #include "NetLab.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryProtocols.h"
+#include "ui/AddressPlanCommand.h"
 #include "ui/CAddressPlanDlg.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CConfigDlgBar.h"
@@ -396,6 +399,69 @@ class AddressPlanTest : public QObject {
     QCOMPARE(key_header, QStringLiteral("Serial"));
     QVERIFY(!frame->BatchKind());
     QVERIFY(SetIpLines().empty());
+  }
+
+  // Every verdict the core gives is worded in Korean, its details kept: none is left in the
+  // core's English (which the English windows show as it stands).
+  void verdictsSpeakKorean() {
+    // Nine cameras at 10.9.0.10 and on, the K-th with MAC ...:0K, but the third claims the first's.
+    std::vector<orv::CameraRecord> records(9);
+    for (size_t k = 0; k < records.size(); ++k) {
+      records[k].ip_address = "10.9.0." + std::to_string(10 + k);
+      records[k].name = "cam" + std::to_string(k);
+      records[k].local_address = "10.9.0.1";
+      records[k].mac[5] = static_cast<uint8_t>(k + 1);
+    }
+    records[2].mac[5] = 1;
+    std::vector<orv::CameraRecord*> found;
+    for (orv::CameraRecord& r : records) found.push_back(&r);
+    const std::vector<orv::Adapter> adapters = {
+        {"10.9.0.1", orv::ParseDottedNet("10.9.0.1"), orv::ParseDottedNet("255.255.255.0"), 1}};
+    const std::string text =
+        "mac,address,mask,gateway\n"
+        "00:00:00:00:00:01,10.9.0.50,255.255.255.0,10.9.0.1\n"  // claimed twice
+        "00:00:00:00:00:02,10.9.0.60,255.255.255.0,10.9.0.1\n"  // the same camera twice
+        "00:00:00:00:00:02,10.9.0.61,255.255.255.0,10.9.0.1\n"
+        "00:00:00:00:00:04,10.9.0.62,255.255.255.0,10.9.0.1\n"  // answering
+        "00:00:00:00:00:05,10.9.0.70,255.255.255.0,10.9.0.1\n"  // the same address twice
+        "00:00:00:00:00:06,10.9.0.70,255.255.255.0,10.9.0.1\n"
+        "00:00:00:00:00:0f,dhcp,,\n"                             // not found
+        "00:00:00:00:00:07,10.9.0.11,255.255.255.0,10.9.0.1\n"   // another camera's
+        "00:00:00:00:00:08,10.8.0.5,255.255.255.0,10.8.0.1\n"    // outside the subnet
+        "00:00:00:00:00:09,10.9.0.80,255.255.255.0,10.9.0.1\n";  // ok
+    std::vector<orv::AddressPlanRow> rows;
+    std::string error;
+    QVERIFY2(orv::ParseAddressPlan(text, rows, error), error.c_str());
+    const auto prober = [](const std::vector<uint32_t>& addresses) {
+      std::vector<orv::AddressProbeResult> out(addresses.size());
+      for (size_t k = 0; k < addresses.size(); ++k)
+        if (orv::FormatDottedHost(addresses[k]) == "10.9.0.62") out[k] = {orv::AddressUse::kInUse, "02:aa:00:00:00:01"};
+      return out;
+    };
+    const std::vector<orv::AddressPlanEntry> entries = orv::JudgeAddressPlan(rows, found, adapters, prober);
+    std::set<orv::PlanFault> kinds;
+    for (const orv::AddressPlanEntry& e : entries) {
+      kinds.insert(e.fault);
+      // English: the core's words as they stand.
+      QCOMPARE(orv::AddressPlanCommand::VerdictText(e), QString::fromStdString(e.verdict));
+    }
+    QCOMPARE(kinds.size(), size_t{8});  // "ok" and every fault but bad settings (the address rules' own words)
+    QTranslator korean;
+    QVERIFY(korean.load(QLocale(QLocale::Korean), QStringLiteral("orvandel"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")));
+    QCoreApplication::installTranslator(&korean);
+    const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&korean); });
+    static const QRegularExpression kDetails(QStringLiteral("[0-9][0-9.:a-f]*"));
+    for (const orv::AddressPlanEntry& e : entries) {
+      const QString english = QString::fromStdString(e.verdict);
+      const QString shown = orv::AddressPlanCommand::VerdictText(e);
+      QVERIFY2(shown != english, qPrintable(english));
+      // The numbers and addresses of the English are all in the Korean.
+      for (const QRegularExpressionMatch& m : kDetails.globalMatch(english))
+        QVERIFY2(shown.contains(m.captured()), qPrintable(shown + " / " + english));
+    }
+    QCOMPARE(orv::AddressPlanCommand::SettingText(rows[0].setting),
+             QString::fromUtf8("10.9.0.50 \uB9C8\uC2A4\uD06C 255.255.255.0 \uAC8C\uC774\uD2B8\uC6E8\uC774 10.9.0.1"));
   }
 };
 
