@@ -246,6 +246,166 @@
         <source>Set time</source>
         <translation>시간 설정</translation>
     </message>
+    <message>
+        <source>Apply address plan…</source>
+        <translation>주소 계획 적용…</translation>
+    </message>
+</context>
+<context>
+    <name>orv::AddressPlanCommand</name>
+    <message>
+        <source>%1 mask %2 gateway %3</source>
+        <translation>%1 마스크 %2 게이트웨이 %3</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>정상</translation>
+    </message>
+    <message>
+        <source>no camera found with this MAC</source>
+        <translation>이 MAC의 카메라를 찾지 못했습니다</translation>
+    </message>
+    <message>
+        <source>no camera found with this serial</source>
+        <translation>이 일련번호의 카메라를 찾지 못했습니다</translation>
+    </message>
+    <message>
+        <source>claimed by %1 devices (%2)</source>
+        <translation>장치 %1대가 자기 것이라고 합니다 (%2)</translation>
+    </message>
+    <message>
+        <source>the camera is also on line %1</source>
+        <translation>이 카메라는 %1번째 줄에도 있습니다</translation>
+    </message>
+    <message>
+        <source>the address is also on line %1</source>
+        <translation>이 주소는 %1번째 줄에도 있습니다</translation>
+    </message>
+    <message>
+        <source>already used by %1</source>
+        <translation>이미 %1이(가) 사용 중입니다</translation>
+    </message>
+    <message>
+        <source>something answers at this address (MAC %1)</source>
+        <translation>이 주소에서 무언가 응답합니다 (MAC %1)</translation>
+    </message>
+    <message>
+        <source>something answers at this address</source>
+        <translation>이 주소에서 무언가 응답합니다</translation>
+    </message>
+    <message>
+        <source>outside the subnet of adapter %1 (%2 mask %3)</source>
+        <translation>어댑터 %1의 서브넷 밖입니다 (%2 마스크 %3)</translation>
+    </message>
+    <message>
+        <source>Apply address plan</source>
+        <translation>주소 계획 적용</translation>
+    </message>
+    <message>
+        <source>address plans (*.csv);;all files (*)</source>
+        <translation>주소 계획 (*.csv);;모든 파일 (*)</translation>
+    </message>
+    <message>
+        <source>The address plan %1 cannot be used:
+%2
+
+Nothing was sent.</source>
+        <translation>주소 계획 %1을(를) 사용할 수 없습니다:
+%2
+
+아무것도 보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>larger than %1 KiB</source>
+        <translation>%1 KiB보다 큽니다</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>파일이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>Judging the address plan: asking the network whether its addresses are in use…</source>
+        <translation>주소 계획을 검토하는 중: 주소가 사용 중인지 네트워크에 묻고 있습니다…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>the camera list changed while the plan was judged</source>
+        <translation>계획을 검토하는 동안 카메라 목록이 바뀌었습니다</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CAddressPlanDlg</name>
+    <message>
+        <source>Address plan</source>
+        <translation>주소 계획</translation>
+    </message>
+    <message>
+        <source>The address plan %1, row by row. Nothing has been sent. Rows with a fault are not sent: remove them from the plan to apply the others.</source>
+        <translation>주소 계획 %1의 각 행입니다. 아직 아무것도 보내지 않았습니다. 문제가 있는 행은 보내지 않습니다: 나머지를 적용하려면 그 행을 계획에서 빼십시오.</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>줄</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>일련번호</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>카메라</translation>
+    </message>
+    <message>
+        <source>New settings</source>
+        <translation>새 설정</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>판정</translation>
+    </message>
+    <message>
+        <source>Remove rows with faults</source>
+        <translation>문제가 있는 행 빼기</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>적용</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>No row is left in the plan.</source>
+        <translation>계획에 남은 행이 없습니다.</translation>
+    </message>
+    <message>
+        <source>1 row has a fault</source>
+        <translation>1개 행에 문제가 있습니다</translation>
+    </message>
+    <message>
+        <source>%1 rows have faults</source>
+        <translation>%1개 행에 문제가 있습니다</translation>
+    </message>
+    <message>
+        <source>No fault: 1 camera gets its new settings</source>
+        <translation>문제 없음: 카메라 1대가 새 설정을 받습니다</translation>
+    </message>
+    <message>
+        <source>No fault: %1 cameras get their new settings</source>
+        <translation>문제 없음: 카메라 %1대가 새 설정을 받습니다</translation>
+    </message>
 </context>
 <context>
     <name>orv::CAdvDiscoveryDlg</name>
@@ -777,6 +937,10 @@ Continue?</source>
     <message>
         <source>having their clock set</source>
         <translation>시간을 설정하는 중입니다</translation>
+    </message>
+    <message>
+        <source>Apply address &amp;plan…</source>
+        <translation>주소 계획 적용(&amp;P)…</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <cstring>
 
+#include "ui/AddressPlanCommand.h"
 #include "ui/CAdvDiscoveryDlg.h"  // complete type for the button's QPointer accessor
 #include "ui/CAdvDiscoveryToolbarButton.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
@@ -80,6 +81,7 @@ constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},         {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
     {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"}, {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
     {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},     {ids::ID_SET_TIME, ":/icons/set-time.svg"},
+    {ids::ID_APPLY_ADDRESS_PLAN, ":/icons/address-plan.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -306,6 +308,7 @@ void CMainFrame::CreateMenuBar() {
   entry(camera, ids::ID_DISCOVERY_ADVANCED, tr("&Advanced discovery (retry mode)..."));
   camera->addSeparator();
   entry(camera, ids::ID_IP_UPDATE, tr("&IP update"));
+  entry(camera, ids::ID_APPLY_ADDRESS_PLAN, tr("Apply address &plan\u2026"));
   entry(camera, ids::ID_REBOOT, tr("&Reboot"));
   entry(camera, ids::ID_FACTORY_DEFAULT, tr("&Factory default"));
   entry(camera, ids::ID_FIRMWARE_UPDATE, tr("Fir&mware update..."));
@@ -445,6 +448,9 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_HTTPS_FIRST:
       SetHttpsFirst(actions_[ids::ID_HTTPS_FIRST]->isChecked());
       break;
+    case ids::ID_APPLY_ADDRESS_PLAN:
+      AddressPlanCommand::Run(this);  // refused as its disabled entry is
+      break;
     default:
       break;
   }
@@ -583,6 +589,7 @@ void CMainFrame::UpdateCommandStates() {
   const bool free = CanCommandSelection();
   for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE, ids::ID_SET_TIME})
     if (QAction* action = CommandAction(id)) action->setEnabled(free);
+  if (QAction* action = CommandAction(ids::ID_APPLY_ADDRESS_PLAN)) action->setEnabled(AddressPlanCommand::CanRun(this));
   const int checking = view_ ? view_->CamerasChecking() : 0;
   if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
   if (checking_label_ && stop_checking_button_) {

@@ -416,6 +416,16 @@ void COrvandelView::UpdateSelectedIp(int mode, const QString& ip_text, const QSt
   StartBatch(selected, std::move(plan));
 }
 
+bool COrvandelView::StartAddressPlan(const std::vector<CameraRecord*>& cameras, std::vector<AddressSetting> settings) {
+  ORV_ASSERT(cameras.size() == settings.size(), "one setting for each camera of an address plan");
+  if (!frame_ || !list_ || cameras.empty() || RefuseBusy(cameras)) return false;
+  list_->ClearCommandResults();
+  BatchPlan plan = Plan(CommandKind::SetIp);
+  plan.addressing = Addressing::Static;  // each camera's own, in plan.settings
+  plan.settings = std::move(settings);
+  return StartBatch(cameras, std::move(plan));
+}
+
 void COrvandelView::UpdateSelectedFirmware() {
   const QString caption = tr("Update Firmware");
   if (!ConfirmBatch(tr("Update Firmware Will Take a few minutes.\nContinue?\n[Total %1]"), caption)) return;
@@ -617,6 +627,8 @@ void COrvandelView::OfferPlainBasic(PlainBasicOffer offer) {
     if (offer.plan.kind == CommandKind::SetIp && offer.plan.addressing == Addressing::Static) {
       BatchPlan one = offer.plan;
       one.first_address = offer.plan.first_address + static_cast<uint32_t>(camera.index);
+      // An address plan's camera keeps its own settings.
+      if (!offer.plan.settings.empty()) one.settings = {offer.plan.settings.at(camera.index)};
       StartBatch({row}, std::move(one));
     } else {
       rows.push_back(row);

@@ -65,6 +65,10 @@ class COrvandelView : public QWidget {
   void SetTimeSelected();
   // `mode`: 0 APIPA, 1 DHCP, 2 STATIC, as the configuration pane shows it.
   void UpdateSelectedIp(int mode, const QString& ip_text, const QString& mask_text, const QString& gateway_text);
+  // An address plan's batch ("Apply address plan…"): `cameras[k]` gets `settings[k]`, with the
+  // window's check. Refused with the busy box, as the other commands are, when one of them is
+  // still in a batch; the results of the idle rows are cleared first. False when nothing started.
+  bool StartAddressPlan(const std::vector<CameraRecord*>& cameras, std::vector<AddressSetting> settings);
   // Starts one free HTTP command per camera (the HTTP command dialog's Send); its logs go
   // to the open dialog. False when nothing was started.
   bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path);

@@ -92,6 +92,8 @@ bool MessageBox::ShowWithCheck(QWidget* owner, const QString& text, const QStrin
   }
   QMessageBox box(qicon, caption, text, standard, owner);
   box.setObjectName(QStringLiteral("MessageBox"));
+  // Boxes quote cameras and files: their texts are never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(default_button);
   // QMessageBox fixes its own size from its text; a spacer across the bottom of its grid
   // makes the least width one that shows the whole title (as far as the screen allows).

@@ -141,6 +141,11 @@ inline constexpr char kTextHttpsFirst[] = QT_TRANSLATE_NOOP("ResourceIds", "HTTP
 inline constexpr char kTextSetTime[] = QT_TRANSLATE_NOOP("ResourceIds", "Set time");
 inline constexpr char kContextMenuTitle[] = QT_TRANSLATE_NOOP("ResourceIds", "Command");
 
+// "Apply address plan…": a CSV of each camera's new IP settings, judged and shown before one
+// set-IP batch (AddressPlanCommand.h).
+inline constexpr int ID_APPLY_ADDRESS_PLAN = 32811;
+inline constexpr char kTextApplyAddressPlan[] = QT_TRANSLATE_NOOP("ResourceIds", "Apply address plan\u2026");
+
 // Each command's object name (its QAction's) and text.
 struct CommandEntry {
   int id;
@@ -165,6 +170,7 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_STOP_CHECKING, "stopChecking", kTextStopChecking},
     {ID_HTTPS_FIRST, "httpsFirst", kTextHttpsFirst},
     {ID_SET_TIME, "setTime", kTextSetTime},
+    {ID_APPLY_ADDRESS_PLAN, "applyAddressPlan", kTextApplyAddressPlan},
 };
 
 inline const CommandEntry* FindCommand(int id) {

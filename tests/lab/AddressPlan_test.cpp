@@ -3,6 +3,7 @@
 // judged whole before anything is sent; one with a fault sends nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -107,6 +108,32 @@ TEST_F(AddressPlanLab, APlanWithoutFaultsIsOneCheckedBatch) {
       << out;
   EXPECT_NE(out.find(cameras_[1].ip + "\tSuccess\t"), std::string::npos) << out;
   EXPECT_EQ(LogLines(net_->log_path, "setip ").size(), 3u);
+}
+
+// A plan that moves each of 100 cameras to a new address, applied in one checked run; the
+// time is the figure of the README.
+TEST(AddressPlan100Lab, HundredRowsInOneCheckedRun) {
+  constexpr int kHundredNet = 39;
+  NetLab lab;
+  std::vector<LabCamera> cameras = MakeCameras(kHundredNet, 100, 10);
+  for (LabCamera& c : cameras) c.flags = 1;
+  std::string error;
+  NetLab::Network* net = StartCameras(lab, kHundredNet, cameras, &error, {"--link-silent"});
+  ASSERT_NE(net, nullptr) << error;
+  std::string plan = "mac,address,mask,gateway\n";
+  for (size_t k = 0; k < cameras.size(); ++k)
+    plan += cameras[k].MacText() + "," + SubnetAddress(kHundredNet, 120 + static_cast<int>(k)) + ",255.255.255.0," +
+            SubnetAddress(kHundredNet, 1) + "\n";
+  const std::string path = lab.TempPath("hundred.csv");
+  std::ofstream(path) << plan;
+  const CliRun run =
+      RunCli({"set-ip", "--plan", path, "--protocol", "broadcast", "--yes", "--verify", "--check-limit", "60"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Check: 100 verified"), std::string::npos) << run.err;
+  EXPECT_EQ(LogLines(net->log_path, "setip ").size(), 100u);
+  EXPECT_LT(run.elapsed_ms, 60000);
+  std::printf("set-ip --plan of 100 rows (discovery, judging, change and check): %lld ms, peak RSS %ld KiB\n",
+              run.elapsed_ms, run.max_rss_kb);
 }
 
 }  // namespace
