@@ -78,9 +78,12 @@ constexpr CommandInfo kToolbarCommands[] = {
     {ids::ID_VERIFY_CHANGES, ":/icons/verify-changes.svg"},
 };
 constexpr CommandInfo kOtherCommands[] = {
-    {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},         {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
-    {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"}, {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
-    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},     {ids::ID_SET_TIME, ":/icons/set-time.svg"},
+    {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
+    {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
+    {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"},
+    {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
+    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},
+    {ids::ID_SET_TIME, ":/icons/set-time.svg"},
     {ids::ID_APPLY_ADDRESS_PLAN, ":/icons/address-plan.svg"},
 };
 
