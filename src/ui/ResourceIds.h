@@ -43,9 +43,10 @@ inline constexpr int ID_IP_UPDATE = 313;
 inline constexpr int ID_HTTP_COMMAND = 32800;
 inline constexpr int ID_TOOLBAR_CUSTOMIZE = 126;
 inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
-inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
-inline constexpr int ID_STOP_CHECKING = 32803;   // ends the checks that wait for cameras
-inline constexpr int ID_HTTPS_FIRST = 32804;     // toggle: requests try HTTPS on 443 first
+inline constexpr int ID_VERIFY_CHANGES = 32802;   // toggle: check each command's change
+inline constexpr int ID_STOP_CHECKING = 32803;    // ends the checks that wait for cameras
+inline constexpr int ID_HTTPS_FIRST = 32804;      // toggle: requests try HTTPS on 443 first
+inline constexpr int ID_CHANGE_PASSWORD = 32812;  // a new password for the selected cameras
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -136,6 +137,7 @@ inline constexpr char kTextDeviceCredentials[] = QT_TRANSLATE_NOOP("ResourceIds"
 inline constexpr char kTextVerifyChanges[] = QT_TRANSLATE_NOOP("ResourceIds", "Check changes");
 inline constexpr char kTextStopChecking[] = QT_TRANSLATE_NOOP("ResourceIds", "Stop checking");
 inline constexpr char kTextHttpsFirst[] = QT_TRANSLATE_NOOP("ResourceIds", "HTTPS first");
+inline constexpr char kTextChangePassword[] = QT_TRANSLATE_NOOP("ResourceIds", "Change password…");
 inline constexpr char kContextMenuTitle[] = QT_TRANSLATE_NOOP("ResourceIds", "Command");
 
 // Each command's object name (its QAction's) and text.
@@ -161,6 +163,7 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_VERIFY_CHANGES, "verifyChanges", kTextVerifyChanges},
     {ID_STOP_CHECKING, "stopChecking", kTextStopChecking},
     {ID_HTTPS_FIRST, "httpsFirst", kTextHttpsFirst},
+    {ID_CHANGE_PASSWORD, "changePassword", kTextChangePassword},
 };
 
 inline const CommandEntry* FindCommand(int id) {
