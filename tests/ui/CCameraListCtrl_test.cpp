@@ -192,6 +192,7 @@ class CCameraListCtrlTest : public QObject {
                                             ID_FACTORY_DEFAULT,
                                             ID_FIRMWARE_UPDATE,
                                             ID_HTTP_COMMAND,
+                                            ID_CHANGE_PASSWORD,
                                             0,
                                             ID_DEVICE_CREDENTIALS};
   }
