@@ -155,6 +155,26 @@
         <source>NTP setting not read</source>
         <translation>NTP 설정을 읽지 못함</translation>
     </message>
+    <message>
+        <source>kept the old password</source>
+        <translation>이전 비밀번호 유지</translation>
+    </message>
+    <message>
+        <source>new password not confirmed</source>
+        <translation>새 비밀번호 확인 안 됨</translation>
+    </message>
+    <message>
+        <source>logged in with the new password</source>
+        <translation>새 비밀번호로 로그인함</translation>
+    </message>
+    <message>
+        <source>the new password was refused</source>
+        <translation>새 비밀번호가 거부됨</translation>
+    </message>
+    <message>
+        <source>no answer with the new password</source>
+        <translation>새 비밀번호로 응답 없음</translation>
+    </message>
 </context>
 <context>
     <name>ResourceIds</name>
@@ -249,6 +269,10 @@
     <message>
         <source>Apply address plan…</source>
         <translation>주소 계획 적용…</translation>
+    </message>
+    <message>
+        <source>Change password…</source>
+        <translation>비밀번호 변경…</translation>
     </message>
 </context>
 <context>
@@ -428,6 +452,77 @@ Nothing was sent.</source>
     <message>
         <source>Cancel</source>
         <translation>취소</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CChangePasswordDlg</name>
+    <message>
+        <source>Change password</source>
+        <translation>비밀번호 변경</translation>
+    </message>
+    <message>
+        <source>A new password for this camera account on the selected camera.</source>
+        <translation>선택한 카메라에서 이 카메라 계정의 새 비밀번호입니다.</translation>
+    </message>
+    <message>
+        <source>A new password for this camera account on the %1 selected cameras.</source>
+        <translation>선택한 카메라 %1대에서 이 카메라 계정의 새 비밀번호입니다.</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>사용자 이름:</translation>
+    </message>
+    <message>
+        <source>One new password for all cameras</source>
+        <translation>모든 카메라에 같은 새 비밀번호</translation>
+    </message>
+    <message>
+        <source>New password:</source>
+        <translation>새 비밀번호:</translation>
+    </message>
+    <message>
+        <source>Again:</source>
+        <translation>다시 입력:</translation>
+    </message>
+    <message>
+        <source>A strong generated password for each camera</source>
+        <translation>카메라마다 생성된 강력한 비밀번호</translation>
+    </message>
+    <message>
+        <source>%1 letters and digits from the system&apos;s random generator, shown once at the end</source>
+        <translation>시스템 난수 생성기로 만든 문자와 숫자 %1자, 끝에 한 번만 표시</translation>
+    </message>
+    <message>
+        <source>Try on the first</source>
+        <translation>처음</translation>
+    </message>
+    <message>
+        <source>0 (all at once)</source>
+        <translation>0 (모두 동시에)</translation>
+    </message>
+    <message>
+        <source>cameras, then ask before the rest</source>
+        <translation>대에 먼저 시도한 뒤 나머지 전에 묻기</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s secret store is not available (%1): the new passwords are used until Orvandel closes, not kept.</source>
+        <translation>데스크톱의 비밀 저장소를 사용할 수 없습니다 (%1): 새 비밀번호는 저장되지 않고 Orvandel을 닫을 때까지만 사용됩니다.</translation>
+    </message>
+    <message>
+        <source>Type the camera account&apos;s user name.</source>
+        <translation>카메라 계정의 사용자 이름을 입력하십시오.</translation>
+    </message>
+    <message>
+        <source>Type the new password twice.</source>
+        <translation>새 비밀번호를 두 번 입력하십시오.</translation>
+    </message>
+    <message>
+        <source>The two passwords differ.</source>
+        <translation>두 비밀번호가 다릅니다.</translation>
+    </message>
+    <message>
+        <source>This password cannot be sent: at most 64 bytes, no control characters.</source>
+        <translation>이 비밀번호는 보낼 수 없습니다: 최대 64바이트, 제어 문자 없음.</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1037,29 @@ Continue?</source>
         <source>Apply address &amp;plan…</source>
         <translation>주소 계획 적용(&amp;P)…</translation>
     </message>
+    <message>
+        <source>Chan&amp;ge password…</source>
+        <translation>비밀번호 변경(&amp;G)…</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CNewPasswordsDlg</name>
+    <message>
+        <source>New passwords</source>
+        <translation>새 비밀번호</translation>
+    </message>
+    <message>
+        <source>These passwords are not shown again. Orvandel keeps them in the desktop&apos;s secret store, by the cameras&apos; MAC addresses; copy them now if you need them elsewhere.</source>
+        <translation>이 비밀번호는 다시 표시되지 않습니다. Orvandel은 카메라의 MAC 주소별로 데스크톱의 비밀 저장소에 보관합니다. 다른 곳에 필요하면 지금 복사하십시오.</translation>
+    </message>
+    <message>
+        <source>These passwords are not shown again, and Orvandel keeps them only until it closes (the desktop&apos;s secret store is not available): copy them now.</source>
+        <translation>이 비밀번호는 다시 표시되지 않으며, Orvandel은 닫을 때까지만 보관합니다 (데스크톱의 비밀 저장소를 사용할 수 없음): 지금 복사하십시오.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>복사</translation>
+    </message>
 </context>
 <context>
     <name>orv::COrvandelView</name>
@@ -1132,6 +1250,66 @@ No new upload after %1 failures: %2 cameras not started.</source>
     <message>
         <source>Set time</source>
         <translation>시간 설정</translation>
+    </message>
+    <message>
+        <source>no secret store</source>
+        <translation>비밀 저장소 없음</translation>
+    </message>
+    <message>
+        <source>not sent: no MAC address to keep the password by</source>
+        <translation>보내지 않음: 비밀번호를 보관할 MAC 주소 없음</translation>
+    </message>
+    <message>
+        <source>1 camera is reached over plain HTTP: anyone on the network can read its new password on the way. Send it to this camera?</source>
+        <translation>카메라 1대가 암호화되지 않은 HTTP로 연결됩니다: 네트워크의 누구나 전송 중인 새 비밀번호를 읽을 수 있습니다. 이 카메라에 보내시겠습니까?</translation>
+    </message>
+    <message>
+        <source>%1 cameras are reached over plain HTTP: anyone on the network can read their new password on the way. Send it to these cameras?</source>
+        <translation>카메라 %1대가 암호화되지 않은 HTTP로 연결됩니다: 네트워크의 누구나 전송 중인 새 비밀번호를 읽을 수 있습니다. 이 카메라들에 보내시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Yes also allows Basic authentication to them until Orvandel closes. No leaves them out; over HTTPS no such word is needed.</source>
+        <translation>예를 누르면 Orvandel을 닫을 때까지 이 카메라들에 Basic 인증도 허용됩니다. 아니요를 누르면 이 카메라들은 제외됩니다. HTTPS에서는 이런 허락이 필요하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>not sent: plain HTTP</source>
+        <translation>보내지 않음: 암호화되지 않은 HTTP</translation>
+    </message>
+    <message>
+        <source>No random bytes for the new passwords; nothing was sent.</source>
+        <translation>새 비밀번호를 만들 난수를 얻지 못했습니다. 아무것도 보내지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>no longer listed</source>
+        <translation>목록에 더 이상 없음</translation>
+    </message>
+    <message>
+        <source>%1 of %2 cameras took the new password. Change the other %3?</source>
+        <translation>카메라 %2대 중 %1대가 새 비밀번호를 받았습니다. 나머지 %3대도 변경하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>not sent</source>
+        <translation>보내지 않음</translation>
+    </message>
+    <message>
+        <source>%1 of %2 cameras took the new password; Orvandel uses it for them from now on. The others keep their old password, and Orvandel keeps using it for them.</source>
+        <translation>카메라 %2대 중 %1대가 새 비밀번호를 받았습니다. Orvandel은 이제부터 그 카메라들에 새 비밀번호를 사용합니다. 나머지 카메라는 이전 비밀번호를 유지하며, Orvandel도 계속 이전 비밀번호를 사용합니다.</translation>
+    </message>
+    <message>
+        <source>
+
+The desktop&apos;s secret store is not available: the new passwords are used until Orvandel closes.</source>
+        <translation>
+
+데스크톱의 비밀 저장소를 사용할 수 없습니다: 새 비밀번호는 Orvandel을 닫을 때까지 사용됩니다.</translation>
+    </message>
+    <message>
+        <source>
+
+The desktop&apos;s secret store could not keep the new passwords (%1): they are used until Orvandel closes.</source>
+        <translation>
+
+데스크톱의 비밀 저장소가 새 비밀번호를 보관하지 못했습니다 (%1): Orvandel을 닫을 때까지 사용됩니다.</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,11 @@ bool PrintableUtf8(std::string_view text) {
 
 }  // namespace
 
+bool PasswordTravelsInClear(const CameraRecord& camera, bool https_first) {
+  if (camera.origin == Origin::kOnvif) return std::string_view(camera.device_service).rfind("https://", 0) != 0;
+  return !camera.http_tls && !https_first;
+}
+
 const std::string* PasswordPlan::For(size_t k) const {
   if (passwords.size() == 1) return &passwords[0];
   return k < passwords.size() ? &passwords[k] : nullptr;

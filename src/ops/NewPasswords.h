@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/CameraRecord.h"
+
 namespace orv {
 
 struct PasswordPlan {
@@ -30,6 +32,13 @@ struct PasswordPlan {
   // Overwrites every password's bytes (OPENSSL_cleanse) and empties the list.
   void Wipe();
 };
+
+// Whether a new password for `camera` would travel over plain HTTP, readable by anyone on
+// the network (both protocols carry it in the request): an ONVIF camera whose device service
+// is not https://, any other unless its port speaks HTTPS or `https_first` tries 443 first.
+// Such a camera gets it only with the user's word (PasswordPlan::plain_http, or its own
+// account's plain_basic).
+bool PasswordTravelsInClear(const CameraRecord& camera, bool https_first);
 
 // The alphabet of generated passwords: letters and digits that no one mistakes for another
 // when reading one aloud or off a screen (no 0/O/o, 1/l/I).

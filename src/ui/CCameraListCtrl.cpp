@@ -274,6 +274,7 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
                                      ID_FIRMWARE_UPDATE,
                                      ID_SET_TIME,
                                      ID_HTTP_COMMAND,
+                                     ID_CHANGE_PASSWORD,
                                      0,
                                      ID_DEVICE_CREDENTIALS,
                                      ID_STOP_CHECKING};
@@ -285,7 +286,8 @@ std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_
       continue;
     }
     const bool row_command = id == ID_FIRMWARE_UPDATE || id == ID_REBOOT || id == ID_FACTORY_DEFAULT ||
-                             id == ID_WEB_VIEWER || id == ID_HTTP_COMMAND || id == ID_SET_TIME;
+                             id == ID_WEB_VIEWER || id == ID_HTTP_COMMAND || id == ID_SET_TIME ||
+                             id == ID_CHANGE_PASSWORD;
     const bool export_command = id == ID_EXPORT_TEXT || id == ID_EXPORT_EXCEL;
     if (!on_row && row_command) continue;
     if (!on_row && empty && export_command) continue;

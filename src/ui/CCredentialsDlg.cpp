@@ -53,6 +53,24 @@ bool CCredentialsDlg::EnvironmentOverrides() {
 
 QString CCredentialsDlg::CameraKey(const QString& mac) { return QStringLiteral("camera:") + mac.toUpper(); }
 
+bool CCredentialsDlg::KeepCameraAccount(SessionCredentials& session, CredentialStore* store, const QString& raw_mac,
+                                        const DeviceCredentials& credentials, bool persist, QString* error) {
+  const QString mac = raw_mac.toUpper();
+  session.SetCamera(mac.toStdString(), credentials);
+  if (!persist) return true;
+  QSettings settings = AppSettings();
+  QStringList cameras = settings.value(QString::fromUtf8(kCamerasKey)).toStringList();
+  settings.setValue(CameraUserKey(mac), QString::fromStdString(credentials.user));
+  if (!cameras.contains(mac)) {
+    cameras.append(mac);
+    settings.setValue(QString::fromUtf8(kCamerasKey), cameras);
+  }
+  QString reason;
+  if (store && store->WritePassword(CameraKey(mac), QString::fromStdString(credentials.password), &reason)) return true;
+  if (error) *error = reason.isEmpty() ? tr("no secret store") : reason;
+  return false;
+}
+
 void CCredentialsDlg::LoadStoredCredentials(CredentialStore& store, SessionCredentials& into) {
   QSettings settings = AppSettings();
   for (const QString& mac : settings.value(QString::fromUtf8(kCamerasKey)).toStringList()) {

@@ -26,6 +26,7 @@ namespace orv {
 
 class CredentialStore;
 class SessionCredentials;
+struct DeviceCredentials;
 
 class CCredentialsDlg : public QDialog {
   Q_OBJECT
@@ -60,6 +61,11 @@ class CCredentialsDlg : public QDialog {
   static bool EnvironmentOverrides();
   // The store key of a camera's password.
   static QString CameraKey(const QString& mac);
+  // Makes `credentials` the camera's own account (by its MAC, "02:00:..."), for the session
+  // and, with `persist`, in the settings (the user name) and the store (the password). False
+  // with `error` when the store could not keep the password (the session still has it).
+  static bool KeepCameraAccount(SessionCredentials& session, CredentialStore* store, const QString& mac,
+                                const DeviceCredentials& credentials, bool persist, QString* error);
 
  private:
   void AcceptForSelected();

@@ -85,6 +85,7 @@ constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},
     {ids::ID_SET_TIME, ":/icons/set-time.svg"},
     {ids::ID_APPLY_ADDRESS_PLAN, ":/icons/address-plan.svg"},
+    {ids::ID_CHANGE_PASSWORD, ":/icons/change-password.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -316,6 +317,7 @@ void CMainFrame::CreateMenuBar() {
   entry(camera, ids::ID_FACTORY_DEFAULT, tr("&Factory default"));
   entry(camera, ids::ID_FIRMWARE_UPDATE, tr("Fir&mware update..."));
   entry(camera, ids::ID_SET_TIME, tr("Set &time..."));
+  entry(camera, ids::ID_CHANGE_PASSWORD, tr("Chan&ge password…"));
   camera->addSeparator();
   entry(camera, ids::ID_WEB_VIEWER, tr("&Web page"));
   entry(camera, ids::ID_HTTP_COMMAND, tr("&HTTP command..."));
@@ -397,7 +399,7 @@ void CMainFrame::OnCommand(int id) {
   const bool discovery_command =
       id == ids::ID_DISCOVERY_FULL || id == ids::ID_DISCOVERY_QUICK || id == ids::ID_DISCOVERY_ADVANCED;
   const bool device_command = id == ids::ID_REBOOT || id == ids::ID_FACTORY_DEFAULT || id == ids::ID_FIRMWARE_UPDATE ||
-                              id == ids::ID_IP_UPDATE || id == ids::ID_SET_TIME;
+                              id == ids::ID_IP_UPDATE || id == ids::ID_SET_TIME || id == ids::ID_CHANGE_PASSWORD;
   if ((discovery_command && !CanDiscover()) || (device_command && !CanCommandSelection())) return;
   switch (id) {
     case ids::ID_DISCOVERY_FULL:
@@ -429,6 +431,9 @@ void CMainFrame::OnCommand(int id) {
       break;
     case ids::ID_SET_TIME:
       if (view_) view_->SetTimeSelected();
+      break;
+    case ids::ID_CHANGE_PASSWORD:
+      if (view_) view_->ChangeSelectedPasswords();
       break;
     case ids::ID_EXPORT_TEXT:
       if (view_) ExportText(view_->List(), this);
@@ -593,6 +598,10 @@ void CMainFrame::UpdateCommandStates() {
   for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE, ids::ID_SET_TIME})
     if (QAction* action = CommandAction(id)) action->setEnabled(free);
   if (QAction* action = CommandAction(ids::ID_APPLY_ADDRESS_PLAN)) action->setEnabled(AddressPlanCommand::CanRun(this));
+  // A new password needs cameras to go to, and one change at a time.
+  if (QAction* action = CommandAction(ids::ID_CHANGE_PASSWORD))
+    action->setEnabled(free && view_ && view_->List() && view_->List()->SelectedCount() > 0 &&
+                       !view_->PasswordChangeRunning());
   const int checking = view_ ? view_->CamerasChecking() : 0;
   if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
   if (checking_label_ && stop_checking_button_) {

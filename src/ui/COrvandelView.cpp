@@ -22,6 +22,7 @@
 #include "ui/CameraTexts.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PasswordChange.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiThread.h"
 
@@ -656,7 +657,11 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   // The user's word on Basic over plain HTTP is asked once for the batch, before its box;
   // a run stopped by the user is not taken up again.
   PlainBasicOffer offer;
-  if (summary.basic_refused > 0 && !summary.cancelled) offer = BasicRefusedOf(*(*it)->run);
+  // A password change's plan is wiped by then; its cameras had their word before it began.
+  if (summary.basic_refused > 0 && !summary.cancelled && summary.kind != CommandKind::SetPassword)
+    offer = BasicRefusedOf(*(*it)->run);
+  const bool password_wave = password_change_ && (*it)->id == PasswordWaveBatch();
+  if (password_wave) KeepNewPasswords(*(*it)->run);
   const size_t stop_after = (*it)->run->Plan().stop_after_failures;
   // The HTTP command's answers, in the order of the selection (they came as each camera
   // answered).
@@ -694,6 +699,10 @@ void COrvandelView::OnBatchEnded(uint64_t id, const BatchSummary& summary) {
   if (frame_->IsShutDown()) return;
   OfferPlainBasic(std::move(offer));
   if (frame_->IsShutDown()) return;
+  if (password_wave) {
+    PasswordWaveEnded(text, summary.cancelled);
+    return;
+  }
   MessageBox::Show(frame_, text, caption, MessageBox::kOk, MessageBox::kInformation);
 }
 

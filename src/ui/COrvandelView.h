@@ -72,6 +72,13 @@ class COrvandelView : public QWidget {
   // Starts one free HTTP command per camera (the HTTP command dialog's Send); its logs go
   // to the open dialog. False when nothing was started.
   bool QueueHttpCommands(const std::vector<CameraRecord*>& cameras, const std::string& path);
+  // "Change password…" on the selected cameras (COrvandelViewPasswords.cpp): the dialog,
+  // the word for cameras reached over plain HTTP, then the first cameras as one batch and,
+  // once the user has seen how they did, the rest as another. Each camera whose check
+  // logged in with its new password gets it as its own account (by MAC); the others keep
+  // theirs. Generated passwords are shown once at the end. One change at a time.
+  void ChangeSelectedPasswords();
+  bool PasswordChangeRunning() const { return password_change_ != nullptr; }
 
   // Starts `plan` on `cameras` as a batch of this view; false when one of them is still in
   // a batch (its row is busy) or nothing was started.
@@ -145,6 +152,19 @@ class COrvandelView : public QWidget {
   bool ConfirmBatch(const QString& text, const QString& caption, const QString& details = QString());
   // A batch of `kind` with the window's check settings.
   BatchPlan Plan(CommandKind kind) const;
+
+  // The password change under way (between its batches too); its passwords are wiped when
+  // it goes.
+  struct PasswordChange;
+  // Sends the next `count` cameras of the change as one batch; false when none could start.
+  bool StartPasswordWave(size_t count);
+  uint64_t PasswordWaveBatch() const;
+  // A wave's batch ended: the accounts that the check saw logged in go to the credentials.
+  void KeepNewPasswords(const BatchRun& run);
+  // Then the question about the rest, or the end of the change (`text`: the batch's box).
+  void PasswordWaveEnded(const QString& text, bool cancelled);
+  void EndPasswordChange(const QString& text);
+  std::unique_ptr<PasswordChange> password_change_;
 
   CMainFrame* frame_;
   CCameraListCtrl* list_ = nullptr;

@@ -52,6 +52,12 @@ constexpr const char* kWords[] = {
     QT_TRANSLATE_NOOP("CameraText", "other NTP servers"),
     QT_TRANSLATE_NOOP("CameraText", "NTP servers not read"),
     QT_TRANSLATE_NOOP("CameraText", "NTP setting not read"),
+    // A new password's check (set-password).
+    QT_TRANSLATE_NOOP("CameraText", "kept the old password"),
+    QT_TRANSLATE_NOOP("CameraText", "new password not confirmed"),
+    QT_TRANSLATE_NOOP("CameraText", "logged in with the new password"),
+    QT_TRANSLATE_NOOP("CameraText", "the new password was refused"),
+    QT_TRANSLATE_NOOP("CameraText", "no answer with the new password"),
     // How a camera was found (model/CameraRecord.h).
     QT_TRANSLATE_NOOP("CameraText", "broadcast"),
     QT_TRANSLATE_NOOP("CameraText", "onvif"),

@@ -43,10 +43,11 @@ inline constexpr int ID_IP_UPDATE = 313;
 inline constexpr int ID_HTTP_COMMAND = 32800;
 inline constexpr int ID_TOOLBAR_CUSTOMIZE = 126;
 inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
-inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
-inline constexpr int ID_STOP_CHECKING = 32803;   // ends the checks that wait for cameras
-inline constexpr int ID_HTTPS_FIRST = 32804;     // toggle: requests try HTTPS on 443 first
-inline constexpr int ID_SET_TIME = 32805;        // the selected cameras' clock
+inline constexpr int ID_VERIFY_CHANGES = 32802;   // toggle: check each command's change
+inline constexpr int ID_STOP_CHECKING = 32803;    // ends the checks that wait for cameras
+inline constexpr int ID_HTTPS_FIRST = 32804;      // toggle: requests try HTTPS on 443 first
+inline constexpr int ID_SET_TIME = 32805;         // the selected cameras' clock
+inline constexpr int ID_CHANGE_PASSWORD = 32812;  // a new password for the selected cameras
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -139,6 +140,7 @@ inline constexpr char kTextVerifyChanges[] = QT_TRANSLATE_NOOP("ResourceIds", "C
 inline constexpr char kTextStopChecking[] = QT_TRANSLATE_NOOP("ResourceIds", "Stop checking");
 inline constexpr char kTextHttpsFirst[] = QT_TRANSLATE_NOOP("ResourceIds", "HTTPS first");
 inline constexpr char kTextSetTime[] = QT_TRANSLATE_NOOP("ResourceIds", "Set time");
+inline constexpr char kTextChangePassword[] = QT_TRANSLATE_NOOP("ResourceIds", "Change password…");
 inline constexpr char kContextMenuTitle[] = QT_TRANSLATE_NOOP("ResourceIds", "Command");
 
 // "Apply address plan…": a CSV of each camera's new IP settings, judged and shown before one
@@ -171,6 +173,7 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_HTTPS_FIRST, "httpsFirst", kTextHttpsFirst},
     {ID_SET_TIME, "setTime", kTextSetTime},
     {ID_APPLY_ADDRESS_PLAN, "applyAddressPlan", kTextApplyAddressPlan},
+    {ID_CHANGE_PASSWORD, "changePassword", kTextChangePassword},
 };
 
 inline const CommandEntry* FindCommand(int id) {

@@ -193,6 +193,7 @@ class CCameraListCtrlTest : public QObject {
                                             ID_FIRMWARE_UPDATE,
                                             ID_SET_TIME,
                                             ID_HTTP_COMMAND,
+                                            ID_CHANGE_PASSWORD,
                                             0,
                                             ID_DEVICE_CREDENTIALS};
   }

@@ -59,11 +59,8 @@ struct CommandOptions {
 size_t PlainHttpCameras(const std::vector<CameraRecord*>& selected, const SessionCredentials& credentials,
                         bool https_first) {
   size_t plain = 0;
-  for (const CameraRecord* c : selected) {
-    const bool tls = c->origin == Origin::kOnvif ? std::string_view(c->device_service).rfind("https://", 0) == 0
-                                                 : c->http_tls || https_first;
-    if (!tls && !credentials.For(*c).plain_basic) ++plain;
-  }
+  for (const CameraRecord* c : selected)
+    if (PasswordTravelsInClear(*c, https_first) && !credentials.For(*c).plain_basic) ++plain;
   return plain;
 }
 
