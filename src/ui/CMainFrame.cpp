@@ -36,6 +36,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ModalCloseFilter.h"
 #include "ui/ResourceIds.h"
+#include "ui/SavedListCommand.h"
 #include "ui/TextExportCommand.h"
 #include "ui/UiMessenger.h"
 #include "ui/UiThread.h"
@@ -79,7 +80,8 @@ constexpr CommandInfo kToolbarCommands[] = {
 constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},         {ids::ID_HTTP_COMMAND, ":/icons/http-command.svg"},
     {ids::ID_TOOLBAR_CUSTOMIZE, ":/icons/customize.svg"}, {ids::ID_STOP_CHECKING, ":/icons/stop-checking.svg"},
-    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},
+    {ids::ID_HTTPS_FIRST, ":/icons/https-first.svg"},     {ids::ID_SAVE_LIST, ":/icons/save-list.svg"},
+    {ids::ID_COMPARE_LIST, ":/icons/compare-list.svg"},   {ids::ID_CLEAR_COMPARISON, ":/icons/clear-comparison.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -293,6 +295,10 @@ void CMainFrame::CreateMenuBar() {
   entry(file, ids::ID_EXPORT_TEXT, tr("Export &text..."));
   entry(file, ids::ID_EXPORT_EXCEL, tr("Export &Excel..."));
   file->addSeparator();
+  entry(file, ids::ID_SAVE_LIST, tr("&Save list…"));
+  entry(file, ids::ID_COMPARE_LIST, tr("&Compare with saved list…"));
+  entry(file, ids::ID_CLEAR_COMPARISON, tr("C&lear comparison"));
+  file->addSeparator();
   QAction* quit = file->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("&Quit"));
   quit->setObjectName(QStringLiteral("quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -441,6 +447,15 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_HTTPS_FIRST:
       SetHttpsFirst(actions_[ids::ID_HTTPS_FIRST]->isChecked());
       break;
+    case ids::ID_SAVE_LIST:
+      if (view_) SaveCameraList(view_->List(), this, status_bar_);
+      break;
+    case ids::ID_COMPARE_LIST:
+      if (view_) CompareWithSavedList(view_->List(), this, status_bar_);
+      break;
+    case ids::ID_CLEAR_COMPARISON:
+      if (view_) ClearListComparison(view_->List(), status_bar_);
+      break;
     default:
       break;
   }
@@ -579,6 +594,8 @@ void CMainFrame::UpdateCommandStates() {
   const bool free = CanCommandSelection();
   for (int id : {ids::ID_REBOOT, ids::ID_FACTORY_DEFAULT, ids::ID_FIRMWARE_UPDATE})
     if (QAction* action = CommandAction(id)) action->setEnabled(free);
+  if (QAction* clear = CommandAction(ids::ID_CLEAR_COMPARISON))
+    clear->setEnabled(view_ && view_->List() && view_->List()->HasComparison());
   const int checking = view_ ? view_->CamerasChecking() : 0;
   if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
   if (checking_label_ && stop_checking_button_) {

@@ -167,8 +167,11 @@ COrvandelView::COrvandelView(CMainFrame* frame) : QWidget(frame), frame_(frame) 
 COrvandelView::~COrvandelView() { StopBatch(); }
 
 void COrvandelView::ClearCameras() {
+  // A comparison's counts go with its marks.
+  const bool compared = list_ && list_->HasComparison();
   if (list_) list_->DeleteAllRows();
   if (CBCGPRibbonStatusBarEx* bar = frame_ ? frame_->StatusBar() : nullptr) {
+    if (compared) bar->clearMessage();
     bar->SetPaneText(ids::ID_PANE_TOTAL, tr("Total : 0"));
     bar->SetPaneText(ids::ID_PANE_SELECTED, tr("Selected : 0"));
   }

@@ -46,6 +46,13 @@ inline constexpr int ID_DEVICE_CREDENTIALS = 32801;
 inline constexpr int ID_VERIFY_CHANGES = 32802;  // toggle: check each command's change
 inline constexpr int ID_STOP_CHECKING = 32803;   // ends the checks that wait for cameras
 inline constexpr int ID_HTTPS_FIRST = 32804;     // toggle: requests try HTTPS on 443 first
+// The list kept as a file, and compared with one (ui/SavedListCommand.h).
+inline constexpr int ID_SAVE_LIST = 32820;
+inline constexpr int ID_COMPARE_LIST = 32821;
+inline constexpr int ID_CLEAR_COMPARISON = 32822;
+inline constexpr char kTextSaveList[] = QT_TRANSLATE_NOOP("ResourceIds", "Save list…");
+inline constexpr char kTextCompareList[] = QT_TRANSLATE_NOOP("ResourceIds", "Compare with saved list…");
+inline constexpr char kTextClearComparison[] = QT_TRANSLATE_NOOP("ResourceIds", "Clear comparison");
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -161,6 +168,9 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_VERIFY_CHANGES, "verifyChanges", kTextVerifyChanges},
     {ID_STOP_CHECKING, "stopChecking", kTextStopChecking},
     {ID_HTTPS_FIRST, "httpsFirst", kTextHttpsFirst},
+    {ID_SAVE_LIST, "saveList", kTextSaveList},
+    {ID_COMPARE_LIST, "compareList", kTextCompareList},
+    {ID_CLEAR_COMPARISON, "clearComparison", kTextClearComparison},
 };
 
 inline const CommandEntry* FindCommand(int id) {
