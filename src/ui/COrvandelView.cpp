@@ -22,6 +22,7 @@
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
+#include "ui/SavedListCommand.h"
 #include "ui/UiThread.h"
 
 namespace orv {
@@ -167,11 +168,9 @@ COrvandelView::COrvandelView(CMainFrame* frame) : QWidget(frame), frame_(frame) 
 COrvandelView::~COrvandelView() { StopBatch(); }
 
 void COrvandelView::ClearCameras() {
-  // A comparison's counts go with its marks.
-  const bool compared = list_ && list_->HasComparison();
   if (list_) list_->DeleteAllRows();
   if (CBCGPRibbonStatusBarEx* bar = frame_ ? frame_->StatusBar() : nullptr) {
-    if (compared) bar->clearMessage();
+    HideComparisonSummary(bar);  // a comparison's counts go with its marks
     bar->SetPaneText(ids::ID_PANE_TOTAL, tr("Total : 0"));
     bar->SetPaneText(ids::ID_PANE_SELECTED, tr("Selected : 0"));
   }

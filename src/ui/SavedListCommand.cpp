@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStatusBar>
 #include <algorithm>
 #include <string>
@@ -47,7 +48,27 @@ QString FieldLines(const std::vector<FieldChange>& fields) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// The comparison's counts: a label of the status bar's own (a passing message would go as
+// soon as a menu entry's tip shows), made when first needed.
+QLabel* SummaryLabel(QStatusBar* status, bool make) {
+  const QString name = QStringLiteral("comparisonSummary");
+  auto* label = status->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+  if (!label && make) {
+    label = new QLabel(status);
+    label->setObjectName(name);
+    status->addPermanentWidget(label);
+  }
+  return label;
+}
+
 }  // namespace
+
+void HideComparisonSummary(QStatusBar* status) {
+  if (QLabel* label = status ? SummaryLabel(status, false) : nullptr) {
+    label->clear();
+    label->hide();
+  }
+}
 
 void SaveCameraList(CCameraListCtrl* list, QWidget* owner, QStatusBar* status) {
   if (!list) return;
@@ -160,13 +181,15 @@ void CompareWithSavedList(CCameraListCtrl* list, QWidget* owner, QStatusBar* sta
                    ? QCoreApplication::translate("orv::SavedListCommand", "; 1 camera without a MAC left out")
                    : QCoreApplication::translate("orv::SavedListCommand", "; %1 cameras without a MAC left out")
                          .arg(without_mac);
-  status->showMessage(summary);
+  QLabel* label = SummaryLabel(status, true);
+  label->setText(summary);
+  label->show();
 }
 
 void ClearListComparison(CCameraListCtrl* list, QStatusBar* status) {
   if (!list || !list->HasComparison()) return;
   list->ClearComparison();
-  if (status) status->clearMessage();
+  HideComparisonSummary(status);
 }
 
 }  // namespace orv

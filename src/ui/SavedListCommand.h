@@ -34,4 +34,8 @@ void CompareWithSavedList(CCameraListCtrl* list, QWidget* owner, QStatusBar* sta
 // "Clear comparison": the marks and the gone cameras' rows go, and the counts with them.
 void ClearListComparison(CCameraListCtrl* list, QStatusBar* status);
 
+// The counts of a comparison ("3 new, 1 moved, 2 changed, 4 gone") stand in a label of the
+// status bar (object name "comparisonSummary") until this hides them (the list was emptied).
+void HideComparisonSummary(QStatusBar* status);
+
 }  // namespace orv
