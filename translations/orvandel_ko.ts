@@ -274,6 +274,18 @@
         <source>Change password…</source>
         <translation>비밀번호 변경…</translation>
     </message>
+    <message>
+        <source>Save list…</source>
+        <translation>목록 저장…</translation>
+    </message>
+    <message>
+        <source>Compare with saved list…</source>
+        <translation>저장된 목록과 비교…</translation>
+    </message>
+    <message>
+        <source>Clear comparison</source>
+        <translation>비교 지우기</translation>
+    </message>
 </context>
 <context>
     <name>orv::AddressPlanCommand</name>
@@ -1041,6 +1053,18 @@ Continue?</source>
         <source>Chan&amp;ge password…</source>
         <translation>비밀번호 변경(&amp;G)…</translation>
     </message>
+    <message>
+        <source>&amp;Save list…</source>
+        <translation>목록 저장(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>&amp;Compare with saved list…</source>
+        <translation>저장된 목록과 비교(&amp;C)…</translation>
+    </message>
+    <message>
+        <source>C&amp;lear comparison</source>
+        <translation>비교 지우기(&amp;L)</translation>
+    </message>
 </context>
 <context>
     <name>orv::CNewPasswordsDlg</name>
@@ -1482,6 +1506,85 @@ Nothing is sent to it.</source>
     <message>
         <source>the secret store did not answer</source>
         <translation>비밀 저장소가 응답하지 않았습니다</translation>
+    </message>
+</context>
+<context>
+    <name>orv::SavedListCommand</name>
+    <message>
+        <source>(none)</source>
+        <translation>(없음)</translation>
+    </message>
+    <message>
+        <source>Firmware changed: %1 → %2</source>
+        <translation>펌웨어 변경: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Name changed: %1 → %2</source>
+        <translation>이름 변경: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Model changed: %1 → %2</source>
+        <translation>모델 변경: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Camera lists (*.json)</source>
+        <translation>카메라 목록 (*.json)</translation>
+    </message>
+    <message>
+        <source>The list could not be saved to %1:
+%2</source>
+        <translation>목록을 %1에 저장하지 못했습니다:
+%2</translation>
+    </message>
+    <message>
+        <source>Save list</source>
+        <translation>목록 저장</translation>
+    </message>
+    <message>
+        <source>1 camera saved to %1</source>
+        <translation>카메라 1대를 %1에 저장했습니다</translation>
+    </message>
+    <message>
+        <source>%1 cameras saved to %2</source>
+        <translation>카메라 %1대를 %2에 저장했습니다</translation>
+    </message>
+    <message>
+        <source>%1 is not a saved camera list:
+%2
+
+Nothing was compared.</source>
+        <translation>%1은(는) 저장된 카메라 목록이 아닙니다:
+%2
+
+아무것도 비교하지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>Compare with saved list</source>
+        <translation>저장된 목록과 비교</translation>
+    </message>
+    <message>
+        <source>New: not in the saved list</source>
+        <translation>새 카메라: 저장된 목록에 없음</translation>
+    </message>
+    <message>
+        <source>Moved: %1 → %2</source>
+        <translation>주소 이동: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Gone: in %1 (line %2), not in this list</source>
+        <translation>사라짐: %1(%2번째 줄)에 있으나 이 목록에 없음</translation>
+    </message>
+    <message>
+        <source>%1 new, %2 moved, %3 changed, %4 gone</source>
+        <translation>새 카메라 %1, 이동 %2, 변경 %3, 사라짐 %4</translation>
+    </message>
+    <message>
+        <source>; 1 camera without a MAC left out</source>
+        <translation>; MAC이 없는 카메라 1대 제외</translation>
+    </message>
+    <message>
+        <source>; %1 cameras without a MAC left out</source>
+        <translation>; MAC이 없는 카메라 %1대 제외</translation>
     </message>
 </context>
 <context>

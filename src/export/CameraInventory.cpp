@@ -73,7 +73,7 @@ void WriteCameraListJson(std::ostream& out, const std::vector<CameraRecord*>& ca
 bool WriteCameraListFile(const std::string& path, const std::vector<CameraRecord*>& cameras, std::string* error) {
   std::ostringstream text(std::ios::binary);
   WriteCameraListJson(text, cameras);
-  return WriteWholeFile(path, text.str(), error);
+  return ReplaceWholeFile(path, text.str(), error);
 }
 
 namespace {

@@ -30,7 +30,8 @@ const char* AddressCheckText(AddressTrust trust);
 
 // The cameras as the JSON array that `discover --json` prints, in the order given.
 void WriteCameraListJson(std::ostream& out, const std::vector<CameraRecord*>& cameras);
-// The same into the file at `path` (see WriteWholeFile in export/TextExportFile.h).
+// The same into the file at `path`, whole or not at all (ReplaceWholeFile in
+// export/TextExportFile.h): a failure leaves the file as it was.
 bool WriteCameraListFile(const std::string& path, const std::vector<CameraRecord*>& cameras,
                          std::string* error = nullptr);
 

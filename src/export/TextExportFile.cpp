@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "export/TsvWriter.h"
@@ -62,6 +64,61 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
   if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
   if (code != 0) {
     ::unlink(path.c_str());  // a partial list would pass for the whole one
+    return fail(code);
+  }
+  return true;
+}
+
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+  auto fail = [error](int code) {
+    if (error) *error = std::strerror(code);
+    return false;
+  };
+  // A symbolic link chosen in the dialog stands for the file it names.
+  std::string target = path;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  bool existing = false;
+  if (::stat(target.c_str(), &info) == 0) {
+    // A FIFO, a device or a folder chosen by mistake is neither opened nor replaced.
+    if (!S_ISREG(info.st_mode)) {
+      if (error) *error = "not a regular file";
+      return false;
+    }
+    existing = true;
+  } else if (errno != ENOENT) {
+    return fail(errno);
+  }
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::random_device random;
+  const std::string temporary = folder + (folder == "/" ? "." : "/.") + name + ".new-" + std::to_string(random());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return fail(errno);
+  // The file it replaces keeps its mode (a failure here leaves the umask's).
+  if (existing) (void)::fchmod(fd, info.st_mode & 07777);
+  size_t written = 0;
+  int code = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL) code = errno;
+  if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+  if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
+  if (code != 0) {
+    ::unlink(temporary.c_str());
     return fail(code);
   }
   return true;

@@ -26,4 +26,11 @@ bool WriteTextExportFile(const std::string& path, const std::vector<std::string>
 // only, opened without blocking; a file whose writing failed is removed).
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
+// Writes `bytes` as a new file beside `path` and renames it over `path` once it is whole, so
+// that `path` holds either its old content or all of the new, never part of it. An existing
+// name must be a regular file (a symbolic link's target is replaced, the link stays), whose
+// mode the new file keeps; a new file is made 0666 less the umask, as any file the user
+// saves. False with the system's reason in `error` when given; nothing is left behind then.
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
 }  // namespace orv

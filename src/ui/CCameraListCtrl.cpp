@@ -73,7 +73,19 @@ void CCameraListCtrl::DeleteAllRows() {
   model_->RemoveAll();
 }
 
-int CCameraListCtrl::RowCount() const { return model_->rowCount(); }
+int CCameraListCtrl::RowCount() const { return model_->CameraRowCount(); }
+
+void CCameraListCtrl::ShowComparison(
+    const std::unordered_map<const orv::CameraRecord*, CameraListModel::RowComparison>& marks,
+    std::vector<CameraListModel::GoneCamera> gone) {
+  model_->SetComparison(marks, std::move(gone));
+}
+
+void CCameraListCtrl::ClearComparison() { model_->ClearComparison(); }
+
+bool CCameraListCtrl::HasComparison() const { return model_->HasComparison(); }
+
+int CCameraListCtrl::GoneRowCount() const { return model_->GoneRowCount(); }
 
 orv::CameraRecord* CCameraListCtrl::RecordAt(int row) const { return model_->RecordAt(row); }
 
@@ -101,7 +113,7 @@ void CCameraListCtrl::SetBusy(const orv::CameraRecord* record, bool busy) {
 bool CCameraListCtrl::IsBusy(const orv::CameraRecord* record) const { return busy_.count(record) != 0; }
 
 void CCameraListCtrl::ClearCommandResults() {
-  for (int row = 0; row < model_->rowCount(); ++row) {
+  for (int row = 0; row < model_->CameraRowCount(); ++row) {
     orv::CameraRecord* record = model_->RecordAt(row);
     if (IsBusy(record)) continue;  // another batch's camera: its command or check still runs
     if (CBCGPProgressCtrlEx* bar = ProgressBarFor(record)) {
@@ -135,7 +147,7 @@ CBCGPProgressCtrlEx* CCameraListCtrl::ProgressBarFor(const orv::CameraRecord* re
 }
 
 void CCameraListCtrl::SelectAllRows() {
-  const int rows = model_->rowCount();
+  const int rows = model_->CameraRowCount();
   if (rows == 0) return;
   selectionModel()->select(
       QItemSelection(model_->index(0, 0), model_->index(rows - 1, CameraListModel::kListColumnCount - 1)),
@@ -154,7 +166,12 @@ std::vector<orv::CameraRecord*> CCameraListCtrl::SelectedRecords() const {
   return records;
 }
 
-int CCameraListCtrl::SelectedCount() const { return static_cast<int>(selectionModel()->selectedRows().size()); }
+int CCameraListCtrl::SelectedCount() const {
+  int count = 0;
+  for (const QModelIndex& index : selectionModel()->selectedRows())
+    if (index.row() < model_->CameraRowCount()) ++count;
+  return count;
+}
 
 int CCameraListCtrl::CompareCameras(const orv::CameraRecord* a, const orv::CameraRecord* b, int column) const {
   const int row_a = model_->RowOf(a);
@@ -258,8 +275,9 @@ void CCameraListCtrl::OpenWebViewer(const orv::CameraRecord& record) {
 std::unique_ptr<QMenu> CCameraListCtrl::BuildContextMenu(const QPoint& viewport_pos, QWidget* parent) const {
   if (target_ == nullptr) return nullptr;
   using namespace orv::ids;
-  const bool on_row = indexAt(viewport_pos).isValid();
-  const bool empty = model_->rowCount() == 0;
+  // A gone camera's row is no camera to act on.
+  const bool on_row = model_->RecordAt(indexAt(viewport_pos).row()) != nullptr;
+  const bool empty = model_->CameraRowCount() == 0;
   // 0 stands for a separator.
   static constexpr int kEntries[] = {ID_DISCOVERY_FULL,
                                      ID_DISCOVERY_QUICK,
@@ -344,6 +362,7 @@ void CCameraListCtrl::paintEvent(QPaintEvent* event) {
   bool missing = false;
   for (int row = first; row <= last; ++row) {
     const orv::CameraRecord* record = model_->RecordAt(row);
+    if (record == nullptr) continue;  // a gone camera's row has no bar
     CBCGPProgressCtrlEx* bar = ProgressBarFor(record);
     if (bar == nullptr) {
       missing = true;

@@ -2,6 +2,9 @@
 // The list of cameras: one row per CameraRecord, ten columns and the "Check" column, multiple selection, header
 // click sorting by raw values, a progress bar in the "Cmd Result" cell of a row whose
 // camera is busy, the "Command" context menu, Ctrl+A and double click to the web page.
+// After a comparison with a saved list, the gone cameras' rows follow the cameras' (see
+// CameraListModel.h): they have no record, are never selected, and RowCount, the
+// selection and the exports leave them out.
 //
 // Ownership: the list never owns a record (the main frame does); a row points to it. The
 // list owns the rows' progress bars: a bar is made the first time its row's result cell
@@ -20,12 +23,12 @@
 #include <vector>
 
 #include "model/CameraRecord.h"
+#include "ui/CameraListModel.h"
 
 class QMenu;
 
 namespace orv {
 
-class CameraListModel;
 class CBCGPProgressCtrlEx;
 class CommandTarget;
 
@@ -42,7 +45,14 @@ class CCameraListCtrl : public QTableView {
   bool InsertCamera(orv::CameraRecord* record);
   void UpdateCamera(const orv::CameraRecord* record);
   void DeleteAllRows();
-  int RowCount() const;
+  int RowCount() const;  // the cameras' rows
+  // The marks of a comparison with a saved list, and its gone cameras' rows (see
+  // CameraListModel::SetComparison); they go with ClearComparison or DeleteAllRows.
+  void ShowComparison(const std::unordered_map<const orv::CameraRecord*, CameraListModel::RowComparison>& marks,
+                      std::vector<CameraListModel::GoneCamera> gone);
+  void ClearComparison();
+  bool HasComparison() const;
+  int GoneRowCount() const;
   orv::CameraRecord* RecordAt(int row) const;
   int RowOf(const orv::CameraRecord* record) const;  // -1 when not listed
   QString CellText(int row, int column) const;

@@ -37,6 +37,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ModalCloseFilter.h"
 #include "ui/ResourceIds.h"
+#include "ui/SavedListCommand.h"
 #include "ui/TextExportCommand.h"
 #include "ui/UiMessenger.h"
 #include "ui/UiThread.h"
@@ -86,6 +87,9 @@ constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_SET_TIME, ":/icons/set-time.svg"},
     {ids::ID_APPLY_ADDRESS_PLAN, ":/icons/address-plan.svg"},
     {ids::ID_CHANGE_PASSWORD, ":/icons/change-password.svg"},
+    {ids::ID_SAVE_LIST, ":/icons/save-list.svg"},
+    {ids::ID_COMPARE_LIST, ":/icons/compare-list.svg"},
+    {ids::ID_CLEAR_COMPARISON, ":/icons/clear-comparison.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -299,6 +303,10 @@ void CMainFrame::CreateMenuBar() {
   entry(file, ids::ID_EXPORT_TEXT, tr("Export &text..."));
   entry(file, ids::ID_EXPORT_EXCEL, tr("Export &Excel..."));
   file->addSeparator();
+  entry(file, ids::ID_SAVE_LIST, tr("&Save list…"));
+  entry(file, ids::ID_COMPARE_LIST, tr("&Compare with saved list…"));
+  entry(file, ids::ID_CLEAR_COMPARISON, tr("C&lear comparison"));
+  file->addSeparator();
   QAction* quit = file->addAction(QIcon::fromTheme(QStringLiteral("application-exit")), tr("&Quit"));
   quit->setObjectName(QStringLiteral("quit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -459,6 +467,15 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_APPLY_ADDRESS_PLAN:
       AddressPlanCommand::Run(this);  // refused as its disabled entry is
       break;
+    case ids::ID_SAVE_LIST:
+      if (view_) SaveCameraList(view_->List(), this, status_bar_);
+      break;
+    case ids::ID_COMPARE_LIST:
+      if (view_) CompareWithSavedList(view_->List(), this, status_bar_);
+      break;
+    case ids::ID_CLEAR_COMPARISON:
+      if (view_) ClearListComparison(view_->List(), status_bar_);
+      break;
     default:
       break;
   }
@@ -602,6 +619,8 @@ void CMainFrame::UpdateCommandStates() {
   if (QAction* action = CommandAction(ids::ID_CHANGE_PASSWORD))
     action->setEnabled(free && view_ && view_->List() && view_->List()->SelectedCount() > 0 &&
                        !view_->PasswordChangeRunning());
+  if (QAction* clear = CommandAction(ids::ID_CLEAR_COMPARISON))
+    clear->setEnabled(view_ && view_->List() && view_->List()->HasComparison());
   const int checking = view_ ? view_->CamerasChecking() : 0;
   if (QAction* stop = CommandAction(ids::ID_STOP_CHECKING)) stop->setEnabled(checking > 0);
   if (checking_label_ && stop_checking_button_) {

@@ -24,6 +24,7 @@
 #include "ui/MessageBox.h"
 #include "ui/PasswordChange.h"
 #include "ui/ResourceIds.h"
+#include "ui/SavedListCommand.h"
 #include "ui/UiThread.h"
 
 namespace orv {
@@ -171,6 +172,7 @@ COrvandelView::~COrvandelView() { StopBatch(); }
 void COrvandelView::ClearCameras() {
   if (list_) list_->DeleteAllRows();
   if (CBCGPRibbonStatusBarEx* bar = frame_ ? frame_->StatusBar() : nullptr) {
+    HideComparisonSummary(bar);  // a comparison's counts go with its marks
     bar->SetPaneText(ids::ID_PANE_TOTAL, tr("Total : 0"));
     bar->SetPaneText(ids::ID_PANE_SELECTED, tr("Selected : 0"));
   }

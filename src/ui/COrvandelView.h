@@ -51,8 +51,9 @@ class COrvandelView : public QWidget {
 
   CCameraListCtrl* List() const { return list_; }
 
-  // Deletes every row (and with it the rows' progress bars), then "Total : 0" and
-  // "Selected : 0". Called at the start of every discovery and at the frame's destruction.
+  // Deletes every row (and with it the rows' progress bars, and a comparison with a saved
+  // list with its counts in the status bar), then "Total : 0" and "Selected : 0". Called at
+  // the start of every discovery and at the frame's destruction.
   void ClearCameras();
   // Command 32794: opens each selected camera's page, in row order. No box, no job.
   void ShowSelectedWebPages();

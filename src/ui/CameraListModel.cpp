@@ -1,6 +1,7 @@
 #include "ui/CameraListModel.h"
 
 #include <QColor>
+#include <QIcon>
 #include <algorithm>
 #include <numeric>
 
@@ -37,18 +38,55 @@ uint32_t PortValue(const QString& text) {
 }
 }  // namespace
 
-CameraListModel::CameraListModel(QObject* parent) : QAbstractTableModel(parent) {}
+QVariant CameraListModel::MarkIcon(int marks) const {
+  if (marks & kMarkGone) return icons_[4];
+  if (marks & kMarkNew) return icons_[0];
+  if ((marks & kMarkMoved) && (marks & kMarkChanged)) return icons_[3];
+  if (marks & kMarkMoved) return icons_[1];
+  if (marks & kMarkChanged) return icons_[2];
+  return {};
+}
+
+QVariant CameraListModel::GoneData(const GoneCamera& gone, int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+      return Shown(column, gone.cells[static_cast<size_t>(column)]);
+    case Qt::ToolTipRole:
+      return gone.tip;
+    case Qt::DecorationRole:
+      return column == 0 ? MarkIcon(kMarkGone) : QVariant();
+    case Qt::ForegroundRole:
+      return QColor(Qt::gray);
+    case Qt::TextAlignmentRole:
+      return column == kPortColumn ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    case kRecordRole:
+      return QVariant::fromValue(quintptr{0});
+    case kComparisonRole:
+      return int(kMarkGone);
+    default:
+      return {};
+  }
+}
+
+CameraListModel::CameraListModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      icons_{QIcon(QStringLiteral(":/icons/compare-new.svg")), QIcon(QStringLiteral(":/icons/compare-moved.svg")),
+             QIcon(QStringLiteral(":/icons/compare-changed.svg")),
+             QIcon(QStringLiteral(":/icons/compare-moved-changed.svg")),
+             QIcon(QStringLiteral(":/icons/compare-gone.svg"))} {}
 
 CameraListModel::~CameraListModel() = default;
 
 int CameraListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size() + gone_.size());
 }
 
 int CameraListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kListColumnCount; }
 
 QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= kListColumnCount) return {};
+  if (index.row() >= CameraRowCount())
+    return GoneData(gone_[static_cast<size_t>(index.row() - CameraRowCount())], index.column(), role);
   const Row& row = rows_[static_cast<size_t>(index.row())];
   // A reply that named an address other than its sender's is listed but marked: its address
   // shows in dark red, and its tip says where the reply came from.
@@ -58,22 +96,31 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+      QString tip;
       if (marked)
-        return row.cells[0] + tr("\nThe reply came from %1.\n%2")
-                                  .arg(QString::fromUtf8(row.record->reply_source),
-                                       row.record->address_trust == orv::AddressTrust::kNever
-                                           ? tr("This address is never contacted.")
-                                           : tr("Nothing is sent there unless you act on this camera."));
-      if (doubted)
-        return row.cells[0] + tr("\nAnother device answers at this address (%1).\nNothing is sent to it.")
-                                  .arg(QString::fromStdString(row.record->identity_doubt));
+        tip = row.cells[0] + tr("\nThe reply came from %1.\n%2")
+                                 .arg(QString::fromUtf8(row.record->reply_source),
+                                      row.record->address_trust == orv::AddressTrust::kNever
+                                          ? tr("This address is never contacted.")
+                                          : tr("Nothing is sent there unless you act on this camera."));
+      else if (doubted)
+        tip = row.cells[0] + tr("\nAnother device answers at this address (%1).\nNothing is sent to it.")
+                                 .arg(QString::fromStdString(row.record->identity_doubt));
       // A firmware that could not be read says why beside "Not Available".
-      if ((index.column() == kFirmwareColumn || index.column() == kFirmwareColumn + 1) &&
-          !row.record->firmware_reason.empty())
-        return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]) + QStringLiteral(": ") +
-               QString::fromStdString(row.record->firmware_reason);
-      return Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
+      else if ((index.column() == kFirmwareColumn || index.column() == kFirmwareColumn + 1) &&
+               !row.record->firmware_reason.empty())
+        tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]) + QStringLiteral(": ") +
+              QString::fromStdString(row.record->firmware_reason);
+      else
+        tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
+      // What the comparison with a saved list found, below the address (whose own text
+      // comes first, so a camera's text never opens the tip).
+      if (index.column() == 0 && !row.comparison.tip.isEmpty()) tip += QLatin1Char('\n') + row.comparison.tip;
+      return tip;
+    }
+    case Qt::DecorationRole:
+      return index.column() == 0 ? MarkIcon(row.comparison.marks) : QVariant();
     case Qt::ForegroundRole:
       return marked || doubted || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))
                                                                                         : QVariant();
@@ -82,9 +129,18 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                                            : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
     case kRecordRole:
       return QVariant::fromValue(reinterpret_cast<quintptr>(row.record));
+    case kComparisonRole:
+      return row.comparison.marks;
     default:
       return {};
   }
+}
+
+Qt::ItemFlags CameraListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  // A gone camera is shown, and its tip read, but it is never selected: no command reaches it.
+  if (index.row() >= CameraRowCount()) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
 QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -124,7 +180,7 @@ bool CameraListModel::Append(orv::CameraRecord* record) {
   Row row;
   row.record = record;
   FillCells(row);
-  const int index = rowCount();
+  const int index = CameraRowCount();  // before the gone rows
   beginInsertRows(QModelIndex(), index, index);
   rows_.push_back(std::move(row));
   row_of_[record] = index;
@@ -146,7 +202,37 @@ void CameraListModel::RemoveAll() {
   beginResetModel();
   rows_.clear();
   row_of_.clear();
+  gone_.clear();
+  compared_ = false;
   endResetModel();
+}
+
+void CameraListModel::SetComparison(const std::unordered_map<const orv::CameraRecord*, RowComparison>& marks,
+                                    std::vector<GoneCamera> gone) {
+  ClearComparison();
+  for (Row& row : rows_) {
+    const auto it = marks.find(row.record);
+    if (it != marks.end()) row.comparison = it->second;
+  }
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(CameraRowCount() - 1, 0));
+  if (!gone.empty()) {
+    beginInsertRows(QModelIndex(), rowCount(), rowCount() + static_cast<int>(gone.size()) - 1);
+    gone_ = std::move(gone);
+    endInsertRows();
+  }
+  compared_ = true;
+}
+
+void CameraListModel::ClearComparison() {
+  if (!compared_) return;
+  for (Row& row : rows_) row.comparison = RowComparison{};
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(CameraRowCount() - 1, 0));
+  if (!gone_.empty()) {
+    beginRemoveRows(QModelIndex(), CameraRowCount(), rowCount() - 1);
+    gone_.clear();
+    endRemoveRows();
+  }
+  compared_ = false;
 }
 
 int CameraListModel::RowOf(const orv::CameraRecord* record) const {
@@ -155,17 +241,18 @@ int CameraListModel::RowOf(const orv::CameraRecord* record) const {
 }
 
 orv::CameraRecord* CameraListModel::RecordAt(int row) const {
-  if (row < 0 || row >= rowCount()) return nullptr;
+  if (row < 0 || row >= CameraRowCount()) return nullptr;
   return rows_[static_cast<size_t>(row)].record;
 }
 
 QString CameraListModel::CellText(int row, int column) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= kListColumnCount) return {};
+  if (row >= CameraRowCount()) return gone_[static_cast<size_t>(row - CameraRowCount())].cells[size_t(column)];
   return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
 bool CameraListModel::SetResultText(int row, const QString& text, bool short_of_asked) {
-  if (row < 0 || row >= rowCount()) return false;
+  if (row < 0 || row >= CameraRowCount()) return false;
   Row& changed = rows_[static_cast<size_t>(row)];
   if (changed.result_short != short_of_asked) {
     changed.result_short = short_of_asked;
@@ -178,7 +265,7 @@ bool CameraListModel::SetResultText(int row, const QString& text, bool short_of_
 bool CameraListModel::SetCheckText(int row, const QString& text) { return SetCell(row, kCheckColumn, text); }
 
 bool CameraListModel::SetCell(int row, int column, const QString& text) {
-  if (row < 0 || row >= rowCount()) return false;
+  if (row < 0 || row >= CameraRowCount()) return false;
   QString& cell = rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
   if (cell == text) return true;
   cell = text;
@@ -244,8 +331,10 @@ void CameraListModel::SortRows(int column, bool ascending) {
   const QModelIndexList before = persistentIndexList();
   QModelIndexList after;
   after.reserve(before.size());
+  // The gone rows stay where they are, after the cameras.
   for (const QModelIndex& old_index : before) {
-    after.append(index(new_row_of_old[size_t(old_index.row())], old_index.column()));
+    const int row = old_index.row();
+    after.append(row < CameraRowCount() ? index(new_row_of_old[size_t(row)], old_index.column()) : old_index);
   }
   changePersistentIndexList(before, after);
   Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);

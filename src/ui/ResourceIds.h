@@ -48,6 +48,13 @@ inline constexpr int ID_STOP_CHECKING = 32803;    // ends the checks that wait f
 inline constexpr int ID_HTTPS_FIRST = 32804;      // toggle: requests try HTTPS on 443 first
 inline constexpr int ID_SET_TIME = 32805;         // the selected cameras' clock
 inline constexpr int ID_CHANGE_PASSWORD = 32812;  // a new password for the selected cameras
+// The list kept as a file, and compared with one (ui/SavedListCommand.h).
+inline constexpr int ID_SAVE_LIST = 32820;
+inline constexpr int ID_COMPARE_LIST = 32821;
+inline constexpr int ID_CLEAR_COMPARISON = 32822;
+inline constexpr char kTextSaveList[] = QT_TRANSLATE_NOOP("ResourceIds", "Save list…");
+inline constexpr char kTextCompareList[] = QT_TRANSLATE_NOOP("ResourceIds", "Compare with saved list…");
+inline constexpr char kTextClearComparison[] = QT_TRANSLATE_NOOP("ResourceIds", "Clear comparison");
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -174,6 +181,9 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_SET_TIME, "setTime", kTextSetTime},
     {ID_APPLY_ADDRESS_PLAN, "applyAddressPlan", kTextApplyAddressPlan},
     {ID_CHANGE_PASSWORD, "changePassword", kTextChangePassword},
+    {ID_SAVE_LIST, "saveList", kTextSaveList},
+    {ID_COMPARE_LIST, "compareList", kTextCompareList},
+    {ID_CLEAR_COMPARISON, "clearComparison", kTextClearComparison},
 };
 
 inline const CommandEntry* FindCommand(int id) {

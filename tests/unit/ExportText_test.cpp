@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "export/CameraColumns.h"
@@ -74,6 +76,57 @@ TEST_F(ExportTextTest, UnopenablePathFailsAndCreatesNothing) {
   struct stat st {};
   EXPECT_NE(::stat(missing_folder.c_str(), &st), 0);
   EXPECT_FALSE(WriteTextExportFile(dir_, {"IP"}, {{"10.0.0.1"}}));  // a folder
+}
+
+std::set<std::string> FolderNames(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+// The saved list's writer: a new file renamed over the old one, never a file half written.
+TEST_F(ExportTextTest, ReplaceWholeFileKeepsTheModeFollowsALinkAndLeavesNothingBehind) {
+  {
+    std::ofstream old(Path(), std::ios::binary);
+    old << std::string(1000, 'x');
+  }
+  ASSERT_EQ(::chmod(Path().c_str(), 0640), 0);
+  std::string error;
+  ASSERT_TRUE(ReplaceWholeFile(Path(), "[]\n", &error)) << error;
+  EXPECT_EQ(ReadBytes(Path()), "[]\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A link chosen in the dialog: its file gets the text, the link stays a link.
+  const std::string link = dir_ + "/link.json";
+  ASSERT_EQ(::symlink(Path().c_str(), link.c_str()), 0);
+  ASSERT_TRUE(ReplaceWholeFile(link, "[1]\n", &error)) << error;
+  EXPECT_EQ(ReadBytes(Path()), "[1]\n");
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(FolderNames(dir_), (std::set<std::string>{"cameras.txt", "link.json"}));
+  ::unlink(link.c_str());
+}
+
+TEST_F(ExportTextTest, ReplaceWholeFileRefusesWhatIsNoRegularFileAndAMissingFolder) {
+  const std::string fifo = dir_ + "/a-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(ReplaceWholeFile(fifo, "[]\n", &error));
+  EXPECT_EQ(error, "not a regular file");
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));                     // left as it was
+  EXPECT_FALSE(ReplaceWholeFile(dir_, "[]\n", &error));  // a folder
+  EXPECT_EQ(error, "not a regular file");
+  EXPECT_FALSE(ReplaceWholeFile(dir_ + "/no-such-folder/list.json", "[]\n", &error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(FolderNames(dir_), (std::set<std::string>{"a-fifo"}));
+  ::unlink(fifo.c_str());
 }
 
 }  // namespace
