@@ -7,31 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace orv::lab {
-namespace {
-
-std::string made_state_dir;  // the folder TestStateDirectory made, removed at exit
-
-void RemoveMadeStateDirectory() {
-  std::error_code ignored;
-  if (!made_state_dir.empty()) std::filesystem::remove_all(made_state_dir, ignored);
-}
-
-}  // namespace
 
 const char* TestStateDirectory() {
-  static const std::string dir = [] {
-    if (const char* own = std::getenv("ORVANDEL_STATE_DIR")) return std::string(own);
-    std::string name = std::filesystem::temp_directory_path().string() + "/orvandel-test-state-XXXXXX";
-    if (!::mkdtemp(name.data())) return std::string();
-    made_state_dir = name;
-    std::atexit(RemoveMadeStateDirectory);
-    return name;
-  }();
-  return dir.c_str();
+  // Set before main for every test program (tests/support/PrivateState.cpp).
+  const char* dir = std::getenv("ORVANDEL_STATE_DIR");
+  return dir ? dir : "";
 }
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string* input) {
@@ -44,10 +27,8 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string* input) {
     return run;
   if (input) close(i[1]);
   const auto start = Clock::now();
-  const char* state = TestStateDirectory();
   const pid_t pid = fork();
   if (pid == 0) {
-    if (*state) ::setenv("ORVANDEL_STATE_DIR", state, 1);
     dup2(o[1], 1);
     dup2(e[1], 2);
     if (input) dup2(i[0], 0);

@@ -14,8 +14,8 @@ struct CliRun {
 };
 
 // The folder of what the CLI remembers between runs (ORVANDEL_STATE_DIR) for this test
-// process: the test's own when it set one, else a new one, removed when the process ends.
-// Every CLI run of one test shares it; no two tests do, and the user's state is never read.
+// process: every test program gets one of its own before main (tests/support/PrivateState.cpp),
+// removed when it ends. Every CLI run of one test shares it; no two tests do.
 const char* TestStateDirectory();
 
 // Runs the CLI with `args` and waits for it; stdout and stderr captured, with its time and

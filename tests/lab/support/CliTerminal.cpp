@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "CliProcess.h"
-
 namespace orv::lab {
 
 TerminalRun RunCliOnTerminal(const std::vector<std::string>& args, const TerminalSetup& setup) {
@@ -27,10 +25,8 @@ TerminalRun RunCliOnTerminal(const std::vector<std::string>& args, const Termina
   std::vector<char*> argv{const_cast<char*>(ORVANDEL_CLI_PATH)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const char* state = TestStateDirectory();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (*state) ::setenv("ORVANDEL_STATE_DIR", state, 1);
     ::setsid();  // its own session, with the terminal as its controlling terminal
     ::ioctl(slave, TIOCSCTTY, 0);
     ::dup2(slave, 0);
