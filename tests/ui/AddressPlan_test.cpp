@@ -31,6 +31,7 @@
 #include <set>
 
 #include "LabCameras.h"
+#include "ModalAnswers.h"
 #include "NetLab.h"
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryProtocols.h"
@@ -57,37 +58,6 @@ namespace {
 constexpr int kNet = 38;
 constexpr int kListed = 7;  // the broadcast cameras; the eighth is ONVIF only
 constexpr int kCheckColumn = orv::CameraListModel::kCheckColumn;
-
-// Answers the modal windows of the program as they come, as a user does: each step is handed
-// the next modal window shown and acts in it (it is called inside that window's own loop).
-class ModalDriver : public QObject {
- public:
-  using Step = std::function<void(QWidget*)>;
-  explicit ModalDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start();
-  }
-  bool Done() const { return steps_.empty(); }
-  QStringList seen;  // the class of each modal window met, in order
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == last_ || !modal->isVisible()) return;
-    last_ = modal;
-    seen << QString::fromLatin1(modal->metaObject()->className());
-    // The box that shows while the plan is judged goes by itself.
-    if (qobject_cast<QProgressDialog*>(modal)) return;
-    if (steps_.empty()) return;
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(modal);
-  }
-  std::deque<Step> steps_;
-  QPointer<QWidget> last_;
-  QTimer timer_;
-};
 
 QString Seconds(QString text) {
   static const QRegularExpression after(QStringLiteral("after [0-9]+ s"));

@@ -21,6 +21,7 @@
 
 #include "LabCameras.h"
 #include "MemoryCredentialStore.h"
+#include "ModalAnswers.h"
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
 #include "net/HttpClient.h"
@@ -58,38 +59,6 @@ std::vector<std::string> Schemes(const std::string& log_path, const std::string&
     if (lab::LogField(line, "camera") == ip + ":80") out.push_back(lab::LogField(line, "scheme"));
   return out;
 }
-
-// Answers the real boxes of the program as they come, as a user does: each step is handed the
-// next box shown and clicks in it. The texts of the boxes answered are kept.
-class BoxClicker : public QObject {
- public:
-  using Step = std::function<void(QMessageBox*)>;
-  explicit BoxClicker(std::deque<Step> steps) : steps_(std::move(steps)) {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start();
-  }
-  bool Done() const { return steps_.empty(); }
-  QStringList texts;
-
-  static void Click(QMessageBox* box, QMessageBox::StandardButton which) {
-    QTest::mouseClick(box->button(which), Qt::LeftButton);
-  }
-
- private:
-  void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || box == answered_ || !box->isVisible() || steps_.empty()) return;
-    answered_ = box;
-    texts << box->text();
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(box);
-  }
-  std::deque<Step> steps_;
-  QPointer<QMessageBox> answered_;
-  QTimer timer_;
-};
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 
 #include "LabCameras.h"
 #include "MemoryCredentialStore.h"
+#include "ModalAnswers.h"
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
 #include "ops/ChangeLog.h"
@@ -58,37 +59,6 @@ QStringList ResultColumn(CCameraListCtrl* list) {
   for (int row = 0; row < list->RowCount(); ++row) out << list->CellText(row, 9);
   return out;
 }
-
-// Answers the program's real message boxes as they come, each step clicking in the next one.
-class BoxClicker : public QObject {
- public:
-  using Step = std::function<void(QMessageBox*)>;
-  explicit BoxClicker(std::deque<Step> steps) : steps_(std::move(steps)) {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start();
-  }
-  bool Done() const { return steps_.empty(); }
-  QStringList texts;
-
-  static Step Click(QMessageBox::StandardButton which) {
-    return [which](QMessageBox* box) { QTest::mouseClick(box->button(which), Qt::LeftButton); };
-  }
-
- private:
-  void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || box == answered_ || !box->isVisible() || steps_.empty()) return;
-    answered_ = box;
-    texts << box->text();
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(box);
-  }
-  std::deque<Step> steps_;
-  QPointer<QMessageBox> answered_;
-  QTimer timer_;
-};
 
 // Closes each generated-passwords dialog as it shows, keeping its text.
 class PasswordsDialogWatch : public QObject {

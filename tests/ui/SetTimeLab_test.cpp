@@ -24,6 +24,7 @@
 
 #include "LabCameras.h"
 #include "MemoryCredentialStore.h"
+#include "ModalAnswers.h"
 #include "NetLab.h"
 #include "ops/ChangeLog.h"
 #include "ui/CCameraListCtrl.h"
@@ -44,32 +45,6 @@ namespace {
 
 constexpr int kNet = 67;
 constexpr int kTimeoutMs = 30000;
-
-// Answers the modal windows of the program as they come, as a user does: each step is handed
-// the next modal window shown and acts in it (inside that window's own loop).
-class ModalDriver : public QObject {
- public:
-  using Step = std::function<void(QWidget*)>;
-  explicit ModalDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start();
-  }
-  bool Done() const { return steps_.empty(); }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == last_ || !modal->isVisible() || steps_.empty()) return;
-    last_ = modal;
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(modal);
-  }
-  std::deque<Step> steps_;
-  QPointer<QWidget> last_;
-  QTimer timer_;
-};
 
 // Opens the Camera menu with Alt+C and picks an entry by its mnemonic.
 void CameraMenuKey(CMainFrame& frame, Qt::Key mnemonic) {
