@@ -13,6 +13,28 @@
 #include "export/TsvWriter.h"
 
 namespace orv {
+namespace {
+
+// Writes `bytes` whole to `fd`, to the disk, and closes it: 0, or the first error seen (the
+// final close's included).
+int WriteAndClose(int fd, const std::string& bytes) {
+  size_t written = 0;
+  int code = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL) code = errno;
+  if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+  return code;
+}
+
+}  // namespace
 
 void WriteTextExport(std::ostream& out, const std::vector<std::string>& headers,
                      const std::vector<std::vector<std::string>>& rows) {
@@ -49,19 +71,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
     ::close(fd);
     return fail(code);
   }
-  size_t written = 0;
-  int code = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      code = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL) code = errno;
-  if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+  int code = WriteAndClose(fd, bytes);
   if (code != 0) {
     ::unlink(path.c_str());  // a partial list would pass for the whole one
     return fail(code);
@@ -103,19 +113,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& bytes, std::st
   if (fd < 0) return fail(errno);
   // The file it replaces keeps its mode (a failure here leaves the umask's).
   if (existing) (void)::fchmod(fd, info.st_mode & 07777);
-  size_t written = 0;
-  int code = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      code = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL) code = errno;
-  if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+  int code = WriteAndClose(fd, bytes);
   if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
   if (code != 0) {
     ::unlink(temporary.c_str());

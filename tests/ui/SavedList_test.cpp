@@ -30,6 +30,7 @@
 #include <map>
 
 #include "CliProcess.h"
+#include "MenuKeys.h"
 #include "ShellTestRecords.h"
 #include "ui/CBCGPRibbonStatusBarEx.h"
 #include "ui/CCameraListCtrl.h"
@@ -80,25 +81,6 @@ QString Summary(CMainFrame& frame) {
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Opens the File menu with Alt+F and picks an entry by its mnemonic, as a user does.
-void FileMenuKey(CMainFrame& frame, Qt::Key mnemonic) {
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
-  // The offscreen platform leaves a closed menu, or no window, active for the application
-  // (its window's shortcuts, the menu bar's Alt+F among them, would not be heard).
-  QT_WARNING_PUSH
-  QT_WARNING_DISABLE_DEPRECATED
-  if (QApplication::activeWindow() != &frame) QApplication::setActiveWindow(&frame);
-  QT_WARNING_POP
-  QTRY_VERIFY(QApplication::activeWindow() == &frame);
-  auto* file = frame.menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
-  QVERIFY(file);
-  QTest::keyClick(&frame, Qt::Key_F, Qt::AltModifier);
-  QTRY_VERIFY(file->isVisible());
-  QTest::keyClick(file, mnemonic);
-  QTRY_VERIFY(!file->isVisible());
 }
 
 int RowOfAddress(const CCameraListCtrl& list, const QString& ip) {
@@ -161,14 +143,14 @@ class SavedListTest : public QObject {
     const QString first = temp_.filePath(QStringLiteral("first.json"));
     const QString second = temp_.filePath(QStringLiteral("second.json"));
     orv::FileDialog::QueueFileName(first);
-    FileMenuKey(frame, Qt::Key_S);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_S);
     QCOMPARE(orv::FileDialog::Filters(), QStringList{QStringLiteral("Camera lists (*.json)")});
     QVERIFY2(orv::FileDialog::Suggestions().value(0).endsWith(
                  QStringLiteral("/cameras-%1.json").arg(QDate::currentDate().toString(Qt::ISODate))),
              qPrintable(orv::FileDialog::Suggestions().value(0)));
     QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("5 cameras saved to ") + first);
     orv::FileDialog::QueueFileName(second);
-    FileMenuKey(frame, Qt::Key_S);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_S);
     QCOMPARE(ReadAll(first), ReadAll(second));
     const orv::lab::CliRun equal =
         orv::lab::RunCli({"diff", QFile::encodeName(first).toStdString(), QFile::encodeName(second).toStdString()});
@@ -185,7 +167,7 @@ class SavedListTest : public QObject {
     QCOMPARE(frame.StatusBar()->PaneText(ids::ID_PANE_TOTAL), QStringLiteral("Total : 5"));
 
     orv::FileDialog::QueueFileName(first);
-    FileMenuKey(frame, Qt::Key_C);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_C);
     QCOMPARE(Summary(frame), QStringLiteral("1 new, 1 moved, 1 changed, 1 gone"));
     QVERIFY(list->HasComparison());
     QCOMPARE(list->RowCount(), 5);
@@ -250,13 +232,13 @@ class SavedListTest : public QObject {
     orv::MessageBox::Intercept(true);
     const QString text = temp_.filePath(QStringLiteral("list.txt"));
     orv::FileDialog::QueueFileName(text);
-    FileMenuKey(frame, Qt::Key_T);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_T);
     const QList<QByteArray> lines = ReadAll(text).split('\n');
     QCOMPARE(lines.size(), 8);  // header, five cameras, the empty last line, and after its LF
     QVERIFY(!ReadAll(text).contains("10.1.0.4"));
     const QString now = temp_.filePath(QStringLiteral("now.json"));
     orv::FileDialog::QueueFileName(now);
-    FileMenuKey(frame, Qt::Key_S);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_S);
     orv::MessageBox::Intercept(false);
     QVERIFY(!ReadAll(now).contains("10.1.0.4"));
     // The command line finds what the window marked.
@@ -283,7 +265,7 @@ class SavedListTest : public QObject {
     });
     answer.start(20);
     orv::FileDialog::QueueFileName(bad);
-    FileMenuKey(frame, Qt::Key_C);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_C);
     QTRY_VERIFY(!box_text.isEmpty());
     QVERIFY2(box_text.startsWith(bad + QStringLiteral(" is not a saved camera list:\nline 3")), qPrintable(box_text));
     QVERIFY2(box_text.endsWith(QStringLiteral("Nothing was compared.")), qPrintable(box_text));
@@ -293,7 +275,7 @@ class SavedListTest : public QObject {
 
     // "Clear comparison" takes the marks, the gone row and the counts away.
     QTRY_VERIFY(frame.CommandAction(ids::ID_CLEAR_COMPARISON)->isEnabled());
-    FileMenuKey(frame, Qt::Key_L);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_L);
     QVERIFY(!list->HasComparison());
     QCOMPARE(model->rowCount(), 5);
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -305,7 +287,7 @@ class SavedListTest : public QObject {
 
     // Compared again, then a new discovery: the list starts empty, with no comparison.
     orv::FileDialog::QueueFileName(first);
-    FileMenuKey(frame, Qt::Key_C);
+    MenuKey(frame, "fileMenu", Qt::Key_F, Qt::Key_C);
     QCOMPARE(model->rowCount(), 6);
     QCOMPARE(Summary(frame), QStringLiteral("1 new, 1 moved, 1 changed, 1 gone"));
     frame.RunDiscovery(0, 1);

@@ -24,6 +24,7 @@
 
 #include "LabCameras.h"
 #include "MemoryCredentialStore.h"
+#include "MenuKeys.h"
 #include "ModalAnswers.h"
 #include "NetLab.h"
 #include "ops/ChangeLog.h"
@@ -45,24 +46,6 @@ namespace {
 
 constexpr int kNet = 67;
 constexpr int kTimeoutMs = 30000;
-
-// Opens the Camera menu with Alt+C and picks an entry by its mnemonic.
-void CameraMenuKey(CMainFrame& frame, Qt::Key mnemonic) {
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
-  // The offscreen platform may leave no window active for the application after a modal one
-  // closed (the menu bar's Alt+C would not be heard).
-  QT_WARNING_PUSH
-  QT_WARNING_DISABLE_DEPRECATED
-  if (QApplication::activeWindow() != &frame) QApplication::setActiveWindow(&frame);
-  QT_WARNING_POP
-  QTRY_VERIFY(QApplication::activeWindow() == &frame);
-  auto* camera = frame.menuBar()->findChild<QMenu*>(QStringLiteral("cameraMenu"));
-  QVERIFY(camera);
-  QTest::keyClick(&frame, Qt::Key_C, Qt::AltModifier);
-  QTRY_VERIFY(camera->isVisible());
-  QTest::keyClick(camera, mnemonic);
-}
 
 // The offset a Clock cell words, in seconds ("+2 h 00 min", "-1 min 30 s", "in sync" is 0);
 // nullopt for any other text.
@@ -142,7 +125,7 @@ class SetTimeLabTest : public QObject {
     CCameraListCtrl* list = frame.View()->List();
 
     // "Discovery (with full info)": every clock read, the vendor ones and the ONVIF one.
-    CameraMenuKey(frame, Qt::Key_D);
+    MenuKey(frame, "cameraMenu", Qt::Key_C, Qt::Key_D);
     QTRY_VERIFY_WITH_TIMEOUT(list->RowCount() == 3 && !frame.Engine().IsDiscoveryBusy(), 15000);
     QTRY_VERIFY2_WITH_TIMEOUT(ClocksNear(list, {7200, -90, 600}), qPrintable(Clocks(list).join(QStringLiteral(" | "))),
                               10000);
@@ -177,7 +160,7 @@ class SetTimeLabTest : public QObject {
                           box_text = box->text();
                           QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
                         }});
-    CameraMenuKey(frame, Qt::Key_T);
+    MenuKey(frame, "cameraMenu", Qt::Key_C, Qt::Key_T);
     QTRY_VERIFY_WITH_TIMEOUT(driver.Done() && !frame.BatchKind(), kTimeoutMs);
     QCOMPARE(dialog_title, QStringLiteral("Set time"));
     QVERIFY2(box_text.startsWith(QStringLiteral("Completed")), qPrintable(box_text));
