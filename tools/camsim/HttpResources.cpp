@@ -321,6 +321,7 @@ HttpAnswer AnswerRequest(SimCamera& c, const SimCamera& original, const std::str
   }
   if (path == "/PSIA/System/reboot" || path == "/PSIA/System/updateFirmware") {
     if (method != "PUT") return Text(405, "Method Not Allowed\r\n");
+    if (path == "/PSIA/System/updateFirmware" && c.firmware_refuses) return XmlStatus(6, "Invalid Content");
     if (path == "/PSIA/System/updateFirmware") ApplyFirmwareUpload(c);
     HttpAnswer a = XmlStatus(1, "OK");
     a.restarts = true;

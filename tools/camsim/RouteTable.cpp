@@ -33,6 +33,11 @@ HttpAnswer OnvifDevice(const RouteRequest& r) {
 HttpAnswer OnvifFirmware(const RouteRequest& r) {
   if (r.camera.onvif_http_auth && !r.authenticated) return Unauthorized();
   HttpAnswer answer;
+  if (r.camera.firmware_refuses) {
+    answer.status = 500;
+    answer.body = "image refused\r\n";
+    return answer;
+  }
   answer.body = "OK\r\n";  // the image was received whole (its size and hash are in the log line)
   ApplyFirmwareUpload(r.camera);
   answer.restarts = true;

@@ -326,7 +326,9 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
     } else if (key == "fw_nextdate") {
       c.firmware_next_date = value;
     } else if (key == "fw_update") {
-      ok = ParseChoice(value, "keep", "apply", c.firmware_keeps);
+      c.firmware_keeps = value == "keep";
+      c.firmware_refuses = value == "refuse";
+      ok = c.firmware_keeps || c.firmware_refuses || value == "apply";
     } else if (key == "default_ip") {
       ok = ParseAddress(value, c.default_address);
     } else if (key == "junk") {
@@ -364,6 +366,7 @@ std::string FormatCameraLine(const SimCamera& c) {
   if (!c.firmware_next.empty()) out << " fw_next=" << PercentEncode(c.firmware_next);
   if (!c.firmware_next_date.empty()) out << " fw_nextdate=" << PercentEncode(c.firmware_next_date);
   if (c.firmware_keeps) out << " fw_update=keep";
+  if (c.firmware_refuses) out << " fw_update=refuse";
   if (c.default_address) out << " default_ip=" << AddressText(c.default_address);
   if (c.onvif_http_auth) out << " onvif_http=auth";
   if (c.has_onvif_clock) out << " onvif_clock=" << c.onvif_clock_s;
@@ -474,7 +477,8 @@ std::string CameraKeysHelp() {
   move_delay=MS                        a set-IP moves it after MS, silent meanwhile (default 0)
   fw_next=TEXT fw_nextdate=TEXT        version and date after an upload (default: the last
                                        number of the version + 1, the date unchanged)
-  fw_update=apply|keep                 keep: an upload is acknowledged but changes nothing
+  fw_update=apply|keep|refuse          keep: an upload is acknowledged but changes nothing;
+                                       refuse: it is answered with a failure (no restart)
   default_ip=A.B.C.D                   its factory default address (default: the one at start)
 )" + WsHostileKeysHelp() +
          AuthKeysHelp();

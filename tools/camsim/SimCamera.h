@@ -129,6 +129,7 @@ struct SimCamera {
   std::string firmware_next;       // version after an upload (empty: last number + 1)
   std::string firmware_next_date;  // release date after an upload (empty: unchanged)
   bool firmware_keeps = false;     // an upload is acknowledged but changes nothing
+  bool firmware_refuses = false;   // an upload is refused: answered with a failure, nothing changes
   uint32_t default_address = 0;    // address after a factory reset (0: the one at start)
 
   uint16_t ListenPort() const { return port == 0 ? 80 : port; }
