@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,29 @@ void WriteCameraListJson(std::ostream& out, const std::vector<CameraRecord*>& ca
     out << "]}";
   }
   out << (cameras.empty() ? "]\n" : "\n]\n");
+}
+
+void WriteInventoryJson(std::ostream& out, const InventoryHeader& header, const std::vector<CameraRecord*>& cameras) {
+  out << "{\"format\": \"orvandel-inventory\", \"version\": " << kInventoryVersion << ",\n \"host\": \""
+      << JsonStringContent(header.host) << "\",\n \"collected\": \"" << JsonStringContent(header.collected)
+      << "\",\n \"adapters\": [";
+  for (size_t i = 0; i < header.adapters.size(); ++i) {
+    const InventoryAdapter& a = header.adapters[i];
+    out << (i ? ", " : "") << "{\"name\": \"" << JsonStringContent(a.name) << "\", \"address\": \""
+        << JsonStringContent(a.address) << "\", \"mask\": \"" << JsonStringContent(a.mask) << "\"}";
+  }
+  out << "],\n \"cameras\": ";
+  WriteCameraListJson(out, cameras);
+  out << "}\n";
+}
+
+std::string Rfc3339Utc(long long seconds_since_epoch) {
+  const std::time_t t = static_cast<std::time_t>(seconds_since_epoch);
+  std::tm tm{};
+  if (!gmtime_r(&t, &tm)) return {};
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
 }
 
 bool WriteCameraListFile(const std::string& path, const std::vector<CameraRecord*>& cameras, std::string* error) {

@@ -30,6 +30,28 @@ const char* AddressCheckText(AddressTrust trust);
 
 // The cameras as the JSON array that `discover --json` prints, in the order given.
 void WriteCameraListJson(std::ostream& out, const std::vector<CameraRecord*>& cameras);
+
+// An inventory document: one site's discovery as one JSON object, for a script that merges
+// many sites: "format" ("orvandel-inventory"), "version" (kInventoryVersion), "host" (the
+// collecting host's name), "collected" (UTC, RFC 3339, to the second), "adapters" (each
+// with its interface "name", "address" and "mask") and "cameras", the array that
+// WriteCameraListJson writes. A reader ignores the members it does not know; a change that
+// a reader must know of raises the version.
+inline constexpr int kInventoryVersion = 1;
+struct InventoryAdapter {
+  std::string name;  // the interface ("eth0"); empty when it has none
+  std::string address;
+  std::string mask;
+};
+struct InventoryHeader {
+  std::string host;
+  std::string collected;  // "2027-01-03T20:55:03Z"
+  std::vector<InventoryAdapter> adapters;
+};
+void WriteInventoryJson(std::ostream& out, const InventoryHeader& header, const std::vector<CameraRecord*>& cameras);
+// "2027-01-03T20:55:03Z" of a time in seconds since the epoch.
+std::string Rfc3339Utc(long long seconds_since_epoch);
+
 // The same into the file at `path`, whole or not at all (ReplaceWholeFile in
 // export/TextExportFile.h): a failure leaves the file as it was.
 bool WriteCameraListFile(const std::string& path, const std::vector<CameraRecord*>& cameras,

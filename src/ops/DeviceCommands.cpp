@@ -252,4 +252,31 @@ std::string OutcomeText(CommandResult result, const CheckResult* check) {
   return text;
 }
 
+std::string OutcomeReason(CommandResult result, const CheckResult* check) {
+  switch (result) {
+    case CommandResult::kSuccess:
+    case CommandResult::kHttpOk:
+      if (CheckRan(check) && check->outcome != CheckOutcome::kVerified)
+        return std::string("the check: ") + CheckOutcomeWord(check->outcome);
+      return {};
+    case CommandResult::kFail:
+      return "the camera refused the command or did not answer";
+    case CommandResult::kHttpFail:
+      return "the camera answered FAIL";
+    case CommandResult::kNotAvailable:
+      return "no answer, or an HTTP status other than 200";
+    case CommandResult::kUnauthorized:
+      return "the camera refused the credentials";
+    case CommandResult::kBasicRefused:
+      return "the camera takes only Basic over plain HTTP, and it was not allowed (no password was sent)";
+    case CommandResult::kMacMismatch:
+      return "another MAC answers at the camera's address (nothing was sent)";
+    case CommandResult::kCertificateChanged:
+      return "the camera's HTTPS key is not the pinned one (nothing was sent)";
+    case CommandResult::kNotStarted:
+      return "not started: the batch stopped after its failures";
+  }
+  return "the command failed";
+}
+
 }  // namespace orv

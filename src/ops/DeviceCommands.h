@@ -192,6 +192,9 @@ bool OutcomeAsAsked(CommandResult result, const CheckResult* check);
 // What "Cmd Result" says of a job: ResultText, and when a check ran and did not see the
 // change, the check's word beside it ("Success, did not come back").
 std::string OutcomeText(CommandResult result, const CheckResult* check);
+// Why a job did not do what was asked, in a few words for a script's log ("the camera
+// refused the credentials", "the check: did not come back"); empty when it did.
+std::string OutcomeReason(CommandResult result, const CheckResult* check);
 
 // The target of a command on `camera`: a copy of where and how it is reached, with the
 // camera's account and the authentication cache. Read on the job's worker before the command.

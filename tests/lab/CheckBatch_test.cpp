@@ -86,13 +86,13 @@ TEST_F(CheckBatchLab, CliJsonCarriesTheCheck) {
                 "\", \"result\": \"Success\", \"check\": \"back after N s\", \"outcome\": \"verified\", "
                 "\"address\": \"" +
                 cameras_[0].ip + "\", \"mac\": \"" + cameras_[0].MacText() +
-                "\"},\n"
+                "\", \"reason\": \"\", \"changed\": true},\n"
                 "  {\"ip\": \"" +
                 cameras_[2].ip +
                 "\", \"result\": \"Success\", \"check\": \"back at 10.61.12.77 after N s\", \"outcome\": "
                 "\"verified\", \"address\": \"10.61.12.77\", \"mac\": \"" +
                 cameras_[2].MacText() +
-                "\"}\n"
+                "\", \"reason\": \"\", \"changed\": true}\n"
                 "]\n");
 }
 

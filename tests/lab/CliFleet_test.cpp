@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 #include "CliProcess.h"
@@ -82,10 +84,15 @@ TEST_F(CliFleetLab, FirmwareInWavesStopsAfterTheFailuresAndSaysWhatWasNotStarted
       << run.err;
   EXPECT_NE(run.err.find("firmware: stopped after 2 failures; 3 cameras not started\n"), std::string::npos) << run.err;
   const char* results[] = {"Success", "Fail", "Fail", "not started", "not started", "not started"};
+  const std::string refused = "\"the camera refused the command or did not answer\"";
+  const std::string stopped = "\"not started: the batch stopped after its failures\"";
+  const std::string reasons[] = {"\"\"", refused, refused, stopped, stopped, stopped};
   std::string expected = "[";
   for (size_t i = 0; i < cameras_.size(); ++i)
     expected += std::string(i ? ",\n  " : "\n  ") + "{\"ip\": \"" + cameras_[i].ip + "\", \"result\": \"" + results[i] +
-                "\", \"mac\": \"" + Upper(cameras_[i].MacText()) + "\"}";
+                "\", \"check\": \"\", \"outcome\": \"\", \"address\": \"" + cameras_[i].ip + "\", \"mac\": \"" +
+                Upper(cameras_[i].MacText()) + "\", \"reason\": " + reasons[i] +
+                ", \"changed\": " + (i == 0 ? "true" : "false") + "}";
   EXPECT_EQ(run.out, expected + "\n]\n");
   // Not one byte of the image reached the cameras that were not started.
   EXPECT_EQ(Reached("/PSIA/System/updateFirmware"),
@@ -206,6 +213,96 @@ TEST_F(CliFleetLab, DiffOfTwoDiscoveries) {
   EXPECT_EQ(bad.out, "");
   EXPECT_NE(bad.err.find("orvandel-cli: " + damaged + ": line "), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("not valid JSON"), std::string::npos) << bad.err;
+}
+
+// A site's inventory: the document a fleet's scripts merge (host, time, adapters, and the
+// cameras exactly as --json lists them), which diff reads like a list.
+TEST_F(CliFleetLab, InventoryDocumentOfTheSite) {
+  Start(MakeCameras(kNet, 3));
+  const std::string path = (dir_ / "site.json").string();
+  const auto before = std::chrono::system_clock::now();
+  const CliRun run = RunCli({"discover", "--inventory", path, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream file(path);
+  const nlohmann::json doc = nlohmann::json::parse(file, nullptr, false);
+  ASSERT_TRUE(doc.is_object()) << path;
+  EXPECT_EQ(doc["format"], "orvandel-inventory");
+  EXPECT_EQ(doc["version"], 1);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(doc["host"], host);
+  const std::string collected = doc["collected"];
+  ASSERT_TRUE(std::regex_match(collected, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"))) << collected;
+  std::tm tm{};
+  ::strptime(collected.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+  const auto at = std::chrono::system_clock::from_time_t(::timegm(&tm));
+  EXPECT_LE(std::chrono::abs(at - before), std::chrono::seconds(30)) << collected;
+  bool lab_adapter = false;
+  for (const auto& a : doc["adapters"])
+    lab_adapter = lab_adapter || (a["address"].get<std::string>().rfind(SubnetAddress(kNet, 0).substr(0, 6), 0) == 0 &&
+                                  a["mask"] == "255.255.255.0" && !a["name"].get<std::string>().empty());
+  EXPECT_TRUE(lab_adapter) << doc["adapters"].dump();
+  // The cameras are the array --json printed, member for member.
+  EXPECT_EQ(doc["cameras"], nlohmann::json::parse(run.out)) << run.out;
+  ASSERT_EQ(doc["cameras"].size(), 3u);
+  const CliRun diff = RunCli({"diff", path, Write("list.json", run.out)});
+  EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+
+  // To stdout in place of the list; with an output format it says they contradict.
+  const CliRun out = RunCli({"discover", "--inventory", "-"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(nlohmann::json::parse(out.out)["cameras"].size(), 3u) << out.out;
+  EXPECT_EQ(RunCli({"discover", "--inventory", "-", "--tsv"}).status, 2);
+}
+
+// What scripts read of a command: every row has the same members, and reason says why a
+// camera did not do as asked; a dry run judges the same selection, tells what each camera
+// would get and sends nothing, without asking.
+TEST_F(CliFleetLab, ResultMembersAndTheDryRun) {
+  auto cameras = MakeCameras(kNet, 3);
+  cameras[2].extra = "status=500";
+  Start(cameras);
+  const CliRun plan = RunCli({"reboot", "--select", "all", "--dry-run", "--json"});
+  ASSERT_EQ(plan.status, 0) << plan.err;
+  const nlohmann::json planned = nlohmann::json::parse(plan.out, nullptr, false);
+  ASSERT_TRUE(planned.is_array()) << plan.out;
+  ASSERT_EQ(planned.size(), 3u) << plan.out;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(planned[i]["ip"], cameras[i].ip);
+    EXPECT_EQ(planned[i]["mac"], Upper(cameras[i].MacText()));
+    EXPECT_EQ(planned[i]["action"], "reboot");
+    EXPECT_EQ(planned[i]["url"],
+              "http://" + cameras[i].ip +
+                  (cameras[i].port && cameras[i].port != 80 ? ":" + std::to_string(cameras[i].port) : ""));
+    EXPECT_EQ(planned[i]["send"], true);
+    EXPECT_EQ(planned[i]["reason"], "");
+  }
+  EXPECT_NE(plan.err.find("dry run: 3 cameras selected; nothing was sent"), std::string::npos) << plan.err;
+  EXPECT_TRUE(Reached("/PSIA/System/reboot").empty());
+  // A new password never appears in a plan.
+  const std::string secret = Write("new-password", "Sekr1t-Pl4n\n");
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const CliRun password = RunCli({"set-password", "--user", "camadm", "--new-password-file", secret, "--select",
+                                  cameras[0].ip, "--allow-basic", "--dry-run", "--json"});
+  EXPECT_EQ(password.status, 0) << password.err;
+  EXPECT_EQ((password.out + password.err).find("Sekr1t"), std::string::npos) << password.out;
+  EXPECT_NE(password.out.find("\"user\": \"camadm\""), std::string::npos) << password.out;
+
+  const CliRun run = RunCli({"reboot", "--select", "all", "--yes", "--json"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const nlohmann::json rows = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(rows.is_array() && rows.size() == 3u) << run.out;
+  for (size_t i = 0; i < 3; ++i) {
+    for (const char* key : {"ip", "mac", "address", "result", "check", "outcome", "reason", "changed"})
+      EXPECT_TRUE(rows[i].contains(key)) << key << " in " << rows[i].dump();
+    EXPECT_EQ(rows[i]["mac"], Upper(cameras[i].MacText()));
+    EXPECT_EQ(rows[i]["address"], cameras[i].ip);
+  }
+  EXPECT_EQ(rows[0]["reason"], "");
+  EXPECT_EQ(rows[0]["changed"], true);
+  EXPECT_EQ(rows[2]["result"], "Fail");
+  EXPECT_EQ(rows[2]["reason"], "the camera refused the command or did not answer");
+  EXPECT_EQ(rows[2]["changed"], false);
 }
 
 }  // namespace

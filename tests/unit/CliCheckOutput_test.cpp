@@ -41,17 +41,23 @@ TEST(CliCheckOutput, RowsWithAndWithoutTheCheck) {
   checked.check.outcome = CheckOutcome::kUnchanged;
   checked.check.text = "still 3.1.9\x1b]0;x\x07";  // a camera's version text with a terminal escape
   checked.check.address = "10.0.0.5";
+  checked.reason = "the check: kept the old firmware";
   CommandRow failed;
   failed.ip = "10.0.0.6";
+  failed.mac = "00:1A:2B:3C:4D:5E";
   failed.result = "Fail";
+  failed.reason = "the camera refused the command or did not answer";
   std::ostringstream text, json;
   PrintRowsText(text, {checked, failed});
   EXPECT_EQ(text.str(), "10.0.0.5\tSuccess\tstill 3.1.9\\x1b]0;x\\x07\n10.0.0.6\tFail\n");
   PrintRowsJson(json, {checked, failed});
   EXPECT_EQ(json.str(),
             "[\n  {\"ip\": \"10.0.0.5\", \"result\": \"Success\", \"check\": \"still 3.1.9\\u001b]0;x\\u0007\", "
-            "\"outcome\": \"kept the old firmware\", \"address\": \"10.0.0.5\"},\n"
-            "  {\"ip\": \"10.0.0.6\", \"result\": \"Fail\"}\n]\n");
+            "\"outcome\": \"kept the old firmware\", \"address\": \"10.0.0.5\", \"mac\": \"\", "
+            "\"reason\": \"the check: kept the old firmware\", \"changed\": false},\n"
+            "  {\"ip\": \"10.0.0.6\", \"result\": \"Fail\", \"check\": \"\", \"outcome\": \"\", \"address\": "
+            "\"10.0.0.6\", \"mac\": \"00:1A:2B:3C:4D:5E\", \"reason\": \"the camera refused the command or did not "
+            "answer\", \"changed\": false}\n]\n");
   EXPECT_EQ(CheckSummaryLine({checked, failed}), "Check: 1 kept the old firmware");
   EXPECT_EQ(CheckSummaryLine({failed}), "");
 }

@@ -88,6 +88,12 @@ CommandRow BatchPrinter::MakeRow(size_t index, const Camera& camera) {
     all_ok_ = false;
   }
   all_ok_ = all_ok_ && CommandSucceeded(camera.result);
+  // Taken, unless the check saw that the camera kept what it had.
+  const CheckOutcome seen = camera.check ? camera.check->outcome : CheckOutcome::kNone;
+  row.changed = CommandSucceeded(camera.result) && seen != CheckOutcome::kUnchanged &&
+                seen != CheckOutcome::kKeptPassword && seen != CheckOutcome::kNotChanged;
+  row.reason = OutcomeReason(camera.result, camera.check ? &*camera.check : nullptr);
+  if (row.reason.empty() && row.checked && !camera.check) row.reason = "the check could not run";
   return row;
 }
 

@@ -61,15 +61,18 @@ void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows) {
   out << "[";
   for (size_t i = 0; i < rows.size(); ++i) {
     const CommandRow& row = rows[i];
-    out << (i ? ",\n  " : "\n  ") << "{\"ip\": \"" << JsonEscape(row.ip) << "\", \"result\": \""
-        << JsonEscape(row.result) << "\"";
-    if (row.checked) {
-      out << ", \"check\": \"" << JsonEscape(row.check.text) << "\", \"outcome\": \""
-          << JsonEscape(CheckOutcomeWord(row.check.outcome)) << "\", \"address\": \"" << JsonEscape(row.check.address)
-          << "\"";
-    }
-    if (!row.mac.empty()) out << ", \"mac\": \"" << JsonEscape(row.mac) << "\"";
-    out << "}";
+    const bool checked = row.checked;
+    auto member = [&](const char* key, const std::string& value) {
+      out << ", \"" << key << "\": \"" << JsonEscape(value) << "\"";
+    };
+    out << (i ? ",\n  " : "\n  ") << "{\"ip\": \"" << JsonEscape(row.ip) << "\"";
+    member("result", row.result);
+    member("check", checked ? row.check.text : "");
+    member("outcome", checked ? CheckOutcomeWord(row.check.outcome) : "");
+    member("address", checked ? row.check.address : row.ip);
+    member("mac", row.mac);
+    member("reason", row.reason);
+    out << ", \"changed\": " << (row.changed ? "true" : "false") << "}";
   }
   out << (rows.empty() ? "]\n" : "\n]\n");
 }

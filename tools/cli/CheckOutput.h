@@ -19,6 +19,10 @@ struct CommandRow {
   std::string result;  // the "Cmd Result" text
   bool checked = false;
   CheckResult check;
+  std::string reason;  // OutcomeReason: why it did not do as asked; empty when it did
+  // The command succeeded and no check saw the camera keep what it had (old firmware, old
+  // password, old clock): the camera took the change.
+  bool changed = false;
 };
 
 // Per-camera upload percentages on `err`. On a terminal one line, rewritten in place (at
@@ -46,8 +50,11 @@ class UploadProgress {
   bool finished_ = false;
 };
 
-// The rows as one JSON array: ip, result, with a check its text, outcome word and the
-// address where the camera answered, and last the camera's MAC when it has one.
+// The rows as one JSON array, every row with the same members, texts empty where there is
+// none: ip (the address it was selected by), result, check and outcome (empty when no check
+// ran), address (where the check found the camera, empty when nowhere; else where it was
+// selected), mac (empty when not known), reason (empty exactly when the camera did as
+// asked) and changed, true or false.
 void PrintRowsJson(std::ostream& out, const std::vector<CommandRow>& rows);
 // The rows as lines: address, result and, when checked, the check text, tab-separated.
 void PrintRowsText(std::ostream& out, const std::vector<CommandRow>& rows);

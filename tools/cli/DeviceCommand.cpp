@@ -13,6 +13,7 @@
 #include "BatchPrinter.h"
 #include "CheckOutput.h"
 #include "Discover.h"
+#include "DryRun.h"
 #include "PasswordFiles.h"
 #include "PlanCommand.h"
 #include "Selection.h"
@@ -52,6 +53,7 @@ struct CommandOptions {
   std::string new_password_file;  // "-": standard input
   bool generate = false;
   std::string new_netrc;
+  bool dry_run = false;  // --dry-run: judged as a real run is, then nothing sent
 };
 
 // set-password: the cameras reached over plain HTTP (where the new password would be
@@ -220,6 +222,8 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
     std::string v;
     if (a == "--yes") {
       o.yes = true;
+    } else if (a == "--dry-run") {
+      o.dry_run = true;
     } else if (a == "--verify" || a == "--no-verify") {
       o.verify = a == "--verify";
     } else if (a == "--check-limit") {
@@ -331,10 +335,11 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return usage("set-password needs one of --new-password-file FILE and --generate --new-netrc FILE");
     if (o.generate && o.new_netrc.empty()) return usage("--generate needs --new-netrc FILE (where the passwords go)");
     if (!o.generate && !o.new_netrc.empty()) return usage("--new-netrc goes with --generate");
-    if (o.new_password_file == "-" && !o.yes && !interactive)
+    if (o.new_password_file == "-" && !o.yes && !interactive && !o.dry_run)
       return usage("the new password comes from standard input: add --yes");
   }
-  if (!o.yes && !interactive) return usage("not on a terminal: add --yes to act without confirmation");
+  // A dry run asks nothing: it sends nothing.
+  if (!o.yes && !interactive && !o.dry_run) return usage("not on a terminal: add --yes to act without confirmation");
 
   // The image is read whole before anything goes on the network; every job shares it.
   BatchPlan plan;
@@ -417,8 +422,39 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return kExitUsage;
     }
     // Generated before anything is sent: a failure sends nothing.
-    if (o.generate && !GeneratePasswords(selected.size(), plan.password.passwords))
+    if (o.generate && !o.dry_run && !GeneratePasswords(selected.size(), plan.password.passwords))
       return cannot_run("no random bytes for the new passwords (libcrypto); nothing was sent");
+  }
+
+  if (o.dry_run) {
+    DryRunPlan dry;
+    dry.kind = o.kind;
+    dry.https_first = o.discovery.https_first;
+    dry.firmware_file = o.argument;
+    dry.firmware_bytes = plan.firmware.size();
+    if (o.kind == CommandKind::FirmwareUpdate) dry.firmware_sha256 = FirmwareImageSha256(plan.firmware);
+    if (o.kind == CommandKind::HttpCommand) dry.http_path = o.argument;
+    if (o.kind == CommandKind::SetTime) dry.time = *o.time;
+    dry.user = o.user;
+    dry.generated = o.generate;
+    if (o.kind == CommandKind::SetIp) {
+      dry.settings = plan.settings;
+      for (size_t k = 0; plan.settings.empty() && k < selected.size(); ++k) {
+        AddressSetting s;
+        s.addressing = *o.addressing;
+        if (s.addressing == Addressing::Static) {
+          s.address = HostToNet(o.address + static_cast<uint32_t>(k));
+          s.mask = HostToNet(o.mask);
+          s.gateway = HostToNet(o.gateway);
+        }
+        dry.settings.push_back(s);
+      }
+    }
+    PrintDryRun(out, o.discovery.format == OutputFormat::kJson, dry, selected);
+    err << "dry run: " << selected.size() << (selected.size() == 1 ? " camera" : " cameras")
+        << " selected; nothing was sent\n";
+    for (std::string& p : plan.password.passwords) OPENSSL_cleanse(p.data(), p.size());
+    return kExitOk;
   }
 
   if (!o.yes) {

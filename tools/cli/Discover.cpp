@@ -1,5 +1,6 @@
 #include "Discover.h"
 
+#include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "Addresses.h"
@@ -18,6 +20,10 @@
 #include "base/Ipv4.h"
 #include "discovery/DiscoveryEngine.h"
 #include "discovery/PortList.h"
+#include "export/CameraInventory.h"
+#include "export/TextExportFile.h"
+#include "export/TextSafety.h"
+#include "net/Adapters.h"
 #include "ops/DeviceQueries.h"
 
 namespace orv::cli {
@@ -206,12 +212,43 @@ std::optional<std::vector<CameraRecord*>> RunCliDiscovery(CameraSession& session
   return records;
 }
 
+namespace {
+
+// The header of this host's inventory document: its name, now, and its adapters.
+InventoryHeader ThisHost() {
+  InventoryHeader header;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) header.host = host;
+  const auto now = std::chrono::system_clock::now();
+  header.collected = Rfc3339Utc(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+  for (const Adapter& a : ReadAdapters()) {
+    char name[IF_NAMESIZE] = {};
+    InventoryAdapter adapter;
+    if (a.if_index > 0 && ::if_indextoname(static_cast<unsigned>(a.if_index), name)) adapter.name = name;
+    adapter.address = a.address;
+    adapter.mask = FormatDottedNet(a.mask_net);
+    header.adapters.push_back(std::move(adapter));
+  }
+  return header;
+}
+
+}  // namespace
+
 int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   DiscoveryOptions options;
   bool wide = false;
+  std::string inventory;  // --inventory FILE ("-": standard output, in place of the list)
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--wide") {
       wide = true;
+      continue;
+    }
+    if (args[i] == "--inventory") {
+      if (!inventory.empty() || i + 1 >= args.size() || args[i + 1].empty()) {
+        err << "orvandel-cli: --inventory takes a FILE (- for standard output), once\n";
+        return kExitUsage;
+      }
+      inventory = args[++i];
       continue;
     }
     bool matched = false;
@@ -225,6 +262,10 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
       return kExitUsage;
     }
   }
+  if (inventory == "-" && options.format_given) {
+    err << "orvandel-cli: --inventory - prints the inventory in place of the list: leave out --tsv and --json\n";
+    return kExitUsage;
+  }
   std::string error;
   CameraSession session;
   if (!LoadCliCredentials(options, session, err, error)) {
@@ -236,9 +277,20 @@ int DiscoverMain(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "orvandel-cli: " << error << "\n";
     return kExitNoDiscovery;
   }
+  if (!inventory.empty()) {
+    std::ostringstream document;
+    WriteInventoryJson(document, ThisHost(), *records);
+    if (inventory == "-") {
+      out << document.str() << std::flush;
+    } else if (!ReplaceWholeFile(inventory, document.str(), &error)) {
+      err << "orvandel-cli: the inventory could not be written to " << EscapeForTerminal(inventory) << ": "
+          << EscapeForTerminal(error) << "\n";
+      return kExitUsage;
+    }
+  }
   // A table on a terminal fits its width; into a pipe or a file it is never trimmed.
   const bool fit = !wide && options.format == OutputFormat::kTable && &out == &std::cout && IsTerminal(STDOUT_FILENO);
-  PrintCameras(out, options.format, *records, {}, fit ? TerminalColumns(STDOUT_FILENO) : 0);
+  if (inventory != "-") PrintCameras(out, options.format, *records, {}, fit ? TerminalColumns(STDOUT_FILENO) : 0);
   // A camera whose HTTPS key changed was asked nothing: not a clean run either.
   const size_t changed = ReportKeyRefusals(session, err);
   // A full discovery that some cameras refused (wrong credentials), or that kept the

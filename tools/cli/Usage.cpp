@@ -51,8 +51,15 @@ const char kSelectOptions[] =
     "                    reads \"found at ADDR, not verified\"; default: on when stdin and stdout are a terminal,\n"
     "                    off otherwise\n"
     "  --check-limit S   how long a check waits for a camera, in seconds (default 300)\n"
-    "  --json            the results as a JSON array (ip, result, check, outcome, address,\n"
-    "                    and the camera's mac)\n"
+    "  --json            the results as a JSON array, one object per camera with the same\n"
+    "                    members: ip (as selected), result, check and outcome (\"\" without a\n"
+    "                    check), address (where the check found it, else ip), mac (\"\" when\n"
+    "                    not known), reason (why it did not do as asked; \"\" when it did) and\n"
+    "                    changed (true when the camera took the change)\n"
+    "  --dry-run         discover, select and judge everything as a real run would, then print\n"
+    "                    what each camera would get (protocol, URL or datagram, parameters;\n"
+    "                    with --json an array of ip, mac, action, protocol, transport, url,\n"
+    "                    parameters, send and reason) and send nothing; asks nothing\n"
     "Without --yes the tool lists the selected cameras (for set-ip and set-time: what each\n"
     "one gets) and asks. Each camera's line is printed as soon as its result and check are known: on a\n"
     "terminal in the order the cameras finish; into a pipe or a file, and with --json, in\n"
@@ -72,9 +79,14 @@ struct CommandHelp {
 };
 
 constexpr CommandHelp kCommands[] = {
-    {"discover", "discover [DISCOVERY OPTIONS] [--wide | --tsv | --json]",
+    {"discover", "discover [DISCOVERY OPTIONS] [--wide | --tsv | --json] [--inventory FILE]",
      "Finds the cameras and prints them sorted by IP address: an aligned table, the text\n"
      "export's tab-separated lines (--tsv) or a JSON array (--json). Progress goes to stderr.\n"
+     "  --inventory FILE  also writes this site's inventory to FILE (whole, or not at all): one\n"
+     "                    JSON object with format \"orvandel-inventory\", version 1, host (this\n"
+     "                    computer's name), collected (UTC, RFC 3339), adapters (name, address,\n"
+     "                    mask) and cameras (the array --json prints); - writes it to stdout in\n"
+     "                    place of the list\n"
      "On a terminal the table fits its width (or COLUMNS when the terminal does not tell):\n"
      "step by step until it fits, Clock, Cmd Result, Firmware UpdateTime, Found By, Http Port,\n"
      "IP Mode, Firmware Ver and Serial No are left out in that order, then Model is\n"
