@@ -12,6 +12,10 @@ remove_lab_leftovers() {
   for ns in $(ip netns list 2>/dev/null | awk '{print $1}'); do
     case "$ns" in "$ORVANDEL_LAB_PREFIX"-*) ip netns del "$ns" 2>/dev/null || true ;; esac
   done
+  # The labs' lock files (scripts/lab.sh keeps them while labs may be shared), and their
+  # folder when no other lab is left.
+  rm -f /run/orvandel-lab/"$ORVANDEL_LAB_PREFIX"-*.lock
+  rmdir /run/orvandel-lab 2>/dev/null || true
 }
 # What the programs remember between runs goes to a scratch folder, never the user's own.
 state_root=$(mktemp -d "${TMPDIR:-/tmp}/orvandel-ctest-state.XXXXXX")
