@@ -4,7 +4,7 @@
 from __future__ import annotations
 
 DOCUMENTATION = r'''
-module: command
+module: device_command
 short_description: Run a device command on a selection of a site's cameras
 description:
   - Runs C(orvandel-cli COMMAND ... --yes --json) on the site host and returns each camera's
@@ -51,7 +51,7 @@ notes:
 
 EXAMPLES = r'''
 - name: Reboot two cameras and check they come back
-  orvandel.cameras.command:
+  orvandel.cameras.device_command:
     command: reboot
     select: ["00:1A:2B:00:00:01", "00:1A:2B:00:00:02"]
     login: camadm
