@@ -541,7 +541,10 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
   pending_.clear();
   for (;;) {
     // The cap first: a body that ends with CR LF only after passing it is still too large.
-    if (body.size() > body_cap_) return false;
+    if (body.size() > body_cap_) {
+      last_error_ = EFBIG;
+      return false;
+    }
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) return true;
     const Wait w = WaitFor(POLLIN, limit_ms);
     if (w != Wait::kReady) {
@@ -557,6 +560,7 @@ bool CHttpClient::ReadUntilEnd(std::string& body, int limit_ms) {
     }
     body += pending_;
     pending_.clear();
+    if (rc == 0 && body.size() > body_cap_) last_error_ = EFBIG;
     if (rc == 0) return body.size() <= body_cap_;  // the peer closed: the end of the body
   }
 }
@@ -650,7 +654,7 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
     }
   }
   const auto length = static_cast<long long>(body.size());
-  body_text_ = TextOf(std::move(body));
+  body_text_ = binary_body_ ? std::move(body) : TextOf(std::move(body));
   return length;
 }
 

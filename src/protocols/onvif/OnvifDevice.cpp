@@ -393,4 +393,92 @@ ClockSettings ReadClockSettings(const DeviceTarget& target, bool with_ntp) {
   return read;
 }
 
+namespace {
+
+// One media request with the target's account; the answer's outcome as CallResult, the
+// fault in `fault`.
+CallResult MediaCall(const std::string& url, const DeviceTarget& target, int64_t clock_offset_s,
+                     const std::function<std::string(const UsernameToken*)>& build,
+                     const std::function<SoapResult(const std::string&, SoapFault*)>& parse, SoapFault& fault) {
+  const UsernameToken token =
+      MakeUsernameToken(target.credentials.user, target.credentials.password, {}, CreatedAt(clock_offset_s));
+  SoapExchange x;
+  const bool answered =
+      Wanted(PostSoap(url, build(&token), x, target.cancel, target.credentials, target.auth_cache, TargetTls(target)),
+             target.cancel);
+  fault = SoapFault{};
+  const CallResult result = Outcome(answered, x, answered ? parse(x.body, &fault) : SoapResult::kMalformed);
+  if (result == CallResult::kFault && fault.subcode.find("NotAuthorized") != std::string::npos)
+    return CallResult::kUnauthorized;
+  if (result == CallResult::kOk && x.status != 200) return CallResult::kMalformed;
+  return result;
+}
+
+SnapshotUriAnswer Refused(CallResult result, const char* what, const SoapFault& fault) {
+  SnapshotUriAnswer a;
+  switch (result) {
+    case CallResult::kUnauthorized:
+      a.kind = SnapshotUriAnswer::Kind::kUnauthorized;
+      a.reason = "credentials refused";
+      return a;
+    case CallResult::kBasicRefused:
+      a.kind = SnapshotUriAnswer::Kind::kBasicRefused;
+      a.reason = kBasicRefusedReason;
+      return a;
+    case CallResult::kNoAnswer:
+      a.reason = std::string("no answer to ") + what;
+      return a;
+    case CallResult::kFault:
+      a.reason =
+          std::string(what) + " refused" + (fault.subcode.empty() ? "" : " (" + fault.subcode.substr(0, 64) + ")");
+      return a;
+    default:
+      a.reason = std::string("malformed answer to ") + what;
+      return a;
+  }
+}
+
+}  // namespace
+
+SnapshotUriAnswer FindSnapshotUri(const DeviceTarget& target) {
+  const int64_t clock = CommandClock(target);
+  if (target.cancel && *target.cancel) return {SnapshotUriAnswer::Kind::kFailed, {}, "stopped"};
+  SoapFault fault;
+  std::string media;
+  const auto parse_media = [&media](const std::string& body, SoapFault* f) {
+    return ParseMediaAddress(body, media, f);
+  };
+  CallResult result = MediaCall(target.device_service, target, clock, BuildGetMediaCapabilities, parse_media, fault);
+  if (result == CallResult::kUnauthorized || result == CallResult::kBasicRefused || result == CallResult::kNoAnswer)
+    return Refused(result, "GetCapabilities", fault);
+  if (result != CallResult::kOk || media.empty()) {
+    result = MediaCall(target.device_service, target, clock, BuildGetServices, parse_media, fault);
+    if (result == CallResult::kUnauthorized || result == CallResult::kBasicRefused || result == CallResult::kNoAnswer)
+      return Refused(result, "GetServices", fault);
+  }
+  if (media.empty())
+    return {SnapshotUriAnswer::Kind::kNoSnapshot, {}, "no snapshot: the camera has no ONVIF media service"};
+  if (!ParseCameraUri(media, target.address))
+    return {SnapshotUriAnswer::Kind::kFailed, {}, "the media service is not on the camera's address"};
+
+  std::vector<std::string> profiles;
+  result = MediaCall(
+      media, target, clock, BuildGetProfiles,
+      [&profiles](const std::string& body, SoapFault* f) { return ParseProfiles(body, profiles, f); }, fault);
+  if (result != CallResult::kOk) return Refused(result, "GetProfiles", fault);
+  if (profiles.empty())
+    return {SnapshotUriAnswer::Kind::kNoSnapshot, {}, "no snapshot: the camera has no media profile"};
+
+  std::string uri;
+  result = MediaCall(
+      media, target, clock, [&profiles](const UsernameToken* t) { return BuildGetSnapshotUri(t, profiles.front()); },
+      [&uri](const std::string& body, SoapFault* f) { return ParseSnapshotUri(body, uri, f); }, fault);
+  if (result == CallResult::kFault)
+    return {SnapshotUriAnswer::Kind::kNoSnapshot, {}, "no snapshot: the camera refused GetSnapshotUri"};
+  if (result != CallResult::kOk) return Refused(result, "GetSnapshotUri", fault);
+  if (!ParseCameraUri(uri, target.address))
+    return {SnapshotUriAnswer::Kind::kFailed, {}, "the snapshot URI is not an http(s) URI on the camera's address"};
+  return {SnapshotUriAnswer::Kind::kUri, uri, {}};
+}
+
 }  // namespace orv::onvif

@@ -116,4 +116,18 @@ struct ClockSettings {
 };
 ClockSettings ReadClockSettings(const DeviceTarget& target, bool with_ntp);
 
+// The snapshot URI of the camera's first media profile: the media service's address
+// (GetCapabilities of Media, else GetServices), GetProfiles there and GetSnapshotUri of the
+// first profile, each with the target's account, stamped in the camera's time. The media
+// address and the URI must be on the camera's own address (ParseCameraUri with
+// target.address); anything else is refused unasked. Bounded as every SOAP exchange, and
+// ended at once by target.cancel.
+struct SnapshotUriAnswer {
+  enum class Kind { kUri, kNoSnapshot, kUnauthorized, kBasicRefused, kFailed };
+  Kind kind = Kind::kFailed;
+  std::string uri;     // kUri: as the camera wrote it, checked by ParseCameraUri
+  std::string reason;  // otherwise: in plain words, camera text cut and never markup
+};
+SnapshotUriAnswer FindSnapshotUri(const DeviceTarget& target);
+
 }  // namespace orv::onvif

@@ -218,6 +218,14 @@ std::optional<DeviceAddress> ParseDeviceAddress(std::string_view url) {
   return out;
 }
 
+std::optional<DeviceAddress> ParseCameraUri(std::string_view uri, std::string_view camera_host) {
+  for (char c : uri)
+    if (static_cast<unsigned char>(c) >= 0x7F) return std::nullopt;
+  std::optional<DeviceAddress> address = ParseDeviceAddress(uri);
+  if (!address || camera_host.empty() || address->host != camera_host) return std::nullopt;
+  return address;
+}
+
 bool SplitDeviceUrl(const std::string& url, std::string& host, int& port) {
   const std::optional<DeviceAddress> address = ParseDeviceAddress(url);
   if (!address) return false;
@@ -448,6 +456,69 @@ SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, S
   if (!r) return result;
   upload_uri = Text(Child(r, kNsDeviceWsdl, "UploadUri"));
   return upload_uri.empty() ? SoapResult::kMalformed : SoapResult::kOk;
+}
+
+namespace {
+
+// The body's element `name` of namespace `ns`, or the fault.
+const xmlNode* ResponseIn(const xmlDoc* doc, const char* ns, const char* name, SoapResult& result, SoapFault* fault) {
+  const xmlNode* body = doc ? Body(doc) : nullptr;
+  if (!body) {
+    result = SoapResult::kMalformed;
+    return nullptr;
+  }
+  const xmlNode* response = Child(body, ns, name);
+  result = response ? SoapResult::kOk : Fault(body, fault);
+  return response;
+}
+
+}  // namespace
+
+SoapResult ParseMediaAddress(std::string_view xml, std::string& xaddr, SoapFault* fault) {
+  xaddr.clear();
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  const xmlNode* body = doc ? Body(doc.get()) : nullptr;
+  if (!body) return SoapResult::kMalformed;
+  if (const xmlNode* r = Child(body, kNsDeviceWsdl, "GetCapabilitiesResponse")) {
+    xaddr = Text(Child(Child(Child(r, kNsDeviceWsdl, "Capabilities"), kNsSchema, "Media"), kNsSchema, "XAddr"));
+    return SoapResult::kOk;
+  }
+  if (const xmlNode* r = Child(body, kNsDeviceWsdl, "GetServicesResponse")) {
+    for (const xmlNode* n = r->children; n; n = n->next)
+      if (Is(n, kNsDeviceWsdl, "Service") && Text(Child(n, kNsDeviceWsdl, "Namespace")) == kNsMediaWsdl) {
+        xaddr = Text(Child(n, kNsDeviceWsdl, "XAddr"));
+        break;
+      }
+    return SoapResult::kOk;
+  }
+  return Fault(body, fault);
+}
+
+SoapResult ParseProfiles(std::string_view xml, std::vector<std::string>& tokens, SoapFault* fault) {
+  tokens.clear();
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = ResponseIn(doc.get(), kNsMediaWsdl, "GetProfilesResponse", result, fault);
+  if (!r) return result;
+  for (const xmlNode* n = r->children; n && tokens.size() < kMaxMediaProfiles; n = n->next) {
+    if (!Is(n, kNsMediaWsdl, "Profiles")) continue;
+    xmlChar* token = xmlGetNoNsProp(const_cast<xmlNode*>(n), reinterpret_cast<const xmlChar*>("token"));
+    if (!token) continue;
+    std::string text(reinterpret_cast<const char*>(token));
+    xmlFree(token);
+    if (!text.empty() && text.size() <= kMaxFieldBytes) tokens.push_back(std::move(text));
+  }
+  return SoapResult::kOk;
+}
+
+SoapResult ParseSnapshotUri(std::string_view xml, std::string& uri, SoapFault* fault) {
+  uri.clear();
+  const Doc doc = Parse(xml, kMaxSoapResponseBytes);
+  SoapResult result = SoapResult::kMalformed;
+  const xmlNode* r = ResponseIn(doc.get(), kNsMediaWsdl, "GetSnapshotUriResponse", result, fault);
+  if (!r) return result;
+  uri = Text(Child(Child(r, kNsMediaWsdl, "MediaUri"), kNsSchema, "Uri"));
+  return uri.empty() ? SoapResult::kMalformed : SoapResult::kOk;
 }
 
 }  // namespace orv::onvif

@@ -39,6 +39,7 @@ inline constexpr const char* kNsDiscovery = "http://schemas.xmlsoap.org/ws/2005/
 inline constexpr const char* kNsNetworkWsdl = "http://www.onvif.org/ver10/network/wsdl";
 inline constexpr const char* kNsDeviceWsdl = "http://www.onvif.org/ver10/device/wsdl";
 inline constexpr const char* kNsSchema = "http://www.onvif.org/ver10/schema";
+inline constexpr const char* kNsMediaWsdl = "http://www.onvif.org/ver10/media/wsdl";
 
 struct ProbeMatch {
   std::string endpoint;             // wsa:EndpointReference/wsa:Address, e.g. urn:uuid:...
@@ -118,6 +119,18 @@ SoapResult ParseDateTimeSettings(std::string_view xml, DateTimeSettings& out, So
 // IPv4Address or DNSname, at most 8, each cut to 253 bytes; `from_dhcp` as it says.
 SoapResult ParseNtp(std::string_view xml, std::vector<std::string>& servers, bool& from_dhcp, SoapFault* fault);
 
+// The media service's address: the Media XAddr of a GetCapabilitiesResponse, or the XAddr of
+// the ver10 media service in a GetServicesResponse (either answer is taken). kOk with
+// `xaddr` empty when the device names no media service.
+SoapResult ParseMediaAddress(std::string_view xml, std::string& xaddr, SoapFault* fault);
+// The tokens of a GetProfilesResponse's profiles, in order, at most kMaxMediaProfiles (the
+// rest dropped); a profile without a token is skipped. kOk with none when it has none.
+inline constexpr size_t kMaxMediaProfiles = 32;
+SoapResult ParseProfiles(std::string_view xml, std::vector<std::string>& tokens, SoapFault* fault);
+// The MediaUri/Uri of a GetSnapshotUriResponse (kMalformed when it has none); the URI as
+// written, to be judged by the caller before it is used.
+SoapResult ParseSnapshotUri(std::string_view xml, std::string& uri, SoapFault* fault);
+
 // A device-service address read once, as the address checks and the HTTP client both use
 // it: the host is a strict dotted IPv4 address (never a name: nothing is ever resolved), the
 // port 1-65535 (80 when none is written), the target the path and query that the request
@@ -131,6 +144,11 @@ struct DeviceAddress {
   bool tls = false;       // an "https://" address (port 443 unless given)
 };
 std::optional<DeviceAddress> ParseDeviceAddress(std::string_view url);
+// A URI a camera gave for itself (its media service, its snapshot), read by the rules of
+// ParseDeviceAddress and more strictly still: only "http" or "https", its host exactly
+// `camera_host` (the camera's own dotted address: the camera's credentials go nowhere else),
+// and nothing but printable ASCII in it. nullopt for anything else.
+std::optional<DeviceAddress> ParseCameraUri(std::string_view uri, std::string_view camera_host);
 // Host and port of ParseDeviceAddress; false for anything it refuses.
 bool SplitDeviceUrl(const std::string& url, std::string& host, int& port);
 // `url` with its IPv4 host replaced by `host` (the same URL when it has no IPv4 host).

@@ -200,4 +200,25 @@ std::string BuildSetNtp(const UsernameToken* token, const std::vector<std::strin
 }
 std::string BuildGetNtp(const UsernameToken* token) { return Envelope(token, "<tds:GetNTP/>"); }
 
+std::string BuildGetMediaCapabilities(const UsernameToken* token) {
+  return Envelope(token, "<tds:GetCapabilities><tds:Category>Media</tds:Category></tds:GetCapabilities>");
+}
+
+std::string BuildGetServices(const UsernameToken* token) {
+  return Envelope(token, "<tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices>");
+}
+
+namespace {
+constexpr const char* kMediaNamespace = " xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\"";
+}  // namespace
+
+std::string BuildGetProfiles(const UsernameToken* token) {
+  return Envelope(token, std::string("<trt:GetProfiles") + kMediaNamespace + "/>");
+}
+
+std::string BuildGetSnapshotUri(const UsernameToken* token, std::string_view profile_token) {
+  return Envelope(token, std::string("<trt:GetSnapshotUri") + kMediaNamespace + "><trt:ProfileToken>" +
+                             XmlEscape(profile_token) + "</trt:ProfileToken></trt:GetSnapshotUri>");
+}
+
 }  // namespace orv::onvif

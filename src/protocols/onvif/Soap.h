@@ -66,4 +66,12 @@ std::string BuildSetSystemDateAndTime(const UsernameToken* token, bool ntp, bool
 std::string BuildSetNtp(const UsernameToken* token, const std::vector<std::string>& servers);
 std::string BuildGetNtp(const UsernameToken* token);
 
+// The media service's address: GetCapabilities of the Media category, and GetServices
+// (without their capabilities) for a device that answers only that.
+std::string BuildGetMediaCapabilities(const UsernameToken* token);
+std::string BuildGetServices(const UsernameToken* token);
+// The media service (ver10): the profiles, and the snapshot URI of the profile `profile_token`.
+std::string BuildGetProfiles(const UsernameToken* token);
+std::string BuildGetSnapshotUri(const UsernameToken* token, std::string_view profile_token);
+
 }  // namespace orv::onvif

@@ -35,6 +35,9 @@ struct PsiaUser {
 // its NTP servers (an <NTPServerList>).
 inline constexpr const char* kPsiaTimePath = "/PSIA/System/time";
 inline constexpr const char* kPsiaNtpServersPath = "/PSIA/System/time/ntpServers";
+// The streaming resource's still picture of the first channel (a JPEG), behind the
+// camera's authentication; a camera without one answers 404.
+inline constexpr const char* kPsiaPicturePath = "/PSIA/Streaming/channels/1/picture";
 
 // One exchange on `client`: writes the camera's firmware version and date into `camera`
 // ("Not Available" when it did not answer, with the reason in `firmware_reason`;
