@@ -93,8 +93,11 @@ class SetTimeLabTest : public QObject {
   bool ClocksNear(CCameraListCtrl* list, const std::vector<long long>& expected) const {
     const QStringList clocks = Clocks(list);
     for (size_t i = 0; i < expected.size(); ++i) {
-      const std::optional<long long> s = ClockSeconds(clocks[static_cast<int>(i)]);
-      if (!s || std::llabs(*s - expected[i]) > 1) return false;
+      const QString& text = clocks[static_cast<int>(i)];
+      const std::optional<long long> s = ClockSeconds(text);
+      // An offset of hours is shown to the minute, cut towards zero: 7199 s reads "+1 h 59 min".
+      const long long room = text.contains(QStringLiteral(" h ")) ? 60 : 1;
+      if (!s || std::llabs(*s - expected[i]) > room) return false;
     }
     return true;
   }
@@ -129,7 +132,9 @@ class SetTimeLabTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(list->RowCount() == 3 && !frame.Engine().IsDiscoveryBusy(), 15000);
     QTRY_VERIFY2_WITH_TIMEOUT(ClocksNear(list, {7200, -90, 600}), qPrintable(Clocks(list).join(QStringLiteral(" | "))),
                               10000);
-    QCOMPARE(list->CellText(RowOf(list, 0), CameraListModel::kClockColumn), QStringLiteral("+2 h 00 min"));
+    QVERIFY2(QStringList({"+1 h 59 min", "+2 h 00 min"})
+                 .contains(list->CellText(RowOf(list, 0), CameraListModel::kClockColumn)),
+             qPrintable(Clocks(list)[0]));
     QVERIFY2(QStringList({"-1 min 29 s", "-1 min 30 s", "-1 min 31 s"})
                  .contains(list->CellText(RowOf(list, 1), CameraListModel::kClockColumn)),
              qPrintable(Clocks(list)[1]));
