@@ -113,11 +113,11 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                !row.record->firmware_reason.empty())
         tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]) + QStringLiteral(": ") +
               QString::fromStdString(row.record->firmware_reason);
-      else
-        tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
       // A snapshot's tip says why there is none, or what the image is and when it came.
       else if (index.column() == kSnapshotColumn)
         tip = row.snapshot.tip.isEmpty() ? row.snapshot.text : row.snapshot.tip;
+      else
+        tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
       // What the comparison with a saved list found, below the address (whose own text
       // comes first, so a camera's text never opens the tip).
       if (index.column() == 0 && !row.comparison.tip.isEmpty()) tip += QLatin1Char('\n') + row.comparison.tip;

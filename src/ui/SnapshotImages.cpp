@@ -73,7 +73,8 @@ SnapshotPicture DecodeSnapshotImage(const QByteArray& bytes) {
   picture.size = size;
   if (image.size() != pane) image = image.scaled(pane, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   image = image.convertToFormat(QImage::Format_RGB32);
-  picture.thumbnail = image.scaled(kSnapshotThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QSize thumbnail = image.size().scaled(kSnapshotThumbnailSize, Qt::KeepAspectRatio).boundedTo(image.size());
+  picture.thumbnail = image.scaled(thumbnail.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QBuffer out(&picture.pane_jpeg);
   out.open(QIODevice::WriteOnly);
   QImageWriter writer(&out, "jpeg");
