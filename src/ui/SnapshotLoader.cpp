@@ -37,7 +37,8 @@ FetchedSnapshot DecodeFetchedSnapshot(Snapshot snapshot) {
   if (snapshot.status == SnapshotStatus::kImage) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.taken.time_since_epoch());
     fetched.taken = QDateTime::fromMSecsSinceEpoch(ms.count());
-    const QByteArray bytes = QByteArray::fromRawData(snapshot.image.data(), static_cast<qsizetype>(snapshot.image.size()));
+    const QByteArray bytes =
+        QByteArray::fromRawData(snapshot.image.data(), static_cast<qsizetype>(snapshot.image.size()));
     fetched.picture = DecodeSnapshotImage(bytes);
   }
   return fetched;

@@ -3,13 +3,14 @@
 // small file, a truncated or broken JPEG, garbage, another format) becomes its cell's words
 // and nothing more. The decoder runs off the UI thread, as the snapshot run's workers call it.
 
+#include "ui/SnapshotImages.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <thread>
 
 #include "ops/Snapshots.h"
-#include "ui/SnapshotImages.h"
 #include "ui/SnapshotLoader.h"
 
 using orv::CameraListModel;
@@ -101,10 +102,9 @@ class SnapshotImagesTest : public QObject {
         {"garbage", QByteArray("<html>no picture here</html>"), SnapshotPicture::Outcome::kBroken, "Broken image",
          "not a JPEG"},
         {"empty", QByteArray(), SnapshotPicture::Outcome::kBroken, "Broken image", "not a JPEG"},
-        {"a PNG", Jpeg(QSize(32, 32), Qt::red, "PNG"), SnapshotPicture::Outcome::kBroken, "Broken image",
-         "not a JPEG"},
-        {"a JPEG start and random bytes", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4000, '\x5A') +
-                                              QByteArray("\xFF\xD9", 2),
+        {"a PNG", Jpeg(QSize(32, 32), Qt::red, "PNG"), SnapshotPicture::Outcome::kBroken, "Broken image", "not a JPEG"},
+        {"a JPEG start and random bytes",
+         QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4000, '\x5A') + QByteArray("\xFF\xD9", 2),
          SnapshotPicture::Outcome::kBroken, "Broken image", ""},
         {"zero pixels wide", Claiming(good, 0, 240), SnapshotPicture::Outcome::kBroken, "Broken image", ""},
     };
@@ -112,7 +112,8 @@ class SnapshotImagesTest : public QObject {
       const SnapshotPicture picture = Decode(c.bytes);
       QVERIFY2(picture.outcome == c.outcome, c.name);
       QVERIFY2(picture.thumbnail.isNull() && picture.pane_jpeg.isEmpty(), c.name);
-      QVERIFY2(picture.detail.contains(QLatin1String(c.detail)), qPrintable(QLatin1String(c.name) + ": " + picture.detail));
+      QVERIFY2(picture.detail.contains(QLatin1String(c.detail)),
+               qPrintable(QLatin1String(c.name) + ": " + picture.detail));
       // What the list's cell shows of it: the words, the reason in the tip, no image.
       orv::Snapshot served;
       served.status = orv::SnapshotStatus::kImage;

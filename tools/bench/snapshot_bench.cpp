@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
               static_cast<double>(decode_ns) / count / 1e6, orv::kSnapshotDecodersAtOnce);
   std::printf("kept by the rows: %.1f MiB (thumbnails and pane JPEGs), %.1f KiB per camera\n",
               static_cast<double>(kept) / (1 << 20), static_cast<double>(kept) / count / 1024.0);
-  std::printf("VmRSS rows only %ld KiB, with every thumbnail %ld KiB (+%ld KiB), trimmed %ld KiB (+%ld KiB), "
-              "VmHWM %ld KiB\n",
-              rss_rows, rss_images, rss_images - rss_rows, rss_trimmed, rss_trimmed - rss_rows,
-              orv::bench::StatusValue("VmHWM:"));
+  std::printf(
+      "VmRSS rows only %ld KiB, with every thumbnail %ld KiB (+%ld KiB), trimmed %ld KiB (+%ld KiB), "
+      "VmHWM %ld KiB\n",
+      rss_rows, rss_images, rss_images - rss_rows, rss_trimmed, rss_trimmed - rss_rows,
+      orv::bench::StatusValue("VmHWM:"));
   return images == count ? 0 : 1;
 }
