@@ -1137,8 +1137,8 @@ Continue?</source>
         <translation>스냅샷(&amp;N)</translation>
     </message>
     <message>
-        <source>Refres&amp;h snapshots</source>
-        <translation>스냅샷 새로 고침(&amp;H)</translation>
+        <source>R&amp;efresh snapshots</source>
+        <translation>스냅샷 새로 고침(&amp;E)</translation>
     </message>
 </context>
 <context>

@@ -351,7 +351,7 @@ void CMainFrame::CreateMenuBar() {
   entry(camera, ids::ID_HTTP_COMMAND, tr("&HTTP command..."));
   camera->addSeparator();
   entry(camera, ids::ID_SNAPSHOTS, tr("S&napshots"));
-  entry(camera, ids::ID_REFRESH_SNAPSHOTS, tr("Refres&h snapshots"));
+  entry(camera, ids::ID_REFRESH_SNAPSHOTS, tr("R&efresh snapshots"));
 
   QMenu* tools = bar->addMenu(tr("&Tools"));
   tools->setObjectName(QStringLiteral("toolsMenu"));
