@@ -654,7 +654,7 @@ long long CHttpClient::ReadResponseWithin(int limit_ms) {
     }
   }
   const auto length = static_cast<long long>(body.size());
-  body_text_ = TextOf(std::move(body));
+  body_text_ = binary_body_ ? std::move(body) : TextOf(std::move(body));
   return length;
 }
 

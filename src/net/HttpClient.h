@@ -186,6 +186,9 @@ class CHttpClient {
   // Largest body taken by the following exchanges; a larger one fails them (EFBIG).
   void SetBodyCap(size_t bytes) { body_cap_ = bytes; }
   size_t BodyCap() const { return body_cap_; }
+  // The body as it came, zero bytes and all (an image); otherwise (the default) it is text,
+  // up to its first zero byte.
+  void SetBinaryBody(bool binary) { binary_body_ = binary; }
   // Longest time a send may wait for the peer to take a byte; 0 or less: no own limit (the
   // exchange's deadline still holds).
   void SetSendStallLimit(int limit_ms) { send_stall_limit_ms_ = limit_ms; }
@@ -308,6 +311,7 @@ class CHttpClient {
   bool has_deadline_ = false;
   Clock::time_point deadline_{};
   size_t body_cap_ = kMaxBodyBytes;
+  bool binary_body_ = false;
   int send_stall_limit_ms_ = kSendStallLimitMs;
   int32_t request_kind_ = 0;
   int sock_ = -1;

@@ -114,6 +114,7 @@ Snapshot GetImage(const UrlParts& parts, const std::string& uri, const DeviceTar
   CHttpClient client;
   UseTarget(client, target);  // target.cancel is the watch's flag here
   client.SetBodyCap(kSnapshotMaxBytes);
+  client.SetBinaryBody(true);
   HttpRequest request;  // a GET in the vendor form
   const int left = watch.LeftMs();
   const AuthNegotiator::Outcome outcome =
@@ -132,9 +133,10 @@ Snapshot GetImage(const UrlParts& parts, const std::string& uri, const DeviceTar
     if (client.LastError() == ETIMEDOUT) return With(SnapshotStatus::kTimedOut, DeadlineReason(limit), uri);
     return With(SnapshotStatus::kFailed, client.FailureReason(), uri);
   }
-  const std::string& status = client.GetStatusText();
-  const size_t space = status.find(' ');
-  const std::string code = space == std::string::npos ? std::string() : status.substr(space + 1, 3);
+  // The status line's code (the text may hold the "HTTP/1.1 " before it, or not).
+  std::string_view status = client.GetStatusText();
+  if (status.rfind("HTTP/", 0) == 0) status.remove_prefix(std::min(status.size(), status.find(' ') + 1));
+  const std::string code(status.substr(0, std::min<size_t>(3, status.size())));
   if (code == "404") return With(SnapshotStatus::kNoSnapshot, "no snapshot: the camera has no picture", uri);
   if (code != "200") return With(SnapshotStatus::kFailed, client.FailureReason(), uri);
   if (client.GetBodyText().empty()) return With(SnapshotStatus::kFailed, "an empty image", uri);

@@ -1,7 +1,7 @@
 // The client against a web server we did not write: Debian's lighttpd serving the camera
 // resources through the small scripts in tests/lab/www, with Basic authorization or with
 // Digest (mod_auth's htdigest backend, MD5 and SHA-256). Its CGI answers come chunked on a
-// kept-alive connection.
+// kept-alive connection; the PSIA picture is a JPEG file it serves as it is.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "RecordingReceiver.h"
@@ -20,6 +21,7 @@
 #include "ops/CameraSession.h"
 #include "ops/DeviceCommands.h"
 #include "ops/DeviceQueries.h"
+#include "ops/Snapshots.h"
 
 namespace orv {
 namespace {
@@ -261,6 +263,26 @@ TEST_P(RealServerTest, BasicOverPlainHttpWaitsForTheUsersWord) {
   RunCommandJob(job);
   EXPECT_EQ(results.results,
             std::vector<CommandResult>{basic ? CommandResult::kBasicRefused : CommandResult::kSuccess});
+}
+
+// The PSIA picture, a JPEG file behind the server's authentication, fetched byte for byte;
+// with a wrong password it is refused, and a camera without the picture has none.
+TEST_P(RealServerTest, SnapshotOfThePsiaPicture) {
+  std::ifstream in(fs::path(ORVANDEL_SOURCE_DIR) / "tests/lab/www/PSIA/Streaming/channels/1/picture", std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(file.size(), 1000u);
+  const CameraRecordPtr camera = Camera();
+  const Snapshot got =
+      FetchSnapshot(MakeTarget(*camera, session_.Credentials().For(*camera), &session_.Auth(), nullptr));
+  ASSERT_EQ(got.status, SnapshotStatus::kImage) << got.reason;
+  EXPECT_EQ(got.image, file);
+  EXPECT_EQ(SnapshotImageProblem(got.image), "");
+  EXPECT_EQ(got.uri, "http://127.0.0.1:" + std::to_string(port_) + "/PSIA/Streaming/channels/1/picture");
+
+  AuthCache fresh;
+  const Snapshot refused = FetchSnapshot(MakeTarget(*camera, {"stock1", "wrong", true}, &fresh, nullptr));
+  EXPECT_EQ(refused.status, SnapshotStatus::kUnauthorized) << refused.reason;
+  EXPECT_TRUE(refused.image.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Auth, RealServerTest,

@@ -16,6 +16,10 @@ struct HttpAnswer {
   bool restarts = false;          // the camera reboots once the answer is out
   std::string password_change;    // a new password was asked for: ApplyPasswordChange's word
   std::string password_user;      // and for which account
+  // How this answer leaves, whatever the web server's mode: a body that never ends, or the
+  // body one byte every trickle_ms (the head at once). The still picture's hostile modes.
+  bool endless = false;
+  int trickle_ms = 0;
 };
 
 // What an accepted firmware image does to the camera: the next version (unless it keeps

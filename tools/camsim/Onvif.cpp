@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "Picture.h"
+
 namespace camsim {
 namespace {
 
@@ -193,6 +195,42 @@ bool CreatedNear(const std::string& created, std::time_t now) {
 
 }  // namespace
 
+// The media questions: where the media service is, its one profile, and its snapshot URI on
+// the camera's own address. Without a picture (snapshot=none) there is no media service.
+HttpAnswer AnswerOnvifMedia(const SimCamera& c, const std::string& body) {
+  std::string base = "http://" + Address(c.address);
+  if (c.ListenPort() != 80) base += ':' + std::to_string(c.ListenPort());
+  const bool media = c.snapshot != SnapshotMode::kNone;
+  const std::string xaddr = base + kOnvifMediaPath;
+  if (HasElement(body, "GetCapabilities"))
+    return Soap(200, "<tds:GetCapabilitiesResponse><tds:Capabilities>" +
+                         (media ? "<tt:Media><tt:XAddr>" + xaddr + "</tt:XAddr></tt:Media>" : std::string()) +
+                         "</tds:Capabilities></tds:GetCapabilitiesResponse>");
+  if (HasElement(body, "GetServices"))
+    return Soap(200,
+                "<tds:GetServicesResponse><tds:Service><tds:Namespace>http://www.onvif.org/ver10/device/wsdl"
+                "</tds:Namespace><tds:XAddr>" +
+                    base + kOnvifDevicePath + "</tds:XAddr></tds:Service>" +
+                    (media ? "<tds:Service><tds:Namespace>http://www.onvif.org/ver10/media/wsdl</tds:Namespace>"
+                             "<tds:XAddr>" +
+                                 xaddr + "</tds:XAddr></tds:Service>"
+                           : std::string()) +
+                    "</tds:GetServicesResponse>");
+  if (!media) return Fault(400, "env:Receiver", "ter:ActionNotSupported", "No media service");
+  const char* trt = " xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\"";
+  if (HasElement(body, "GetProfiles"))
+    return Soap(200, std::string("<trt:GetProfilesResponse") + trt +
+                         "><trt:Profiles token=\"profile_1\" fixed=\"true\"><tt:Name>main</tt:Name></trt:Profiles>"
+                         "</trt:GetProfilesResponse>");
+  if (ElementText(body, "ProfileToken") != "profile_1")
+    return Fault(400, "env:Sender", "ter:InvalidArgVal", "No such profile");
+  return Soap(200, std::string("<trt:GetSnapshotUriResponse") + trt + "><trt:MediaUri><tt:Uri>" + base +
+                       kOnvifSnapshotPath +
+                       "</tt:Uri><tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false"
+                       "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"
+                       "</trt:GetSnapshotUriResponse>");
+}
+
 HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std::string& body, const std::string& user,
                              const std::string& password, std::string& auth) {
   // The device's own clock; its time is told to anyone (a client needs it before it can
@@ -344,6 +382,9 @@ HttpAnswer AnswerOnvifDevice(SimCamera& c, const SimCamera& original, const std:
     a.password_user = named;
     return a;
   }
+  if (HasElement(body, "GetCapabilities") || HasElement(body, "GetServices") || HasElement(body, "GetProfiles") ||
+      HasElement(body, "GetSnapshotUri"))
+    return AnswerOnvifMedia(c, body);
   if (HasElement(body, "StartFirmwareUpgrade")) {
     std::string port;
     if (c.ListenPort() != 80) port = ':' + std::to_string(c.ListenPort());

@@ -17,6 +17,9 @@ namespace camsim {
 inline constexpr const char* kOnvifDevicePath = "/onvif/device_service";
 // Where StartFirmwareUpgrade tells the client to POST the image (logged like any request).
 inline constexpr const char* kOnvifFirmwarePath = "/onvif/firmware";
+// The media service (GetProfiles, GetSnapshotUri), named by GetCapabilities and GetServices;
+// a camera with snapshot=none has none.
+inline constexpr const char* kOnvifMediaPath = "/onvif/media_service";
 
 // A WS-Discovery Probe whose Types are empty or name NetworkVideoTransmitter; its
 // MessageID into `message_id`.

@@ -2,6 +2,7 @@
 
 #include "LogText.h"
 #include "Onvif.h"
+#include "Picture.h"
 
 namespace camsim {
 namespace {
@@ -88,6 +89,12 @@ HttpAnswer PsiaTime(const RouteRequest& r) {
   return AnswerPsiaTime(r.camera, r.method, path, r.body);
 }
 
+// The still picture, behind the camera's authentication as its other resources.
+HttpAnswer Picture(const RouteRequest& r) {
+  if (!r.authenticated) return Unauthorized();
+  return PictureAnswer(r.camera);
+}
+
 HttpAnswer VendorResource(const RouteRequest& r) {
   if (!r.authenticated) return Unauthorized();
   return AnswerRequest(r.camera, r.original, r.method, r.target);
@@ -117,6 +124,9 @@ RouteTable CameraRoutes() {
   RouteTable table;
   table.Add("POST", kOnvifDevicePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifDevice);
   table.Add("POST", kOnvifFirmwarePath, RouteTable::Match::kExact, SpeaksOnvif, OnvifFirmware);
+  table.Add("POST", kOnvifMediaPath, RouteTable::Match::kExact, SpeaksOnvif, OnvifDevice);
+  table.Add("GET", kOnvifSnapshotPath, RouteTable::Match::kExact, SpeaksOnvif, Picture);
+  table.Add("GET", kPsiaPicturePath, RouteTable::Match::kExact, AnyCamera, Picture);
   table.Add("GET", "/PSIA/Security/AAA/users", RouteTable::Match::kExact, AnyCamera, PsiaUsers);
   table.Add("", "/PSIA/Security/AAA/users/", RouteTable::Match::kPrefix, AnyCamera, PsiaUserResource);
   table.Add("", "/PSIA/System/time", RouteTable::Match::kPrefix, AnyCamera, PsiaTime);

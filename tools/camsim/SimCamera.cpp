@@ -286,6 +286,16 @@ bool ApplyCameraFields(const std::string& line, SimCamera& c, std::string& error
                                        : SimCamera::TimeSet::kSettable;
     } else if (key == "answer") {
       ok = ParseAnswerRoute(value, c.answer);
+    } else if (key == "snapshot") {
+      static const std::pair<const char*, SnapshotMode> modes[] = {
+          {"image", SnapshotMode::kImage},         {"none", SnapshotMode::kNone},       {"huge", SnapshotMode::kHuge},
+          {"truncated", SnapshotMode::kTruncated}, {"endless", SnapshotMode::kEndless}, {"slow", SnapshotMode::kSlow}};
+      ok = false;
+      for (const auto& [text, mode] : modes)
+        if (value == text) {
+          c.snapshot = mode;
+          ok = true;
+        }
     } else if (key == "http") {
       static const std::pair<const char*, HttpMode> modes[] = {{"normal", HttpMode::kNormal},
                                                                {"slow", HttpMode::kSlow},
@@ -454,6 +464,13 @@ std::string CameraKeysHelp() {
                                        /PSIA/System/time and ONVIF alike (tokens are not judged)
   time=settable|fixed|refuse           a set of the clock (time, NTP servers, NTP mode) is taken;
                                        answered OK but nothing changes; or refused with an error
+  snapshot=image|none|huge|truncated|endless|slow
+                                       the still picture (PSIA /PSIA/Streaming/channels/1/picture,
+                                       ONVIF GetSnapshotUri): a 320x240 JPEG of the name on a
+                                       field coloured from the MAC; none: 404 and no ONVIF media
+                                       service; huge: a frame header of 60000x60000 pixels;
+                                       truncated: cut inside the scan; endless: bytes that never
+                                       end; slow: the body one byte a second
  Web server misbehaviour:
   http=normal|slow|silent|split|nolength|chunked|fail|cut|refuse|trickle|tricklebody|endless|noread
        slow: pause before answering; silent: accept, never answer; split: header block and

@@ -42,6 +42,8 @@ enum class OnvifMode { kOff, kOn, kOnly };
 // the camera's account (in memory), is refused with an error answer, or is acknowledged and
 // changes nothing.
 enum class PasswordChange { kAccept, kRefuse, kIgnore };
+// The camera's still picture (Picture.h): its own JPEG, none, or a hostile one.
+enum class SnapshotMode { kImage, kNone, kHuge, kTruncated, kEndless, kSlow };
 
 struct SimCamera {
   std::string name;
@@ -113,7 +115,8 @@ struct SimCamera {
   uint32_t https_key_seed = 0;
   std::string https_cert_file;
   std::string https_key_file;
-  bool https_stall = false;  // https=stall: accept, never answer the handshake
+  bool https_stall = false;                      // https=stall: accept, never answer the handshake
+  SnapshotMode snapshot = SnapshotMode::kImage;  // snapshot=image|none|huge|truncated|endless|slow
   // Web server misbehaviour.
   HttpMode http = HttpMode::kNormal;
   int http_status = 200;

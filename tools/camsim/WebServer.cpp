@@ -228,7 +228,10 @@ void Simulator::CompleteRequest(Connection& c) {
   if (answer.settings_changed && answer.restarts) SettingsChanged(index, old_address);
   if (answer.settings_changed && !answer.restarts) MoveAfterDelay(index, old_address);
   // A camera still trickling its answer (or never ending it) does not restart.
-  if (Deliver(c, DeliveryOf(camera), wire) && answer.restarts) Restart(index);
+  DeliveryPlan plan = DeliveryOf(camera);
+  if (answer.endless) plan = {Delivery::kEndless, 0};
+  if (answer.trickle_ms > 0) plan = {Delivery::kTrickleBody, answer.trickle_ms};
+  if (Deliver(c, plan, wire) && answer.restarts) Restart(index);
 }
 
 HttpAnswer Simulator::Route(const Connection& c, const RequestLine& request, const Authentication& auth) {

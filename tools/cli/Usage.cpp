@@ -153,6 +153,27 @@ constexpr CommandHelp kCommands[] = {
      "within 2 s of this PC's (\"in sync\"), or the NTP mode and servers as given; a camera\n"
      "that accepted the change but kept its old setting reads \"not changed\".\n",
      true, true},
+    {"snapshot", "snapshot [DISCOVERY OPTIONS] --select ITEMS --out DIR [--json] [--yes]",
+     "Fetches a still picture of every selected camera, to tell which camera is which, and\n"
+     "writes it into DIR as MAC.jpg, the MAC with '-' for ':' (00-1A-2B-3C-4D-5E.jpg; the\n"
+     "address, ADDR.jpg, for a camera whose MAC is unknown, MAC_ADDR.jpg for a MAC that two\n"
+     "devices claim). ONVIF cameras are asked their media service's snapshot URI, the others\n"
+     "the PSIA picture (/PSIA/Streaming/channels/1/picture); a camera with neither reads \"no\n"
+     "snapshot\". An image is read up to 2 MiB and within 10 s per camera; only a JPEG that\n"
+     "starts and ends as one, at most 8192 pixels a side, is written (else the reason: \"not a\n"
+     "JPEG image\", \"truncated JPEG image\", \"image too large: WxH pixels\"...). Nothing on\n"
+     "the cameras changes: there is nothing to confirm, and nothing goes into the change log.\n"
+     "  --select ITEMS    all, or a comma-separated list of IP addresses, MAC addresses and\n"
+     "                    serial numbers, each matched exactly (@FILE: one per line)\n"
+     "  --out DIR         the folder of the pictures, made 0700 when missing; a symbolic link\n"
+     "                    or anything but a folder is refused. Each file (0600) is written\n"
+     "                    whole under a temporary name and renamed over MAC.jpg\n"
+     "  --json            the results as a JSON array (mac, address, result, check (null),\n"
+     "                    reason, file)\n"
+     "  --yes             accepted, as by the other commands (nothing is asked)\n"
+     "One line per camera, in the order of the selection (by address), once all are done:\n"
+     "address, MAC and \"saved 00-1A-2B-3C-4D-5E.jpg (12345 bytes)\" or the reason.\n",
+     true, false},
     {"log", "log [--since TIME] [--json]",
      "Prints the change log: one line for every change a command made, or tried to make, to a\n"
      "camera (reboot, reset, firmware, set-ip, http, set-time; from this tool and from the\n"

@@ -10,6 +10,7 @@
 #include "Discover.h"
 #include "ForgetCertificate.h"
 #include "LogCommand.h"
+#include "SnapshotCommand.h"
 #include "Usage.h"
 #include "net/ConnectSweep.h"
 #ifdef ORVANDEL_HAVE_FIREWALL
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   if (command == "forget-certificate") return ForgetCertificateMain(args, std::cout, std::cerr);
   if (command == "log") return LogMain(args, std::cout, std::cerr);
   if (command == "diff") return DiffMain(args, std::cout, std::cerr);
+  if (command == "snapshot") return SnapshotMain(args, std::cin, std::cout, std::cerr);
   if (IsDeviceCommand(command))
     return DeviceCommandMain(command, args, std::cin, std::cout, std::cerr, ::isatty(0) == 1);
 #ifdef ORVANDEL_HAVE_FIREWALL
