@@ -1,8 +1,11 @@
 // The snapshots from the main window against simulated cameras: the toolbar's "Snapshot"
 // toggle (a real click) adds the thumbnail column and fetches every listed camera's image
-// in the background; each camera's cell says what it has (a camera without a snapshot says
-// so, with the core's reason in its tooltip), the pane follows the selection, the toggle is
-// kept across a restart of the window, and the window closes at once while fetches hang.
+// in the background. Each camera with a picture shows its own (the simulator draws each on
+// a field coloured from its MAC), over PSIA or ONVIF; the hostile ones (a huge picture in a
+// small file, a truncated one, none, a camera that never answers) give their cell's words
+// and nothing more, with the reason in the tooltip. The pane shows the selected camera's
+// image and time, the pane's button fetches the selection again, the toggle is kept across
+// a restart of the window, and the window closes at once while fetches hang.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <set>
 
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -37,10 +41,32 @@ namespace {
 
 constexpr int kNet = 47;
 constexpr int kWaitMs = 30000;
-constexpr int kCameras = 4;
+enum Camera { kPsia, kOnvif, kBoth, kHuge, kTruncated, kNone, kEndless, kSlow, kSilent, kCameras };
+
+// The colour the simulator fills a camera's picture with (tools/camsim/Picture.cpp).
+QColor FieldColour(const lab::LabCamera& camera) {
+  return QColor(40 + camera.mac[3] % 176, 40 + camera.mac[4] % 176, 40 + camera.mac[5] % 176);
+}
+
+bool Near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 && std::abs(a.blue() - b.blue()) < 16;
+}
 
 QToolButton* SnapshotButton(CMainFrame& frame) {
   return qobject_cast<QToolButton*>(frame.MainToolBar()->widgetForAction(frame.CommandAction(ids::ID_SNAPSHOTS)));
+}
+
+int RowOf(CCameraListCtrl* list, const std::string& ip) {
+  for (int row = 0; row < list->RowCount(); ++row)
+    if (list->CellText(row, 0) == QString::fromStdString(ip)) return row;
+  return -1;
+}
+
+// Selects exactly `row`, as a click on it does.
+void ClickRow(CCameraListCtrl* list, int row) {
+  const QModelIndex index = list->model()->index(row, 0);
+  list->scrollTo(index);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
 QString Tip(CCameraListCtrl* list, int row) {
@@ -73,7 +99,14 @@ class SnapshotLabTest : public QObject {
     settings.remove(QStringLiteral("View/snapshots"));
     cameras_ = lab::MakeCameras(kNet, kCameras, 20);
     for (auto& camera : cameras_) camera.port = 80;
-    cameras_[kCameras - 1].extra = "http=silent";  // its fetch hangs until its deadline
+    cameras_[kOnvif].extra = "onvif=only";
+    cameras_[kBoth].extra = "onvif=on";
+    cameras_[kHuge].extra = "snapshot=huge";
+    cameras_[kTruncated].extra = "snapshot=truncated";
+    cameras_[kNone].extra = "snapshot=none";
+    cameras_[kEndless].extra = "snapshot=endless";  // bytes that never end
+    cameras_[kSlow].extra = "snapshot=slow";        // one byte a second
+    cameras_[kSilent].extra = "http=silent";        // its fetch hangs until its deadline
     std::string error;
     net_ = lab::StartCameras(lab_, kNet, cameras_, &error);
     QVERIFY2(net_, error.c_str());
@@ -105,33 +138,66 @@ class SnapshotLabTest : public QObject {
         QCOMPARE(list->CellText(row, CameraListModel::kSnapshotColumn), orv::SnapshotTexts::Loading());
       QVERIFY(frame.Snapshots()->RunsUnderWay() > 0);
       QVERIFY(QTest::qWaitFor([&] { return frame.Snapshots()->RunsUnderWay() == 0; }, kWaitMs));
-      for (int row = 0; row < list->RowCount(); ++row) {
-        const QString ip = list->CellText(row, 0);
-        const bool silent = ip == QString::fromStdString(cameras_[kCameras - 1].ip);
-        const QString cell = list->CellText(row, CameraListModel::kSnapshotColumn);
+      std::set<QRgb> colours;
+      for (int c = 0; c < kCameras; ++c) {
+        const int row = RowOf(list, cameras_[size_t(c)].ip);
+        QVERIFY2(row >= 0, cameras_[size_t(c)].ip.c_str());
         const CameraListModel::RowSnapshot* shown = list->SnapshotOf(list->RecordAt(row));
         QVERIFY(shown);
-        // This simulator serves no picture (its PSIA picture is a 404): the cameras say so,
-        // the silent one timed out.
-        if (silent)
-          QCOMPARE(cell, orv::SnapshotTexts::TimedOut());
-        else
-          QVERIFY2(cell == orv::SnapshotTexts::NoSnapshot() || Tip(list, row).endsWith(QStringLiteral("HTTP 404")),
-                   qPrintable(Tip(list, row)));
-        QVERIFY(shown->thumbnail.isNull());
-        QVERIFY2(Tip(list, row).startsWith(cell + QStringLiteral(": ")), qPrintable(Tip(list, row)));
+        const QString cell = list->CellText(row, CameraListModel::kSnapshotColumn);
+        const QString tip = Tip(list, row);
+        if (c == kPsia || c == kOnvif || c == kBoth) {
+          // Its own picture: the thumbnail (the simulator's 320x240 at 96x72) has the field's colour.
+          QVERIFY2(!shown->thumbnail.isNull(), qPrintable(cell + QStringLiteral(" / ") + tip));
+          QCOMPARE(shown->thumbnail.size(), QSize(96, 72));
+          QVERIFY(cell.isEmpty());
+          const QColor corner = shown->thumbnail.toImage().pixelColor(3, 3);
+          QVERIFY2(Near(corner, FieldColour(cameras_[size_t(c)])),
+                   qPrintable(corner.name() + QStringLiteral(" ") + FieldColour(cameras_[size_t(c)]).name()));
+          colours.insert(corner.rgb());
+          QVERIFY2(tip.startsWith(QStringLiteral("Snapshot, 320 x 240 pixels, taken ")), qPrintable(tip));
+          continue;
+        }
+        // The hostile ones: their words and nothing more (endless bytes pass the 2 MiB cap).
+        QVERIFY(shown->thumbnail.isNull() && shown->pane_jpeg.isEmpty());
+        const QString expected = c == kHuge || c == kEndless ? orv::SnapshotTexts::TooLarge()
+                                 : c == kTruncated           ? orv::SnapshotTexts::Broken()
+                                 : c == kNone                ? orv::SnapshotTexts::NoSnapshot()
+                                                             : orv::SnapshotTexts::TimedOut();
+        QCOMPARE(cell, expected);
+        QVERIFY2(tip.startsWith(cell + QStringLiteral(": ")), qPrintable(tip));
+        if (c == kHuge) QVERIFY2(tip.contains(QStringLiteral("60000x60000")), qPrintable(tip));
+        if (c == kTruncated) QVERIFY2(tip.contains(QStringLiteral("truncated")), qPrintable(tip));
       }
-      // The pane shows the selected camera's words; refresh fetches it again.
-      list->selectRow(0);
-      QTRY_COMPARE(frame.SnapshotPane()->ImageLabel()->text(), list->CellText(0, CameraListModel::kSnapshotColumn));
+      QCOMPARE(colours.size(), size_t{3});  // each camera its own
+      // The pane shows the selected camera's image, larger, and when it was taken.
+      frame.activateWindow();
+      ClickRow(list, RowOf(list, cameras_[kOnvif].ip));
+      orv::CSnapshotPane* pane = frame.SnapshotPane();
+      QTRY_VERIFY(pane->ShowsImage());
+      const QPixmap large = pane->ImageLabel()->pixmap();
+      QVERIFY(large.width() > 96 && large.width() <= 320);
+      QVERIFY(Near(large.toImage().pixelColor(4, 4), FieldColour(cameras_[kOnvif])));
+      QVERIFY2(pane->TimeLabel()->text().startsWith(QStringLiteral("Taken 20")), qPrintable(pane->TimeLabel()->text()));
+      // A camera without one: the pane says what its cell says, and why.
+      ClickRow(list, RowOf(list, cameras_[kTruncated].ip));
+      QTRY_VERIFY(!pane->ShowsImage());
+      QCOMPARE(pane->ImageLabel()->text(), orv::SnapshotTexts::Broken());
+      QVERIFY(pane->TimeLabel()->text().contains(QStringLiteral("truncated")));
+
+      // The pane's button fetches the selected camera again; the others are left alone.
+      ClickRow(list, RowOf(list, cameras_[kPsia].ip));
       frame.UpdateCommandStates();
-      QVERIFY(frame.CommandAction(ids::ID_REFRESH_SNAPSHOTS)->isEnabled());
-      const QString second = list->CellText(1, CameraListModel::kSnapshotColumn);
-      frame.CommandAction(ids::ID_REFRESH_SNAPSHOTS)->trigger();
-      QCOMPARE(list->CellText(0, CameraListModel::kSnapshotColumn), orv::SnapshotTexts::Loading());
-      QCOMPARE(list->CellText(1, CameraListModel::kSnapshotColumn), second);  // not selected: left alone
+      auto* refresh = pane->findChild<QToolButton*>(QStringLiteral("refreshSnapshotsButton"));
+      QVERIFY(refresh && refresh->isEnabled());
+      const QString other = list->CellText(RowOf(list, cameras_[kNone].ip), CameraListModel::kSnapshotColumn);
+      QTest::mouseClick(refresh, Qt::LeftButton);
+      QCOMPARE(list->CellText(RowOf(list, cameras_[kPsia].ip), CameraListModel::kSnapshotColumn),
+               orv::SnapshotTexts::Loading());
+      QCOMPARE(list->CellText(RowOf(list, cameras_[kNone].ip), CameraListModel::kSnapshotColumn), other);
       QVERIFY(QTest::qWaitFor([&] { return frame.Snapshots()->RunsUnderWay() == 0; }, kWaitMs));
-      QVERIFY(list->CellText(0, CameraListModel::kSnapshotColumn) != orv::SnapshotTexts::Loading());
+      QVERIFY(!list->SnapshotOf(list->RecordAt(RowOf(list, cameras_[kPsia].ip)))->thumbnail.isNull());
+      QTRY_VERIFY(pane->ShowsImage());
       frame.close();
     }
     {
