@@ -108,7 +108,10 @@ void CCameraListCtrl::SetCheckText(const orv::CameraRecord* record, const QStrin
 void CCameraListCtrl::SetCheckColumnShown(bool shown) { setColumnHidden(CameraListModel::kCheckColumn, !shown); }
 
 void CCameraListCtrl::SetSnapshotColumnShown(bool shown) {
+  const bool was_shown = !isColumnHidden(CameraListModel::kSnapshotColumn);
   setColumnHidden(CameraListModel::kSnapshotColumn, !shown);
+  // The column comes in at the left edge: in view, wherever the list was scrolled to.
+  if (shown && !was_shown) horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
   // A row as tall as a thumbnail while they show, else as tall as its text.
   const int text_height = fontMetrics().height() + 6;
   verticalHeader()->setDefaultSectionSize(shown ? std::max(text_height, kSnapshotThumbnailSize.height() + 4)
