@@ -134,9 +134,6 @@ class SnapshotLabTest : public QObject {
       QCOMPARE(list->horizontalHeader()->visualIndex(CameraListModel::kSnapshotColumn), 0);
       QVERIFY(list->rowHeight(0) >= orv::kSnapshotThumbnailSize.height());
       const QRect first_cell = list->visualRect(list->model()->index(0, CameraListModel::kSnapshotColumn));
-      qInfo("cell %d,%d %dx%d size %d hidden %d", first_cell.x(), first_cell.y(), first_cell.width(), first_cell.height(),
-            list->horizontalHeader()->sectionSize(CameraListModel::kSnapshotColumn),
-            list->horizontalHeader()->isSectionHidden(CameraListModel::kSnapshotColumn));
       QVERIFY(first_cell.x() == 0 && first_cell.width() >= orv::kSnapshotThumbnailSize.width());
       // The list stays the user's while the images come: the cells say so.
       for (int row = 0; row < list->RowCount(); ++row)
