@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -390,18 +392,24 @@ void CMainFrame::CreateConfigPane() {
   config_pane_ = new CConfigDlgBar(config_dock_);
   config_pane_->SetCommandTarget(this);
   config_pane_->SetIpUpdateImage(QIcon(QStringLiteral(":/ip-update-image.svg")));
-  // The selected camera's image below the pane, while snapshots are on.
-  auto* holder = new QWidget(config_dock_);
+  config_dock_->setWidget(config_pane_);
+  // While snapshots are on, the dock holds the pane and below it the selected camera's
+  // image, in a scroll area: on a low screen the image keeps its size and the dock scrolls.
+  snapshot_scroll_ = new QScrollArea(config_dock_);
+  snapshot_scroll_->setObjectName(QStringLiteral("configDockScroll"));
+  snapshot_scroll_->setFrameShape(QFrame::NoFrame);
+  snapshot_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  snapshot_scroll_->setWidgetResizable(true);
+  auto* holder = new QWidget(snapshot_scroll_);
   holder->setObjectName(QStringLiteral("configDockContents"));
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  config_pane_->setParent(holder);
-  layout->addWidget(config_pane_);
   snapshot_pane_ = new CSnapshotPane(actions_[ids::ID_REFRESH_SNAPSHOTS], holder);
   layout->addWidget(snapshot_pane_, 1);
-  layout->addStretch(0);
-  config_dock_->setWidget(holder);
+  snapshot_scroll_->setWidget(holder);
+  snapshot_pane_->hide();
+  snapshot_scroll_->hide();
   addDockWidget(Qt::RightDockWidgetArea, config_dock_);
   config_dock_->show();
 }
@@ -554,7 +562,7 @@ void CMainFrame::SetSnapshotsShown(bool on) {
   LayoutSettings().setValue(kSettingsSnapshots, on);
   if (!view_ || shut_down_) return;
   view_->List()->SetSnapshotColumnShown(on);
-  if (snapshot_pane_) snapshot_pane_->setVisible(on);
+  ShowSnapshotPane(on);
   if (!on) {
     snapshots_->CancelAll();
     return;
@@ -562,6 +570,25 @@ void CMainFrame::SetSnapshotsShown(bool on) {
   // The cameras listed already, unless a discovery is filling the list (it fetches at its end).
   if (!progress_dialog_) FetchListedSnapshots(true);
   ShowSelectedSnapshot();
+}
+
+void CMainFrame::ShowSnapshotPane(bool on) {
+  if (!snapshot_scroll_ || on == !snapshot_pane_->isHidden()) return;
+  if (on) {
+    auto* layout = static_cast<QVBoxLayout*>(snapshot_scroll_->widget()->layout());
+    layout->insertWidget(0, config_pane_);  // taken out of the dock
+    config_pane_->show();
+    snapshot_pane_->show();
+    // As wide as the pane beside a scroll bar, which the image's height may bring.
+    snapshot_scroll_->setMinimumWidth(config_pane_->sizeHint().width() +
+                                      snapshot_scroll_->verticalScrollBar()->sizeHint().width());
+    config_dock_->setWidget(snapshot_scroll_);
+    snapshot_scroll_->show();
+  } else {
+    snapshot_pane_->hide();
+    config_dock_->setWidget(config_pane_);  // the dock as it is without snapshots
+    config_pane_->show();
+  }
 }
 
 void CMainFrame::FetchListedSnapshots(bool only_missing) {

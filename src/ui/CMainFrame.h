@@ -41,6 +41,7 @@ class QDockWidget;
 class QTimer;
 class QLabel;
 class QToolButton;
+class QScrollArea;
 
 namespace orv {
 
@@ -211,6 +212,7 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   void ThrottlePainting();
   void FetchListedSnapshots(bool only_missing);
   void ShowSelectedSnapshot();
+  void ShowSnapshotPane(bool on);
 
   COrvandelView* view_ = nullptr;
   QToolBar* toolbar_ = nullptr;
@@ -221,7 +223,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   QLabel* checking_label_ = nullptr;
   QToolButton* stop_checking_button_ = nullptr;
   CConfigDlgBar* config_pane_ = nullptr;
-  CSnapshotPane* snapshot_pane_ = nullptr;  // below config_pane_ in the dock
+  // While snapshots are on, the dock's widget: config_pane_ and below it snapshot_pane_.
+  QScrollArea* snapshot_scroll_ = nullptr;
+  CSnapshotPane* snapshot_pane_ = nullptr;
   SnapshotLoader* snapshots_ = nullptr;
   QDockWidget* config_dock_ = nullptr;
   CDiscoveryDlg* progress_dialog_ = nullptr;

@@ -12,14 +12,13 @@ namespace orv {
 
 CSnapshotPane::CSnapshotPane(QAction* refresh, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("snapshotPane"));
-  // The configuration above keeps its height: the image takes what is left.
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   auto* layout = new QVBoxLayout(this);
   image_ = new QLabel(this);
   image_->setObjectName(QStringLiteral("snapshotImage"));
   image_->setAlignment(Qt::AlignCenter);
-  image_->setMinimumSize(kSnapshotThumbnailSize);
-  image_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  // Larger than the list's thumbnail (2.5 times), and more where the dock has room.
+  image_->setMinimumSize(kSnapshotThumbnailSize * 5 / 2);
+  image_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   image_->setFrameShape(QFrame::StyledPanel);
   image_->setWordWrap(true);
   image_->setTextFormat(Qt::PlainText);

@@ -178,7 +178,7 @@ class SnapshotLabTest : public QObject {
       orv::CSnapshotPane* pane = frame.SnapshotPane();
       QTRY_VERIFY(pane->ShowsImage());
       const QPixmap large = pane->ImageLabel()->pixmap();
-      QVERIFY(large.width() > 96 && large.width() <= 320);
+      QVERIFY2(large.width() >= 2 * 96 && large.width() <= 320, qPrintable(QString::number(large.width())));
       QVERIFY(Near(large.toImage().pixelColor(4, 4), FieldColour(cameras_[kOnvif])));
       QVERIFY2(pane->TimeLabel()->text().startsWith(QStringLiteral("Taken 20")), qPrintable(pane->TimeLabel()->text()));
       // A camera without one: the pane says what its cell says, and why.

@@ -15,9 +15,12 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -166,8 +169,11 @@ int main(int argc, char** argv) {
       loading->stop();
       CCameraListCtrl* list = frame.View()->List();
       list->clearSelection();
-      list->selectRow(1);
+      list->selectRow(std::max(0, RowOf(list, QStringLiteral("192.168.0.15"))));  // which one is the loading dock?
       list->scrollToTop();
+      // The dock scrolled down to the selected camera's image, as a user on this screen does.
+      if (auto* dock = frame.findChild<QScrollArea*>(QStringLiteral("configDockScroll")))
+        dock->verticalScrollBar()->setValue(dock->verticalScrollBar()->maximum());
       QApplication::processEvents();
       failures += !Save(frame.grab(), out + QStringLiteral("/snapshots.png"));
       frame.close();
