@@ -1,5 +1,6 @@
 #include "ui/CCameraListCtrl.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,9 +9,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -28,6 +31,31 @@ namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
 constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70,  120, 80,
                                                                               110, 150, 180, 110, 220, 110, 104};
+// The snapshot cells: a thumbnail as the camera took it, never tinted by the selection's
+// colour (which only paints around it); the words of a cell without one as any cell's.
+class ThumbnailDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.typeId() != QMetaType::QPixmap) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem panel = option;
+    initStyleOption(&panel, index);
+    panel.icon = QIcon();
+    panel.text.clear();
+    QStyle* style = panel.widget ? panel.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, panel.widget);
+    const QPixmap pixmap = decoration.value<QPixmap>();
+    QRect place(QPoint(0, 0), pixmap.size() / pixmap.devicePixelRatio());
+    place.moveCenter(option.rect.center());
+    painter->drawPixmap(place, pixmap);
+  }
+};
+
 }  // namespace
 
 CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(new CameraListModel(this)) {
@@ -59,6 +87,7 @@ CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(n
   }
   // The thumbnails stand first, beside the address, and only while snapshots are on.
   header->moveSection(header->visualIndex(CameraListModel::kSnapshotColumn), 0);
+  setItemDelegateForColumn(CameraListModel::kSnapshotColumn, new ThumbnailDelegate(this));
   SetSnapshotColumnShown(false);
   connect(header, &QHeaderView::sectionClicked, this, &CCameraListCtrl::OnHeaderClicked);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -181,6 +181,14 @@ class SnapshotLabTest : public QObject {
       QVERIFY2(large.width() >= 2 * 96 && large.width() <= 320, qPrintable(QString::number(large.width())));
       QVERIFY(Near(large.toImage().pixelColor(4, 4), FieldColour(cameras_[kOnvif])));
       QVERIFY2(pane->TimeLabel()->text().startsWith(QStringLiteral("Taken 20")), qPrintable(pane->TimeLabel()->text()));
+      // The list paints each row's picture as it is, the selected one too (not tinted).
+      for (Camera c : {kOnvif, kPsia}) {
+        const QRect cell =
+            list->visualRect(list->model()->index(RowOf(list, cameras_[c].ip), CameraListModel::kSnapshotColumn));
+        const QImage painted = list->viewport()->grab(cell).toImage();
+        const QColor seen = painted.pixelColor(painted.width() / 2 - 40, painted.height() / 2 - 28);
+        QVERIFY2(Near(seen, FieldColour(cameras_[c])), qPrintable(seen.name()));
+      }
       // A camera without one: the pane says what its cell says, and why.
       ClickRow(list, RowOf(list, cameras_[kTruncated].ip));
       QTRY_VERIFY(!pane->ShowsImage());
