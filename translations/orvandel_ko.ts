@@ -286,6 +286,65 @@
         <source>Clear comparison</source>
         <translation>비교 지우기</translation>
     </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>스냅샷</translation>
+    </message>
+    <message>
+        <source>Refresh snapshots</source>
+        <translation>스냅샷 새로 고침</translation>
+    </message>
+</context>
+<context>
+    <name>SnapshotTexts</name>
+    <message>
+        <source>Loading…</source>
+        <translation>불러오는 중…</translation>
+    </message>
+    <message>
+        <source>No snapshot</source>
+        <translation>스냅샷 없음</translation>
+    </message>
+    <message>
+        <source>Image too large</source>
+        <translation>이미지가 너무 큼</translation>
+    </message>
+    <message>
+        <source>Broken image</source>
+        <translation>손상된 이미지</translation>
+    </message>
+    <message>
+        <source>Timed out</source>
+        <translation>시간 초과</translation>
+    </message>
+    <message>
+        <source>Refused the credentials</source>
+        <translation>인증 정보 거부됨</translation>
+    </message>
+    <message>
+        <source>Certificate changed</source>
+        <translation>인증서 변경됨</translation>
+    </message>
+    <message>
+        <source>Snapshot failed</source>
+        <translation>스냅샷 실패</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>스냅샷</translation>
+    </message>
+    <message>
+        <source>Snapshot, %1 x %2 pixels, taken %3</source>
+        <translation>스냅샷, %1 x %2 픽셀, 촬영 %3</translation>
+    </message>
+    <message>
+        <source>this address is never contacted</source>
+        <translation>이 주소에는 연결하지 않습니다</translation>
+    </message>
+    <message>
+        <source>the reply came from another address; refresh to ask it</source>
+        <translation>응답이 다른 주소에서 왔습니다. 새로 고침하면 요청합니다</translation>
+    </message>
 </context>
 <context>
     <name>orv::AddressPlanCommand</name>
@@ -1065,6 +1124,22 @@ Continue?</source>
         <source>C&amp;lear comparison</source>
         <translation>비교 지우기(&amp;L)</translation>
     </message>
+    <message>
+        <source>Show a still image of every camera beside its row, fetched after each discovery</source>
+        <translation>각 카메라의 정지 이미지를 행 옆에 표시합니다 (검색할 때마다 가져옴)</translation>
+    </message>
+    <message>
+        <source>Fetch the selected cameras&apos; images again</source>
+        <translation>선택한 카메라의 이미지를 다시 가져옵니다</translation>
+    </message>
+    <message>
+        <source>S&amp;napshots</source>
+        <translation>스냅샷(&amp;N)</translation>
+    </message>
+    <message>
+        <source>R&amp;efresh snapshots</source>
+        <translation>스냅샷 새로 고침(&amp;E)</translation>
+    </message>
 </context>
 <context>
     <name>orv::CNewPasswordsDlg</name>
@@ -1369,6 +1444,13 @@ The desktop&apos;s secret store could not keep the new passwords (%1): they are 
     <message>
         <source>Each NTP server is a dotted IPv4 address or a host name of letters, digits, &apos;.&apos; and &apos;-&apos;, at most %1 of them.</source>
         <translation>각 NTP 서버는 점으로 구분된 IPv4 주소이거나 문자, 숫자, &apos;.&apos;, &apos;-&apos;로 된 호스트 이름이며, 최대 %1개입니다.</translation>
+    </message>
+</context>
+<context>
+    <name>orv::CSnapshotPane</name>
+    <message>
+        <source>Taken %1</source>
+        <translation>촬영 시각 %1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "ui/CCameraListCtrl.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,9 +9,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -20,13 +23,39 @@
 #include "ui/CommandTarget.h"
 #include "ui/DesktopServices.h"
 #include "ui/ResourceIds.h"
+#include "ui/SnapshotImages.h"
 
 namespace orv {
 
 namespace {
 constexpr int kResultColumn = CameraListModel::kResultColumn;
 constexpr std::array<int, CameraListModel::kListColumnCount> kColumnWidths = {100, 100, 130, 60,  70,  120, 80,
-                                                                              110, 150, 180, 110, 220, 110};
+                                                                              110, 150, 180, 110, 220, 110, 104};
+// The snapshot cells: a thumbnail as the camera took it, never tinted by the selection's
+// colour (which only paints around it); the words of a cell without one as any cell's.
+class ThumbnailDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.typeId() != QMetaType::QPixmap) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem panel = option;
+    initStyleOption(&panel, index);
+    panel.icon = QIcon();
+    panel.text.clear();
+    QStyle* style = panel.widget ? panel.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, panel.widget);
+    const QPixmap pixmap = decoration.value<QPixmap>();
+    QRect place(QPoint(0, 0), pixmap.size() / pixmap.devicePixelRatio());
+    place.moveCenter(option.rect.center());
+    painter->drawPixmap(place, pixmap);
+  }
+};
+
 }  // namespace
 
 CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(new CameraListModel(this)) {
@@ -56,6 +85,10 @@ CCameraListCtrl::CCameraListCtrl(QWidget* parent) : QTableView(parent), model_(n
   for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
     setColumnWidth(column, FirstWidth(column));
   }
+  // The thumbnails stand first, beside the address, and only while snapshots are on.
+  header->moveSection(header->visualIndex(CameraListModel::kSnapshotColumn), 0);
+  setItemDelegateForColumn(CameraListModel::kSnapshotColumn, new ThumbnailDelegate(this));
+  SetSnapshotColumnShown(false);
   connect(header, &QHeaderView::sectionClicked, this, &CCameraListCtrl::OnHeaderClicked);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection&, const QItemSelection&) { Q_EMIT SelectionChanged(); });
@@ -102,6 +135,27 @@ void CCameraListCtrl::SetCheckText(const orv::CameraRecord* record, const QStrin
 }
 
 void CCameraListCtrl::SetCheckColumnShown(bool shown) { setColumnHidden(CameraListModel::kCheckColumn, !shown); }
+
+void CCameraListCtrl::SetSnapshotColumnShown(bool shown) {
+  const bool was_shown = !isColumnHidden(CameraListModel::kSnapshotColumn);
+  setColumnHidden(CameraListModel::kSnapshotColumn, !shown);
+  // The column comes in at the left edge: in view, wherever the list was scrolled to.
+  if (shown && !was_shown) horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+  // A row as tall as a thumbnail while they show, else as tall as its text.
+  const int text_height = fontMetrics().height() + 6;
+  verticalHeader()->setDefaultSectionSize(shown ? std::max(text_height, kSnapshotThumbnailSize.height() + 4)
+                                                : text_height);
+}
+
+bool CCameraListCtrl::SnapshotColumnShown() const { return !isColumnHidden(CameraListModel::kSnapshotColumn); }
+
+void CCameraListCtrl::SetSnapshot(const orv::CameraRecord* record, CameraListModel::RowSnapshot snapshot) {
+  model_->SetSnapshot(model_->RowOf(record), std::move(snapshot));
+}
+
+const CameraListModel::RowSnapshot* CCameraListCtrl::SnapshotOf(const orv::CameraRecord* record) const {
+  return model_->SnapshotAt(model_->RowOf(record));
+}
 
 void CCameraListCtrl::SetBusy(const orv::CameraRecord* record, bool busy) {
   if (busy)
@@ -236,6 +290,11 @@ int CCameraListCtrl::HeaderNeed(int column) const {
   return header->fontMetrics().horizontalAdvance(text) + 4 * margin + mark;
 }
 
+int CCameraListCtrl::LeastWidth(int column) const {
+  // A thumbnail is never cut.
+  return column == CameraListModel::kSnapshotColumn ? FirstWidth(column) : HeaderNeed(column);
+}
+
 int CCameraListCtrl::FirstWidth(int column) const {
   return std::max(kColumnWidths[static_cast<size_t>(column)], HeaderNeed(column));
 }
@@ -247,14 +306,14 @@ void CCameraListCtrl::FitFirstWidths() {
   for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
     if (isColumnHidden(column)) continue;
     total += FirstWidth(column);
-    spare += FirstWidth(column) - HeaderNeed(column);
+    spare += FirstWidth(column) - LeastWidth(column);
   }
   if (room <= 0 || total <= room) return;
   const int cut = std::min(total - room, spare);
   // Each column gives up its share of the cut in proportion to what it can spare.
   for (int column = 0; column < CameraListModel::kListColumnCount; ++column) {
     if (isColumnHidden(column)) continue;
-    const int own_spare = FirstWidth(column) - HeaderNeed(column);
+    const int own_spare = FirstWidth(column) - LeastWidth(column);
     const int give = spare > 0 ? static_cast<int>((static_cast<long long>(own_spare) * cut + spare - 1) / spare) : 0;
     setColumnWidth(column, FirstWidth(column) - std::min(give, own_spare));
   }

@@ -62,6 +62,14 @@ class CCameraListCtrl : public QTableView {
   // command found. Hidden while checks are off.
   void SetCheckText(const orv::CameraRecord* record, const QString& text);
   void SetCheckColumnShown(bool shown);
+  // The "Snapshot" column (shown first, before the address): each camera's thumbnail, or
+  // why it has none. Hidden while snapshots are off; shown, the rows are as tall as a
+  // thumbnail.
+  void SetSnapshotColumnShown(bool shown);
+  bool SnapshotColumnShown() const;
+  void SetSnapshot(const orv::CameraRecord* record, CameraListModel::RowSnapshot snapshot);
+  // Null when `record` is not listed.
+  const CameraListModel::RowSnapshot* SnapshotOf(const orv::CameraRecord* record) const;
 
   // Empties "Cmd Result", "Check" and the bars of every row that is not busy.
   void ClearCommandResults();
@@ -118,6 +126,8 @@ class CCameraListCtrl : public QTableView {
   void OnHeaderClicked(int column);
   // A column's width before any fitting: its preset width, or its header's need if wider.
   int FirstWidth(int column) const;
+  // How far FitFirstWidths may narrow a column: its header's need (a thumbnail's whole width).
+  int LeastWidth(int column) const;
   void EnsureBarsForRows(int first_row, int last_row);
   CBCGPProgressCtrlEx* CreateBar(int row);
   void DestroyBars();

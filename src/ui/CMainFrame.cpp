@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cstring>
 
 #include "ui/AddressPlanCommand.h"
@@ -31,6 +34,7 @@
 #include "ui/CHttpCmdDlg.h"
 #include "ui/CKeyChangedDlg.h"
 #include "ui/COrvandelView.h"
+#include "ui/CSnapshotPane.h"
 #include "ui/CToolbarCustomizeDlg.h"
 #include "ui/ExcelExport.h"
 #include "ui/KeychainCredentialStore.h"
@@ -38,6 +42,7 @@
 #include "ui/ModalCloseFilter.h"
 #include "ui/ResourceIds.h"
 #include "ui/SavedListCommand.h"
+#include "ui/SnapshotLoader.h"
 #include "ui/TextExportCommand.h"
 #include "ui/UiMessenger.h"
 #include "ui/UiThread.h"
@@ -77,6 +82,8 @@ constexpr CommandInfo kToolbarCommands[] = {
     {0, nullptr},
     {ids::ID_DEVICE_CREDENTIALS, ":/icons/credentials.svg"},
     {ids::ID_VERIFY_CHANGES, ":/icons/verify-changes.svg"},
+    {0, nullptr},
+    {ids::ID_SNAPSHOTS, ":/icons/snapshot.svg"},
 };
 constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_IP_UPDATE, ":/icons/ip-update.svg"},
@@ -90,6 +97,7 @@ constexpr CommandInfo kOtherCommands[] = {
     {ids::ID_SAVE_LIST, ":/icons/save-list.svg"},
     {ids::ID_COMPARE_LIST, ":/icons/compare-list.svg"},
     {ids::ID_CLEAR_COMPARISON, ":/icons/clear-comparison.svg"},
+    {ids::ID_REFRESH_SNAPSHOTS, ":/icons/refresh-snapshots.svg"},
 };
 
 const char kSettingsGeometry[] = "MainFrame/geometry";
@@ -101,6 +109,7 @@ const char kSettingsCheckEnabled[] = "Check/enabled";
 const char kSettingsCheckLimit[] = "Check/limitSeconds";
 const char kSettingsPlainBasic[] = "Credentials/plainBasic";
 const char kSettingsHttpsFirst[] = "Connection/httpsFirst";
+const char kSettingsSnapshots[] = "View/snapshots";
 const char kSettingsAdvancedFullInfo[] = "Discovery/advancedFullInfo";
 const char kSettingsAdvancedRetryCount[] = "Discovery/advancedRetryCount";
 
@@ -179,7 +188,14 @@ CMainFrame::CMainFrame(CameraSession* session, QWidget* parent) : QMainWindow(pa
   view_ = new COrvandelView(this);
   setCentralWidget(view_);
   view_->List()->SetCheckColumnShown(ChecksEnabled());
+  snapshots_ = new SnapshotLoader(*session_, view_->List(), this);
   CreateConfigPane();
+  connect(view_->List(), &CCameraListCtrl::SelectionChanged, this, &CMainFrame::ShowSelectedSnapshot);
+  connect(snapshots_, &SnapshotLoader::SnapshotShown, this, [this](const CameraRecord* record) {
+    const std::vector<CameraRecord*> selected = view_->List()->SelectedRecords();
+    if (!selected.empty() && selected.front() == record) ShowSelectedSnapshot();
+  });
+  SetSnapshotsShown(SnapshotsShown());
 
   update_timer_ = new QTimer(this);
   update_timer_->setInterval(kUpdateIntervalMs);
@@ -242,6 +258,12 @@ void CMainFrame::CreateActions() {
       tr("Try HTTPS on port 443 first; the camera's HTTP port only when 443 accepts no connection");
   https_first->setToolTip(https_tip);
   https_first->setStatusTip(https_tip);
+  // Off unless the user switched it on; the list's "Snapshot" column and the image pane follow it.
+  QAction* snapshots = actions_[ids::ID_SNAPSHOTS];
+  snapshots->setCheckable(true);
+  snapshots->setChecked(LayoutSettings().value(kSettingsSnapshots, false).toBool());
+  snapshots->setStatusTip(tr("Show a still image of every camera beside its row, fetched after each discovery"));
+  actions_[ids::ID_REFRESH_SNAPSHOTS]->setStatusTip(tr("Fetch the selected cameras' images again"));
   addAction(actions_[ids::ID_HTTP_COMMAND]);
   // Shown in the status bar (and the list's menu) while checks wait; a toolbar may take it.
   QAction* stop = actions_[ids::ID_STOP_CHECKING];
@@ -329,6 +351,9 @@ void CMainFrame::CreateMenuBar() {
   camera->addSeparator();
   entry(camera, ids::ID_WEB_VIEWER, tr("&Web page"));
   entry(camera, ids::ID_HTTP_COMMAND, tr("&HTTP command..."));
+  camera->addSeparator();
+  entry(camera, ids::ID_SNAPSHOTS, tr("S&napshots"));
+  entry(camera, ids::ID_REFRESH_SNAPSHOTS, tr("R&efresh snapshots"));
 
   QMenu* tools = bar->addMenu(tr("&Tools"));
   tools->setObjectName(QStringLiteral("toolsMenu"));
@@ -368,6 +393,23 @@ void CMainFrame::CreateConfigPane() {
   config_pane_->SetCommandTarget(this);
   config_pane_->SetIpUpdateImage(QIcon(QStringLiteral(":/ip-update-image.svg")));
   config_dock_->setWidget(config_pane_);
+  // While snapshots are on, the dock holds the pane and below it the selected camera's
+  // image, in a scroll area: on a low screen the image keeps its size and the dock scrolls.
+  snapshot_scroll_ = new QScrollArea(config_dock_);
+  snapshot_scroll_->setObjectName(QStringLiteral("configDockScroll"));
+  snapshot_scroll_->setFrameShape(QFrame::NoFrame);
+  snapshot_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  snapshot_scroll_->setWidgetResizable(true);
+  auto* holder = new QWidget(snapshot_scroll_);
+  holder->setObjectName(QStringLiteral("configDockContents"));
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  snapshot_pane_ = new CSnapshotPane(actions_[ids::ID_REFRESH_SNAPSHOTS], holder);
+  layout->addWidget(snapshot_pane_, 1);
+  snapshot_scroll_->setWidget(holder);
+  snapshot_pane_->hide();
+  snapshot_scroll_->hide();
   addDockWidget(Qt::RightDockWidgetArea, config_dock_);
   config_dock_->show();
 }
@@ -464,6 +506,12 @@ void CMainFrame::OnCommand(int id) {
     case ids::ID_HTTPS_FIRST:
       SetHttpsFirst(actions_[ids::ID_HTTPS_FIRST]->isChecked());
       break;
+    case ids::ID_SNAPSHOTS:
+      SetSnapshotsShown(actions_[ids::ID_SNAPSHOTS]->isChecked());
+      break;
+    case ids::ID_REFRESH_SNAPSHOTS:
+      RefreshSelectedSnapshots();
+      break;
     case ids::ID_APPLY_ADDRESS_PLAN:
       AddressPlanCommand::Run(this);  // refused as its disabled entry is
       break;
@@ -501,6 +549,71 @@ void CMainFrame::SetHttpsFirst(bool on) {
   if (QAction* action = actions_[ids::ID_HTTPS_FIRST]; action->isChecked() != on) action->setChecked(on);
   LayoutSettings().setValue(kSettingsHttpsFirst, on);
   session_->SetHttpsFirst(on);
+}
+
+bool CMainFrame::SnapshotsShown() const {
+  const auto it = actions_.find(ids::ID_SNAPSHOTS);
+  return it != actions_.end() && it->second->isChecked();
+}
+
+void CMainFrame::SetSnapshotsShown(bool on) {
+  ORV_ASSERT_UI_THREAD();
+  if (QAction* action = actions_[ids::ID_SNAPSHOTS]; action->isChecked() != on) action->setChecked(on);
+  LayoutSettings().setValue(kSettingsSnapshots, on);
+  if (!view_ || shut_down_) return;
+  view_->List()->SetSnapshotColumnShown(on);
+  ShowSnapshotPane(on);
+  if (!on) {
+    snapshots_->CancelAll();
+    return;
+  }
+  // The cameras listed already, unless a discovery is filling the list (it fetches at its end).
+  if (!progress_dialog_) FetchListedSnapshots(true);
+  ShowSelectedSnapshot();
+}
+
+void CMainFrame::ShowSnapshotPane(bool on) {
+  if (!snapshot_scroll_ || on == !snapshot_pane_->isHidden()) return;
+  if (on) {
+    auto* layout = static_cast<QVBoxLayout*>(snapshot_scroll_->widget()->layout());
+    layout->insertWidget(0, config_pane_);  // taken out of the dock
+    config_pane_->show();
+    snapshot_pane_->show();
+    // As wide as the pane beside a scroll bar, which the image's height may bring.
+    snapshot_scroll_->setMinimumWidth(config_pane_->sizeHint().width() +
+                                      snapshot_scroll_->verticalScrollBar()->sizeHint().width());
+    config_dock_->setWidget(snapshot_scroll_);
+    snapshot_scroll_->show();
+  } else {
+    snapshot_pane_->hide();
+    config_dock_->setWidget(config_pane_);  // the dock as it is without snapshots
+    config_pane_->show();
+  }
+}
+
+void CMainFrame::FetchListedSnapshots(bool only_missing) {
+  CCameraListCtrl* list = view_->List();
+  std::vector<CameraRecord*> cameras;
+  for (int row = 0; row < list->RowCount(); ++row) {
+    CameraRecord* record = list->RecordAt(row);
+    const CameraListModel::RowSnapshot* shown = list->SnapshotOf(record);
+    if (record && (!only_missing || (shown && shown->thumbnail.isNull() && shown->text.isEmpty())))
+      cameras.push_back(record);
+  }
+  if (!cameras.empty()) snapshots_->Fetch(cameras, false);
+}
+
+void CMainFrame::RefreshSelectedSnapshots() {
+  ORV_ASSERT_UI_THREAD();
+  if (shut_down_ || !view_ || !SnapshotsShown()) return;
+  const std::vector<CameraRecord*> selected = view_->List()->SelectedRecords();
+  if (!selected.empty()) snapshots_->Fetch(selected, true);
+}
+
+void CMainFrame::ShowSelectedSnapshot() {
+  if (!snapshot_pane_ || !view_ || snapshot_pane_->isHidden()) return;
+  const std::vector<CameraRecord*> selected = view_->List()->SelectedRecords();
+  snapshot_pane_->ShowSnapshot(selected.empty() ? nullptr : view_->List()->SnapshotOf(selected.front()));
 }
 
 void CMainFrame::ShowKeyRefusals() {
@@ -619,6 +732,8 @@ void CMainFrame::UpdateCommandStates() {
   if (QAction* action = CommandAction(ids::ID_CHANGE_PASSWORD))
     action->setEnabled(free && view_ && view_->List() && view_->List()->SelectedCount() > 0 &&
                        !view_->PasswordChangeRunning());
+  if (QAction* refresh = CommandAction(ids::ID_REFRESH_SNAPSHOTS))
+    refresh->setEnabled(SnapshotsShown() && view_ && view_->List() && view_->List()->SelectedCount() > 0);
   if (QAction* clear = CommandAction(ids::ID_CLEAR_COMPARISON))
     clear->setEnabled(view_ && view_->List() && view_->List()->HasComparison());
   const int checking = view_ ? view_->CamerasChecking() : 0;
@@ -654,6 +769,7 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 void CMainFrame::RunDiscovery(int full_info, int retry_count) {
   ORV_ASSERT_UI_THREAD();
   if (shut_down_ || progress_dialog_) return;
+  snapshots_->CancelAll();  // its cameras go now
   if (view_) view_->ClearCameras();
   DeleteRecords();
   const QString title = full_info ? tr("Discovery oru-camera") : tr("Quick discovery oru-camera");
@@ -772,6 +888,8 @@ void CMainFrame::OnDiscoveryOver() {
     view_->List()->Sort(0, true);
     view_->List()->WidenCutColumns();
   }
+  // The images come in the background; the list is the user's meanwhile.
+  if (SnapshotsShown() && view_) FetchListedSnapshots(false);
 }
 
 void CMainFrame::ThrottlePainting() {
@@ -872,6 +990,7 @@ void CMainFrame::Shutdown() {
   // Release every engine or job thread blocked on the UI thread before joining them.
   messenger_->CancelSends();
   if (view_) view_->StopBatch();
+  if (snapshots_) snapshots_->CancelAll();
   session_->Engine().StopDiscovery();
   if (view_) view_->ClearCameras();
   DeleteRecords();

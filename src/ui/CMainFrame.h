@@ -12,8 +12,9 @@
 // - DeliverCamera and PassStarted are synchronous sends through messenger_ (they block the
 //   engine's thread until the UI thread has handled them); CameraUpdated is a post.
 // - Shutdown (on close, at the latest in the destructor) cancels the messenger's sends
-//   first, so no engine thread stays blocked on the UI thread, then stops the view's batch
-//   and the engine (both join their threads), clears the view and deletes the records.
+//   first, so no engine thread stays blocked on the UI thread, then stops the view's batch,
+//   the snapshot runs and the engine (all join their threads), clears the view and deletes
+//   the records. A discovery cancels the snapshot runs before it empties the list.
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -40,6 +41,7 @@ class QDockWidget;
 class QTimer;
 class QLabel;
 class QToolButton;
+class QScrollArea;
 
 namespace orv {
 
@@ -50,6 +52,8 @@ class CDiscoveryDlg;
 class COrvandelView;
 class CHttpCmdDlg;
 class CredentialStore;
+class CSnapshotPane;
+class SnapshotLoader;
 class UiMessenger;
 
 class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryReceiver {
@@ -142,6 +146,16 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   // at every change.
   bool HttpsFirst() const;
   void SetHttpsFirst(bool on);
+  // Whether the list shows each camera's snapshot (toggle 32830 on the toolbar, kept in the
+  // settings as View/snapshots; off by default). On, the "Snapshot" column and the image
+  // pane below the configuration show, the listed cameras' images are fetched now and
+  // after each discovery; off, the runs under way are cancelled.
+  bool SnapshotsShown() const;
+  void SetSnapshotsShown(bool on);
+  // Command 32831: fetches the selected cameras' images again.
+  void RefreshSelectedSnapshots();
+  SnapshotLoader* Snapshots() const { return snapshots_; }
+  CSnapshotPane* SnapshotPane() const { return snapshot_pane_; }
   // After a batch or a discovery: when cameras refused since were refused for a changed
   // certificate key, one dialog lists them all (CKeyChangedDlg); accepted, their pins are
   // forgotten (nothing is sent again). Nothing while another such dialog is open.
@@ -196,6 +210,9 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   void OpenHttpCommandDialog();
   void EditDeviceCredentials();
   void ThrottlePainting();
+  void FetchListedSnapshots(bool only_missing);
+  void ShowSelectedSnapshot();
+  void ShowSnapshotPane(bool on);
 
   COrvandelView* view_ = nullptr;
   QToolBar* toolbar_ = nullptr;
@@ -206,6 +223,10 @@ class CMainFrame : public QMainWindow, public CommandTarget, public DiscoveryRec
   QLabel* checking_label_ = nullptr;
   QToolButton* stop_checking_button_ = nullptr;
   CConfigDlgBar* config_pane_ = nullptr;
+  // While snapshots are on, the dock's widget: config_pane_ and below it snapshot_pane_.
+  QScrollArea* snapshot_scroll_ = nullptr;
+  CSnapshotPane* snapshot_pane_ = nullptr;
+  SnapshotLoader* snapshots_ = nullptr;
   QDockWidget* config_dock_ = nullptr;
   CDiscoveryDlg* progress_dialog_ = nullptr;
   QPixmap banner_;

@@ -7,6 +7,7 @@
 
 #include "base/Ipv4.h"
 #include "ui/CameraTexts.h"
+#include "ui/SnapshotImages.h"
 
 namespace orv {
 
@@ -112,6 +113,9 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
                !row.record->firmware_reason.empty())
         tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]) + QStringLiteral(": ") +
               QString::fromStdString(row.record->firmware_reason);
+      // A snapshot's tip says why there is none, or what the image is and when it came.
+      else if (index.column() == kSnapshotColumn)
+        tip = row.snapshot.tip.isEmpty() ? row.snapshot.text : row.snapshot.tip;
       else
         tip = Shown(index.column(), row.cells[static_cast<size_t>(index.column())]);
       // What the comparison with a saved list found, below the address (whose own text
@@ -120,6 +124,7 @@ QVariant CameraListModel::data(const QModelIndex& index, int role) const {
       return tip;
     }
     case Qt::DecorationRole:
+      if (index.column() == kSnapshotColumn && !row.snapshot.thumbnail.isNull()) return row.snapshot.thumbnail;
       return index.column() == 0 ? MarkIcon(row.comparison.marks) : QVariant();
     case Qt::ForegroundRole:
       return marked || doubted || (index.column() == kResultColumn && row.result_short) ? QVariant(QColor(Qt::darkRed))
@@ -148,6 +153,8 @@ QVariant CameraListModel::headerData(int section, Qt::Orientation orientation, i
   if (role == kSourceTextRole && section == kCheckColumn) return QStringLiteral("Check");
   if (role == kSourceTextRole && section == kFoundByColumn) return QStringLiteral("Found By");
   if (role == kSourceTextRole && section == kClockColumn) return QStringLiteral("Clock");
+  if (role == kSourceTextRole && section == kSnapshotColumn) return QStringLiteral("Snapshot");
+  if (role == Qt::DisplayRole && section == kSnapshotColumn) return SnapshotTexts::Header();
   if (role == Qt::DisplayRole && section == kClockColumn) return tr("Clock");
   if (role == Qt::DisplayRole && section == kCheckColumn) return tr("Check");
   if (role == Qt::DisplayRole && section == kFoundByColumn) return tr("Found By");
@@ -263,6 +270,21 @@ bool CameraListModel::SetResultText(int row, const QString& text, bool short_of_
 }
 
 bool CameraListModel::SetCheckText(int row, const QString& text) { return SetCell(row, kCheckColumn, text); }
+
+bool CameraListModel::SetSnapshot(int row, RowSnapshot snapshot) {
+  if (row < 0 || row >= CameraRowCount()) return false;
+  Row& changed = rows_[static_cast<size_t>(row)];
+  changed.cells[kSnapshotColumn] = snapshot.thumbnail.isNull() ? snapshot.text : QString();
+  changed.snapshot = std::move(snapshot);
+  const QModelIndex cell = index(row, kSnapshotColumn);
+  Q_EMIT dataChanged(cell, cell);
+  return true;
+}
+
+const CameraListModel::RowSnapshot* CameraListModel::SnapshotAt(int row) const {
+  if (row < 0 || row >= CameraRowCount()) return nullptr;
+  return &rows_[static_cast<size_t>(row)].snapshot;
+}
 
 bool CameraListModel::SetCell(int row, int column, const QString& text) {
   if (row < 0 || row >= CameraRowCount()) return false;

@@ -2,8 +2,9 @@
 // The rows of the camera list: one per CameraRecord, in display order, each with the
 // record's cell texts (kept as shown, so sorting compares what the user sees), the
 // result text of the last device command, how the camera was found, what the check after
-// that command found, and the camera's clock ("Clock"). The record pointer is the row's identity; the
-// model never owns a record. UI thread only.
+// that command found, the camera's clock ("Clock") and its snapshot ("Snapshot": a
+// thumbnail, or the words that say why there is none). The record pointer is the row's
+// identity; the model never owns a record. UI thread only.
 //
 // A comparison with a saved list (SetComparison) marks camera rows new, moved or changed
 // (an icon before the address, what changed in the address's tooltip) and adds the saved
@@ -12,7 +13,10 @@
 // sort, which moves the camera rows only. RemoveAll and ClearComparison take it all away.
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QDateTime>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <array>
 #include <unordered_map>
@@ -34,7 +38,10 @@ class CameraListModel : public QAbstractTableModel {
   static constexpr int kCheckColumn = orv::kColumnCount + 1;
   // Last, the camera's clock against the PC's ("+3 min 12 s", "in sync"; empty: not known).
   static constexpr int kClockColumn = orv::kColumnCount + 2;
-  static constexpr int kListColumnCount = orv::kColumnCount + 3;
+  // The camera's snapshot (the list shows it first while snapshots are on; the exports and
+  // the saved lists leave it out: it holds an image, not a text).
+  static constexpr int kSnapshotColumn = orv::kColumnCount + 3;
+  static constexpr int kListColumnCount = orv::kColumnCount + 4;
   static constexpr int kRecordRole = Qt::UserRole + 1;  // the row's record, as quintptr
   // A header's English text, as the exports write it (DisplayRole is the user's language).
   static constexpr int kSourceTextRole = Qt::UserRole + 2;
@@ -52,6 +59,15 @@ class CameraListModel : public QAbstractTableModel {
   struct GoneCamera {
     std::array<QString, kListColumnCount> cells;
     QString tip;
+  };
+
+  // What a row keeps of its camera's snapshot: small, never the camera's bytes.
+  struct RowSnapshot {
+    QPixmap thumbnail;     // null while there is none
+    QByteArray pane_jpeg;  // the configuration pane's image (at most 480x360, as JPEG)
+    QDateTime taken;       // when the image arrived
+    QString text;          // the cell's words without a thumbnail ("Loading…", "Broken image")
+    QString tip;           // the cell's tooltip: why, or what and when
   };
 
   explicit CameraListModel(QObject* parent = nullptr);
@@ -84,6 +100,8 @@ class CameraListModel : public QAbstractTableModel {
   // then shows in dark red.
   bool SetResultText(int row, const QString& text, bool short_of_asked = false);
   bool SetCheckText(int row, const QString& text);
+  bool SetSnapshot(int row, RowSnapshot snapshot);
+  const RowSnapshot* SnapshotAt(int row) const;  // null outside the camera rows
 
   // Three-way comparison of two rows by one column, by raw value: column 0 as an
   // unsigned host-order address (unparsable = 255.255.255.255), column 4 numerically with
@@ -100,6 +118,7 @@ class CameraListModel : public QAbstractTableModel {
     std::array<QString, kListColumnCount> cells;
     bool result_short = false;  // the result cell shows in dark red
     RowComparison comparison;
+    RowSnapshot snapshot;
   };
   void FillCells(Row& row) const;
   QVariant MarkIcon(int marks) const;

@@ -15,9 +15,9 @@ bool ReadListTexts(const CCameraListCtrl& list, std::vector<std::string>* header
   if (!model) return false;
   const int row_count = list.RowCount();
   // The ten columns in their order (other programs read them), then what follows them in
-  // the list: how each camera was found and the check after a command. Headers and cells in
-  // English, whatever the windows' language.
-  const int column_count = model->columnCount();
+  // the list: how each camera was found, the check after a command and the clock (not the
+  // snapshot: an image). Headers and cells in English, whatever the windows' language.
+  const int column_count = std::min(model->columnCount(), int{CameraListModel::kSnapshotColumn});
   if (row_count == 0 || column_count == 0) return false;
   headers->clear();
   rows->clear();

@@ -55,6 +55,12 @@ inline constexpr int ID_CLEAR_COMPARISON = 32822;
 inline constexpr char kTextSaveList[] = QT_TRANSLATE_NOOP("ResourceIds", "Save list…");
 inline constexpr char kTextCompareList[] = QT_TRANSLATE_NOOP("ResourceIds", "Compare with saved list…");
 inline constexpr char kTextClearComparison[] = QT_TRANSLATE_NOOP("ResourceIds", "Clear comparison");
+// The cameras' still images: the toggle of the list's thumbnail column (kept in the
+// settings), and the new fetch of the selected cameras' images.
+inline constexpr int ID_SNAPSHOTS = 32830;
+inline constexpr int ID_REFRESH_SNAPSHOTS = 32831;
+inline constexpr char kTextSnapshots[] = QT_TRANSLATE_NOOP("ResourceIds", "Snapshot");
+inline constexpr char kTextRefreshSnapshots[] = QT_TRANSLATE_NOOP("ResourceIds", "Refresh snapshots");
 
 // Dialogs.
 inline constexpr ControlId IDD_CONFIG_BAR{103, "configPane"};
@@ -184,6 +190,8 @@ inline constexpr CommandEntry kCommands[] = {
     {ID_SAVE_LIST, "saveList", kTextSaveList},
     {ID_COMPARE_LIST, "compareList", kTextCompareList},
     {ID_CLEAR_COMPARISON, "clearComparison", kTextClearComparison},
+    {ID_SNAPSHOTS, "snapshots", kTextSnapshots},
+    {ID_REFRESH_SNAPSHOTS, "refreshSnapshots", kTextRefreshSnapshots},
 };
 
 inline const CommandEntry* FindCommand(int id) {

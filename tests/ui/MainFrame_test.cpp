@@ -122,7 +122,9 @@ class MainFrameTest : public QObject {
                                        ids::ID_FIRMWARE_UPDATE,
                                        0,
                                        ids::ID_DEVICE_CREDENTIALS,
-                                       ids::ID_VERIFY_CHANGES};
+                                       ids::ID_VERIFY_CHANGES,
+                                       0,
+                                       ids::ID_SNAPSHOTS};
     QCOMPARE(orv::CToolbarCustomizeDlg::ToolBarCommands(frame.MainToolBar()), expected);
     QVERIFY(frame.MainToolBar()->widgetForAction(
                 frame.ToolBarAction(frame.MainToolBar(), ids::ID_DISCOVERY_ADVANCED)) == frame.AdvDiscoveryButton());

@@ -1,8 +1,9 @@
 // The app under a real X server (Xvfb, a 1366x768 screen) with a real window manager
 // (openbox), in a lab of simulated cameras: the window manager's close request (what the
 // close box, Alt+F4 and `wmctrl -c` send: WM_DELETE_WINDOW) ends the app within 2 s in every
-// state, also while a modal dialog blocks the main window; while firmware is being sent it
-// asks first, with No as the default; and the first window shows all ten columns.
+// state, also while a modal dialog blocks the main window or the cameras' snapshots are
+// being fetched; while firmware is being sent it asks first, with No as the default; and
+// the first window shows all ten columns.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -40,6 +41,7 @@
 #include "ui/COrvandelView.h"
 #include "ui/FileDialog.h"
 #include "ui/ResourceIds.h"
+#include "ui/SnapshotLoader.h"
 
 using orv::CCameraListCtrl;
 
@@ -175,6 +177,7 @@ class WindowManagerTest : public QObject {
     QTest::newRow("advanced discovery of 9 passes") << "discovery";
     QTest::newRow("question box open") << "box";
     QTest::newRow("HTTP command dialog open") << "http";
+    QTest::newRow("snapshots being fetched") << "snapshots";
   }
 
   void closeRequestEndsTheAppPromptly() {
@@ -203,6 +206,10 @@ class WindowManagerTest : public QObject {
         frame->View()->List()->SelectAllRows();
         frame->PostCommand(ids::ID_REBOOT);  // its confirmation waits for an answer
         close_when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
+      } else if (state == QLatin1String("snapshots")) {
+        // The cameras answer after 8 s: every fetch is under way when the request comes.
+        frame->CommandAction(ids::ID_SNAPSHOTS)->trigger();
+        close_when([frame] { return frame->Snapshots()->RunsUnderWay() > 0; });
       } else {
         frame->View()->List()->SelectAllRows();
         frame->PostCommand(ids::ID_HTTP_COMMAND);
@@ -211,7 +218,7 @@ class WindowManagerTest : public QObject {
     });
     QVERIFY2(elapsed >= 0, "the app did not end");
     QVERIFY2(elapsed < kCloseLimitMs, qPrintable(QString::number(elapsed)));
-    QCOMPARE(blocked, state != QLatin1String("idle"));
+    QCOMPARE(blocked, state != QLatin1String("idle") && state != QLatin1String("snapshots"));
     // Nothing was done on the way out: the unanswered confirmation sent no reboot.
     for (const std::string& line : lab::LogLines(net_->log_path, "http "))
       QVERIFY(lab::LogField(line, "target") != "/PSIA/System/reboot");

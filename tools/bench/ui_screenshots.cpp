@@ -7,16 +7,20 @@
 // once cameras have been found, the main window when the discovery is over (two rows
 // selected), then the advanced discovery popup over the window. Last, at 1366x768, a checked
 // reboot of three of the demo's cameras that end three ways (back, never back, refusing the
-// default account): the window when the batch is over, and its summary box over it. Its
+// default account): the window when the batch is over, and its summary box over it; then
+// the list with the "Snapshot" column, once every camera's image has come. Its
 // settings go to a scratch folder, never to the user's.
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -28,6 +32,7 @@
 #include "ui/COrvandelView.h"
 #include "ui/MessageBox.h"
 #include "ui/ResourceIds.h"
+#include "ui/SnapshotLoader.h"
 
 using orv::CAdvDiscoveryDlg;
 using orv::CCameraListCtrl;
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
   frame.show();
 
   std::function<void()> MixedBatch;  // the last shots, once the first ones are taken
+  std::function<void()> Snapshots;
   bool dialog_taken = false;
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, &frame, [&] {
@@ -149,10 +155,31 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       failures += !Save(Compose(&frame, &box), out + QStringLiteral("/mixed-batch-summary.png"));
       box.close();
+      Snapshots();
+    });
+    waiting->start(100);
+  };
+  // The "Snapshot" toggle switched on: every listed camera's thumbnail, and the selected
+  // one's image in the pane, once every image has come.
+  Snapshots = [&] {
+    frame.CommandAction(orv::ids::ID_SNAPSHOTS)->trigger();  // as the toolbar's button does
+    auto* loading = new QTimer(&frame);
+    QObject::connect(loading, &QTimer::timeout, &frame, [&, loading] {
+      if (frame.Snapshots()->RunsUnderWay() > 0) return;
+      loading->stop();
+      CCameraListCtrl* list = frame.View()->List();
+      list->clearSelection();
+      list->selectRow(std::max(0, RowOf(list, QStringLiteral("192.168.0.15"))));  // which one is the loading dock?
+      list->scrollToTop();
+      // The dock scrolled down to the selected camera's image, as a user on this screen does.
+      if (auto* dock = frame.findChild<QScrollArea*>(QStringLiteral("configDockScroll")))
+        dock->verticalScrollBar()->setValue(dock->verticalScrollBar()->maximum());
+      QApplication::processEvents();
+      failures += !Save(frame.grab(), out + QStringLiteral("/snapshots.png"));
       frame.close();
       QApplication::exit(failures);
     });
-    waiting->start(100);
+    loading->start(100);
   };
   return app.exec();
 }
