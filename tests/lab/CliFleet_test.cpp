@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "CliLab.h"
 #include "CliProcess.h"
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -19,49 +20,12 @@ namespace {
 
 constexpr int kNet = 14;
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ::toupper);
-  return text;
-}
-
 // Where the simulator serves a camera's web pages ("ADDR:PORT"; port 0 is served on 80).
 std::string Served(const LabCamera& c) { return c.ip + ":" + std::to_string(c.port ? c.port : 80); }
 
-class CliFleetLab : public ::testing::Test {
+class CliFleetLab : public CliLab {
  protected:
-  void SetUp() override {
-    ::setenv("ORVANDEL_USER", "camadm", 1);
-    ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    dir_ = std::filesystem::temp_directory_path() / ("orvandel-fleet-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  void Start(std::vector<LabCamera> cameras) {
-    cameras_ = std::move(cameras);
-    std::string error;
-    net_ = StartCameras(lab_, kNet, cameras_, &error);
-    ASSERT_NE(net_, nullptr) << error;
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  // The cameras that got a request at `target`.
-  std::set<std::string> Reached(const std::string& target) const {
-    std::set<std::string> out;
-    for (const std::string& line : LogLines(net_->log_path, "http "))
-      if (LogField(line, "target") == target) out.insert(LogField(line, "camera"));
-    return out;
-  }
-
-  NetLab lab_;
-  NetLab::Network* net_ = nullptr;
-  std::vector<LabCamera> cameras_;
-  std::filesystem::path dir_;
+  CliFleetLab() : CliLab(kNet, "fleet") {}
 };
 
 // Six cameras in address order; three refuse the image (an error status). The first takes

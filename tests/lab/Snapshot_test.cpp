@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "CliLab.h"
 #include "CliProcess.h"
 #include "LabCameras.h"
 #include "NetLab.h"
@@ -22,11 +23,6 @@ namespace orv::lab {
 namespace {
 
 constexpr int kNet = 71;
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ::toupper);
-  return text;
-}
 
 // The file a camera's picture goes into: its MAC with '-' for ':'.
 std::string FileOf(const LabCamera& c) {
@@ -47,37 +43,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class SnapshotLab : public ::testing::Test {
+class SnapshotLab : public CliLab {
  protected:
-  void SetUp() override {
-    ::setenv("ORVANDEL_USER", "camadm", 1);
-    ::setenv("ORVANDEL_PASSWORD", "orv4pw", 1);
-    dir_ = std::filesystem::temp_directory_path() / ("orvandel-snapshot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  void Start(std::vector<LabCamera> cameras) {
-    cameras_ = std::move(cameras);
-    std::string error;
-    net_ = StartCameras(lab_, kNet, cameras_, &error);
-    ASSERT_NE(net_, nullptr) << error;
-  }
-  // The cameras ("ADDR:PORT") that got a request at `target`.
-  std::set<std::string> Reached(const std::string& target) const {
-    std::set<std::string> out;
-    for (const std::string& line : LogLines(net_->log_path, "http "))
-      if (LogField(line, "target") == target) out.insert(LogField(line, "camera"));
-    return out;
-  }
+  SnapshotLab() : CliLab(kNet, "snapshot") {}
   size_t Requests(const std::string& target) const { return Reached(target).size(); }
-
-  NetLab lab_;
-  NetLab::Network* net_ = nullptr;
-  std::vector<LabCamera> cameras_;
-  std::filesystem::path dir_;
 };
 
 // Twenty cameras, a third of them ONVIF only and a third both: each picture in a folder made

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "LabCameras.h"
+#include "ListRows.h"
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
 #include "ui/CCameraListCtrl.h"
@@ -56,12 +57,6 @@ int Connections(int fd) {
   int count = 0;
   for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count) ::close(c);
   return count;
-}
-
-int RowOf(CCameraListCtrl* list, const std::string& ip) {
-  for (int row = 0; row < list->RowCount(); ++row)
-    if (list->CellText(row, 0) == QString::fromStdString(ip)) return row;
-  return -1;
 }
 
 }  // namespace

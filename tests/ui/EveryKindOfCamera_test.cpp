@@ -15,6 +15,7 @@
 #include <set>
 
 #include "LabCameras.h"
+#include "ListRows.h"
 #include "NetLab.h"
 #include "model/DeviceCredentials.h"
 #include "ui/CCameraListCtrl.h"
@@ -42,19 +43,6 @@ namespace {
 constexpr int kNet = 44;
 constexpr int kWaitMs = 30000;
 enum Camera { kUnicast, kForeign, kOnvifOnly, kBoth, kCount };
-
-int RowOf(CCameraListCtrl* list, const std::string& ip) {
-  for (int row = 0; row < list->RowCount(); ++row)
-    if (list->CellText(row, 0) == QString::fromStdString(ip)) return row;
-  return -1;
-}
-
-// Selects exactly `row`, as a click on it does.
-void ClickRow(CCameraListCtrl* list, int row) {
-  const QModelIndex index = list->model()->index(row, 0);
-  list->scrollTo(index);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "LabCameras.h"
+#include "ListRows.h"
 #include "NetLab.h"
 #include "ui/CCameraListCtrl.h"
 #include "ui/CMainFrame.h"
@@ -54,19 +55,6 @@ bool Near(QColor a, QColor b) {
 
 QToolButton* SnapshotButton(CMainFrame& frame) {
   return qobject_cast<QToolButton*>(frame.MainToolBar()->widgetForAction(frame.CommandAction(ids::ID_SNAPSHOTS)));
-}
-
-int RowOf(CCameraListCtrl* list, const std::string& ip) {
-  for (int row = 0; row < list->RowCount(); ++row)
-    if (list->CellText(row, 0) == QString::fromStdString(ip)) return row;
-  return -1;
-}
-
-// Selects exactly `row`, as a click on it does.
-void ClickRow(CCameraListCtrl* list, int row) {
-  const QModelIndex index = list->model()->index(row, 0);
-  list->scrollTo(index);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
 QString Tip(CCameraListCtrl* list, int row) {

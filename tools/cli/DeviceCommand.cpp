@@ -380,26 +380,7 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   } else if (!SelectCameras(o.select, *records, selected, unmatched, error, &left_out, &ambiguous)) {
     return usage(error);
   }
-  if (!unmatched.empty() || !ambiguous.empty()) {
-    // All or nothing: a mistyped item must not leave the other cameras half done, and an
-    // item that two devices claim must not reach the one that is not what it says.
-    for (const std::string& item : unmatched)
-      err << "orvandel-cli: no camera matches --select item " << EscapeForTerminal(item) << "\n";
-    for (const AmbiguousItem& a : ambiguous) {
-      err << "orvandel-cli: --select item " << EscapeForTerminal(a.item) << " matches " << a.cameras.size()
-          << " devices; name the one you mean by its IP address:\n";
-      for (const CameraRecord* r : a.cameras)
-        err << "  " << EscapeForTerminal(r->ip_address) << " (" << EscapeForTerminal(r->name) << ", serial "
-            << EscapeForTerminal(r->serial_number) << ", MAC " << EscapeForTerminal(r->mac_text) << ")\n";
-    }
-    err << "orvandel-cli: nothing was done\n";
-    return kExitUsage;
-  }
-  // "all" leaves out a camera whose reply named an address other than its sender's, or one
-  // that is never contacted: it gets a request only when the user names it.
-  for (const CameraRecord* r : left_out)
-    err << "not selected: " << EscapeForTerminal(r->ip_address) << " (" << AddressCheckText(r->address_trust)
-        << ", the reply came from " << EscapeForTerminal(r->reply_source) << ")\n";
+  if (ReportSelectionFaults(err, unmatched, ambiguous, left_out)) return kExitUsage;
   if (selected.empty()) return usage("no camera found");
   if (o.kind == CommandKind::SetIp && o.addressing == Addressing::Static && plan.settings.empty()) {
     const auto count = static_cast<uint32_t>(selected.size());

@@ -28,18 +28,6 @@ const char* ActionName(CommandKind kind) {
   return "";
 }
 
-const char* AddressingName(Addressing addressing) {
-  switch (addressing) {
-    case Addressing::Static:
-      return "static";
-    case Addressing::Dhcp:
-      return "dhcp";
-    case Addressing::Apipa:
-      return "apipa";
-  }
-  return "";
-}
-
 std::string Quoted(const std::string& text) { return "\"" + JsonEscape(text) + "\""; }
 
 // One camera's parameters as (name, JSON value) pairs, in the order they are printed.
@@ -54,7 +42,7 @@ std::vector<std::pair<std::string, std::string>> Parameters(const DryRunPlan& pl
     case CommandKind::SetIp:
       if (index < plan.settings.size()) {
         const AddressSetting& s = plan.settings[index];
-        p.emplace_back("addressing", Quoted(AddressingName(s.addressing)));
+        p.emplace_back("addressing", Quoted(AddressingModeText(s.addressing)));
         if (s.addressing == Addressing::Static)
           p.insert(p.end(), {{"address", Quoted(FormatDottedNet(s.address))},
                              {"mask", Quoted(FormatDottedNet(s.mask))},

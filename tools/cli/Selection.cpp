@@ -9,6 +9,7 @@
 
 #include "Addresses.h"
 #include "base/AsciiText.h"
+#include "export/CameraInventory.h"
 #include "export/TextSafety.h"
 
 namespace orv::cli {
@@ -137,6 +138,31 @@ bool ReadSelectionFile(const std::string& source, std::istream& in, std::string&
   select.clear();
   for (const std::string& item : items) select += (select.empty() ? "" : ",") + item;
   return true;
+}
+
+bool ReportSelectionFaults(std::ostream& err, const std::vector<std::string>& unmatched,
+                           const std::vector<AmbiguousItem>& ambiguous, const std::vector<CameraRecord*>& left_out) {
+  if (!unmatched.empty() || !ambiguous.empty()) {
+    // All or nothing: a mistyped item must not leave the other cameras half done, and an
+    // item that two devices claim must not reach the one that is not what it says.
+    for (const std::string& item : unmatched)
+      err << "orvandel-cli: no camera matches --select item " << EscapeForTerminal(item) << "\n";
+    for (const AmbiguousItem& a : ambiguous) {
+      err << "orvandel-cli: --select item " << EscapeForTerminal(a.item) << " matches " << a.cameras.size()
+          << " devices; name the one you mean by its IP address:\n";
+      for (const CameraRecord* r : a.cameras)
+        err << "  " << EscapeForTerminal(r->ip_address) << " (" << EscapeForTerminal(r->name) << ", serial "
+            << EscapeForTerminal(r->serial_number) << ", MAC " << EscapeForTerminal(r->mac_text) << ")\n";
+    }
+    err << "orvandel-cli: nothing was done\n";
+    return true;
+  }
+  // "all" leaves out a camera whose reply named an address other than its sender's, or one
+  // that is never contacted: it gets a request only when the user names it.
+  for (const CameraRecord* r : left_out)
+    err << "not selected: " << EscapeForTerminal(r->ip_address) << " (" << AddressCheckText(r->address_trust)
+        << ", the reply came from " << EscapeForTerminal(r->reply_source) << ")\n";
+  return false;
 }
 
 }  // namespace orv::cli

@@ -10,6 +10,7 @@
 // nothing at all either: the user names the one meant by its address.
 
 #include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,12 @@ bool SelectCameras(const std::string& select, const std::vector<CameraRecord*>& 
 constexpr size_t kSelectionFileMaxBytes = 4 << 20;
 constexpr size_t kSelectionFileMaxItems = 100000;
 bool ReadSelectionFile(const std::string& source, std::istream& in, std::string& select, std::string& error);
+
+// Tells on `err` what keeps a selection from being acted on: each item that matched no
+// camera, and each that matched several (with every device it matched, to be named by its
+// address), then "nothing was done". False when there was none of them. Then, in any case,
+// the cameras that "all" left out and why. Camera texts are escaped.
+bool ReportSelectionFaults(std::ostream& err, const std::vector<std::string>& unmatched,
+                           const std::vector<AmbiguousItem>& ambiguous, const std::vector<CameraRecord*>& left_out);
 
 }  // namespace orv::cli

@@ -174,18 +174,7 @@ int SnapshotMain(const std::vector<std::string>& args, std::istream& in, std::os
   std::vector<CameraRecord*> left_out;
   std::vector<AmbiguousItem> ambiguous;
   if (!SelectCameras(select, *records, selected, unmatched, error, &left_out, &ambiguous)) return usage(error);
-  if (!unmatched.empty() || !ambiguous.empty()) {
-    for (const std::string& item : unmatched)
-      err << "orvandel-cli: no camera matches --select item " << EscapeForTerminal(item) << "\n";
-    for (const AmbiguousItem& a : ambiguous)
-      err << "orvandel-cli: --select item " << EscapeForTerminal(a.item) << " matches " << a.cameras.size()
-          << " devices; name the one you mean by its IP address\n";
-    err << "orvandel-cli: nothing was done\n";
-    return kExitUsage;
-  }
-  for (const CameraRecord* r : left_out)
-    err << "not selected: " << EscapeForTerminal(r->ip_address) << " (" << AddressCheckText(r->address_trust)
-        << ", the reply came from " << EscapeForTerminal(r->reply_source) << ")\n";
+  if (ReportSelectionFaults(err, unmatched, ambiguous, left_out)) return kExitUsage;
   if (selected.empty()) return usage("no camera found");
 
   const int fd = OpenOutputFolder(folder, error);
