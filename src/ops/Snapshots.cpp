@@ -176,12 +176,7 @@ Snapshot OnvifSnapshot(const DeviceTarget& target, const DeadlineWatch& watch, s
   }
   const std::optional<onvif::DeviceAddress> where = onvif::ParseCameraUri(found.uri, target.address);
   if (!where) return With(SnapshotStatus::kFailed, "the snapshot URI is not on the camera's address");
-  UrlParts parts;
-  parts.scheme = where->tls ? "https" : "http";
-  parts.host = where->host;
-  parts.port = where->port;
-  parts.authority = where->authority;
-  parts.path = where->target;
+  const UrlParts parts = onvif::UrlPartsOf(*where);
   // Shown without its query, which some cameras fill with tokens of their own.
   const std::string shown = parts.scheme + "://" + parts.authority + parts.path.substr(0, parts.path.find('?'));
   return GetImage(parts, shown, target, watch, limit);

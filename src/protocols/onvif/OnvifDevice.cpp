@@ -19,6 +19,16 @@
 #include "protocols/onvif/Soap.h"
 
 namespace orv::onvif {
+
+UrlParts UrlPartsOf(const DeviceAddress& address) {
+  UrlParts parts;
+  parts.scheme = address.tls ? "https" : "http";
+  parts.host = address.host;
+  parts.port = address.port;
+  parts.authority = address.authority;
+  parts.path = address.target;
+  return parts;
+}
 namespace {
 
 int StatusNumber(const std::string& text) {
@@ -76,12 +86,7 @@ bool PostAuthenticated(const std::string& url, const char* content_type, const v
   // name (no resolver is asked), and the request line carries only the path and query.
   const std::optional<DeviceAddress> address = ParseDeviceAddress(url);
   if (!address) return false;
-  UrlParts parts;
-  parts.scheme = address->tls ? "https" : "http";
-  parts.host = address->host;
-  parts.port = address->port;
-  parts.authority = address->authority;
-  parts.path = address->target;
+  const UrlParts parts = UrlPartsOf(*address);
 
   HttpRequest request;
   request.method = "POST";

@@ -25,6 +25,7 @@
 
 #include "model/CameraRecord.h"
 #include "model/DeviceCredentials.h"
+#include "net/HttpClient.h"
 #include "net/auth/HttpAuth.h"
 #include "protocols/CameraDriver.h"
 #include "protocols/onvif/OnvifXml.h"
@@ -33,6 +34,10 @@ namespace orv::onvif {
 
 inline constexpr int kSoapConnectLimitMs = 1000;
 inline constexpr int kSoapReceiveLimitMs = 3000;
+
+// Where a checked address (ParseDeviceAddress, ParseCameraUri) sends its requests: exactly
+// its dotted host and port, its authority for the Host header, its path and query.
+UrlParts UrlPartsOf(const DeviceAddress& address);
 
 enum class CallResult { kOk, kFault, kUnauthorized, kNoAnswer, kMalformed, kBasicRefused };
 

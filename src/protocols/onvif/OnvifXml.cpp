@@ -117,16 +117,21 @@ SoapResult Fault(const xmlNode* body, SoapFault* fault) {
   return SoapResult::kFault;
 }
 
-// The response element `name` of the device namespace in the body, or the fault.
-const xmlNode* Response(const xmlDoc* doc, const char* name, SoapResult& result, SoapFault* fault) {
+// The body's element `name` of namespace `ns`, or the fault.
+const xmlNode* ResponseIn(const xmlDoc* doc, const char* ns, const char* name, SoapResult& result, SoapFault* fault) {
   const xmlNode* body = doc ? Body(doc) : nullptr;
   if (!body) {
     result = SoapResult::kMalformed;
     return nullptr;
   }
-  const xmlNode* response = Child(body, kNsDeviceWsdl, name);
+  const xmlNode* response = Child(body, ns, name);
   result = response ? SoapResult::kOk : Fault(body, fault);
   return response;
+}
+
+// The response element `name` of the device namespace in the body, or the fault.
+const xmlNode* Response(const xmlDoc* doc, const char* name, SoapResult& result, SoapFault* fault) {
+  return ResponseIn(doc, kNsDeviceWsdl, name, result, fault);
 }
 
 int HexValue(char c) {
@@ -457,22 +462,6 @@ SoapResult ParseFirmwareUpgrade(std::string_view xml, std::string& upload_uri, S
   upload_uri = Text(Child(r, kNsDeviceWsdl, "UploadUri"));
   return upload_uri.empty() ? SoapResult::kMalformed : SoapResult::kOk;
 }
-
-namespace {
-
-// The body's element `name` of namespace `ns`, or the fault.
-const xmlNode* ResponseIn(const xmlDoc* doc, const char* ns, const char* name, SoapResult& result, SoapFault* fault) {
-  const xmlNode* body = doc ? Body(doc) : nullptr;
-  if (!body) {
-    result = SoapResult::kMalformed;
-    return nullptr;
-  }
-  const xmlNode* response = Child(body, ns, name);
-  result = response ? SoapResult::kOk : Fault(body, fault);
-  return response;
-}
-
-}  // namespace
 
 SoapResult ParseMediaAddress(std::string_view xml, std::string& xaddr, SoapFault* fault) {
   xaddr.clear();
