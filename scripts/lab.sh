@@ -51,7 +51,9 @@ write_cameras() {
   # Parking South never comes back, Loading Dock acknowledges an upload but keeps its firmware,
   # Lobby's factory default address is 192.168.0.250; 정문 카메라, 후문, Elevator Hall and Roof
   # serve their pages on port 8080; Gate East answers slowly, Warehouse 2 answers every
-  # request with HTTP 500 and Old Annex refuses connections.
+  # request with HTTP 500 and Old Annex refuses connections. Every camera serves a picture
+  # of its own (its name on a field coloured by its MAC), but Garden's claims 60000x60000
+  # pixels and Corridor 3F's is cut short.
   local common="mask=255.255.255.0 gw=192.168.0.1 reboot=3000 move_delay=1500"
   sed "s/\$/ $common/" <<'CAMERAS'
 name=Lobby model=OV-2100%20Dome serial=SN00000101 mac=00:1A:2B:00:00:01 mode=static ip=192.168.0.11 port=80 default_ip=192.168.0.250 onvif=on
@@ -64,14 +66,14 @@ name=Server%20Room model=OV-1080%20Box serial=SN00000107 mac=00:1A:2B:00:00:07 m
 name=Stairs%20B1 model=OV-2100%20Dome serial=SN00000108 mac=00:1A:2B:00:00:08 mode=dhcp ip=192.168.0.18 port=80 onvif=on
 name=Stairs%201F model=OV-2100%20Dome serial=SN00000109 mac=00:1A:2B:00:00:09 mode=static ip=192.168.0.19 port=80 user=operator password=stairs-1F
 name=Elevator%20Hall model=OV-3300%20Bullet serial=SN00000110 mac=00:1A:2B:00:00:0A mode=static ip=192.168.0.20 port=8080
-name=Garden model=OV-5200%20PTZ serial=SN00000111 mac=00:1A:2B:00:00:0B mode=apipa ip=192.168.0.21 port=0
+name=Garden model=OV-5200%20PTZ serial=SN00000111 mac=00:1A:2B:00:00:0B mode=apipa ip=192.168.0.21 port=0 snapshot=huge
 name=Gate%20West model=OV-3300%20Bullet serial=SN00000112 mac=00:1A:2B:00:00:0C mode=static ip=192.168.0.22 port=80 onvif=on
 name=Gate%20East model=OV-3300%20Bullet serial=SN00000113 mac=00:1A:2B:00:00:0D mode=static ip=192.168.0.23 port=80 http=slow
 name=Reception model=OV-7000%20Fisheye serial=SN00000114 mac=00:1A:2B:00:00:0E mode=dhcp ip=192.168.0.24 port=80 onvif=only
 name=Warehouse%201 model=OV-7000%20Fisheye serial=SN00000115 mac=00:1A:2B:00:00:0F mode=static ip=192.168.0.25 port=80 onvif=only
 name=Warehouse%202 model=OV-1080%20Box serial=SN00000116 mac=00:1A:2B:00:00:10 mode=static ip=192.168.0.26 port=80 status=500
 name=Roof model=OV-7000%20Fisheye serial=SN00000117 mac=00:1A:2B:00:00:11 mode=static ip=192.168.0.27 port=8080 onvif=only
-name=Corridor%203F model=OV-2100%20Dome serial=SN00000118 mac=00:1A:2B:00:00:12 mode=dhcp ip=192.168.0.28 port=80
+name=Corridor%203F model=OV-2100%20Dome serial=SN00000118 mac=00:1A:2B:00:00:12 mode=dhcp ip=192.168.0.28 port=80 snapshot=truncated
 name=Canteen model=OV-3300%20Bullet serial=SN00000119 mac=00:1A:2B:00:00:13 mode=static ip=192.168.0.29 port=80 fw=3.0.4 fwdate=2022-11-02 auth=basic
 name=Old%20Annex model=OV-1080%20Box serial=SN00000120 mac=00:1A:2B:00:00:14 mode=static ip=192.168.0.30 port=80 http=refuse
 CAMERAS
