@@ -46,7 +46,7 @@ enum Camera { kPsia, kOnvif, kBoth, kHuge, kTruncated, kNone, kEndless, kSlow, k
 
 // The colour the simulator fills a camera's picture with (tools/camsim/Picture.cpp).
 QColor FieldColour(const lab::LabCamera& camera) {
-  return QColor(40 + camera.mac[3] % 176, 40 + camera.mac[4] % 176, 40 + camera.mac[5] % 176);
+  return QColor::fromHsv((camera.mac[3] * 151 + camera.mac[4] * 101 + camera.mac[5] * 47) % 360, 153, 153);
 }
 
 bool Near(QColor a, QColor b) {

@@ -107,14 +107,29 @@ std::string HugePicture(const SimCamera& camera) {
   return jpeg;
 }
 
+// The RGB of `hue` (0-359) at saturation and value 0.6 (153 of 255), as QColor::fromHsv
+// gives it.
+void FieldRgb(int hue, uint8_t rgb[3]) {
+  constexpr int v = 153, s = 153;
+  const int lowest = v * (255 - s) / 255;  // 61
+  const int sector = hue / 60, within = hue % 60;
+  const int falling = lowest + (v - lowest) * (60 - within) / 60;
+  const int rising = lowest + (v - lowest) * within / 60;
+  const int table[6][3] = {{v, rising, lowest},  {falling, v, lowest}, {lowest, v, rising},
+                           {lowest, falling, v}, {rising, lowest, v},  {v, lowest, falling}};
+  for (int k = 0; k < 3; ++k) rgb[k] = static_cast<uint8_t>(table[sector][k]);
+}
+
 }  // namespace
 
 std::string CameraPicture(const SimCamera& camera) {
   Canvas canvas{kPictureWidth, kPictureHeight, {}};
-  // The field's colour from the MAC's last three bytes, kept away from black and white.
-  const uint8_t field[3] = {static_cast<uint8_t>(40 + camera.mac[3] % 176),
-                            static_cast<uint8_t>(40 + camera.mac[4] % 176),
-                            static_cast<uint8_t>(40 + camera.mac[5] % 176)};
+  // The field's colour: a hue from the MAC's last three bytes, spread so that neighbouring
+  // MACs (a lab's cameras count up) look apart, at 60 % saturation and value (HSV), where
+  // white writing reads well.
+  const int hue = (camera.mac[3] * 151 + camera.mac[4] * 101 + camera.mac[5] * 47) % 360;
+  uint8_t field[3];
+  FieldRgb(hue, field);
   canvas.rgb.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight * 3);
   for (size_t i = 0; i < canvas.rgb.size(); ++i) canvas.rgb[i] = field[i % 3];
   const int luminance = (field[0] * 3 + field[1] * 6 + field[2]) / 10;
