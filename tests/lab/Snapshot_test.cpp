@@ -96,8 +96,10 @@ TEST_F(SnapshotLab, EveryCameraGetsItsOwnPicture) {
     EXPECT_EQ(rows[k]["address"], cameras_[k + 1].ip);
     EXPECT_EQ(rows[k]["mac"], Upper(cameras_[k + 1].MacText()));
     EXPECT_EQ(rows[k]["result"], "saved");
-    EXPECT_TRUE(rows[k]["check"].is_null());
-    EXPECT_TRUE(rows[k]["reason"].is_null());
+    EXPECT_EQ(rows[k]["ip"], cameras_[k + 1].ip);
+    EXPECT_EQ(rows[k]["check"], "");
+    EXPECT_EQ(rows[k]["reason"], "");
+    EXPECT_EQ(rows[k]["changed"], false);
     EXPECT_EQ(rows[k]["file"], FileOf(cameras_[k + 1]));
   }
 }

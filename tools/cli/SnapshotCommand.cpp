@@ -206,12 +206,14 @@ int SnapshotMain(const std::vector<std::string>& args, std::istream& in, std::os
     const Row& r = rows[i];
     if (r.saved) ++saved;
     if (json) {
-      out << (i ? ",\n  " : "\n  ") << "{\"mac\": " << (r.mac.empty() ? "null" : "\"" + JsonEscape(r.mac) + "\"")
-          << ", \"address\": \"" << JsonEscape(r.address) << "\", \"result\": \""
-          << (r.saved ? "saved"
-                      : SnapshotStatusText(r.status == SnapshotStatus::kImage ? SnapshotStatus::kFailed : r.status))
-          << "\", \"check\": null, \"reason\": " << (r.saved ? "null" : "\"" + JsonEscape(r.reason) + "\"")
-          << ", \"file\": " << (r.saved ? "\"" + JsonEscape(r.file) + "\"" : "null") << "}";
+      // The members of the device commands' rows (text empty where there is none), and the file.
+      const std::string result =
+          r.saved ? "saved"
+                  : SnapshotStatusText(r.status == SnapshotStatus::kImage ? SnapshotStatus::kFailed : r.status);
+      out << (i ? ",\n  " : "\n  ") << "{\"ip\": \"" << JsonEscape(r.address) << "\", \"result\": \""
+          << JsonEscape(result) << "\", \"check\": \"\", \"outcome\": \"\", \"address\": \"" << JsonEscape(r.address)
+          << "\", \"mac\": \"" << JsonEscape(r.mac) << "\", \"reason\": \"" << (r.saved ? "" : JsonEscape(r.reason))
+          << "\", \"changed\": false, \"file\": \"" << (r.saved ? JsonEscape(r.file) : "") << "\"}";
     } else {
       out << EscapeForTerminal(r.address) << "\t" << (r.mac.empty() ? "-" : r.mac) << "\t"
           << EscapeForTerminal(r.result) << "\n";

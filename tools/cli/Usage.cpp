@@ -180,8 +180,9 @@ constexpr CommandHelp kCommands[] = {
      "  --out DIR         the folder of the pictures, made 0700 when missing; a symbolic link\n"
      "                    or anything but a folder is refused. Each file (0600) is written\n"
      "                    whole under a temporary name and renamed over MAC.jpg\n"
-     "  --json            the results as a JSON array (mac, address, result, check (null),\n"
-     "                    reason, file)\n"
+     "  --json            the results as a JSON array with the device commands' members (ip,\n"
+     "                    result, check and outcome \"\", address, mac, reason \"\" when saved,\n"
+     "                    changed false) and file (\"\" when none was written)\n"
      "  --yes             accepted, as by the other commands (nothing is asked)\n"
      "One line per camera, in the order of the selection (by address), once all are done:\n"
      "address, MAC and \"saved 00-1A-2B-3C-4D-5E.jpg (12345 bytes)\" or the reason.\n",
