@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/Ipv4.h"
 #include "ops/ChangeLog.h"
 #include "ops/FirmwareImage.h"
 
 namespace orv {
+
+AddressSetting BatchPlan::SettingFor(size_t index) const {
+  if (index < settings.size()) return settings[index];
+  return {addressing, HostToNet(first_address + static_cast<uint32_t>(index)), mask, gateway};
+}
 
 void BatchObserver::CameraStarted(size_t, CameraRecord*) {}
 void BatchObserver::CameraProgress(size_t, CameraRecord*, int) {}

@@ -71,6 +71,8 @@ struct BatchPlan {
   // SetIp from an address plan: each camera's own settings, one for each camera Start is
   // given that is not null, in that order; when empty, the rule above holds.
   std::vector<AddressSetting> settings;
+  // SetIp: the setting of the camera at `index` of the selection, by the rules above.
+  AddressSetting SettingFor(size_t index) const;
   TimeSetting time;    // SetTime: the PC's UTC time, or NTP servers (checked)
   bool check = false;  // check each change after a success (kinds with a check)
   CheckLimits check_limits;

@@ -129,9 +129,7 @@ ChangeRecord BatchChange(const BatchPlan& plan, size_t index, const CameraRecord
     case CommandKind::SetIp: {
       // As the jobs are given them: the camera's own settings of an address plan, or the
       // first address plus k.
-      AddressSetting setting{plan.addressing, HostToNet(plan.first_address + static_cast<uint32_t>(index)), plan.mask,
-                             plan.gateway};
-      if (index < plan.settings.size()) setting = plan.settings[index];
+      const AddressSetting setting = plan.SettingFor(index);
       change.parameters.push_back({"addressing", AddressingModeText(setting.addressing)});
       if (setting.addressing == Addressing::Static) {
         change.parameters.push_back({"address", FormatDottedNet(setting.address)});

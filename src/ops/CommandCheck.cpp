@@ -81,7 +81,12 @@ std::string UrlAt(const std::string& address, uint16_t port, bool tls) {
 }
 
 // What every client of a check is given besides its account: the camera's TLS trust.
-void UseCheckTls(CHttpClient& client, const CheckRequest& r) {
+// What every client of a check is made with: the check's cancel flag, the camera's account,
+// the session's authentication table and the TLS trust of the camera's MAC.
+void UseCheck(CHttpClient& client, const CheckRequest& r) {
+  client.SetCancelFlag(r.cancel);
+  client.SetCredentials(r.credentials);
+  client.SetAuthCache(r.auth_cache);
   client.SetTlsTrust(TlsTrust{r.known_cameras, FormatKnownMac(r.mac), r.https_first});
 }
 
@@ -91,10 +96,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
                bool with_mode, Sighting& seen) {
   const std::string base = UrlAt(address, port, r.tls);
   CHttpClient client;
-  client.SetCancelFlag(r.cancel);
-  client.SetCredentials(r.credentials);
-  client.SetAuthCache(r.auth_cache);
-  UseCheckTls(client, r);
+  UseCheck(client, r);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(base + kCgiDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0))
     return false;
@@ -111,10 +113,7 @@ bool ProbeHttp(const CheckRequest& r, const CheckLimits& limits, const std::stri
   seen.ip_mode.clear();
   if (with_mode) {
     CHttpClient modes;
-    modes.SetCancelFlag(r.cancel);
-    modes.SetCredentials(r.credentials);
-    modes.SetAuthCache(r.auth_cache);
-    UseCheckTls(modes, r);
+    UseCheck(modes, r);
     modes.SetBodyCap(kQueryBodyCap);
     if (modes.Perform(base + kCgiIpAddressPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0)) {
       ForEachCgiLine(modes.GetBodyText(), [&](std::string_view line) {
@@ -278,10 +277,7 @@ bool ReadVersion(const CheckRequest& r, const CheckLimits& limits, const std::st
     return ProbeOnvif(r, address, seen, &version) && !version.empty();
   }
   CHttpClient client;
-  client.SetCancelFlag(r.cancel);
-  client.SetCredentials(r.credentials);
-  client.SetAuthCache(r.auth_cache);
-  UseCheckTls(client, r);
+  UseCheck(client, r);
   client.SetBodyCap(kQueryBodyCap);
   if (!client.Perform(UrlAt(address, port, r.tls) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
                       limits.probe_limit_ms, 0))
@@ -388,10 +384,8 @@ Login LogIn(const CheckRequest& r, const CheckLimits& limits, const DeviceCreden
                                                                                              : Login::kNoAnswer;
   }
   CHttpClient client;
-  client.SetCancelFlag(r.cancel);
-  client.SetCredentials(account);
-  client.SetAuthCache(r.auth_cache);
-  UseCheckTls(client, r);
+  UseCheck(client, r);
+  client.SetCredentials(account);  // the account the check logs in with
   client.SetCameraMac(FormatKnownMac(r.mac));
   client.SetBodyCap(kQueryBodyCap);
   if (client.Perform(UrlAt(r.address, r.port, r.tls) + kPsiaDeviceInfoPath, REQUEST_GET, limits.probe_limit_ms,
@@ -460,19 +454,13 @@ CheckResult CheckSetTime(const CheckRequest& r, const CheckLimits& limits) {
       servers_read = read.ntp_read;
     } else {
       CHttpClient client;
-      client.SetCancelFlag(r.cancel);
-      client.SetCredentials(r.credentials);
-      client.SetAuthCache(r.auth_cache);
-      UseCheckTls(client, r);
+      UseCheck(client, r);
       const std::string base = UrlAt(r.address, r.port, r.tls);
       offset = ReadPsiaClock(client, base, limits.probe_limit_ms, limits.probe_limit_ms, &mode);
       client.Close();
       if (r.time.ntp && !mode.empty()) {
         CHttpClient list;
-        list.SetCancelFlag(r.cancel);
-        list.SetCredentials(r.credentials);
-        list.SetAuthCache(r.auth_cache);
-        UseCheckTls(list, r);
+        UseCheck(list, r);
         list.SetBodyCap(kQueryBodyCap);
         servers_read =
             list.Perform(base + kPsiaNtpServersPath, REQUEST_GET, limits.probe_limit_ms, limits.probe_limit_ms, 0);

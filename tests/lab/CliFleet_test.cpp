@@ -243,6 +243,19 @@ TEST_F(CliFleetLab, ResultMembersAndTheDryRun) {
   }
   EXPECT_NE(plan.err.find("dry run: 3 cameras selected; nothing was sent"), std::string::npos) << plan.err;
   EXPECT_TRUE(Reached("/PSIA/System/reboot").empty());
+  // Each camera's own new address (the first plus k), as the batch would give it.
+  const CliRun moves = RunCli({"set-ip", "--static", SubnetAddress(kNet, 150), "--mask", "255.255.255.0", "--gateway",
+                               SubnetAddress(kNet, 1), "--select", "all", "--dry-run", "--json"});
+  ASSERT_EQ(moves.status, 0) << moves.err;
+  const nlohmann::json moved = nlohmann::json::parse(moves.out, nullptr, false);
+  ASSERT_TRUE(moved.is_array() && moved.size() == 3u) << moves.out;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(moved[i]["parameters"]["addressing"], "static") << moved[i].dump();
+    EXPECT_EQ(moved[i]["parameters"]["address"], SubnetAddress(kNet, 150 + static_cast<int>(i))) << moved[i].dump();
+    EXPECT_EQ(moved[i]["parameters"]["gateway"], SubnetAddress(kNet, 1));
+  }
+  EXPECT_TRUE(LogLines(net_->log_path, "setip ").empty());
+
   // A new password never appears in a plan.
   const std::string secret = Write("new-password", "Sekr1t-Pl4n\n");
   std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

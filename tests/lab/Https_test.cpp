@@ -24,17 +24,6 @@ size_t CountLines(const std::vector<std::string>& lines, const std::string& need
   return n;
 }
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
 class HttpsLab : public ::testing::Test {
  protected:
   void Start(const std::string& extra) {
@@ -72,7 +61,7 @@ TEST_F(HttpsLab, FirstUsePinsSameKeyPassesChangedKeyIsRefusedUntilForgotten) {
   EXPECT_NE(first.out.find("Success"), std::string::npos) << first.out;
   const std::string served = ServedKey(Ip() + ":443");
   ASSERT_FALSE(served.empty());
-  const std::string pins = ReadText(known);
+  const std::string pins = ReadFileText(known);
   EXPECT_NE(pins.find(mac + " " + served + " " + Ip() + " "), std::string::npos) << pins;
   EXPECT_GE(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":443 "), 1u);
   EXPECT_EQ(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":80 "), 0u);
@@ -80,7 +69,7 @@ TEST_F(HttpsLab, FirstUsePinsSameKeyPassesChangedKeyIsRefusedUntilForgotten) {
   // The same key again.
   CliRun again = RunCli(reboot);
   EXPECT_EQ(again.status, 0) << again.out << again.err;
-  EXPECT_EQ(ReadText(known), pins);
+  EXPECT_EQ(ReadFileText(known), pins);
 
   // Another key (the camera restarted with another one): refused, and nothing sent to it.
   cameras_[0].extra = "https_port=443 https_key_seed=7";
@@ -100,7 +89,7 @@ TEST_F(HttpsLab, FirstUsePinsSameKeyPassesChangedKeyIsRefusedUntilForgotten) {
   EXPECT_NE(refused.err.find("orvandel-cli forget-certificate " + mac), std::string::npos) << refused.err;
   EXPECT_EQ(LogLines(net_->log_path, "http ").size(), requests_before) << "a request reached the changed key";
   EXPECT_GT(LogLines(net_->log_path, "tls-handshake ").size(), handshakes_before);
-  EXPECT_EQ(ReadText(known), pins) << "a refused key is never pinned";
+  EXPECT_EQ(ReadFileText(known), pins) << "a refused key is never pinned";
 
   // Found by a range scan, which knows no MAC before the camera's identity answer: the key
   // pinned at the address is not the one shown, so not even that GET goes.
@@ -120,7 +109,7 @@ TEST_F(HttpsLab, FirstUsePinsSameKeyPassesChangedKeyIsRefusedUntilForgotten) {
                             pins.substr(pins.rfind(' ') + 1, 10) + ")\n");
   CliRun after = RunCli(by_range);
   EXPECT_EQ(after.status, 0) << after.out << after.err;
-  EXPECT_NE(ReadText(known).find(mac + " " + replaced + " "), std::string::npos);
+  EXPECT_NE(ReadFileText(known).find(mac + " " + replaced + " "), std::string::npos);
   // Nothing left to forget for that address's old pin.
   EXPECT_EQ(RunCli({"forget-certificate", "02:00:00:00:99:99"}).status, 1);
 }
@@ -147,7 +136,7 @@ TEST_F(HttpsLab, AnOnvifDeviceServiceAtAnHttpsAddressIsAskedOverTls) {
   EXPECT_NE(run.out.find(cameras_[0].serial), std::string::npos) << run.out;
   EXPECT_GE(CountLines(LogLines(net_->log_path, "http "), "camera=" + Ip() + ":8443 "), 2u);
   // Pinned under the MAC that GetNetworkInterfaces told.
-  const std::string pins = ReadText(std::string(TestStateDirectory()) + "/known_cameras");
+  const std::string pins = ReadFileText(std::string(TestStateDirectory()) + "/known_cameras");
   EXPECT_NE(pins.find(cameras_[0].MacText() + " " + ServedKey(Ip() + ":8443")), std::string::npos) << pins;
 }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -29,11 +28,6 @@ std::string FileOf(const LabCamera& c) {
   std::string name = Upper(c.MacText());
   std::replace(name.begin(), name.end(), ':', '-');
   return name + ".jpg";
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -66,7 +60,7 @@ TEST_F(SnapshotLab, EveryCameraGetsItsOwnPicture) {
   ASSERT_EQ(lines.size(), cameras_.size()) << run.out;
   std::set<std::string> pictures;
   for (size_t i = 0; i < cameras_.size(); ++i) {
-    const std::string picture = ReadAll(out / FileOf(cameras_[i]));
+    const std::string picture = ReadFileText((out / FileOf(cameras_[i])).string());
     EXPECT_EQ(SnapshotImageProblem(picture), "") << cameras_[i].name;
     pictures.insert(picture);
     EXPECT_EQ(lines[i], cameras_[i].ip + "\t" + Upper(cameras_[i].MacText()) + "\tsaved " + FileOf(cameras_[i]) + " (" +

@@ -97,6 +97,16 @@ class BatchCommandsTest : public QObject {
     return done && MessageBox::Shown().size() == boxes;
   }
 
+  // A firmware image "abc" in the scratch folder, queued as the file dialog's answer.
+  bool QueueImage() {
+    const QString path = temp_.filePath(QStringLiteral("abc.bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("abc") != 3) return false;
+    file.close();
+    orv::FileDialog::QueueFileName(path);
+    return true;
+  }
+
   std::vector<std::string> SetIpLines() { return lab::LogLines(net_->log_path, "setip "); }
   // The set-IP lines in the order of the cameras: the jobs run side by side, so the log
   // holds them in whatever order they finished. A camera without a line gets "".
@@ -294,12 +304,7 @@ class BatchCommandsTest : public QObject {
     QVERIFY2(lab::ServeCameras(lab_, *net_, waves, &error), error.c_str());
     auto frame = FoundFrame();
     QVERIFY(frame);
-    const QString path = temp_.filePath(QStringLiteral("abc.bin"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("abc");
-    file.close();
-    orv::FileDialog::QueueFileName(path);
+    QVERIFY(QueueImage());
     orv::CFirmwareDlg::OpenWhileIntercepting(true);
     QString digest, size;
     size_t typed_parallel = 0, typed_stop = 0;
@@ -340,12 +345,7 @@ class BatchCommandsTest : public QObject {
   void firmwareDialogCancelSendsNothing() {
     auto frame = FoundFrame();
     QVERIFY(frame);
-    const QString path = temp_.filePath(QStringLiteral("abc.bin"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("abc");
-    file.close();
-    orv::FileDialog::QueueFileName(path);
+    QVERIFY(QueueImage());
     orv::CFirmwareDlg::OpenWhileIntercepting(true);
     bool seen = false;
     QTimer::singleShot(0, [&] {

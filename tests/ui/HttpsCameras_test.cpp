@@ -49,17 +49,6 @@ QStringList Column(CCameraListCtrl* list, int column) {
   return out;
 }
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
 QSettings Settings() { return QSettings(CMainFrame::LayoutSettingsPath(), QSettings::IniFormat); }
 
 // Answers the program's modal windows as they come, as a user does: each step is handed the
@@ -244,7 +233,7 @@ class HttpsCamerasTest : public QObject {
     QCOMPARE(Column(list, kResultColumn), (QStringList{"Success", "Success"}));
     const std::string old_key = ServedKey(cameras_[1].ip);
     QVERIFY(!old_key.empty());
-    const std::string pins = ReadText(known_);
+    const std::string pins = lab::ReadFileText(known_);
     for (const auto& camera : cameras_)
       QVERIFY2(pins.find(camera.MacText() + " " + ServedKey(camera.ip) + " " + camera.ip + " ") != std::string::npos,
                pins.c_str());
@@ -273,7 +262,7 @@ class HttpsCamerasTest : public QObject {
     QVERIFY(dialog.contains(QStringLiteral("new key:    ") + QString::fromStdString(new_key)));
     QVERIFY(!dialog.contains(QString::fromStdString(cameras_[0].ip)));
     QVERIFY2(seen[2].contains("Certificate changed"), qPrintable(seen[2]));
-    QCOMPARE(ReadText(known_), pins);
+    QCOMPARE(lab::ReadFileText(known_), pins);
 
     // Again, and this time the new key is accepted: the pin goes, nothing is sent by it.
     seen = RebootBoth(*frame, {ok, ModalClicker::Keys(true), ok});
@@ -281,7 +270,7 @@ class HttpsCamerasTest : public QObject {
     QVERIFY(seen[1].startsWith("keys: "));
     QCOMPARE(Column(list, kResultColumn), (QStringList{"Success", "Certificate changed"}));
     QCOMPARE(Requests(cameras_[1].ip), before);
-    const std::string forgotten = ReadText(known_);
+    const std::string forgotten = lab::ReadFileText(known_);
     QVERIFY2(forgotten.find(cameras_[1].MacText()) == std::string::npos, forgotten.c_str());
     QVERIFY(forgotten.find(cameras_[0].MacText() + " " + key0) != std::string::npos);
 
@@ -290,8 +279,8 @@ class HttpsCamerasTest : public QObject {
     QCOMPARE(seen.size(), 2);
     QCOMPARE(Column(list, kResultColumn), (QStringList{"Success", "Success"}));
     QVERIFY(Requests(cameras_[1].ip) > before);
-    QVERIFY2(ReadText(known_).find(cameras_[1].MacText() + " " + new_key + " ") != std::string::npos,
-             ReadText(known_).c_str());
+    QVERIFY2(lab::ReadFileText(known_).find(cameras_[1].MacText() + " " + new_key + " ") != std::string::npos,
+             lab::ReadFileText(known_).c_str());
   }
 
   // A full discovery meets the changed key in its firmware query: "Not Available", and the
@@ -302,7 +291,7 @@ class HttpsCamerasTest : public QObject {
     QVERIFY(Restart());
     auto frame = FoundFrame(1);  // pins both keys
     QVERIFY(frame);
-    const std::string pins = ReadText(known_);
+    const std::string pins = lab::ReadFileText(known_);
     QVERIFY(pins.find(cameras_[1].MacText()) != std::string::npos);
     cameras_[1].extra = "https_port=443 https_key_seed=9";
     QVERIFY(Restart());
@@ -330,7 +319,7 @@ class HttpsCamerasTest : public QObject {
     QVERIFY2(listed.contains(QString::fromStdString(cameras_[1].MacText())), qPrintable(listed));
     QVERIFY2(listed.contains(QString::fromStdString(ServedKey(cameras_[1].ip))), qPrintable(listed));
     QCOMPARE(listed.count(QStringLiteral("pinned key: ")), 1);
-    QCOMPARE(ReadText(known_), pins);
+    QCOMPARE(lab::ReadFileText(known_), pins);
   }
 };
 

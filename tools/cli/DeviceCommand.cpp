@@ -407,31 +407,22 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
       return cannot_run("no random bytes for the new passwords (libcrypto); nothing was sent");
   }
 
+  // What the batch does to each camera, as it will be started below.
+  if (o.kind == CommandKind::SetTime) {
+    plan.time = *o.time;
+  } else if (o.kind == CommandKind::HttpCommand) {
+    plan.http_path = o.argument;
+  } else if (o.kind == CommandKind::SetIp && !plan.settings.empty()) {
+    plan.addressing = Addressing::Static;  // each camera's own, in plan.settings
+  } else if (o.kind == CommandKind::SetIp) {
+    plan.addressing = *o.addressing;
+    plan.first_address = o.address;
+    plan.mask = HostToNet(o.mask);
+    plan.gateway = HostToNet(o.gateway);
+  }
   if (o.dry_run) {
-    DryRunPlan dry;
-    dry.kind = o.kind;
-    dry.https_first = o.discovery.https_first;
-    dry.firmware_file = o.argument;
-    dry.firmware_bytes = plan.firmware.size();
-    if (o.kind == CommandKind::FirmwareUpdate) dry.firmware_sha256 = FirmwareImageSha256(plan.firmware);
-    if (o.kind == CommandKind::HttpCommand) dry.http_path = o.argument;
-    if (o.kind == CommandKind::SetTime) dry.time = *o.time;
-    dry.user = o.user;
-    dry.generated = o.generate;
-    if (o.kind == CommandKind::SetIp) {
-      dry.settings = plan.settings;
-      for (size_t k = 0; plan.settings.empty() && k < selected.size(); ++k) {
-        AddressSetting s;
-        s.addressing = *o.addressing;
-        if (s.addressing == Addressing::Static) {
-          s.address = HostToNet(o.address + static_cast<uint32_t>(k));
-          s.mask = HostToNet(o.mask);
-          s.gateway = HostToNet(o.gateway);
-        }
-        dry.settings.push_back(s);
-      }
-    }
-    PrintDryRun(out, o.discovery.format == OutputFormat::kJson, dry, selected);
+    PrintDryRun(out, o.discovery.format == OutputFormat::kJson, plan, {o.argument, o.generate, o.discovery.https_first},
+                selected);
     err << "dry run: " << selected.size() << (selected.size() == 1 ? " camera" : " cameras")
         << " selected; nothing was sent\n";
     for (std::string& p : plan.password.passwords) OPENSSL_cleanse(p.data(), p.size());
@@ -474,18 +465,6 @@ int DeviceCommandMain(const std::string& command, const std::vector<std::string>
   BatchPrinter printer(out, err, std::move(settings));  // outlives the run, which it observes
   plan.check = check;
   plan.check_limits.back_limit_ms = o.check_limit_s * 1000;
-  if (o.kind == CommandKind::SetTime) {
-    plan.time = *o.time;
-  } else if (o.kind == CommandKind::HttpCommand) {
-    plan.http_path = o.argument;
-  } else if (o.kind == CommandKind::SetIp && !plan.settings.empty()) {
-    plan.addressing = Addressing::Static;  // each camera's own, in plan.settings
-  } else if (o.kind == CommandKind::SetIp) {
-    plan.addressing = *o.addressing;
-    plan.first_address = o.address;
-    plan.mask = HostToNet(o.mask);
-    plan.gateway = HostToNet(o.gateway);
-  }
   // The generated passwords stay here too, for the new netrc file; wiped at the end.
   PasswordPlan generated;
   if (o.generate) generated = plan.password;

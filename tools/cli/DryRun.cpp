@@ -3,6 +3,7 @@
 #include "CameraOutput.h"
 #include "base/Ipv4.h"
 #include "export/TextSafety.h"
+#include "ops/FirmwareImage.h"
 #include "ops/ProtocolRegistry.h"
 
 namespace orv::cli {
@@ -31,24 +32,24 @@ const char* ActionName(CommandKind kind) {
 std::string Quoted(const std::string& text) { return "\"" + JsonEscape(text) + "\""; }
 
 // One camera's parameters as (name, JSON value) pairs, in the order they are printed.
-std::vector<std::pair<std::string, std::string>> Parameters(const DryRunPlan& plan, size_t index) {
+std::vector<std::pair<std::string, std::string>> Parameters(const BatchPlan& plan, const DryRunNotes& notes,
+                                                            size_t index) {
   std::vector<std::pair<std::string, std::string>> p;
   switch (plan.kind) {
     case CommandKind::FirmwareUpdate:
-      p = {{"file", Quoted(plan.firmware_file)},
-           {"bytes", std::to_string(plan.firmware_bytes)},
-           {"sha256", Quoted(plan.firmware_sha256)}};
+      p = {{"file", Quoted(notes.firmware_file)},
+           {"bytes", std::to_string(plan.firmware.size())},
+           {"sha256", Quoted(FirmwareImageSha256(plan.firmware))}};
       break;
-    case CommandKind::SetIp:
-      if (index < plan.settings.size()) {
-        const AddressSetting& s = plan.settings[index];
-        p.emplace_back("addressing", Quoted(AddressingModeText(s.addressing)));
-        if (s.addressing == Addressing::Static)
-          p.insert(p.end(), {{"address", Quoted(FormatDottedNet(s.address))},
-                             {"mask", Quoted(FormatDottedNet(s.mask))},
-                             {"gateway", Quoted(FormatDottedNet(s.gateway))}});
-      }
+    case CommandKind::SetIp: {
+      const AddressSetting s = plan.SettingFor(index);
+      p.emplace_back("addressing", Quoted(AddressingModeText(s.addressing)));
+      if (s.addressing == Addressing::Static)
+        p.insert(p.end(), {{"address", Quoted(FormatDottedNet(s.address))},
+                           {"mask", Quoted(FormatDottedNet(s.mask))},
+                           {"gateway", Quoted(FormatDottedNet(s.gateway))}});
       break;
+    }
     case CommandKind::HttpCommand: {
       const size_t query = plan.http_path.find('?');
       p.emplace_back("path", Quoted(plan.http_path.substr(0, query)));
@@ -56,7 +57,7 @@ std::vector<std::pair<std::string, std::string>> Parameters(const DryRunPlan& pl
       break;
     }
     case CommandKind::SetPassword:
-      p = {{"user", Quoted(plan.user)}, {"password", Quoted(plan.generated ? "generated" : "from the file")}};
+      p = {{"user", Quoted(plan.password.user)}, {"password", Quoted(notes.generated ? "generated" : "from the file")}};
       break;
     case CommandKind::SetTime: {
       p.emplace_back("mode", Quoted(plan.time.ntp ? "ntp" : "this PC's UTC time"));
@@ -80,7 +81,7 @@ struct PlannedCamera {
   bool send = true;
 };
 
-PlannedCamera Plan(const DryRunPlan& plan, const CameraRecord& camera) {
+PlannedCamera Plan(const BatchPlan& plan, const DryRunNotes& notes, const CameraRecord& camera) {
   PlannedCamera c;
   c.ip = camera.ip_address;
   c.mac = FormatKnownMac(camera.mac);
@@ -94,7 +95,7 @@ PlannedCamera Plan(const DryRunPlan& plan, const CameraRecord& camera) {
     const bool onvif = c.protocol == "onvif" && !camera.device_service.empty();
     c.url = onvif ? camera.device_service : CameraBaseUrl(camera);
     c.transport = c.url.rfind("https:", 0) == 0 ? "https" : "http";
-    if (c.transport == "http" && plan.https_first && !onvif) c.transport = "https, then http";
+    if (c.transport == "http" && notes.https_first && !onvif) c.transport = "https, then http";
     if (camera.address_trust == AddressTrust::kNever) {
       c.send = false;
       c.reason = "its address cannot be a camera's: never contacted";
@@ -105,11 +106,12 @@ PlannedCamera Plan(const DryRunPlan& plan, const CameraRecord& camera) {
 
 }  // namespace
 
-void PrintDryRun(std::ostream& out, bool json, const DryRunPlan& plan, const std::vector<CameraRecord*>& selected) {
+void PrintDryRun(std::ostream& out, bool json, const BatchPlan& plan, const DryRunNotes& notes,
+                 const std::vector<CameraRecord*>& selected) {
   if (json) out << "[";
   for (size_t i = 0; i < selected.size(); ++i) {
-    const PlannedCamera c = Plan(plan, *selected[i]);
-    const auto parameters = Parameters(plan, i);
+    const PlannedCamera c = Plan(plan, notes, *selected[i]);
+    const auto parameters = Parameters(plan, notes, i);
     if (json) {
       out << (i ? ",\n  " : "\n  ") << "{\"ip\": " << Quoted(c.ip) << ", \"mac\": " << Quoted(c.mac)
           << ", \"action\": \"" << ActionName(plan.kind) << "\", \"protocol\": " << Quoted(c.protocol)

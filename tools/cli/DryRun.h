@@ -10,32 +10,20 @@
 //
 // Plain functions on the calling thread.
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "model/CameraRecord.h"
-#include "ops/DeviceCommands.h"
-#include "protocols/CameraDriver.h"
-#include "protocols/CameraTime.h"
+#include "ops/BatchRun.h"
 
 namespace orv::cli {
 
-struct DryRunPlan {
-  CommandKind kind = CommandKind::Reboot;
-  // FirmwareUpdate
-  std::string firmware_file;
-  size_t firmware_bytes = 0;
-  std::string firmware_sha256;
-  // SetIp: each selected camera's setting, in selection order
-  std::vector<AddressSetting> settings;
-  std::string http_path;  // HttpCommand: as typed
-  // SetPassword
-  std::string user;
-  bool generated = false;  // else one password from a file
-  TimeSetting time;        // SetTime
-  bool https_first = false;
+// What a batch's plan leaves out that its dry run names.
+struct DryRunNotes {
+  std::string firmware_file;  // FirmwareUpdate: the image's file, as given
+  bool generated = false;     // SetPassword: generated passwords (else one from a file)
+  bool https_first = false;   // vendor requests try HTTPS on 443 first
 };
 
 // The plan as tab-separated lines, or with `json` one JSON array: for each camera ip, mac
@@ -43,6 +31,8 @@ struct DryRunPlan {
 // "datagram"), url ("" for a datagram, which names its "adapter" instead), parameters (an
 // object), send (false when it would get nothing) and reason (why not; "" when it would be
 // sent).
-void PrintDryRun(std::ostream& out, bool json, const DryRunPlan& plan, const std::vector<CameraRecord*>& selected);
+// `plan` is the batch that a real run would start on `selected`, built the same way.
+void PrintDryRun(std::ostream& out, bool json, const BatchPlan& plan, const DryRunNotes& notes,
+                 const std::vector<CameraRecord*>& selected);
 
 }  // namespace orv::cli

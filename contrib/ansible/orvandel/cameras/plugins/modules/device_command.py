@@ -128,8 +128,8 @@ def command_argv(params, folder):
 
 
 def main():
-    spec = dict(DISCOVERY_ARGS)
-    spec.update(
+    arguments = dict(DISCOVERY_ARGS)
+    arguments.update(
         command=dict(type='str', required=True,
                      choices=['reboot', 'reset', 'firmware', 'set-ip', 'http', 'set-time', 'set-password']),
         select=dict(type='list', elements='str'),
@@ -151,7 +151,7 @@ def main():
         generate=dict(type='bool', default=False),
         new_netrc=dict(type='path'),
     )
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True,
+    module = AnsibleModule(argument_spec=arguments, supports_check_mode=True,
                            mutually_exclusive=[('plan', 'select'), ('plan', 'static'), ('static', 'addressing'),
                                                ('ntp', 'from_pc'), ('new_password', 'generate')])
     p = module.params
